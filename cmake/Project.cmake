@@ -1,0 +1,49 @@
+# orvane_library(<name> [LINK libs...] [TEST_LINK libs...] [NO_TESTS])
+# One static library from the *.cpp of the calling folder; *_test.cpp files form the
+# folder's test executable <name>_tests, registered case by case with CTest.
+function(orvane_library name)
+  cmake_parse_arguments(A "NO_TESTS" "" "LINK;TEST_LINK" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "(_test|_fuzz|_bench|_main)\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  add_library(orvane::${name} ALIAS ${name})
+  target_link_libraries(${name} PUBLIC ${A_LINK})
+  if(NOT A_NO_TESTS)
+    orvane_tests(${name} LINK ${name} ${A_TEST_LINK})
+  endif()
+endfunction()
+
+# orvane_tests(<name> LINK libs...): the folder's *_test.cpp as <name>_tests.
+function(orvane_tests name)
+  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_link_libraries(${name}_tests PRIVATE ${A_LINK} orvane::testsupport GTest::gtest GTest::gmock)
+  set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# orvane_fuzz(<name> <source> LINK libs...): a libFuzzer target, built only with ORVANE_FUZZ.
+function(orvane_fuzz name source)
+  if(NOT ORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  add_executable(fuzz_${name} ${source})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(fuzz_${name} PRIVATE ${A_LINK})
+  add_dependencies(fuzz_targets fuzz_${name})
+endfunction()
+
+# orvane_benchmark(<name> <sources...> LINK libs...): bench_<name>, run by ./dev bench.
+function(orvane_benchmark name)
+  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(bench_${name} PRIVATE ${A_LINK} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,53 @@
+#include "tools/testsupport/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+QString tempRoot() {
+  const QByteArray root = qgetenv("ORVANE_TEST_TMP");
+  return root.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(root);
+}
+}  // namespace
+
+TempDir::TempDir() : dir_(tempRoot() + QStringLiteral("/t-XXXXXX")) {
+  if (!dir_.isValid()) ADD_FAILURE() << "cannot create a temporary folder below " << tempRoot().toStdString();
+}
+
+void TempDir::write(const QString& name, const QByteArray& bytes) const {
+  QFile f(file(name));
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << name.toStdString();
+}
+
+QByteArray TempDir::read(const QString& name) const {
+  QFile f(file(name));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(int answer) : answer_(answer) {
+  previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+    asked_.append(r);
+    return answer_;
+  });
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() { SetMessageBoxHandler(std::move(previous_)); }
+
+QString SourceDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")); }
+QString BinDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_BIN_DIR")); }
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "orvane_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "common/msgbox.h"
+
+namespace testsupport {
+
+// A folder of its own for one test, below the run's temporary folder; removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  QString path() const { return dir_.path(); }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  void write(const QString& name, const QByteArray& bytes) const;
+  QByteArray read(const QString& name) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Answers the project's message boxes while it lives and records what they said.
+class MessageBoxAnswerer {
+ public:
+  explicit MessageBoxAnswerer(int answer = mb::IDOK);
+  ~MessageBoxAnswerer();
+  void setAnswer(int answer) { answer_ = answer; }
+  const QList<MessageBoxRequest>& asked() const { return asked_; }
+
+ private:
+  int answer_;
+  QList<MessageBoxRequest> asked_;
+  MessageBoxHandler previous_;
+};
+
+// The source tree and the build's program folder, as CTest passes them.
+QString SourceDir();
+QString BinDir();
+
+// A QApplication for widget tests (offscreen), created once.
+void EnsureApplication();
+
+}  // namespace testsupport

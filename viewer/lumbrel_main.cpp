@@ -1,0 +1,17 @@
+// Lumbrel, the document viewer.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "orvane_version.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lumbrel"));
+  QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
+  QMainWindow window;
+  window.setObjectName(QStringLiteral("frmMain"));
+  window.setWindowTitle(QStringLiteral("Lumbrel"));
+  window.resize(640, 480);
+  window.show();
+  return app.exec();
+}
