@@ -5,7 +5,6 @@
    the one-statement routines call. The optional tables live in 31-34, so that a
    database without them can be made by leaving those files out. */
 
-SET SQL DIALECT 3;
 
 /* ---------------------------------------------------------------- context */
 
@@ -362,17 +361,6 @@ CREATE TABLE MAILOUTFILES (
   CHECKEDOUT  SMALLINT DEFAULT 0 NOT NULL
 );
 
-/* Calls of the clearing procedure, so that the clearing wizard's requests can be seen. */
-CREATE GENERATOR GEN_UTILS_DELETE_LOG_ID;
-CREATE TABLE UTILS_DELETE_LOG (
-  ID       INTEGER NOT NULL PRIMARY KEY,
-  MODE     INTEGER,
-  SETID    INTEGER,
-  FINID    INTEGER,
-  BUDGET   INTEGER,
-  OWNERID  INTEGER
-);
-
 CREATE EXCEPTION EXC_PAYDOC_DEL 'Документ отправлен и не может быть удален';
 
 /* ------------------------------------------------------------ triggers */
@@ -490,9 +478,10 @@ END^
 
 CREATE PROCEDURE UTILS_DELETE (MODE INTEGER, SETID INTEGER, FINID INTEGER, BUDGET INTEGER,
                                OWNERID INTEGER) AS
+DECLARE VARIABLE LOG_ID INTEGER;
 BEGIN
-  INSERT INTO UTILS_DELETE_LOG (ID, MODE, SETID, FINID, BUDGET, OWNERID)
-    VALUES (GEN_ID(GEN_UTILS_DELETE_LOG_ID, 1), :MODE, :SETID, :FINID, :BUDGET, :OWNERID);
+  EXECUTE PROCEDURE LOG_CALL('UTILS_DELETE', MODE || ';' || SETID || ';' || FINID || ';' || BUDGET || ';' || OWNERID)
+    RETURNING_VALUES :LOG_ID;
   /* Mode 1: the payment documents of the data set, finance body and owner. */
   IF (MODE = 1) THEN
     DELETE FROM PAYMENTDOC WHERE SETID = :SETID AND FINID = :FINID AND OWNERID = :OWNERID;

@@ -2,7 +2,6 @@
    is in MON$ATTACHMENTS. Real databases have no unique key over the document, so
    none is declared here either. */
 
-SET SQL DIALECT 3;
 
 CREATE GENERATOR GEN_DOCLOCKS_ID;
 CREATE TABLE DOCLOCKS (

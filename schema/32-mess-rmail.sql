@@ -1,7 +1,6 @@
 /* Messages received from the treasury office, their data rows, and who read them
    on which computer. */
 
-SET SQL DIALECT 3;
 
 CREATE GENERATOR GEN_MESS_RMAIL_ID;
 CREATE TABLE MESS_RMAIL (

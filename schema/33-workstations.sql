@@ -1,6 +1,5 @@
 /* The register of the workstations that use the database. */
 
-SET SQL DIALECT 3;
 
 CREATE GENERATOR GEN_WORKSTATIONS_ID;
 CREATE TABLE WORKSTATIONS (
