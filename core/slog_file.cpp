@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "common/codec.h"
+#include "common/format.h"
 
 namespace {
 QMutex handlerMutex;
@@ -32,49 +33,6 @@ bool DispatchAppException(QObject* sender, const std::exception& e) {
   if (!h) return false;
   h(sender, e);
   return true;
-}
-
-QString FormatLogStamp(const QString& mask, const QDateTime& when) {
-  QString out;
-  const QString m = mask.toLower();
-  bool afterHour = false;
-  auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-  for (qsizetype i = 0; i < m.size();) {
-    auto run = [&](QChar c) {
-      qsizetype n = 0;
-      while (i + n < m.size() && m[i + n] == c) ++n;
-      return n;
-    };
-    const QChar c = m[i];
-    const qsizetype n = run(c);
-    if (c == u'y') {
-      out += n <= 2 ? two(when.date().year() % 100) : QString::number(when.date().year());
-      afterHour = false;
-    } else if (c == u'm') {
-      const int v = afterHour ? when.time().minute() : when.date().month();
-      out += n >= 2 ? two(v) : QString::number(v);
-      afterHour = false;
-    } else if (c == u'd') {
-      out += n >= 2 ? two(when.date().day()) : QString::number(when.date().day());
-      afterHour = false;
-    } else if (c == u'h') {
-      out += n >= 2 ? two(when.time().hour()) : QString::number(when.time().hour());
-      afterHour = true;
-    } else if (c == u'n') {
-      out += n >= 2 ? two(when.time().minute()) : QString::number(when.time().minute());
-      afterHour = false;
-    } else if (c == u's') {
-      out += n >= 2 ? two(when.time().second()) : QString::number(when.time().second());
-      afterHour = false;
-    } else if (c == u'z') {
-      out += n >= 3 ? QStringLiteral("%1").arg(when.time().msec(), 3, 10, QLatin1Char('0')) : QString::number(when.time().msec());
-      afterHour = false;
-    } else {
-      out += mask.mid(i, n);
-    }
-    i += n;
-  }
-  return out;
 }
 
 TSlogFile::TSlogFile(QObject* owner) : QObject(owner) {}
@@ -120,7 +78,7 @@ void TSlogFile::Add(const QString& text) {
   }
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
 
-  const QString line = UseTime ? FormatLogStamp(MaskDateTime, clock_->now()) + QStringLiteral(" - ") + text : text;
+  const QString line = UseTime ? FormatDateTime(MaskDateTime, clock_->now()) + QStringLiteral(" - ") + text : text;
   QByteArray bytes = win1251::fromUnicode(line);
   bytes += "\r\n";
   const bool written = file.write(bytes) == bytes.size() && file.flush();

@@ -62,7 +62,3 @@ AppExceptionHandler SetAppExceptionHandler(AppExceptionHandler handler);
 AppExceptionHandler CurrentAppExceptionHandler();
 // Runs the installed handler; false when none is installed.
 bool DispatchAppException(QObject* sender, const std::exception& e);
-
-// A date and time in the platform's format language ("dd.mm.yyyy hh:mm:ss", "hh:nn:ss",
-// "yyyymmdd": "mm" right after "hh" means minutes).
-QString FormatLogStamp(const QString& mask, const QDateTime& when);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "common/format.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(TSlogFile, DayNameComesFromTheHandlerBeforeEveryLine) {
   TSlogFile log;
   log.MaskDateTime = "hh:mm:ss";
   log.SetClock(&clock);
-  log.OnGetLogName = [&](TSlogFile*, QString& name) { name = dir.file(FormatLogStamp("yyyymmdd", clock.now()) + ".log"); };
+  log.OnGetLogName = [&](TSlogFile*, QString& name) { name = dir.file(FormatDateTime("yyyymmdd", clock.now()) + ".log"); };
   log.AddTimed("before");
   clock.advanceMs(2000);
   log.AddTimed("after");
@@ -96,17 +97,6 @@ TEST(TSlogFile, ExceptionHookLogsAndPassesOn) {
   EXPECT_EQ(seen, (QStringList{"boom", "after"}));
   EXPECT_TRUE(dir.read("a.log").endsWith(" - boom\r\n"));
   SetAppExceptionHandler(saved);
-}
-
-TEST(TSlogFile, StampMasks) {
-  const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
-  struct Case { const char* mask; const char* text; } cases[] = {
-      {"dd.mm.yyyy hh:mm:ss", "04.03.2026 05:06:07"},
-      {"hh:nn:ss", "05:06:07"},
-      {"yyyymmdd", "20260304"},
-      {"yyyymmddhhnnsszzz", "20260304050607089"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatLogStamp(c.mask, t), c.text) << c.mask;
 }
 
 }  // namespace
