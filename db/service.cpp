@@ -37,6 +37,12 @@ void putByte(QByteArray& b, unsigned char tag, unsigned char v) {
 
 QByteArray path(const QString& p) { return QFile::encodeName(p); }
 
+// Answer buffers: the length travels in 16 bits, so 64 KiB would read as 0.
+constexpr size_t kAnswerSize = 32768;
+
+// The security database keeps names in UTF-8 and refuses anything else.
+QByteArray userText(const QString& s) { return s.toUtf8(); }
+
 }  // namespace
 
 Service::Service() : status_(std::make_unique<fb::Status>()) {}
@@ -72,7 +78,7 @@ void Service::start(const QByteArray& spb) {
 // Reads the action's output line by line until it ends; errors of the action arrive here.
 void Service::drain(const ProgressLine& progress) {
   const unsigned char items[] = {isc_info_svc_line};
-  std::vector<unsigned char> buffer(65536);
+  std::vector<unsigned char> buffer(kAnswerSize);
   for (;;) {
     service_->query(status_.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
     const unsigned char* p = buffer.data();
@@ -87,7 +93,7 @@ QByteArray Service::query(unsigned char item) {
   if (!service_) throw Error(QStringLiteral("Service manager is not attached"));
   const unsigned char items[] = {item};
   QByteArray out;
-  std::vector<unsigned char> buffer(65536);
+  std::vector<unsigned char> buffer(kAnswerSize);
   for (;;) {
     service_->query(status_.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
     const unsigned char* p = buffer.data();
@@ -150,11 +156,11 @@ QByteArray userSpb(unsigned char action, const UserRecord& u, bool withPassword)
   if (u.name.isEmpty()) throw Error(QStringLiteral("No user name given"));
   QByteArray spb;
   spb.append(char(action));
-  putString(spb, isc_spb_sec_username, win1251::fromUnicode(u.name));
-  if (withPassword && !u.password.isEmpty()) putString(spb, isc_spb_sec_password, win1251::fromUnicode(u.password));
-  putString(spb, isc_spb_sec_firstname, win1251::fromUnicode(u.firstName));
-  putString(spb, isc_spb_sec_middlename, win1251::fromUnicode(u.middleName));
-  putString(spb, isc_spb_sec_lastname, win1251::fromUnicode(u.lastName));
+  putString(spb, isc_spb_sec_username, userText(u.name));
+  if (withPassword && !u.password.isEmpty()) putString(spb, isc_spb_sec_password, userText(u.password));
+  putString(spb, isc_spb_sec_firstname, userText(u.firstName));
+  putString(spb, isc_spb_sec_middlename, userText(u.middleName));
+  putString(spb, isc_spb_sec_lastname, userText(u.lastName));
   putNumber(spb, isc_spb_sec_admin, u.admin ? 1 : 0);
   return spb;
 }
@@ -175,7 +181,7 @@ void Service::modifyUser(const UserRecord& user) {
 void Service::deleteUser(const QString& name) {
   QByteArray spb;
   spb.append(char(isc_action_svc_delete_user));
-  putString(spb, isc_spb_sec_username, win1251::fromUnicode(name));
+  putString(spb, isc_spb_sec_username, userText(name));
   start(spb);
   drain({});
 }
@@ -201,7 +207,7 @@ QList<UserRecord> Service::users() {
     const unsigned n = fb::getInt(p, 2);
     p += 2;
     if (p + n > end) break;
-    const QString text = win1251::toUnicode(reinterpret_cast<const char*>(p), n);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
     p += n;
     switch (tag) {
       case isc_spb_sec_username: out.append(UserRecord{text, {}, {}, {}, {}, false}); break;
