@@ -1,7 +1,5 @@
 #include "core/dm_rules.h"
 
-#include <QUuid>
-
 namespace dmrules {
 
 int BudgetOfFinId(int f) {
@@ -74,8 +72,6 @@ bool IsBracedGuid(const QString& v) {
   return v.startsWith(QLatin1Char('{')) && v.size() >= 38 && v.at(37) == QLatin1Char('}') &&
          v.count(QLatin1Char('-')) == 4;
 }
-
-QString NewBracedGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 int ClassifyProbeError(const QString& text) {
   if (text.contains(QLatin1String("I/O error for file"))) return ProbeFileFailed;

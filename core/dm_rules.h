@@ -32,8 +32,6 @@ bool IsDateValidForCurrency(bool currencyActive, int currencyCode, const QDate& 
 
 // A database identifier as the program writes it: 38 characters, braced, four hyphens.
 bool IsBracedGuid(const QString& value);
-// A new identifier of that form.
-QString NewBracedGuid();
 
 // ProbeDatabaseFile's answers to a failed attach.
 constexpr int ProbeOk = 0;

@@ -74,10 +74,6 @@ TEST(DmRules, BracedGuidForm) {
   EXPECT_FALSE(IsBracedGuid(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")));
   EXPECT_FALSE(IsBracedGuid(QStringLiteral("{6F9619FF-8B86-D011-B42D00C04FC964FF0}")));
   EXPECT_FALSE(IsBracedGuid(QString()));
-  const QString fresh = NewBracedGuid();
-  EXPECT_EQ(fresh.size(), 38);
-  EXPECT_TRUE(IsBracedGuid(fresh));
-  EXPECT_NE(fresh, NewBracedGuid());
 }
 
 TEST(DmRules, ProbeErrorsHaveDistinctCodes) {
