@@ -38,7 +38,10 @@ class CryptoExports : public ::testing::Test {
     answers.clear();
     vossel::SetCryptoOperation(&standIn);
   }
-  void TearDown() override { vossel::SetCryptoOperation(nullptr); }
+  void TearDown() override {
+    vossel::SetCryptoOperation(nullptr);
+    vossel::SetOldServiceCheck(nullptr);
+  }
 
   using Fn = vossel::i32 (*)(const char*, vossel::i32, const char*, vossel::i32, char**, vossel::i32*);
   vossel::i32 run(Fn fn, const QByteArray& params, const QByteArray& data, QByteArray& out) {
@@ -168,6 +171,7 @@ TEST_F(CryptoExports, CertificateQueries) {
 }
 
 TEST_F(CryptoExports, TestModeSignsTheFixedDocument) {
+  vossel::SetOldServiceCheck([] { return false; });
   char* buf = nullptr;
   vossel::i32 len = 0;
   const QByteArray p = params();
@@ -179,6 +183,15 @@ TEST_F(CryptoExports, TestModeSignsTheFixedDocument) {
   EXPECT_EQ(calls[0].data,
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<TEDoc><TEDocCommon Id=\"CommonBox\"><DocNum>11</DocNum>"
             "</TEDocCommon>\r\n<NextReference URI=\"#CommonBox\"/></TEDoc>");
+
+  // The older generation signs an envelope with the payload "@".
+  vossel::SetOldServiceCheck([] { return true; });
+  ASSERT_EQ(vossel::RunTestMode(p.constData(), vossel::i32(p.size()), &buf, &len), 0);
+  std::free(buf);
+  EXPECT_EQ(calls[1].operation, 1);
+  TEDocCommon sent;
+  ASSERT_TRUE(sent.LoadFromStream(calls[1].data));
+  EXPECT_EQ(sent.EDocData, QStringLiteral("@"));
 }
 
 TEST_F(CryptoExports, UnreadableInputsAreStatusesNotCrashes) {

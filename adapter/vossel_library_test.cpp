@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSet>
 #include <cstdlib>
 
 #include "common/codec.h"
+#include "common/cs_params.h"
 #include "common/edoc_card.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -74,14 +74,17 @@ TEST_F(VosselLibrary, ExportsExactlyTheEntryPointsAndTheFreeRoutine) {
   QProcess nm;
   nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath()});
   ASSERT_TRUE(nm.waitForFinished(30000));
-  QSet<QString> defined;
+  // Functions only: the linker's own markers (_edata, _end, __bss_start) are no exports.
+  QStringList functions;
   for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
     const QList<QByteArray> parts = line.simplified().split(' ');
-    if (parts.size() >= 3) defined << QString::fromLatin1(parts[2]);
+    if (parts.size() >= 3 && (parts[1] == "T" || parts[1] == "W" || parts[1] == "i")) functions << QString::fromLatin1(parts[2]);
   }
-  QSet<QString> expected(kExports.begin(), kExports.end());
+  QStringList expected = kExports;
   expected << QStringLiteral("CSFreeBuffer");
-  EXPECT_EQ(defined, expected);
+  functions.sort();
+  expected.sort();
+  EXPECT_EQ(functions.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }
 
 QByteArray randomBytes(qsizetype n) {
@@ -256,9 +259,13 @@ TEST_F(VosselLibrary, CryptoExportsWithoutAServiceFailWithAText) {
   int32_t len = 0;
   EXPECT_EQ(sign("<Other/>", 8, "data", 4, &buf, &len), -104);
   EXPECT_EQ(Library::take(buf, len), win1251::fromUnicode(u"Ошибка в блоке параметров криптосервиса"));
+  // Verifying needs no key password; with no service on a closed port the call fails with a text.
+  TCSParams closed;
+  closed.Port = 1;
+  const QByteArray params = closed.ToXml();
   buf = nullptr;
-  EXPECT_NE(sign(nullptr, 0, "data", 4, &buf, &len), 0);
-  std::free(buf);
+  EXPECT_EQ(lib.fn<Crypto>("VerifySignData")(params.constData(), int32_t(params.size()), "data", 4, &buf, &len), -1);
+  EXPECT_FALSE(Library::take(buf, len).isEmpty());
 }
 
 // The book is looked up beside the library under the library's own name: a copy of the
