@@ -289,7 +289,7 @@ SingleInstance& AppInstance() {
 void SetApplicationTitle(const QString& title) {
   AppTitle = title;
   QGuiApplication::setApplicationDisplayName(title);
-  if (!AppInstance().Title().isNull()) AppInstance().Retitle(title);
+  if (!AppInstance().Title().isNull() && AppInstance().Title() != title) AppInstance().Retitle(title);
 }
 
 void OpenAppIni() {

@@ -213,3 +213,34 @@ TEST(LayoutSwitcher, NamesAndCodes) {
 }
 
 }  // namespace
+
+#include "framework/gradient.h"
+
+namespace {
+
+TEST(Gradient, SettingsAndRamp) {
+  TGradient g;
+  EXPECT_EQ(g.size(), QSize(100, 100));
+  EXPECT_EQ(g.Style(), gsRadialC);
+  EXPECT_EQ(g.ColorBegin(), QColor(Qt::white));
+  g.SetShift(150);
+  g.SetRotation(-130);
+  EXPECT_EQ(g.Shift(), 100);
+  EXPECT_EQ(g.Rotation(), -100);
+  g.SetShift(0);
+  g.SetColorBegin(Qt::black);
+  g.SetColorEnd(Qt::white);
+  EXPECT_EQ(g.Ramp().front(), QColor(Qt::black));
+  EXPECT_EQ(g.Ramp().back(), QColor(Qt::white));
+  g.SetReverse(true);
+  EXPECT_EQ(g.Ramp().front(), QColor(Qt::white));
+  // The centred radial style starts in the middle and ends in the corners.
+  g.SetReverse(false);
+  EXPECT_EQ(g.PositionAt(QPointF(50, 50)), 0);
+  EXPECT_EQ(g.PositionAt(QPointF(0, 0)), 255);
+  g.SetStyle(gsLinearH);
+  g.SetRotation(0);
+  EXPECT_LT(g.PositionAt(QPointF(5, 50)), g.PositionAt(QPointF(95, 50)));
+}
+
+}  // namespace
