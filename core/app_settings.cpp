@@ -1,14 +1,21 @@
 #include "core/app_settings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <zlib.h>
 
 #include "common/codec.h"
+#include "common/msgbox.h"
+#include "common/process.h"
+#include "common/winutils.h"
 #include "core/program_folder.h"
 #include "orvane_version.h"
 
@@ -254,4 +261,67 @@ int ReadInstalledUpdateNumber() {
   const int n = values.back().trimmed().toInt(&ok);
   if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(values.back()));
   return n;
+}
+
+QString AppTitle;
+
+std::function<void(int ms)> AppWaitMs = [](int ms) { WaitMs(ms); };
+std::function<void(int code)> AppHalt = [](int code) { std::exit(code); };
+
+SingleInstance& AppInstance() {
+  static SingleInstance* instance = [] {
+    auto* s = new SingleInstance(QCoreApplication::instance());
+    QObject::connect(s, &SingleInstance::activateRequested, [] {
+      // Another start of the program asks this one to the front.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() && !w->isMinimized()) continue;
+        if (w->windowType() != Qt::Window) continue;
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        w->activateWindow();
+      }
+    });
+    return s;
+  }();
+  return *instance;
+}
+
+void SetApplicationTitle(const QString& title) {
+  AppTitle = title;
+  QGuiApplication::setApplicationDisplayName(title);
+  if (!AppInstance().Title().isNull() && AppInstance().Title() != title) AppInstance().Retitle(title);
+}
+
+void OpenAppIni() {
+  auto ini = std::make_unique<IniFile>(AppIniPath);
+  const QString error = ini->readError();
+  if (!error.isEmpty()) {
+    MsgBox(QStringLiteral("Невозможно открыть файл настроек программы:\r%1.\r\rСообщение об ошибке:\r%2")
+               .arg(QDir::toNativeSeparators(AppIniPath), error),
+           QString(), mb::ICONERROR);
+    AppHalt(1);
+    return;
+  }
+  AppIni = std::move(ini);
+}
+
+QString DeploymentFilePath() { return ProgramFilePath(ProgramBaseName() + QStringLiteral("_deploy.ini")); }
+
+QString DefaultDbaPassword() {
+  const QString fromFile = IniFile(DeploymentFilePath()).ReadString(QStringLiteral("Deployment"), QStringLiteral("DbaPassword"), QString());
+  return fromFile.isEmpty() ? QStringLiteral(ORVANE_DEFAULT_DBA_PASSWORD) : fromFile;
+}
+
+bool RunMailCommand() {
+  QDir::setCurrent(AppDir);
+  QString command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMail"), QString());
+  if (command.isEmpty()) command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMailIn"), QString());
+  if (command.isEmpty()) return false;
+  bool ok = false;
+  const QStringList words = SplitCommandLine(command, &ok);
+  if (!ok || words.isEmpty()) throw std::runtime_error(QStringLiteral("Неверная командная строка: %1").arg(command).toStdString());
+  const ProcessResult r = Processes().runAndWait(words.front(), words.mid(1), 100, [](qint64) { QCoreApplication::processEvents(); });
+  if (!r.started)
+    throw std::runtime_error(QStringLiteral("Невозможно запустить %1: %2").arg(words.front(), QString::fromLocal8Bit(std::strerror(r.error))).toStdString());
+  return r.exitCode != 0;
 }
