@@ -38,8 +38,16 @@ MessageBoxAnswerer::MessageBoxAnswerer(int answer) : answer_(answer) {
 
 MessageBoxAnswerer::~MessageBoxAnswerer() { SetMessageBoxHandler(std::move(previous_)); }
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")); }
-QString BinDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_BIN_DIR")); }
+// The environment may point a test at another tree; by default it is the tree it was built from.
+QString SourceDir() {
+  const QByteArray dir = qgetenv("ORVANE_SOURCE_DIR");
+  return dir.isEmpty() ? QStringLiteral(ORVANE_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(dir);
+}
+
+QString BinDir() {
+  const QByteArray dir = qgetenv("ORVANE_BIN_DIR");
+  return dir.isEmpty() ? QStringLiteral(ORVANE_BIN_DIR_DEFAULT) : QString::fromLocal8Bit(dir);
+}
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
