@@ -410,10 +410,17 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
   return guarded(outBuf, outLen, [&] {
     TCSParams p;
     if (!readParams(p, params, paramsLen)) return fail(kBadParams, outBuf, outLen);
-    // The XML test signature of the current service generation.
-    p.XmlBoxId = QStringLiteral("CommonBox");
+    // The test signature of the current service generation: the older one signs the "@"
+    // envelope, the newer one the fixed document as XML.
     QByteArray out;
-    const i32 status = runOperation(p, kSignXml, TestModeDocument(), out, 0);
+    i32 status;
+    if (CSOldServiceRunning()) {
+      status = runOperation(p, kSign, atEnvelope(), out, 0);
+    } else {
+      p.XmlBoxId = QStringLiteral("CommonBox");
+      status = runOperation(p, kSignXml, TestModeDocument(), out, 0);
+    }
+    if (status != 0) ForgetKeyPassword();
     handBack(out, outBuf, outLen);
     return status;
   });
