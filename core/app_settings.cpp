@@ -296,6 +296,7 @@ void SetApplicationTitle(const QString& title) {
 
 void OpenAppIni() {
   AppIni.reset();
+  if (AppIniPath.isEmpty()) SetProgramPaths();
   auto ini = std::make_unique<IniFile>(AppIniPath);
   const QString error = ini->readError();
   if (!error.isEmpty()) {

@@ -202,3 +202,7 @@ void TSRxRTFLogThread::ShowPicture(const QByteArray& picture, const QString& lin
   if (!image.isNull()) c.insertImage(image);
   appendToPane(line, false);
 }
+
+void LogPaneSink::writeLine(const QString& line) {
+  if (writer_) writer_->AddNotice(line);
+}

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstdint>
 
+#include "common/logsink.h"
 #include "core/clock.h"
 #include "core/slog_file.h"
 
@@ -91,3 +92,14 @@ extern TSRxRTFLogThread* MainLog;
 extern QByteArray LogPicWarn;
 extern QByteArray LogPicError;
 extern QByteArray LogPicGood;
+
+// Sends the common routines' log lines to a writer's pane and day log as notices; the
+// program installs it with SetLogSink once the main window has started MainLog.
+class LogPaneSink : public LogSink {
+ public:
+  explicit LogPaneSink(TSRxRTFLogThread* writer) : writer_(writer) {}
+  void writeLine(const QString& line) override;
+
+ private:
+  QPointer<TSRxRTFLogThread> writer_;
+};
