@@ -150,6 +150,14 @@ TEST(LogPane, WithoutPaneLinesGoToTheFileOnly) {
   waitFor([&] { return t.isNull(); });
 }
 
+TEST(LogPane, LogFileThatCannotBeWrittenEndsTheWriter) {
+  TSlogFile full;
+  full.SetLogName("/dev/full");
+  QPointer<TSRxRTFLogThread> t = TSRxRTFLogThread::StartRTFLog(nullptr, &full);
+  t->AddNotice("lost");
+  EXPECT_TRUE(waitFor([&] { return t.isNull(); }));
+}
+
 TEST(LogPane, CommonRoutinesLogThroughTheSink) {
   Writer w;
   LogPaneSink sink(w.thread);
