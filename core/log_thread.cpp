@@ -10,7 +10,7 @@
 
 #include "common/colour.h"
 
-TSRxRTFLogThread* MainLog = nullptr;
+QPointer<TSRxRTFLogThread> MainLog;
 QByteArray LogPicWarn;
 QByteArray LogPicError;
 QByteArray LogPicGood;

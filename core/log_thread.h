@@ -85,8 +85,8 @@ class TSRxRTFLogThread : public QThread {
   const Clock* clock_ = &SystemClock::instance();
 };
 
-// The main window's writer; null until the main window starts it.
-extern TSRxRTFLogThread* MainLog;
+// The main window's writer; null until the main window starts it and again once it ended.
+extern QPointer<TSRxRTFLogThread> MainLog;
 
 // Pictures of the kinds 1, 2 and 3: image files (16 x 16 bitmaps), filled by the program.
 extern QByteArray LogPicWarn;
