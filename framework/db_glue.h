@@ -1,22 +1,15 @@
 #pragma once
 // The few transaction operations the data lists need, over db/.
-#include <QString>
 #include <memory>
-#include <stdexcept>
+
+#include "db/error.h"
 
 namespace db {
 class Database;
 class Transaction;
 }  // namespace db
 
-class DbError : public std::runtime_error {
- public:
-  explicit DbError(const QString& m) : std::runtime_error(m.toStdString()), m_(m) {}
-  QString message() const { return m_; }
-
- private:
-  QString m_;
-};
+using DbError = db::Error;
 
 void TrStart(db::Transaction* tr);
 void TrCommit(db::Transaction* tr);

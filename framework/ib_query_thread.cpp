@@ -23,7 +23,7 @@ static QString messageOf(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const DbError& x) {
-    return x.message();
+    return x.text();
   } catch (const data::DataError& x) {
     return x.message();
   } catch (const std::exception& x) {

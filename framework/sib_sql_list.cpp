@@ -302,7 +302,7 @@ void TSIBSQLItem::doOpen(OpenKind kind) {
         IBDataSet->Open();
         IBDataSet->FetchAll();
       } catch (const DbError& e) {
-        if (OnItemError) OnItemError(*this, e.message());
+        if (OnItemError) OnItemError(*this, e.text());
       }
     }
   }
@@ -804,8 +804,8 @@ bool TSIBSQLItem::runStatement(const Statement& st) {
     TrCommit(q.Transaction);
   } catch (const DbError& e) {
     TrRollback(q.Transaction);
-    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.message()});
-    reportError(e.message());
+    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
+    reportError(e.text());
     return false;
   }
   return true;
@@ -842,8 +842,8 @@ bool TSIBSQLItem::writeBlobs() {
         TrStart(q.Transaction);
       }
     } catch (const DbError& e) {
-      if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.message()});
-      reportError(e.message());
+      if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
+      reportError(e.text());
       return false;
     }
   }
@@ -952,8 +952,8 @@ void TSIBSQLItem::DeleteRecord() {
   } catch (const DbError& e) {
     TrRollback(tr);
     q.Transaction = savedTr;
-    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.message()});
-    reportError(e.message());
+    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
+    reportError(e.text());
     return;
   }
   q.Transaction = savedTr;
@@ -974,8 +974,8 @@ bool TSIBSQLItem::ExecTempQuery() {
     TrCommit(tr);
   } catch (const DbError& e) {
     q.Transaction = savedTr;
-    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.message()});
-    if (OnItemError) OnItemError(*this, e.message());
+    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
+    if (OnItemError) OnItemError(*this, e.text());
     return false;
   }
   q.Transaction = savedTr;
