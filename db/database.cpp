@@ -29,10 +29,11 @@ void putNumber(QByteArray& b, unsigned char tag, quint32 value) {
 struct InfoReader {
   const unsigned char* p;
   const unsigned char* end;
+  bool truncated() const { return p < end && *p == isc_info_truncated; }
   bool next(unsigned char& tag, const unsigned char*& data, int& length) {
-    if (p >= end || *p == isc_info_end) return false;
+    if (p >= end || *p == isc_info_end || *p == isc_info_truncated) return false;
     tag = *p++;
-    if (tag == isc_info_truncated || p + 2 > end) return false;
+    if (p + 2 > end) return false;
     length = int(fb::getInt(p, 2));
     p += 2;
     data = p;
@@ -179,7 +180,7 @@ DatabaseInfo Database::info() {
     int length;
     while (scan.next(tag, data, length)) {
     }
-    if (scan.p < buffer.data() + buffer.size() && *scan.p == isc_info_truncated && buffer.size() < (1u << 22)) {
+    if (scan.truncated() && buffer.size() < (1u << 22)) {
       buffer.resize(buffer.size() * 4);
       continue;
     }

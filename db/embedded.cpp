@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <mutex>
-#include <unistd.h>
 
 namespace db {
 
@@ -54,14 +53,15 @@ QString LayOutFirebirdRoot(const QString& dir, const QStringList& confLines) {
 void PrepareEmbedded() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Below the user's own cache folder: a shared /tmp/firebird belongs to whoever made it first.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/orvane");
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-      const QString lock = QDir::tempPath() + QStringLiteral("/orvane-firebird-%1").arg(getuid());
+      const QString lock = base + QStringLiteral("/firebird-lock");
       QDir().mkpath(lock);
       qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
     if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
-      const QString root =
-          QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/orvane/firebird");
+      const QString root = base + QStringLiteral("/firebird");
       // Super Classic lets two processes (two program instances, the schema tool) share a file.
       if (LayOutFirebirdRoot(root, {QStringLiteral("ServerMode = SuperClassic")}).isEmpty())
         qputenv("FIREBIRD", QFile::encodeName(root));

@@ -6,8 +6,8 @@
 
 namespace db {
 
-// Sets FIREBIRD (a root laid out below the user's cache folder) and FIREBIRD_LOCK (a folder
-// of the user's own below the temporary folder) when they are not set. Runs once.
+// Sets FIREBIRD (a root laid out in ~/.cache/orvane/firebird) and FIREBIRD_LOCK
+// (~/.cache/orvane/firebird-lock) when they are not set. Runs once.
 void PrepareEmbedded();
 
 // Lays out a configuration root in dir: links to the system's plugins, messages and plugin
