@@ -13,6 +13,7 @@
 #include "core/dm_rules.h"
 #include "core/form_services.h"
 #include "core/log_thread.h"
+#include "core/security.h"
 #include "core/shared_sql.h"
 #include "data/field.h"
 #include "db/error.h"
@@ -95,6 +96,7 @@ TDM::TDM(QObject* parent, const Clock* clock)
   IBDB.setAfterConnect([this](db::Database&) { IBDBAfterConnect(); });
   SetId = IniSetId;
   OwnerUnp = QStringLiteral("0");
+  BindSettings();
   DefaultUnp = AppIni ? AppIni->ReadInteger(QStringLiteral("DOP"), QStringLiteral("DefUnp"), 0) : 0;
   locks_.SetComputerName(LocalComputerName());
   locks_.SetUserName([this] { return CurrentUserName(); });
@@ -107,6 +109,26 @@ TDM::TDM(QObject* parent, const Clock* clock)
 TDM::~TDM() {
   if (SharedSql.BoundContext() == this) SharedSql.Bind(nullptr, nullptr, nullptr);
   if (DM == this) DM = nullptr;
+}
+
+void TDM::BindSettings() {
+  // The stored password is usable only on the computer that stored it; otherwise the
+  // login window asks for one.
+  IBDbINI.SetDatabase(&IBDB);
+  IBDbINI.SetSection(QStringLiteral("DB Settings"));
+  IBDbINI.SetUseAppPath(ipoPathToServer);
+  if (AppIni) IBDbINI.SetFileName(AppIni->fileName());
+  if (!IBDbINI.Password().isEmpty()) {
+    QString password;
+    try {
+      password = TIBDatabaseINI::DecodePassword(IBDbINI.Password());
+    } catch (...) {
+      password.clear();
+    }
+    IBDbINI.SetPassword(password);
+    if (password.isEmpty()) IBDbINI.RemoveParam(QStringLiteral("password"));
+  }
+  IBDbINI.ApplyToDatabase(&IBDB);
 }
 
 void TDM::LogError(const QString& text) const {
@@ -177,19 +199,33 @@ int TDM::ProbeDatabaseFile(const QString& path, QString& info) {
   }
 }
 
+namespace {
+class UsersTable : public UserRightsSource {
+ public:
+  explicit UsersTable(db::Transaction& t) : t_(t) {}
+  std::optional<qint64> SharesOf(const QString& upperUserName) override {
+    db::Statement s(t_, QStringLiteral("select * from USERS where USERNAME = :USERNAME"));
+    s.param(QStringLiteral("USERNAME")).setString(upperUserName);
+    s.open();
+    if (!s.fetch()) return std::nullopt;
+    return s.field(QStringLiteral("SHARES")).asInt64();
+  }
+
+ private:
+  db::Transaction& t_;
+};
+}  // namespace
+
 void TDM::LoadUserRights(const QString& userName) {
-  UserShares = 0;
-  db::Statement s(IBTransactRead, QStringLiteral("select * from USERS where USERNAME = :USERNAME"));
-  s.param(QStringLiteral("USERNAME")).setString(AnsiUpperCase(userName));
-  s.open();
-  if (s.fetch()) UserShares = s.field(QStringLiteral("SHARES")).asInt64() & 0xFFFF;
+  UsersTable users(IBTransactRead);
+  SecurityMgr.LoadRights(users, AnsiUpperCase(userName));
 }
 
 void TDM::LoadUnpList() {
   UnpList.clear();
   try {
-    // Rights bit 11: the user sees only the owner stored as his default.
-    const bool ownOnly = (UserShares >> 11) & 1;
+    // The user who may work only with his default owner sees only that one.
+    const bool ownOnly = SecurityMgr.HasRight(urOwnUnpOnly);
     db::Statement s(IBTransactRead, QStringLiteral(
         "select O.UNN, O.NAME, U.OWNERID from ("
         "  select MO.UNN, max(coalesce(BO.NAME, MO.NAME)) as NAME from MAINOPTIONS MO"

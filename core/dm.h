@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/db_facts.h"
 #include "core/edit_locks.h"
+#include "core/ibdatabase_ini.h"
 #include "core/received_messages.h"
 #include "core/working_context.h"
 #include "core/workstations.h"
@@ -56,6 +57,8 @@ class TDM : public QObject, public WorkingContext {
   db::Transaction IBTransactSign;
   db::Transaction IBTransactLock;
   db::Transaction TransactRMess;
+  // Binds IBDB to the section "DB Settings" of the program's settings file.
+  TIBDatabaseINI IBDbINI;
 
   // Working context beyond the shared part.
   int DefaultUnp = 0;
@@ -66,8 +69,6 @@ class TDM : public QObject, public WorkingContext {
   int CurrencyConnectionId = 0;
   bool CurrencyActive = false;
   QString RMessGuid;
-  // The rights word of the logged-in user as USERS.SHARES holds it.
-  qint64 UserShares = 0;
 
   // Main options of the budgets (filtered by owner in SelectBudget) and the mail folders.
   data::MemTable cdsOptions;
@@ -183,6 +184,7 @@ class TDM : public QObject, public WorkingContext {
 
  private:
   void LogError(const QString& text) const;
+  void BindSettings();
   void LoadOptions();
 
   const Clock* clock_;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app_settings.h"
+#include "core/program_folder.h"
 #include "core/dm_test_helpers.h"
+#include "core/security.h"
 #include "core/shared_sql.h"
 #include "data/field.h"
 #include "tools/testsupport/test_database.h"
@@ -19,6 +21,7 @@ namespace {
 class DMTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetProgramFolder(dir.path());
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     IniSetId = 1;
     dm = std::make_unique<TDM>(nullptr, &clock);
@@ -54,7 +57,7 @@ TEST_F(DMTest, ConnectingSwitchesToTheDataSetOfTheCurrentYear) {
   EXPECT_EQ(dm->SetId, 2);
   EXPECT_EQ(IniFile(AppIni->fileName()).ReadInteger(QStringLiteral("Common"), QStringLiteral("SetID"), 0), 2);
   EXPECT_FALSE(dm->IsClosingDB);
-  EXPECT_EQ(dm->UserShares, 0) << "SYSDBA has no USERS row";
+  EXPECT_EQ(SecurityMgr.Rights, 0) << "SYSDBA has no USERS row";
   EXPECT_EQ(dm->UnpList, QStringList{QStringLiteral("190000001=ГУ \"Демонстрационное учреждение\"")});
   EXPECT_TRUE(dm->UnpListChanged);
   EXPECT_EQ(dm->cdsMailPath.RecordCount(), 3);
@@ -324,6 +327,52 @@ TEST_F(DMTest, WorkstationAndMessagesOfTheLoggedInUser) {
   QStringList shown{QStringLiteral("old")};
   dm->PollNewMessages(shown);
   EXPECT_EQ(shown, QStringList{QStringLiteral("5")});
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations whose logins come from "DB Settings", as the program's do.
+TEST(DMServerTest, LocksOfTwoUsersThroughTheSettingsRole) {
+  ORVANE_REQUIRE_SERVER();
+  testsupport::TestDatabase tdb(testsupport::DbMode::Server);
+  testsupport::TempDir dir;
+  const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000);
+  const QString userA = QStringLiteral("DMA_") + tag, userB = QStringLiteral("DMB_") + tag;
+  for (const QString& u : {userA, userB})
+    tdb.database().executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD 'pw'").arg(u));
+
+  auto workstation = [&](const QString& user) {
+    SetProgramFolder(dir.path());
+    AppIni = std::make_unique<IniFile>(dir.file(user.toLower() + QStringLiteral(".ini")));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.connectionString());
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), user);
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("Hash21"),
+                        TIBDatabaseINI::EncodePassword(QStringLiteral("pw")));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
+    auto dm = std::make_unique<TDM>();
+    dm->IBDB.open();
+    return dm;
+  };
+  auto a = workstation(userA);
+  auto b = workstation(userB);
+  EXPECT_EQ(a->CurrentUserName(), userA);
+  EXPECT_EQ(dmtest::Scalar(b->IBDB, "SELECT CURRENT_ROLE FROM RDB$DATABASE").toString().trimmed(),
+            QStringLiteral("RDB$ADMIN"));
+
+  ASSERT_TRUE(a->LockDoc(7, 1));
+  EXPECT_TRUE(b->IsDocLockedByOther(7, 1));
+  b->DeleteStaleLocks();
+  EXPECT_EQ(dmtest::Count(tdb.database(), "SELECT count(*) FROM DOCLOCKS"), 1) << "B must see A's attachment";
+  a->IBDB.close();
+  EXPECT_FALSE(b->IsDocLockedByOther(7, 1));
+  EXPECT_EQ(dmtest::Count(tdb.database(), "SELECT count(*) FROM DOCLOCKS"), 0);
+
+  a.reset();
+  b.reset();
+  AppIni.reset();
+  for (const QString& u : {userA, userB}) tdb.database().executeImmediate(QStringLiteral("DROP USER %1").arg(u));
 }
 
 }  // namespace

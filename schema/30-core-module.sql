@@ -1,5 +1,5 @@
 /* Objects of the main data module: the working context (data sets, owners, budgets,
-   finance bodies, options, currencies, mail folders), users and their rights,
+   finance bodies, options, currencies, mail folders), the users' e-document access,
    payment documents with their checksum columns, e-document links, banks and
    providers, the books behind the shared look-ups, and the small procedures that
    the one-statement routines call. The optional tables live in 31-34, so that a
@@ -128,16 +128,7 @@ CREATE TABLE MAILPATH (
   MAILERR    VARCHAR(255)
 );
 
-/* ------------------------------------------------------ users and rights */
-
-CREATE GENERATOR GEN_USERS_ID;
-CREATE TABLE USERS (
-  USERCODE  INTEGER NOT NULL PRIMARY KEY,
-  USERNAME  VARCHAR(31) NOT NULL UNIQUE,
-  COMMENTS  VARCHAR(255),
-  SHARES    BIGINT DEFAULT 0 NOT NULL,
-  OWNERID   INTEGER
-);
+/* ------------------------------------- e-document access of the users (15-rights.sql) */
 
 CREATE TABLE USERTOEDOC (
   USERNAME  VARCHAR(31) NOT NULL,
@@ -367,12 +358,6 @@ CREATE EXCEPTION EXC_PAYDOC_DEL 'Документ отправлен и не м�
 
 SET TERM ^ ;
 
-CREATE TRIGGER USERS_BI FOR USERS ACTIVE BEFORE INSERT POSITION 0 AS
-BEGIN
-  IF (NEW.USERCODE IS NULL) THEN NEW.USERCODE = GEN_ID(GEN_USERS_ID, 1);
-  NEW.USERNAME = UPPER(NEW.USERNAME);
-END^
-
 CREATE TRIGGER PAYMENTDOC_BI FOR PAYMENTDOC ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
   IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_PAYMENTDOC_ID, 1);
@@ -493,13 +478,6 @@ BEGIN
     EXCEPTION EXC_PAYDOC_DEL;
   DELETE FROM PAYMENTDOCSCORES WHERE MASTERID = :DOCID;
   DELETE FROM PAYMENTDOC WHERE ID = :DOCID;
-END^
-
-CREATE PROCEDURE SP_USER_RIGHTS (USERNAME VARCHAR(31), SHARES BIGINT, OWNERID INTEGER) AS
-BEGIN
-  UPDATE OR INSERT INTO USERS (USERNAME, SHARES, OWNERID)
-    VALUES (UPPER(:USERNAME), :SHARES, :OWNERID)
-    MATCHING (USERNAME);
 END^
 
 CREATE PROCEDURE SP_USERTOEDOC (USERNAME VARCHAR(31), EDOCCODE INTEGER, ENABLE SMALLINT) AS
