@@ -88,6 +88,7 @@ TDM::TDM(QObject* parent, const Clock* clock)
       IBTransactLock(IBDB, EditLocks::TransactionParams()),
       TransactRMess(IBDB),
       clock_(clock),
+      checksums_(IBDB, IBTransactSQL, IBTransactSign),
       locks_(IBDB, IBTransactLock),
       workstations_(IBTransactWrite),
       messages_(TransactRMess, IBTransactWrite) {

@@ -16,6 +16,7 @@
 
 #include "core/clock.h"
 #include "core/db_facts.h"
+#include "core/doc_checksums.h"
 #include "core/edit_locks.h"
 #include "core/ibdatabase_ini.h"
 #include "core/received_messages.h"
@@ -151,6 +152,9 @@ class TDM : public QObject, public WorkingContext {
   void CheckTaxFlags();
 
   // Checksums and edit locks.
+  bool UpdateDocCRC(int docId) { return checksums_.UpdateDocCRC(docId); }
+  bool CheckDocCRC(int docId) { return checksums_.CheckDocCRC(docId); }
+  bool UpdateScoresCRC(int docId) { return checksums_.UpdateScoresCRC(docId); }
   EditLocks& Locks() { return locks_; }
   bool UseLocks() { return locks_.UseLocks(); }
   void SetUseLocks(bool value) { locks_.SetUseLocks(value); }
@@ -188,6 +192,7 @@ class TDM : public QObject, public WorkingContext {
   void LoadOptions();
 
   const Clock* clock_;
+  DocChecksums checksums_;
   EditLocks locks_;
   Workstations workstations_;
   ReceivedMessages messages_;
