@@ -105,6 +105,7 @@ TDM::TDM(QObject* parent, const Clock* clock)
   locks_.SetErrorLog(log);
   workstations_.SetErrorLog(log);
   SharedSql.Bind(&IBDB, &IBTransactSQL, this);
+  SetUpDataLists();
 }
 
 TDM::~TDM() {
@@ -176,6 +177,8 @@ void TDM::IBDBAfterConnect() {
   LoadUnpList();
   ReloadMailPaths();
   AutoUpdateDB = ReadAutoUpdate();
+  // Rebuilt on next use.
+  for (TSIBSQLItem* item : {VBenefItem, BookPayTypeItem, OrganizationsItem}) item->Close(true);
 }
 
 int TDM::ProbeDatabaseFile(const QString& path, QString& info) {

@@ -22,11 +22,13 @@
 #include "core/received_messages.h"
 #include "core/working_context.h"
 #include "core/workstations.h"
+#include "common/objectlist.h"
 #include "data/memtable.h"
+#include "data/query.h"
+#include "framework/sib_sql_list.h"
 #include "db/database.h"
 #include "db/transaction.h"
 
-class TObjectStringList;
 namespace data {
 class DataSet;
 class Field;
@@ -74,6 +76,21 @@ class TDM : public QObject, public WorkingContext {
   // Main options of the budgets (filtered by owner in SelectBudget) and the mail folders.
   data::MemTable cdsOptions;
   data::MemTable cdsMailPath;
+
+  // The data list of the shared items and the named statement texts behind them.
+  TSIBSqlList DmSqlList;
+  data::Query DmQrTemp;
+  data::Query DmDsIBTemp;
+  TListCol DmListCol;
+  data::MemTable MtVBenef, MtBookPayType, MtOrganizations, MtWorkSt;
+  data::MemTable MtMess_RMail, MtMess_RData, MtMess_Users_Read;
+  TSIBSQLItem* VBenefItem = nullptr;
+  TSIBSQLItem* BookPayTypeItem = nullptr;
+  TSIBSQLItem* OrganizationsItem = nullptr;
+  TSIBSQLItem* WorkStItem = nullptr;
+  TSIBSQLItem* ItemMessRMail = nullptr;
+  TSIBSQLItem* ItemMessRdata = nullptr;
+  TSIBSQLItem* ItemMessUsersRead = nullptr;
 
   bool UnpListChanged = false;
   bool AutoUpdateDB = false;
@@ -176,6 +193,8 @@ class TDM : public QObject, public WorkingContext {
   QString MainCaption;
   WorkstationIdentity CurrentWorkstation();
   void UpdateWorkstation();
+  // Registers or touches the workstation's row through the item "WorkSt".
+  void RegisterWorkstation();
   bool UseRMess() { return messages_.UseRMess(); }
   void SetUseRMess(bool value) { messages_.SetUseRMess(value); }
   void PollNewMessages(QStringList& shownMessages);
@@ -189,6 +208,13 @@ class TDM : public QObject, public WorkingContext {
  private:
   void LogError(const QString& text) const;
   void BindSettings();
+  void SetUpDataLists();
+  void ItemQueryBeforeOpen(TSIBSQLItem& item);
+  void MessRMailBeforeOpen(TSIBSQLItem& item);
+  void MessChildBeforeOpen(TSIBSQLItem& item);
+  void WorkStBeforeOpen(TSIBSQLItem& item);
+  data::Query qrWorkSt_, qrMessRMail_, qrMessRData_, qrMessUsersRead_;
+  WorkstationIdentity pendingWorkstation_;
   void LoadOptions();
 
   const Clock* clock_;

@@ -376,3 +376,67 @@ TEST(DMServerTest, LocksOfTwoUsersThroughTheSettingsRole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, RegisterWorkstationThroughItsItem) {
+  Connect();
+  std::vector<QString> errors;
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90100;
+  dm->MainCaption = QStringLiteral("Orvane - ГУ \"O'Neil\"");
+  dm->RegisterWorkstation();
+  auto& o = Other();
+  ASSERT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1);
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT CAPTION FROM WORKSTATIONS").toString(), QStringLiteral("Orvane - ГУ ”O'Neil”"));
+  Exec(o, "UPDATE WORKSTATIONS SET LASTDATEON = '2000-01-01'");
+  clock.set(clock.now().addSecs(60));
+  dm->RegisterWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1);
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS WHERE LASTDATEON > '2001-01-01'"), 1);
+  dm->UpdateWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1) << "both paths find the same row";
+  dm->OwnerUnp = QStringLiteral("200000002");
+  dm->RegisterWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 2) << "another owner is another row";
+}
+
+TEST_F(DMTest, AReceivedMessageIsFoundByItsGuidWithItsRows) {
+  Connect();
+  auto& o = Other();
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, GUID) VALUES (17, '190000001', '{A-1}')");
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, GUID) VALUES (18, '190000001', '{A-2}')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (17, 'one')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (17, 'two')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (18, 'other')");
+  Exec(o, "INSERT INTO MESS_USERS_READ (MESS_RMAIL_ID, USER_NAME) VALUES (17, 'ANNA')");
+
+  dm->RMessGuid = QStringLiteral("{A-1}");
+  dm->ItemMessRMail->Open();
+  EXPECT_EQ(dm->MtMess_RMail.RecordCount(), 1);
+  EXPECT_EQ(dm->MtMess_RData.RecordCount(), 2);
+  EXPECT_EQ(dm->MtMess_Users_Read.RecordCount(), 1);
+
+  dm->RMessGuid = QStringLiteral("{A-1}' or '1'='1");
+  dm->ItemMessRMail->Requery();
+  EXPECT_EQ(dm->MtMess_RMail.RecordCount(), 0);
+  EXPECT_EQ(dm->MtMess_RData.RecordCount(), 0) << "no master, no rows";
+}
+
+TEST_F(DMTest, SharedListsOpen) {
+  Connect();
+  Exec(Other(), "INSERT INTO BOOKAGENCY (UNN, BANKCODE, ACCOUNT, NAME, UNPB, NAMEB, AGNTYPE) VALUES "
+                "('1', '153001749', 'BY11', 'Agency', '2', 'B', 4)");
+  for (TSIBSQLItem* it : {dm->VBenefItem, dm->BookPayTypeItem, dm->OrganizationsItem}) {
+    QString error;
+    it->OnItemError = [&](TSIBSQLItem&, const QString& text) { error = text; };
+    it->Open();
+    EXPECT_TRUE(error.isEmpty()) << it->DisplayName.toStdString() << ": " << error.toStdString();
+  }
+  // The agency row appears as the book row, its UNPB side, and twice as a fund agency;
+  // the demo bank with its UNP once.
+  EXPECT_EQ(dm->MtVBenef.RecordCount(), 5);
+  EXPECT_EQ(dm->MtOrganizations.RecordCount(), 1);
+}
+
+}  // namespace
