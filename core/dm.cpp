@@ -109,6 +109,10 @@ TDM::TDM(QObject* parent, const Clock* clock)
 }
 
 TDM::~TDM() {
+  for (auto it = ownQueries_.begin(); it != ownQueries_.end(); ++it) {
+    delete it.key();
+    delete it.value();
+  }
   if (SharedSql.BoundContext() == this) SharedSql.Bind(nullptr, nullptr, nullptr);
   if (DM == this) DM = nullptr;
 }
@@ -509,12 +513,17 @@ void TDM::SplitReason(data::Field& reason, data::Field& reason1, data::Field& re
 
 bool TDM::IsQueryEmpty(data::DataSet* d) { return !d || !d->Active() || (d->Bof() && d->Eof()); }
 
-void TDM::RefreshDataSet(data::DataSet* d) {
+void TDM::RefreshQuery(data::DataSet* d) { Refresh(d, true); }
+void TDM::RefreshDataSet(data::DataSet* d) { Refresh(d, false); }
+
+void TDM::Refresh(data::DataSet* d, bool commit) {
   if (!d) return;
   try {
     if (d->Active() && d->RecordCount() > 1) {
       const int recNo = d->RecNo();
       d->DisableControls();
+      if (auto* q = dynamic_cast<data::Query*>(d); commit && q && q->Transaction && q->Transaction->active())
+        q->Transaction->commit();
       d->Close();
       d->Open();
       try {
@@ -551,6 +560,23 @@ void TDM::RefreshDataSetAt(data::DataSet* d, const QString& keyField) {
     while (d->ControlsDisabled()) d->EnableControls();
     MsgBox(e.text(), QString(), mb::OK | mb::ICONERROR);
   }
+}
+
+data::Query* TDM::NewQuery() {
+  auto* q = new data::Query;
+  auto* t = new db::Transaction(IBDB);
+  q->Database = &IBDB;
+  q->Transaction = t;
+  ownQueries_.insert(q, t);
+  return q;
+}
+
+void TDM::FreeQuery(data::Query*& q) {
+  if (!q) return;
+  q->Close();
+  delete ownQueries_.take(q);
+  delete q;
+  q = nullptr;
 }
 
 // ---------------------------------------------------------------- look-ups and checks

@@ -145,8 +145,14 @@ class TDM : public QObject, public WorkingContext {
 
   // Refresh of a data set, keeping the row.
   static bool IsQueryEmpty(data::DataSet* dataSet);
+  // As RefreshDataSet, committing a query's transaction before it reopens.
+  void RefreshQuery(data::DataSet* dataSet);
   void RefreshDataSet(data::DataSet* dataSet);
   void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+  // A query on IBDB with a transaction of its own; FreeQuery frees both and clears the
+  // pointer.
+  data::Query* NewQuery();
+  void FreeQuery(data::Query*& query);
 
   // Shared look-ups and checks.
   bool IsDateValidForCurrency(const QDate& date) const;
@@ -214,6 +220,8 @@ class TDM : public QObject, public WorkingContext {
   void MessChildBeforeOpen(TSIBSQLItem& item);
   void WorkStBeforeOpen(TSIBSQLItem& item);
   data::Query qrWorkSt_, qrMessRMail_, qrMessRData_, qrMessUsersRead_;
+  void Refresh(data::DataSet* dataSet, bool commit);
+  QHash<data::Query*, db::Transaction*> ownQueries_;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();
 

@@ -440,3 +440,35 @@ TEST_F(DMTest, SharedListsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
+  Connect();
+  data::Query* q = dm->NewQuery();
+  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE order by DOMENCODE"));
+  q->Open();
+  q->Next();
+  q->Next();
+  EXPECT_EQ(q->FieldByName(QStringLiteral("DOMENCODE")).AsInteger(), 24000);
+  Exec(Other(), "INSERT INTO DOMENTYPE (DOMENCODE, DOMENNAME) VALUES (10000, 'first')");
+  dm->RefreshQuery(q);
+  EXPECT_EQ(q->RecordCount(), 5) << "the new row is seen";
+  EXPECT_EQ(q->RecNo(), 3);
+  dm->RefreshDataSetAt(q, QStringLiteral("DOMENCODE"));
+  EXPECT_EQ(q->FieldByName(QStringLiteral("DOMENCODE")).AsInteger(), 22000) << "located again by its key";
+
+  testsupport::MessageBoxAnswerer answerer;
+  q->Close();
+  q->Transaction->commit();
+  Exec(Other(), "DROP TABLE MAILPATH");
+  Exec(Other(), "DROP TABLE DOMENTYPE");
+  dm->RefreshDataSet(q);
+  ASSERT_EQ(answerer.asked().size(), 1);
+  EXPECT_TRUE(answerer.asked()[0].text.contains(QLatin1String("DOMENTYPE"))) << answerer.asked()[0].text.toStdString();
+  EXPECT_FALSE(q->Active());
+  dm->FreeQuery(q);
+  EXPECT_EQ(q, nullptr);
+}
+
+}  // namespace
