@@ -21,6 +21,8 @@
 #include "orvane_version.h"
 
 TDM* DM = nullptr;
+bool AppClosing = false;
+TFMask FMask;
 
 namespace {
 
@@ -93,6 +95,17 @@ TDM::TDM(QObject* parent, const Clock* clock)
       workstations_(IBTransactWrite),
       messages_(TransactRMess, IBTransactWrite) {
   IBTransactRead.setAutoCommit(true);
+  SlogFile.LogSize = 0;
+  SlogFile.UseTime = true;
+  SlogFile.LimitStr = 32767;
+  SlogFile.MaskDateTime = QStringLiteral("dd.mm.yyyy hh:mm:ss");
+  SlogFile.SetClock(clock);
+  SlogFile.OnGetLogName = [this](TSlogFile*, QString& name) {
+    name = LogDirName() + clock_->now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+  };
+  IBDB.setTraceHook([this](const QString& sql) {
+    if (sqlMonitor_) SlogFile.AddNoTime(sql);
+  });
   IBDB.setUser(QStringLiteral("SYSDBA"));
   IBDB.setAfterConnect([this](db::Database&) { IBDBAfterConnect(); });
   SetId = IniSetId;
@@ -115,6 +128,11 @@ TDM::~TDM() {
   }
   if (SharedSql.BoundContext() == this) SharedSql.Bind(nullptr, nullptr, nullptr);
   if (DM == this) DM = nullptr;
+}
+
+void TDM::SetLogDirName(const QString& folder) {
+  logDirName_ = folder;
+  if (!logDirName_.isEmpty() && !logDirName_.endsWith(QLatin1Char('/'))) logDirName_ += QLatin1Char('/');
 }
 
 void TDM::BindSettings() {

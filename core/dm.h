@@ -18,8 +18,10 @@
 #include "core/db_facts.h"
 #include "core/doc_checksums.h"
 #include "core/edit_locks.h"
+#include "core/fmask.h"
 #include "core/ibdatabase_ini.h"
 #include "core/received_messages.h"
+#include "core/slog_file.h"
 #include "core/working_context.h"
 #include "core/workstations.h"
 #include "common/objectlist.h"
@@ -91,6 +93,16 @@ class TDM : public QObject, public WorkingContext {
   TSIBSQLItem* ItemMessRMail = nullptr;
   TSIBSQLItem* ItemMessRdata = nullptr;
   TSIBSQLItem* ItemMessUsersRead = nullptr;
+
+  // The day log: LogDirName followed by the date as "yyyymmdd" and ".log".
+  TSlogFile SlogFile;
+  // The archive folder of the main exchange listener, with a trailing "/"; empty while the
+  // mail data module does not exist. The mail data module sets it.
+  QString LogDirName() const { return logDirName_; }
+  void SetLogDirName(const QString& folder);
+  // The SQL monitor: every statement text goes to the day log without a time stamp.
+  bool SqlMonitorEnabled() const { return sqlMonitor_; }
+  void SetSqlMonitorEnabled(bool on) { sqlMonitor_ = on; }
 
   bool UnpListChanged = false;
   bool AutoUpdateDB = false;
@@ -222,6 +234,8 @@ class TDM : public QObject, public WorkingContext {
   data::Query qrWorkSt_, qrMessRMail_, qrMessRData_, qrMessUsersRead_;
   void Refresh(data::DataSet* dataSet, bool commit);
   QHash<data::Query*, db::Transaction*> ownQueries_;
+  QString logDirName_;
+  bool sqlMonitor_ = false;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();
 
@@ -248,3 +262,8 @@ class TDM : public QObject, public WorkingContext {
 
 // The one instance; null before the program creates it.
 extern TDM* DM;
+// Set while the main window closes or reconnects: the main timer and the FTP window then
+// start no new work.
+extern bool AppClosing;
+// The program's date and time text recogniser, used by the mail subsystem.
+extern TFMask FMask;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+#include "common/codec.h"
 #include "core/app_settings.h"
 #include "core/program_folder.h"
 #include "core/dm_test_helpers.h"
@@ -469,6 +470,24 @@ TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   EXPECT_FALSE(q->Active());
   dm->FreeQuery(q);
   EXPECT_EQ(q, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, TheSqlMonitorWritesStatementsToTheDayLog) {
+  dm->SetLogDirName(dir.path());
+  clock.set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+  EXPECT_EQ(dm->SlogFile.LogName(), dir.file(QStringLiteral("20260305.log")));
+  Connect();
+  dm->SetSqlMonitorEnabled(true);
+  dm->ReadServerDate();
+  dm->SetSqlMonitorEnabled(false);
+  dm->ReadVersionBase();
+  const QString log = win1251::toUnicode(dir.read(QStringLiteral("20260305.log")));
+  EXPECT_TRUE(log.contains(QLatin1String("CURRENT_DATE as date"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QLatin1String("VERSIONBASE")));
 }
 
 }  // namespace
