@@ -38,8 +38,15 @@ MessageBoxAnswerer::MessageBoxAnswerer(int answer) : answer_(answer) {
 
 MessageBoxAnswerer::~MessageBoxAnswerer() { SetMessageBoxHandler(std::move(previous_)); }
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")); }
-QString BinDir() { return QString::fromLocal8Bit(qgetenv("ORVANE_BIN_DIR")); }
+QString SourceDir() {
+  const QByteArray dir = qgetenv("ORVANE_SOURCE_DIR");
+  return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(ORVANE_SOURCE_DIR_DEFAULT) : dir);
+}
+
+QString BinDir() {
+  const QByteArray dir = qgetenv("ORVANE_BIN_DIR");
+  return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(ORVANE_BIN_DIR_DEFAULT) : dir);
+}
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
