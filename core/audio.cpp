@@ -214,6 +214,8 @@ bool isNetworkName(const QString& name) {
 
 std::unique_ptr<SoundOutput> CreateSystemSoundOutput() { return std::make_unique<Mpg123AlsaOutput>(); }
 
+bool SoundDeviceExists() { return Mpg123AlsaOutput().DeviceExists(); }
+
 TAudioEngine::TAudioEngine(QObject* window, std::unique_ptr<SoundOutput> output)
     : QObject(window), output_(output ? std::move(output) : CreateSystemSoundOutput()), window_(window) {
   InitDevice(-1);

@@ -32,6 +32,8 @@ class SoundOutput {
 
 // libmpg123 with ALSA's default device.
 std::unique_ptr<SoundOutput> CreateSystemSoundOutput();
+// Whether the system has a sound device to play on; the program creates its player only then.
+bool SoundDeviceExists();
 
 class TAudioEngine : public QObject {
   Q_OBJECT

@@ -178,6 +178,7 @@ TEST(SystemSoundOutput, EngineOnTheRealOutput) {
   audio.SetVolume(97);
   audio.SetGlobalVolumes(97);
   audio.Play(dir.file("Sound.mp3"));
+  EXPECT_EQ(audio.HasDevice(), SoundDeviceExists());
   EXPECT_EQ(audio.State(), audio.HasDevice() ? int(TAudioEngine::Playing) : int(TAudioEngine::Stopped));
   audio.Stop();
 }
