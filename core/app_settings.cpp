@@ -14,9 +14,11 @@
 
 #include "common/codec.h"
 #include "common/msgbox.h"
-#include "common/process.h"
 #include "common/winutils.h"
+#include "common/logsink.h"
+#include "core/fileutils.h"
 #include "core/program_folder.h"
+#include "core/secret.h"
 #include "orvane_version.h"
 
 std::unique_ptr<IniFile> AppIni;
@@ -82,7 +84,7 @@ void SetProgramPaths() {
   AppIniPath = ExeDir + name + QStringLiteral(".ini");
   FormsIniPath = ExeDir + name + QStringLiteral("_forms.ini");
   ColumnsIniPath = ExeDir + name + QStringLiteral("Columns.ini");
-  const QString product = QStringLiteral(ORVANE_PRODUCT_NAME).trimmed().isEmpty() ? name : QStringLiteral(ORVANE_PRODUCT_NAME);
+  const QString product = GetAppProductName();
   FormsRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Forms\\").arg(product);
   VersionRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Version\\").arg(product);
 }
@@ -293,6 +295,8 @@ void SetApplicationTitle(const QString& title) {
 }
 
 void OpenAppIni() {
+  AppIni.reset();
+  if (AppIniPath.isEmpty()) SetProgramPaths();
   auto ini = std::make_unique<IniFile>(AppIniPath);
   const QString error = ini->readError();
   if (!error.isEmpty()) {
@@ -317,11 +321,60 @@ bool RunMailCommand() {
   QString command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMail"), QString());
   if (command.isEmpty()) command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMailIn"), QString());
   if (command.isEmpty()) return false;
-  bool ok = false;
-  const QStringList words = SplitCommandLine(command, &ok);
-  if (!ok || words.isEmpty()) throw std::runtime_error(QStringLiteral("Неверная командная строка: %1").arg(command).toStdString());
-  const ProcessResult r = Processes().runAndWait(words.front(), words.mid(1), 100, [](qint64) { QCoreApplication::processEvents(); });
-  if (!r.started)
-    throw std::runtime_error(QStringLiteral("Невозможно запустить %1: %2").arg(words.front(), QString::fromLocal8Bit(std::strerror(r.error))).toStdString());
-  return r.exitCode != 0;
+  return RunCommandWait(command, 1) != 0;
+}
+
+namespace {
+// The administrator's password in the settings file: scrambled, and bound to this computer by
+// its name in front of it.
+void loadDbaPassword() {
+  IniFile ini(AppIniPath);
+  const QString stored = ini.ReadString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), QStringLiteral("-1"));
+  const QString computer = LocalComputerName();
+  DbPassword.clear();
+  if (stored == QLatin1String("-1")) {
+    DbPassword = DefaultDbaPassword();
+    try {
+      ini.WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), SecEncode(computer + DbPassword));
+    } catch (const IniFileError& e) {
+      LogLine(e.message());
+    }
+    return;
+  }
+  QString plain;
+  // Only this computer's name as the leading prefix: a value from another computer, or one
+  // whose password merely contains the name, gives no password and the user is asked.
+  if (SecDecode(stored, plain) && plain.startsWith(computer)) DbPassword = plain.mid(computer.size());
+}
+}  // namespace
+
+bool LoadAppSettings(const QString& appClassName, const QString& defaultTitle) {
+  Q_UNUSED(appClassName);  // windows are found by title alone here
+  OpenAppIni();
+  if (!AppIni) return false;
+  SetAppFormatSettings();
+  const QString title = AppIni->ReadString(QStringLiteral("Titles"), QStringLiteral("App"), defaultTitle);
+
+  QString joined;
+  for (const QString& a : ProgramArguments()) joined += AnsiUpperCase(a) + u';';
+  if (joined.contains(QLatin1String("DELAY"))) AppWaitMs(2000);
+
+  if (AppInstance().ActivatePrevious(title)) return false;
+
+  SetApplicationTitle(title);
+  IniSetId = AppIni->ReadInteger(QStringLiteral("Common"), QStringLiteral("SetID"), IniSetId);
+  UseMailCommand = AppIni->ReadString(QStringLiteral("Common"), QStringLiteral("Transport"), QStringLiteral("???")).trimmed().toUpper() ==
+                   QLatin1String("TRUE");
+  DbConnectString = AppIni->ReadString(QStringLiteral("DB Settings"), QStringLiteral("database"), QStringLiteral("LOCALHOST/3050:Ostrel"));
+  InstalledUpdateNumber = ReadInstalledUpdateNumber();
+  AppDir = ExeDir;
+  ShowUnkSetting = AppIni->ReadInteger(QStringLiteral("Common"), QStringLiteral("ShowUNK"), -1);
+  DbUserName = QStringLiteral("SYSDBA");
+  loadDbaPassword();
+  const ConnectStringParts parts = SplitConnectString(DbConnectString);
+  DbServerHost = parts.host;
+  DbAlias = parts.alias;
+  DbPort = parts.port;
+  NewAccountFormatDate = QDate(2017, 7, 1);
+  return true;
 }
