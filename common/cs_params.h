@@ -6,7 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-class TCSParams {
+#include "common/xml_object.h"
+
+class TCSParams : public XmlPersistent {
  public:
   // Published, in XML order.
   QString Host = QStringLiteral("127.0.0.1");
@@ -23,4 +25,7 @@ class TCSParams {
   // Writes the XML form with its declaration.
   void SaveToStream(QIODevice& stream) const;
   QByteArray ToXml() const;
+
+  QString className() const override { return QStringLiteral("TCSParams"); }
+  std::vector<XmlProperty> properties() override;
 };

@@ -1,0 +1,97 @@
+#include "common/packing.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QList>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray randomBytes(qsizetype n, quint32 seed) {
+  QByteArray b(n, Qt::Uninitialized);
+  QRandomGenerator g(seed);
+  for (auto& c : b) c = char(g.bounded(256));
+  return b;
+}
+
+struct LayoutCase {
+  const char* name;
+  qsizetype bytes;
+  QList<int> lineLengths;  // lengths of the lines between CR LF
+  bool endsWithCrLf;
+};
+
+class PackedLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PackedLayout, LinesOf76SeparatedByCrLf) {
+  const LayoutCase& c = GetParam();
+  const QByteArray text = PackBytes(randomBytes(c.bytes, 7), false);
+  EXPECT_EQ(text.endsWith("\r\n"), c.endsWithCrLf);
+  QList<QByteArray> lines = text.split('\n');
+  if (c.endsWithCrLf) lines.removeLast();
+  QList<int> lengths;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QByteArray line = lines[i];
+    if (i + 1 < lines.size() || c.endsWithCrLf) {
+      ASSERT_TRUE(line.endsWith('\r'));
+      line.chop(1);
+    }
+    lengths << int(line.size());
+  }
+  if (c.bytes == 0) lengths = {};
+  EXPECT_EQ(lengths, c.lineLengths);
+  EXPECT_EQ(UnpackBytes(text, false), randomBytes(c.bytes, 7));
+}
+
+QList<int> repeat(int n, int v) { return QList<int>(n, v); }
+
+INSTANTIATE_TEST_SUITE_P(Packing, PackedLayout,
+                         ::testing::Values(LayoutCase{"empty", 0, {}, false}, LayoutCase{"one_byte", 1, {4}, false},
+                                           LayoutCase{"one_line", 57, {76}, false}, LayoutCase{"line_and_rest", 58, {76, 4}, false},
+                                           LayoutCase{"one_block", 2736, repeat(48, 76), true},
+                                           LayoutCase{"block_and_one", 2737, repeat(48, 76) + QList<int>{4}, false},
+                                           LayoutCase{"two_blocks", 5472, repeat(96, 76), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Packing, FiftyEightBytesEndInDoubleFill) {
+  const QByteArray text = PackBytes(QByteArray(58, 'x'), false);
+  EXPECT_EQ(text.mid(76, 2), "\r\n");
+  EXPECT_TRUE(text.endsWith("=="));
+  EXPECT_EQ(text.size(), 82);
+}
+
+TEST(Packing, CompressedIsZlibFormatOfTheData) {
+  const QByteArray data = QByteArray("Платёжное поручение ").repeated(500);
+  const QByteArray packed = PackBytes(data, true);
+  const QByteArray raw = QByteArray::fromBase64(QByteArray(packed).replace("\r\n", ""));
+  QByteArray out(data.size(), Qt::Uninitialized);
+  uLongf outLen = uLongf(out.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size())),
+            Z_OK);
+  EXPECT_EQ(out, data);
+  EXPECT_EQ(uchar(raw[0]), 0x78);  // zlib header, 32 KB window
+}
+
+TEST(Packing, UnpackSkipsLineBreaksBlanksAndFill) {
+  const QByteArray data = randomBytes(500, 3);
+  const QByteArray packed = PackBytes(data, true);
+  QByteArray noisy;
+  for (char c : QByteArray(packed).replace("\r\n", "")) {
+    noisy += c;
+    noisy += " \r\n\t";
+  }
+  EXPECT_EQ(UnpackBytes(noisy, true), data);
+}
+
+TEST(Packing, DamagedOrTruncatedStreamFails) {
+  const QByteArray packed = PackBytes(QByteArray("some payload ").repeated(100), true);
+  EXPECT_THROW(UnpackBytes("bm90IHpsaWI=", true), PackingError);  // "not zlib"
+  EXPECT_THROW(UnpackBytes(packed.left(packed.size() / 2), true), PackingError);
+  QByteArray flipped = packed;
+  flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
+  EXPECT_THROW(UnpackBytes(flipped, true), PackingError);
+  EXPECT_TRUE(UnpackBytes("", true).isEmpty());
+}
+
+}  // namespace

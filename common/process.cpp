@@ -1,0 +1,158 @@
+#include "common/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
+
+namespace {
+
+// QProcess does not tell why a start failed; the usual reasons are looked at beforehand.
+int startErrorOf(const QString& program) {
+  QString path = program;
+  if (!program.contains(u'/')) {
+    path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) return ENOENT;
+  }
+  const QFileInfo fi(path);
+  if (!fi.exists()) return ENOENT;
+  if (fi.isDir() || !fi.isExecutable()) return EACCES;
+  return ENOEXEC;
+}
+
+class SystemProcessLayer : public ProcessLayer {
+ public:
+  ProcessResult runAndWait(const QString& program, const QStringList& arguments, int sliceMs,
+                           const std::function<void(qint64)>& onSlice) override {
+    ProcessResult r;
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.start();
+    if (!p.waitForStarted(-1)) {
+      r.error = startErrorOf(program);
+      return r;
+    }
+    r.started = true;
+    const qint64 pid = p.processId();
+    while (!p.waitForFinished(std::max(1, sliceMs))) {
+      if (p.state() == QProcess::NotRunning) break;
+      if (onSlice) onSlice(pid);
+    }
+    if (p.exitStatus() == QProcess::CrashExit) {
+      r.crashed = true;
+      r.exitCode = -1;
+    } else {
+      r.exitCode = p.exitCode();
+    }
+    return r;
+  }
+
+  bool startDetached(const QString& program, const QStringList& arguments, const QString& folder,
+                     int* error) override {
+    const bool ok = QProcess::startDetached(program, arguments, folder);
+    if (error) *error = ok ? 0 : startErrorOf(program);
+    return ok;
+  }
+
+  QList<ProcessEntry> processList() override {
+    QList<ProcessEntry> out;
+    const QStringList dirs = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& d : dirs) {
+      bool numeric = false;
+      const qint64 pid = d.toLongLong(&numeric);
+      if (!numeric) continue;
+      QFile comm(QStringLiteral("/proc/%1/comm").arg(d));
+      if (!comm.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
+      ProcessEntry e;
+      e.pid = pid;
+      e.name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+      e.exePath = QFileInfo(QStringLiteral("/proc/%1/exe").arg(d)).symLinkTarget();
+      QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(d));
+      if (cmdline.open(QIODevice::ReadOnly)) {
+        QByteArray all = cmdline.readAll();
+        if (all.endsWith('\0')) all.chop(1);
+        if (!all.isEmpty())
+          for (const QByteArray& a : all.split('\0')) e.arguments.append(QString::fromLocal8Bit(a));
+      }
+      out.append(e);
+    }
+    return out;
+  }
+
+  bool openWithDefault(const QString& path) override {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+  }
+
+  bool showInFileManager(const QString& path) override {
+    const QFileInfo fi(path);
+    return openWithDefault(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath());
+  }
+};
+
+SystemProcessLayer& systemLayer() {
+  static SystemProcessLayer layer;
+  return layer;
+}
+
+ProcessLayer* current = nullptr;
+
+}  // namespace
+
+ProcessLayer& Processes() { return current ? *current : systemLayer(); }
+
+ProcessLayer* SetProcessLayer(ProcessLayer* layer) {
+  ProcessLayer* previous = current;
+  current = layer;
+  return previous;
+}
+
+QStringList SplitCommandLine(const QString& s, bool* ok) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  enum { None, Single, Double } quote = None;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (quote == Single) {
+      if (c == u'\'') quote = None;
+      else word += c;
+    } else if (quote == Double) {
+      if (c == u'"') {
+        quote = None;
+      } else if (c == u'\\' && i + 1 < s.size() &&
+                 (s[i + 1] == u'"' || s[i + 1] == u'\\' || s[i + 1] == u'$' || s[i + 1] == u'`' ||
+                  s[i + 1] == u'\n')) {
+        if (s[++i] != u'\n') word += s[i];
+      } else {
+        word += c;
+      }
+    } else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+      if (inWord) words.append(word);
+      word.clear();
+      inWord = false;
+    } else {
+      inWord = true;
+      if (c == u'\'') quote = Single;
+      else if (c == u'"') quote = Double;
+      else if (c == u'\\') {
+        if (i + 1 < s.size()) {
+          if (s[++i] != u'\n') word += s[i];
+        }
+      } else {
+        word += c;
+      }
+    }
+  }
+  if (quote != None) {
+    if (ok) *ok = false;
+    return {};
+  }
+  if (inWord) words.append(word);
+  if (ok) *ok = true;
+  return words;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The one layer through which the program starts and watches other programs. Programs always
+// get an argument vector; a command line given as one text is split by SplitCommandLine and
+// never handed to a shell. Tests install RecordingProcessLayer (common/process_fake.h).
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct ProcessEntry {
+  qint64 pid = 0;
+  QString name;     // the kernel's short name of the process
+  QString exePath;  // empty when it cannot be read
+  QStringList arguments;
+};
+
+struct ProcessResult {
+  bool started = false;
+  int error = 0;  // errno of a start that failed
+  int exitCode = -1;
+  bool crashed = false;  // ended by a signal; exitCode is then -1
+};
+
+class ProcessLayer {
+ public:
+  virtual ~ProcessLayer() = default;
+  // Starts the program and waits for its end in slices of sliceMs; onSlice, when set, runs
+  // after every slice in which the process is still running.
+  virtual ProcessResult runAndWait(const QString& program, const QStringList& arguments, int sliceMs,
+                                   const std::function<void(qint64 pid)>& onSlice) = 0;
+  // Starts the program and does not wait; false and errno in error when it cannot start.
+  virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                             int* error) = 0;
+  virtual QList<ProcessEntry> processList() = 0;
+  // Opens a file or folder with the desktop's default program (xdg-open).
+  virtual bool openWithDefault(const QString& path) = 0;
+  // Shows the folder that holds the file in the file manager.
+  virtual bool showInFileManager(const QString& path) = 0;
+};
+
+// The layer in use; SetProcessLayer returns the previous one, nullptr restores the system's.
+ProcessLayer& Processes();
+ProcessLayer* SetProcessLayer(ProcessLayer* layer);
+
+// Splits a command line with the POSIX shell's quoting rules, without any expansion: blanks
+// separate words, '…' is literal, "…" keeps blanks and takes \" \\ \$ \` as escapes, a
+// backslash outside quotes escapes the next character. An unclosed quote gives ok = false and
+// an empty list.
+QStringList SplitCommandLine(const QString& commandLine, bool* ok = nullptr);

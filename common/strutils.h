@@ -1,0 +1,51 @@
+#pragma once
+// Free routines on texts that the whole program uses. Positions and counts are 1-based, as
+// the callers were written for; a text may hold any character, zero included. Where bytes
+// leave the program (streams, files) they are windows-1251.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include "common/format.h"
+
+// Words, fields and tokens. Delimiter sets are given as a text of the delimiter characters.
+QString ExtractWord(int n, const QString& s, const QString& delimiters);
+QString ExtractQuotedWord(int n, const QString& s, const QString& delimiters);
+QString ExtractWordDef(int n, const QString& s);
+QString ExtractToken(const QString& s, int n, QChar sep);
+int CountChar(const QString& s, QChar c);
+QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText);
+// Latin letters compare without letter case; there is no backtracking and a mask that is used
+// up matches a prefix of the text ("ABCD" matches "AB").
+bool MatchWildcard(const QString& text, const QString& mask);
+
+// Quotes and single characters.
+QString UnquoteStr(const QString& s);
+QString StripQuotes(const QString& s);
+QString TrimChar(const QString& s, QChar c);
+QString RemoveChar(const QString& s, QChar c);
+QString AddTrailingChar(const QString& s, QChar c);
+QString ReplicateChar(QChar c, int count);
+QString PadLeft(const QString& s, QChar c, int width);
+QString LeftPadChar(const QString& s, QChar c, quint8 length);
+
+// Numbers.
+int HexToInt(const QString& s);
+int HexToIntDef(const QString& s, int def);
+bool IsInteger(const QString& s);
+bool IsNumber(const QString& s);
+bool IsDecimalNumber(const QString& s);
+QString NormalizeNumberText(const QString& s);
+QString NormalizeNumberTextFS(const QString& s, const TFormatSettings& fs);
+QString FormatMoneyText(const QString& s, QChar sep);
+QString GroupFromRight(const QString& s, QChar sep, int size);
+QString SplitIntoGroups(const QString& s, int n);
+
+// Texts, streams and files.
+void StrToStream(const QString& s, QIODevice& stream);
+QString StreamToStr(QIODevice& stream);
+// Written to a temporary name beside the file and renamed into place; false when that fails.
+bool SaveStrToFile(const QString& s, const QString& fileName);
+// Reads up to and including the delimiter; false, with the position at the end, when the
+// delimiter does not occur.
+bool ReadStreamToDelim(QIODevice* stream, const QByteArray& delim, bool fromStart, QByteArray& text);

@@ -1,0 +1,257 @@
+#include "core/app_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <stdexcept>
+#include <zlib.h>
+
+#include "common/codec.h"
+#include "core/program_folder.h"
+#include "orvane_version.h"
+
+std::unique_ptr<IniFile> AppIni;
+QString AppIniPath;
+QString ExeDir;
+QString AppDir;
+QString FormsIniPath;
+QString ColumnsIniPath;
+QString FormsRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%s\\Forms\\");
+QString VersionRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%s\\Version\\");
+QDateTime WorkDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+TFormatSettings AppFormatSettings;
+int IniSetId = 0;
+bool UseMailCommand = false;
+int ShowUnkSetting = 0;
+QString DbConnectString;
+QString DbServerHost = QStringLiteral("LOCALHOST");
+QString DbAlias = QStringLiteral("Ostrel");
+int DbPort = 3050;
+QString DbUserName;
+QString DbPassword;
+int InstalledUpdateNumber = 1;
+QDate NewAccountFormatDate;
+
+namespace {
+QString& baseNameOverride() {
+  static QString name;
+  return name;
+}
+std::unique_ptr<QStringList>& argsOverride() {
+  static std::unique_ptr<QStringList> args;
+  return args;
+}
+}  // namespace
+
+QString ProgramBaseName() {
+  if (!baseNameOverride().isEmpty()) return baseNameOverride();
+  if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  return QStringLiteral("orvane");
+}
+
+void SetProgramBaseName(const QString& name) { baseNameOverride() = name; }
+
+QStringList ProgramArguments() {
+  if (argsOverride()) return *argsOverride();
+  return QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
+}
+
+void SetProgramArguments(const QStringList& args) { argsOverride() = std::make_unique<QStringList>(args); }
+
+QString ProgramFilePath(const QString& name) {
+  const QDir folder(ProgramFolder());
+  if (folder.exists(name)) return folder.filePath(name);
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  return folder.filePath(name);
+}
+
+void SetProgramPaths() {
+  ExeDir = ProgramFolder();
+  if (!ExeDir.endsWith(u'/')) ExeDir += u'/';
+  const QString name = ProgramBaseName();
+  AppIniPath = ExeDir + name + QStringLiteral(".ini");
+  FormsIniPath = ExeDir + name + QStringLiteral("_forms.ini");
+  ColumnsIniPath = ExeDir + name + QStringLiteral("Columns.ini");
+  const QString product = QStringLiteral(ORVANE_PRODUCT_NAME).trimmed().isEmpty() ? name : QStringLiteral(ORVANE_PRODUCT_NAME);
+  FormsRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Forms\\").arg(product);
+  VersionRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Version\\").arg(product);
+}
+
+void SetAppFormatSettings() {
+  AppFormatSettings = DefaultLocaleFormatSettings();
+  AppFormatSettings.DecimalSeparator = u',';
+  AppFormatSettings.ThousandSeparator = u',';
+  AppFormatSettings.DateSeparator = u'.';
+  AppFormatSettings.TimeSeparator = u':';
+  AppFormatSettings.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+}
+
+ConnectStringParts SplitConnectString(const QString& connectString) {
+  ConnectStringParts p;
+  const qsizetype colon = connectString.indexOf(u':');
+  if (colon < 0) {
+    p.alias = connectString;
+  } else {
+    p.host = connectString.left(colon);
+    p.alias = connectString.mid(colon + 1);
+  }
+  const qsizetype slash = p.host.indexOf(u'/');
+  if (slash >= 0) {
+    bool ok = false;
+    const int port = p.host.mid(slash + 1).toInt(&ok);
+    if (ok) p.port = port;
+  }
+  return p;
+}
+
+QString DateToStrDMY(const QDate& date) { return FormatDateTime(QStringLiteral("dd.mm.yyyy"), date, AppFormatSettings); }
+
+void AppendLineToFile(const QString& fileName, const QString& line) {
+  const QFileInfo info(fileName);
+  QDir().mkpath(info.absolutePath());
+  QFile f(fileName);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  f.write(win1251::fromUnicode(line) + "\r\n");
+}
+
+QString UnpCheckDigit(const QString& text) {
+  if (text.size() != 9) return {};
+  for (int i = 2; i < 9; ++i)
+    if (text[i] < u'0' || text[i] > u'9') return {};
+  auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  int v1 = 0, v2 = 0;
+  if (isDigit(text[0]) && isDigit(text[1])) {
+    v1 = text[0].unicode() - '0';
+    v2 = text[1].unicode() - '0';
+  } else {
+    static const QString first = QStringLiteral("ABCEHKM");
+    static const QString second = QStringLiteral("ABCEHKMOPT");
+    if (!first.contains(text[0]) || !second.contains(text[1])) return {};
+    v1 = text[0].unicode() - 55;
+    v2 = int(second.indexOf(text[1]));
+  }
+  const int weights[] = {19, 17, 13, 7, 5, 3};
+  int sum = v1 * 29 + v2 * 23;
+  for (int i = 0; i < 6; ++i) sum += (text[2 + i].unicode() - '0') * weights[i];
+  const int r = sum % 11;
+  if (r == 10) return {};
+  return QString(QChar(u'0' + r));
+}
+
+bool IsUnpValid(const QString& text) {
+  const QString d = UnpCheckDigit(text);
+  return !d.isEmpty() && d[0] == text[8];
+}
+
+namespace {
+QString subFolder(const QString& name) {
+  const QString path = AppDir + name + u'/';
+  QDir().mkpath(path);
+  return path;
+}
+}  // namespace
+
+QString TempFolder() { return subFolder(QStringLiteral("Temp")); }
+QString SqlFolder() { return subFolder(QStringLiteral("SQL")); }
+
+bool ParamValue(const QStringList& args, const QString& prefix, QString& value) {
+  for (const QString& a : args)
+    if (a.contains(prefix)) {
+      value = a.mid(prefix.size());
+      return true;
+    }
+  return false;
+}
+
+bool ParamValue(const QString& prefix, QString& value) { return ParamValue(ProgramArguments(), prefix, value); }
+
+void ZCompressStream(QIODevice& source, QIODevice& destination) {
+  const QByteArray input = source.readAll();
+  uLongf size = compressBound(uLong(input.size()));
+  QByteArray out(qsizetype(size), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(input.constData()), uLong(input.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw std::runtime_error("compression error");
+  out.truncate(qsizetype(size));
+  destination.write(out);
+}
+
+void ZDecompressStream(QIODevice& source, QIODevice& destination) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw std::runtime_error("decompression error");
+  char in[1024];
+  char out[4096];
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const qint64 n = source.read(in, sizeof in);
+    if (n <= 0) break;
+    z.next_in = reinterpret_cast<Bytef*>(in);
+    z.avail_in = uInt(n);
+    while (z.avail_in > 0 && rc != Z_STREAM_END) {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        inflateEnd(&z);
+        throw std::runtime_error("decompression error");
+      }
+      destination.write(out, qint64(sizeof out - z.avail_out));
+    }
+  }
+  inflateEnd(&z);
+}
+
+QString ReadAppFile(const QString& fileName) {
+  QFile f(ProgramFilePath(fileName));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return win1251::toUnicode(f.readAll());
+}
+
+double RoundMoney(double amount) {
+  // Four places first, then two on the exact count of ten-thousandths, each with halves
+  // going to the even digit.
+  const double units = std::nearbyint(amount / 0.0001);
+  if (units != 0 && std::fabs(units) < 100) return units < 0 ? -0.01 : 0.01;
+  const long long n = static_cast<long long>(units);
+  long long cents = n / 100;
+  const long long rest = n % 100;  // same sign as n
+  if (rest > 50 || (rest == 50 && (cents % 2) != 0)) ++cents;
+  else if (rest < -50 || (rest == -50 && (cents % 2) != 0)) --cents;
+  return double(cents) / 100;
+}
+
+QString AccountEditMask(const QDate& date) {
+  return date >= QDate(2017, 7, 1) ? QStringLiteral("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_") : QStringLiteral("9999 99999 999 9;0;_");
+}
+
+QString ResolveMailPath(const QString& path) {
+  // Stored folders may come from the original platform with "\" separators.
+  QString p = path;
+  p.replace(u'\\', u'/');
+  static const QStringList defaults = {QStringLiteral("./MailIn"), QStringLiteral("./MailOut"), QStringLiteral("./MailArchive"),
+                                       QStringLiteral("./MailArch"), QStringLiteral("./MailError")};
+  QString result = p;
+  if (defaults.contains(p)) {
+    QString dir = ProgramFolder();
+    if (!dir.endsWith(u'/')) dir += u'/';
+    result = dir + p;
+  }
+  result.replace(QStringLiteral("/./"), QStringLiteral("/"));
+  result.remove(u'"');
+  return result;
+}
+
+int ReadInstalledUpdateNumber() {
+  const IniFile vrs(ProgramFilePath(ProgramBaseName() + QStringLiteral("Upd.vrs")));
+  QStringList values;
+  for (const QString& kv : vrs.ReadSectionValues(QStringLiteral("Orvane_UPD"))) values << kv.mid(kv.indexOf(u'=') + 1);
+  if (values.isEmpty()) return InstalledUpdateNumber;
+  std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return AnsiCompareText(a, b) < 0; });
+  bool ok = false;
+  const int n = values.back().trimmed().toInt(&ok);
+  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(values.back()));
+  return n;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The program's settings file, the paths of its other files, the program-wide format
+// settings and the start-up values read from the settings file, with the small services
+// that many windows share.
+#include <QDate>
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "common/format.h"
+#include "core/ini_file.h"
+
+extern std::unique_ptr<IniFile> AppIni;  // the settings file, open for the whole run
+extern QString AppIniPath;               // program folder + program name + ".ini"
+extern QString ExeDir;                   // program folder with a trailing "/"
+extern QString AppDir;                   // the same, once LoadAppSettings has run
+extern QString FormsIniPath;             // ExeDir + program name + "_forms.ini"
+extern QString ColumnsIniPath;           // ExeDir + program name + "Columns.ini"
+extern QString FormsRegKeyFmt;           // "\Software\Halmorn\<product>\Forms\"
+extern QString VersionRegKeyFmt;         // "\Software\Halmorn\<product>\Version\"
+extern QDateTime WorkDate;
+extern TFormatSettings AppFormatSettings;
+extern int IniSetId;
+extern bool UseMailCommand;
+extern int ShowUnkSetting;
+extern QString DbConnectString;
+extern QString DbServerHost;
+extern QString DbAlias;
+extern int DbPort;
+extern QString DbUserName;
+extern QString DbPassword;  // held in plain in memory only; never logged or shown
+extern int InstalledUpdateNumber;
+extern QDate NewAccountFormatDate;
+
+// The name the program's own files are named after ("orvane"); tests may set another.
+QString ProgramBaseName();
+void SetProgramBaseName(const QString& name);
+// The arguments after the program name; tests may set others.
+QStringList ProgramArguments();
+void SetProgramArguments(const QStringList& args);
+
+// A file of the program folder by its name in any letter case; the exact name when none is
+// there.
+QString ProgramFilePath(const QString& name);
+
+// Sets ExeDir, AppIniPath, FormsIniPath, ColumnsIniPath and the registry key paths.
+void SetProgramPaths();
+void SetAppFormatSettings();
+
+struct ConnectStringParts {
+  QString host;  // before the first ":", port included
+  QString alias;
+  int port = 3050;
+};
+ConnectStringParts SplitConnectString(const QString& connectString);
+
+QString DateToStrDMY(const QDate& date);
+// Appends the line and CR LF, making the file and its folder when needed; errors are
+// swallowed.
+void AppendLineToFile(const QString& fileName, const QString& line);
+QString UnpCheckDigit(const QString& text);
+bool IsUnpValid(const QString& text);
+QString TempFolder();
+QString SqlFolder();
+// The first argument that contains the prefix anywhere (letter case counts); value is the
+// rest of it after the prefix's length counted from its start.
+bool ParamValue(const QString& prefix, QString& value);
+bool ParamValue(const QStringList& args, const QString& prefix, QString& value);
+void ZCompressStream(QIODevice& source, QIODevice& destination);
+void ZDecompressStream(QIODevice& source, QIODevice& destination);
+QString ReadAppFile(const QString& fileName);
+double RoundMoney(double amount);
+QString AccountEditMask(const QDate& date);
+QString ResolveMailPath(const QString& path);
+// The number of the last installed program update in the update version file.
+int ReadInstalledUpdateNumber();

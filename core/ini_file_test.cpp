@@ -1,0 +1,165 @@
+#include "core/ini_file.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/codec.h"
+#include "tools/testsupport/testsupport.h"
+
+namespace {
+
+QByteArray cp(const QString& s) { return win1251::fromUnicode(s); }
+
+TEST(IniFile, ReadsProfileSemantics) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", cp(QStringLiteral("; comment\r\n"
+                                       "[Common]\r\n"
+                                       "  SetID =  2024 \r\n"
+                                       "Quoted=\"  padded value \"\r\n"
+                                       "Single='x'\r\n"
+                                       "Half=\"open\r\n"
+                                       "Заголовок=Бюджет\r\n"
+                                       "\r\n"
+                                       "[Пути]\r\n"
+                                       "C:/Mail In=./MailIn\r\n")));
+  IniFile ini(dir.file("a.ini"));
+  EXPECT_EQ(ini.ReadInteger("common", "SETID", 0), 2024);
+  EXPECT_EQ(ini.ReadString("COMMON", "quoted", ""), "  padded value ");
+  EXPECT_EQ(ini.ReadString("Common", "Single", ""), "x");
+  EXPECT_EQ(ini.ReadString("Common", "Half", ""), "\"open");
+  EXPECT_EQ(ini.ReadString("Common", QStringLiteral("заголовок"), ""), QStringLiteral("Бюджет"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ПУТИ"), "c:/mail in", ""), "./MailIn");
+  EXPECT_EQ(ini.ReadString("Common", "Missing", "def"), "def");
+  EXPECT_EQ(ini.ReadString("Nowhere", "SetID", "def"), "def");
+  EXPECT_EQ(ini.ReadSections(), (QStringList{"Common", QStringLiteral("Пути")}));
+  EXPECT_EQ(ini.ReadSection("Common"), (QStringList{"SetID", "Quoted", "Single", "Half", QStringLiteral("Заголовок")}));
+}
+
+TEST(IniFile, IntegersAndBooleans) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[S]\r\nHex=$1F\r\nHex2=0x10\r\nBad=12a\r\nOn=1\r\nOff=0\r\n");
+  IniFile ini(dir.file("a.ini"));
+  EXPECT_EQ(ini.ReadInteger("S", "Hex", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("S", "Hex2", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("S", "Bad", -1), -1);
+  EXPECT_TRUE(ini.ReadBool("S", "On", false));
+  EXPECT_FALSE(ini.ReadBool("S", "Off", true));
+  EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
+}
+
+TEST(IniFile, WritesKeepOrderCaseAndBytes) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[Common]\r\nSetID=1\r\nShowUNK=-1\r\n\r\n[DB Settings]\r\ndatabase=x\r\n");
+  IniFile ini(dir.file("a.ini"));
+  ini.WriteString("common", "setid", "7");                        // in place, spelling kept
+  ini.WriteString("Common", "New Key: a/b", QStringLiteral("Тест"));  // appended to its section
+  ini.WriteString("Titles", "App", "Orvane");                     // new section at the end
+  EXPECT_EQ(dir.read("a.ini"), "[Common]\r\nSetID=7\r\nShowUNK=-1\r\nNew Key: a/b=" + cp(QStringLiteral("Тест")) +
+                                   "\r\n\r\n[DB Settings]\r\ndatabase=x\r\n\r\n[Titles]\r\nApp=Orvane\r\n");
+  EXPECT_EQ(ini.ReadString("COMMON", "new key: A/B", ""), QStringLiteral("Тест"));
+
+  ini.DeleteKey("Common", "ShowUNK");
+  EXPECT_FALSE(ini.ValueExists("Common", "ShowUNK"));
+  ini.EraseSection("db settings");
+  EXPECT_FALSE(ini.SectionExists("DB Settings"));
+  EXPECT_EQ(ini.ReadSectionValues("Common"), (QStringList{"SetID=7", QStringLiteral("New Key: a/b=Тест")}));
+}
+
+TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite) {
+  testsupport::TempDir dir;
+  IniFile ini(dir.file("new.ini"));
+  EXPECT_TRUE(ini.readError().isEmpty());
+  EXPECT_TRUE(ini.ReadSections().isEmpty());
+  ini.WriteInteger("S", "K", 5);
+  EXPECT_EQ(dir.read("new.ini"), "[S]\r\nK=5\r\n");
+}
+
+TEST(IniFile, SwitchedOffSectionIsNotRead) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[FTPClient]\r\nHost=h\r\n");
+  IniFile ini(dir.file("a.ini"));
+  ini.RenameSection("FTPClient", "_FTPClient");
+  EXPECT_EQ(ini.ReadString("FTPClient", "Host", "none"), "none");
+  EXPECT_EQ(ini.ReadString("_ftpclient", "Host", "none"), "h");
+}
+
+TEST(IniFile, ObjectsOnOneFileSeeEachOthersWrites) {
+  testsupport::TempDir dir;
+  IniFile a(dir.file("a.ini"));
+  IniFile b(dir.file("a.ini"));
+  a.WriteString("S", "K", "1");
+  EXPECT_EQ(b.ReadString("S", "K", ""), "1");
+  b.WriteString("S", "K", "2");
+  EXPECT_EQ(a.ReadString("S", "K", ""), "2");
+  // Another program's edit is seen as well.
+  dir.write("a.ini", "[S]\r\nK=3\r\n");
+  EXPECT_EQ(a.ReadString("S", "K", ""), "3");
+}
+
+TEST(IniFile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[S]\r\nK=1\r\n");
+  const QByteArray path = QFile::encodeName(dir.file("a.ini"));
+  ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+  IniFile(dir.file("a.ini")).WriteString("S", "K", "2");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
+}
+
+TEST(IniFile, FailedWriteRaisesAndKeepsWhatWasRead) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[S]\r\nK=1\r\n");
+  IniFile ini(dir.file("a.ini"));
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+  // The temporary file cannot be made once the folder is gone (root too).
+  QDir(dir.path()).removeRecursively();
+  EXPECT_THROW(ini.WriteString("S", "K", "2"), IniFileError);
+  EXPECT_FALSE(QFileInfo::exists(dir.path()));
+  IniFile missing(dir.file("none/b.ini"));
+  try {
+    missing.WriteString("S", "K", "2");
+    ADD_FAILURE() << "no error";
+  } catch (const IniFileError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Невозможно записать файл"))) << e.message().toStdString();
+  }
+}
+
+TEST(IniFile, UnreadableFileIsReported) {
+  testsupport::TempDir dir;
+  QDir(dir.path()).mkdir("a.ini");  // a folder where the file should be
+  IniFile ini(dir.file("a.ini"));
+  EXPECT_TRUE(ini.readError().startsWith(QStringLiteral("Невозможно прочитать файл настроек"))) << ini.readError().toStdString();
+  EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
+}
+
+// A writer killed at any moment leaves the old or the new file, never a part of one.
+TEST(IniFile, KilledWriterLeavesOldOrNewFile) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("big.ini");
+  const QString a(200000, u'A'), b(200000, u'B');
+  IniFile(path).WriteString("S", "V", a);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      IniFile ini(path);
+      for (int i = 0;; ++i) ini.WriteString("S", "V", i % 2 ? a : b);
+    }
+    ::usleep(useconds_t(2000 + round * 1700));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QString v = IniFile(path).ReadString("S", "V", "");
+    EXPECT_TRUE(v == a || v == b) << "round " << round << ": value of " << v.size() << " characters";
+  }
+}
+
+}  // namespace

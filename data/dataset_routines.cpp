@@ -1,0 +1,78 @@
+#include "data/dataset_routines.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "data/dataset.h"
+
+namespace data {
+
+bool IsEmptyOrClosed(const DataSet* ds) { return !ds || !ds->Active() || (ds->Bof() && ds->Eof()); }
+
+void FillIdNameList(DataSet& query, QComboBox& combo) {
+  const bool opened = !query.Active();
+  if (opened) query.Open();
+  try {
+    combo.clear();
+    Field& name = query.FieldByName(QStringLiteral("Name"));
+    Field& id = query.FieldByName(QStringLiteral("Id"));
+    for (query.First(); !query.Eof(); query.Next()) combo.addItem(name.AsString(), id.AsInteger());
+  } catch (...) {
+    if (opened) query.Close();
+    throw;
+  }
+  if (opened) query.Close();
+}
+
+void SelectComboById(QComboBox& combo, DataSet* ds, const QString& fieldName) {
+  Field* f = ds ? ds->FindField(fieldName) : nullptr;
+  if (!f || f->IsNull()) {
+    combo.setCurrentIndex(-1);
+    return;
+  }
+  combo.setCurrentIndex(combo.findData(f->AsInteger()));
+}
+
+void SetFieldFromCombo(Field& field, const QComboBox& combo) {
+  if (combo.currentIndex() < 0) field.Clear();
+  else field.SetAsInteger(combo.currentData().toInt());
+}
+
+int ComboSelectedId(const QComboBox& combo) { return combo.currentIndex() < 0 ? -1 : combo.currentData().toInt(); }
+
+void FillListViewFromQuery(QTreeWidget& view, DataSet& query) {
+  query.Open();
+  view.clear();
+  std::vector<Field*> visible;
+  for (int i = 0; i < query.FieldCount(); ++i)
+    if (query.GetField(i)->Visible()) visible.push_back(query.GetField(i));
+  view.setColumnCount(int(visible.size()));
+  QStringList labels;
+  for (Field* f : visible) labels << f->DisplayLabel();
+  view.setHeaderLabels(labels);
+  const QFontMetrics fm(view.font());
+  auto align = [](Field* f) {
+    switch (f->GetAlignment()) {
+      case Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+      case Alignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+      default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+  };
+  for (size_t c = 0; c < visible.size(); ++c) {
+    view.setColumnWidth(int(c), fm.horizontalAdvance(QString(visible[c]->DisplayWidth(), QChar(0x0428))));
+    view.headerItem()->setTextAlignment(int(c), align(visible[c]));
+  }
+  Field* id = query.FindField(QStringLiteral("Id"));
+  for (query.First(); !query.Eof(); query.Next()) {
+    auto* item = new QTreeWidgetItem(&view);
+    for (size_t c = 0; c < visible.size(); ++c) {
+      item->setText(int(c), visible[c]->DisplayText());
+      item->setTextAlignment(int(c), align(visible[c]));
+    }
+    item->setData(0, Qt::UserRole, id ? id->AsInteger() : 0);
+  }
+}
+
+}  // namespace data

@@ -1,0 +1,31 @@
+#pragma once
+// A dataset's filter expression, as the windows write them:
+//   [AMOUNT] > '5' and [KIND] = 'X'
+//   (NAME = 'Ив*' or not [CLOSED] = 'T') and DATE_DOC >= '01.02.2024' and NOTE is not null
+// Operands are field names (in brackets or bare), quoted literals, numbers and null.
+// A literal compared with a field is converted to the field's type first; a text literal
+// that ends in "*" matches the field's texts that begin with the rest.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace data {
+
+class DataSet;
+
+class FilterExpression {
+ public:
+  // Raises DataError with the position of a syntax error or the name of an unknown field.
+  FilterExpression(const QString& text, const DataSet& dataSet);
+  ~FilterExpression();
+  bool matches(const QByteArray& row) const;
+
+  struct Node;
+
+ private:
+  std::unique_ptr<Node> root_;
+  const DataSet& dataSet_;
+  bool caseInsensitive_;
+};
+
+}  // namespace data

@@ -1,0 +1,295 @@
+#include "data/row_layout.h"
+
+#include <cstring>
+
+#include "common/codec.h"
+#include "data/text_conv.h"
+
+namespace data {
+
+namespace {
+
+constexpr quint32 kWideFlag = 0x80000000u;
+
+template <typename T>
+void put(char* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <typename T>
+T get(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Texts that the code page holds keep its one-byte form; others keep UTF-16.
+bool fitsCodePage(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x80 && win1251::fromChar(c) == '?') return false;
+  return true;
+}
+
+const QDateTime kNullStamp;
+
+qint64 stampToMs(const QDateTime& dt) {
+  return qint64(dt.date().toJulianDay()) * 86400000 + dt.time().msecsSinceStartOfDay();
+}
+QDateTime msToStamp(qint64 ms) {
+  qint64 jd = ms / 86400000, rest = ms % 86400000;
+  if (rest < 0) {
+    rest += 86400000;
+    --jd;
+  }
+  return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
+}
+
+}  // namespace
+
+RowLayout::RowLayout(const std::vector<FieldDef>& defs) {
+  nullBytes_ = int(defs.size() + 7) / 8;
+  int off = nullBytes_;
+  for (const FieldDef& d : defs) {
+    Col c{d.type, Kind::I64, off, -1};
+    int width = 8;
+    switch (d.type) {
+      case FieldType::Boolean: c.kind = Kind::I8; width = 1; break;
+      case FieldType::Smallint:
+      case FieldType::Word: c.kind = Kind::I16; width = 2; break;
+      case FieldType::Integer:
+      case FieldType::AutoInc: c.kind = Kind::I32; width = 4; break;
+      case FieldType::LargeInt:
+      case FieldType::Currency:
+      case FieldType::BCD: c.kind = Kind::I64; break;
+      case FieldType::Float: c.kind = Kind::F64; break;
+      case FieldType::Date: c.kind = Kind::Date; width = 4; break;
+      case FieldType::Time: c.kind = Kind::Time; width = 4; break;
+      case FieldType::DateTime:
+      case FieldType::TimeStamp: c.kind = Kind::Stamp; break;
+      case FieldType::Blob:
+      case FieldType::Graphic:
+      case FieldType::OraBlob:
+      case FieldType::Bytes: c.kind = Kind::Bytes; width = 4; break;
+      default: c.kind = Kind::Text; width = 4; break;
+    }
+    if (c.kind == Kind::Text || c.kind == Kind::Bytes) {
+      c.varIndex = int(varCols_.size());
+      varCols_.push_back(int(cols_.size()));
+    }
+    off += width;
+    cols_.push_back(c);
+  }
+  fixedEnd_ = off;
+}
+
+bool RowLayout::sameAs(const RowLayout& o) const {
+  if (cols_.size() != o.cols_.size()) return false;
+  for (size_t i = 0; i < cols_.size(); ++i)
+    if (cols_[i].kind != o.cols_[i].kind) return false;
+  return true;
+}
+
+QByteArray RowLayout::encode(const std::vector<QVariant>& values) const {
+  // Variable parts first, so that the row is allocated once.
+  std::vector<QByteArray> var(varCols_.size());
+  std::vector<bool> wide(varCols_.size(), false);
+  qsizetype total = fixedEnd_;
+  for (size_t k = 0; k < varCols_.size(); ++k) {
+    const QVariant& v = values[size_t(varCols_[k])];
+    if (!v.isValid() || v.isNull()) continue;
+    if (cols_[size_t(varCols_[k])].kind == Kind::Bytes) {
+      var[k] = v.toByteArray();
+    } else {
+      const QString s = v.toString();
+      if (fitsCodePage(s)) {
+        var[k] = win1251::fromUnicode(s);
+      } else {
+        var[k] = QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        wide[k] = true;
+      }
+    }
+    total += var[k].size();
+  }
+  QByteArray row(total, '\0');
+  char* p = row.data();
+  quint32 end = quint32(fixedEnd_);
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    const Col& c = cols_[i];
+    const QVariant& v = values[i];
+    const bool null = !v.isValid() || v.isNull();
+    if (null) p[i / 8] = char(p[i / 8] | (1 << (i % 8)));
+    char* slot = p + c.offset;
+    switch (c.kind) {
+      case Kind::I8: if (!null) put<qint8>(slot, v.toBool() ? 1 : 0); break;
+      case Kind::I16: if (!null) put<qint16>(slot, qint16(v.toInt())); break;
+      case Kind::I32: if (!null) put<qint32>(slot, qint32(v.toInt())); break;
+      case Kind::I64: if (!null) put<qint64>(slot, v.toLongLong()); break;
+      case Kind::F64: if (!null) put<double>(slot, v.toDouble()); break;
+      case Kind::Date: if (!null) put<qint32>(slot, qint32(v.toDate().toJulianDay())); break;
+      case Kind::Time: if (!null) put<qint32>(slot, v.toTime().msecsSinceStartOfDay()); break;
+      case Kind::Stamp: if (!null) put<qint64>(slot, stampToMs(v.toDateTime())); break;
+      case Kind::Text:
+      case Kind::Bytes: {
+        const QByteArray& b = var[size_t(c.varIndex)];
+        std::memcpy(p + end, b.constData(), size_t(b.size()));
+        end += quint32(b.size());
+        put<quint32>(slot, end | (wide[size_t(c.varIndex)] ? kWideFlag : 0));
+        break;
+      }
+    }
+  }
+  return row;
+}
+
+bool RowLayout::isNull(const QByteArray& row, int column) const {
+  return (row.constData()[column / 8] >> (column % 8)) & 1;
+}
+
+QVariant RowLayout::decode(const QByteArray& row, int column) const {
+  if (isNull(row, column)) return {};
+  const Col& c = cols_[size_t(column)];
+  const char* slot = row.constData() + c.offset;
+  switch (c.kind) {
+    case Kind::I8: return QVariant(get<qint8>(slot) != 0);
+    case Kind::I16: return QVariant(qlonglong(get<qint16>(slot)));
+    case Kind::I32: return QVariant(qlonglong(get<qint32>(slot)));
+    case Kind::I64: return QVariant(qlonglong(get<qint64>(slot)));
+    case Kind::F64: return QVariant(get<double>(slot));
+    case Kind::Date: return QVariant(QDate::fromJulianDay(get<qint32>(slot)));
+    case Kind::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(get<qint32>(slot)));
+    case Kind::Stamp: return QVariant(msToStamp(get<qint64>(slot)));
+    case Kind::Text:
+    case Kind::Bytes: {
+      const quint32 endRaw = get<quint32>(slot);
+      const quint32 end = endRaw & ~kWideFlag;
+      quint32 start = quint32(fixedEnd_);
+      if (c.varIndex > 0) start = get<quint32>(row.constData() + cols_[size_t(varCols_[size_t(c.varIndex - 1)])].offset) & ~kWideFlag;
+      const char* b = row.constData() + start;
+      const qsizetype n = qsizetype(end - start);
+      if (c.kind == Kind::Bytes) return QVariant(QByteArray(b, n));
+      if (endRaw & kWideFlag) return QVariant(QString(reinterpret_cast<const QChar*>(b), n / 2));
+      return QVariant(win1251::toUnicode(b, n));
+    }
+  }
+  return {};
+}
+
+QVariant ToStorage(FieldType type, const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  const bool isText = v.typeId() == QMetaType::QString;
+  auto fail = [&]() -> QVariant {
+    throw DataError(QStringLiteral("'%1' is not a valid %2 value").arg(v.toString(), FieldTypeName(type)));
+  };
+  switch (type) {
+    case FieldType::Boolean:
+      if (isText) {
+        const QString s = v.toString().trimmed().toUpper();
+        if (s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("1")) return true;
+        if (s == QLatin1String("FALSE") || s == QLatin1String("F") || s == QLatin1String("0")) return false;
+        if (s.isEmpty()) return {};
+        return fail();
+      }
+      return v.toBool();
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok) return fail();
+        return n;
+      }
+      if (v.typeId() == QMetaType::Double) return qlonglong(std::llround(v.toDouble()));
+      if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
+      bool ok = false;
+      const qlonglong n = v.toLongLong(&ok);
+      if (!ok) return fail();
+      return n;
+    }
+    case FieldType::Float: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        double d = 0;
+        if (!text::strToFloat(s, d)) return fail();
+        return d;
+      }
+      bool ok = false;
+      const double d = v.toDouble(&ok);
+      if (!ok) return fail();
+      return d;
+    }
+    case FieldType::Currency:
+    case FieldType::BCD: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        qint64 c = 0;
+        if (!text::strToCurr(s, c)) return fail();
+        return qlonglong(c);
+      }
+      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return qlonglong(std::llround(v.toDouble() * 10000.0));
+      bool ok = false;
+      const qlonglong n = v.toLongLong(&ok);
+      if (!ok) return fail();
+      return qlonglong(n * 10000);
+    }
+    case FieldType::Date: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        QDateTime dt;
+        if (!text::strToDateTime(s, dt)) return fail();
+        return dt.date();
+      }
+      if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+      if (v.typeId() == QMetaType::QDate) return v;
+      return fail();
+    }
+    case FieldType::Time: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        QDateTime dt;
+        if (!text::strToTime(s, dt)) return fail();
+        return dt.time();
+      }
+      if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time();
+      if (v.typeId() == QMetaType::QTime) return v;
+      return fail();
+    }
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+      if (isText) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return {};
+        QDateTime dt;
+        if (!text::strToDateTime(s, dt)) return fail();
+        return dt;
+      }
+      if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+      if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return QDateTime(d.date(), d.time(), Qt::UTC);
+      }
+      return fail();
+    }
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::OraBlob:
+    case FieldType::Bytes:
+      if (isText) return win1251::fromUnicode(v.toString());
+      return v.toByteArray();
+    default:
+      if (v.typeId() == QMetaType::QByteArray) return win1251::toUnicode(v.toByteArray());
+      if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::Double)
+        return text::variantToText(v);
+      return v.toString();
+  }
+}
+
+}  // namespace data

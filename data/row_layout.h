@@ -1,0 +1,45 @@
+#pragma once
+// The stored encoding of a row: a NULL bitmap, fixed-width slots and the variable-length
+// values behind them. Texts that fit windows-1251 take one byte a character (the database's
+// own form), other texts two. Values come back in the field type's storage form:
+//   integers, Booleans -> qlonglong / bool; float -> double; currency, BCD -> qlonglong
+//   (1/10000); date -> QDate; time -> QTime; date-time, time stamp -> QDateTime (UTC, no
+//   zone conversion); texts -> QString; binary BLOBs, bytes -> QByteArray.
+#include <QByteArray>
+#include <QVariant>
+#include <vector>
+
+#include "data/field.h"
+
+namespace data {
+
+class RowLayout {
+ public:
+  explicit RowLayout(const std::vector<FieldDef>& defs);
+  int columns() const { return int(cols_.size()); }
+  QByteArray encode(const std::vector<QVariant>& values) const;
+  QVariant decode(const QByteArray& row, int column) const;
+  bool isNull(const QByteArray& row, int column) const;
+  // Bytes of the value as the row holds it (for comparisons without decoding).
+  FieldType type(int column) const { return cols_[size_t(column)].type; }
+  bool sameAs(const RowLayout& other) const;
+
+ private:
+  enum class Kind : unsigned char { I8, I16, I32, I64, F64, Date, Time, Stamp, Text, Bytes };
+  struct Col {
+    FieldType type;
+    Kind kind;
+    int offset;    // of the slot
+    int varIndex;  // among the variable-length columns, -1 for fixed ones
+  };
+  std::vector<Col> cols_;
+  std::vector<int> varCols_;
+  int nullBytes_ = 0;
+  int fixedEnd_ = 0;
+};
+
+// A value of any type in the storage form of a field type; NULL stays NULL. Raises
+// DataError when a text does not read as the type.
+QVariant ToStorage(FieldType type, const QVariant& v);
+
+}  // namespace data
