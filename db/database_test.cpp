@@ -87,6 +87,12 @@ TEST_P(DatabaseTest, SelectableProcedureAndGenerator) {
   const qint64 first = t.genId(QStringLiteral("GEN_CALL_LOG"));
   EXPECT_EQ(t.genId(QStringLiteral("gen_call_log"), 10), first + 10);
   EXPECT_THROW(t.genId(QStringLiteral("GEN_CALL_LOG; drop table CALL_LOG")), db::Error);
+  // INSERT ... RETURNING runs like a procedure: the returned values are the fields.
+  db::Statement ins(t, QStringLiteral("insert into CALL_LOG (PROC_NAME) values (:NAME) returning ID"));
+  ins.param("NAME").setString(QStringLiteral("returning"));
+  ins.execute();
+  EXPECT_EQ(ins.type(), db::StatementType::ExecProcedure);
+  EXPECT_GT(ins.field("ID").asInt64(), first + 10);
 }
 
 TEST_P(DatabaseTest, BlobsRoundTripByteForByte) {
