@@ -157,6 +157,11 @@ TEST_F(VosselLibrary, EnvelopeGivesBackDataCardAndFileName) {
                {"Kind=1,filename=x.txt,FileName=y.txt", "x.txt"},
                {"Other=1", ""},
                {nullptr, ""}};
+  // The card alone, without a declaration, as the document bodies hand it over, reads the same.
+  const Envelope bare = createEDoc(lib, "", data, card.SaveToString());
+  QByteArray bareCard;
+  ASSERT_EQ(lib.call("ExtractCardFromXMLEDoc", bare.doc, bareCard), 0);
+  EXPECT_EQ(bareCard, cardXml);
   for (const auto& c : cases) {
     const Envelope e = createEDoc(lib, c.attrs, data, cardXml);
     ASSERT_EQ(e.status, 0) << c.attrs;

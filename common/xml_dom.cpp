@@ -297,18 +297,22 @@ struct ParserInput {
   bool utf8 = false;  // to be read as UTF-8
 };
 
-bool declaresWindows1251(QByteArrayView in) {
-  if (!in.startsWith("<?xml")) return false;
+enum class Declared { None, Windows1251, Other };
+
+// The encoding named in the XML declaration.
+Declared declaredEncoding(QByteArrayView in) {
+  if (!in.startsWith("<?xml")) return Declared::None;
   const qsizetype end = in.indexOf("?>");
-  if (end < 0) return false;
+  if (end < 0) return Declared::None;
   const QByteArray decl = in.first(end).toByteArray().toLower();
   const qsizetype at = decl.indexOf("encoding");
-  if (at < 0) return false;
+  if (at < 0) return Declared::None;
   const QByteArray rest = decl.mid(at + 8).trimmed();
-  if (!rest.startsWith('=')) return false;
+  if (!rest.startsWith('=')) return Declared::None;
   const QByteArray value = rest.mid(1).trimmed();
-  return value.startsWith("\"windows-1251\"") || value.startsWith("'windows-1251'") || value.startsWith("\"cp1251\"") ||
-         value.startsWith("'cp1251'");
+  for (const char* name : {"\"windows-1251\"", "'windows-1251'", "\"cp1251\"", "'cp1251'"})
+    if (value.startsWith(name)) return Declared::Windows1251;
+  return Declared::Other;
 }
 
 // The position of the first byte of 0x80 or above in [from, to), or to.
@@ -328,7 +332,10 @@ ParserInput prepareInput(QByteArrayView in) {
   const qsizetype n = in.size();
   if (n >= 2 && ((uchar(in[0]) == 0xFF && uchar(in[1]) == 0xFE) || (uchar(in[0]) == 0xFE && uchar(in[1]) == 0xFF)))
     return {};  // UTF-16: left to the parser
-  const bool from1251 = declaresWindows1251(in);
+  // Texts of the programs are windows-1251: a document that names no encoding and is no valid
+  // UTF-8 (a card element handed over without its declaration) is read as windows-1251.
+  const Declared declared = declaredEncoding(in);
+  const bool from1251 = declared == Declared::Windows1251 || (declared == Declared::None && !QtPrivate::isValidUtf8(in));
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   qsizetype crs = 0, high = 0;
   for (const void* at = std::memchr(p, '\r', std::size_t(n)); at;) {
