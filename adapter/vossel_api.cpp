@@ -20,7 +20,8 @@ namespace vossel {
 namespace {
 
 CryptoOperation cryptoOperation = &ExecuteCSOperation;
-bool processListCheck() { return IsOldServiceRunning(); }
+// By default the driver decides, which looks at the process list.
+bool processListCheck() { return CSOldServiceRunning(); }
 ServiceCheck oldServiceCheck = &processListCheck;
 
 // Operation numbers of the parameter block.
@@ -416,6 +417,8 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
   return guarded(outBuf, outLen, [&] {
     TCSParams p;
     if (!readParams(p, params, paramsLen)) return fail(kBadParams, outBuf, outLen);
+    // The test signature of the current service generation: the older one signs the "@"
+    // envelope, the newer one the fixed document as XML.
     QByteArray out;
     i32 status;
     if (oldServiceCheck()) {
@@ -425,7 +428,7 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
       status = runOperation(p, kSignXml, TestModeDocument(), out, 0);
     }
     // A failed test signature makes the library forget the key password it keeps.
-    if (status != 0) TCSDriver::Instance().Password().Clear();
+    if (status != 0) ForgetKeyPassword();
     handBack(out, outBuf, outLen);
     return status;
   });
