@@ -101,3 +101,7 @@ int TCSDriver::Execute(TCSParams& Params, const QByteArray& Data, QByteArray& Ou
 int ExecuteCSOperation(TCSParams& Params, const QByteArray& Data, QByteArray& Out, int useRegistry) {
   return TCSDriver::Instance().Execute(Params, Data, Out, useRegistry);
 }
+
+bool CSOldServiceRunning() { return TCSDriver::Instance().OldServiceRunning(); }
+
+void ForgetKeyPassword() { TCSDriver::Instance().Password().Clear(); }

@@ -8,3 +8,8 @@
 // status Out holds the failure text (windows-1251). useRegistry > 0 switches on the key
 // password cache. Returns 0, a negative local status or the service's positive code.
 int ExecuteCSOperation(TCSParams& Params, const QByteArray& Data, QByteArray& Out, int useRegistry);
+
+// Whether the older service generation runs, as the driver tells it.
+bool CSOldServiceRunning();
+// Clears the key password remembered in memory (the test signature does so after a failure).
+void ForgetKeyPassword();

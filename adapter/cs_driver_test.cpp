@@ -9,6 +9,7 @@
 #include "adapter/cs_result.h"
 #include "adapter/cs_transport.h"
 #include "common/codec.h"
+#include "common/edoc_elements.h"
 #include "tools/testsupport/cryptostub_process.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -104,9 +105,12 @@ TEST_F(CSDriverTest, SignXmlThenVerifyRoundTrips) {
   ASSERT_EQ(BuildCSRequest(in, frame), 0);
   QByteArray answer, message;
   ASSERT_EQ(ExchangeCSFrame(QStringLiteral("127.0.0.1"), stub.port(), frame, answer, message, 20, nullptr), 0);
-  const QList<CSReportSigner> signers = ReadCSVerifyReport(message);
-  ASSERT_EQ(signers.size(), 1);
-  EXPECT_EQ(signers[0].ReturnCode, 0);
+  TSignerList signers;
+  signers.LoadFromStream(message);
+  ASSERT_EQ(signers.count(), 1);
+  EXPECT_EQ(signers[0]->ReturnCode, 0);
+  EXPECT_EQ(signers[0]->Nick, QStringLiteral("alice"));
+  EXPECT_EQ(signers[0]->Name, QStringLiteral("Тестовый пользователь alice"));
 }
 
 TEST_F(CSDriverTest, ChangedByteFailsVerificationWithTheServiceCode) {

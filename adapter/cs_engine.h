@@ -27,6 +27,7 @@ class TCSDriver {
   // The key password dialog, 3600 s per wait, the system clock and the process list.
   void ResetHooks();
 
+  bool OldServiceRunning() const { return oldService_(); }
   KeyPasswordState& Password() { return password_; }
   CSLog& Log() { return log_; }
 

@@ -7,6 +7,7 @@
 #include "adapter/cs_result.h"
 #include "adapter/cs_service.h"
 #include "common/codec.h"
+#include "common/process_fake.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -188,33 +189,27 @@ TEST(CSResult, LocalStatusTexts) {
 }
 
 TEST(CSService, OlderGenerationIsFoundByProgramNameInAnyCase) {
-  struct Proc {
-    const char* pid;
-    const char* comm;
-    QByteArray cmdline;
-  };
   struct Case {
     const char* name;
-    QList<Proc> procs;
+    ProcessEntry process;
     bool running;
   };
   const Case cases[] = {
-      {"short name in capitals", {{"12", "TESSARIN33.EXE", {}}}, true},
-      {"windows path in the arguments", {{"40", "wine-preloader", QByteArray("C:\\P\\tessarin.exe\0-s\0", 20)}}, true},
-      {"loader then the program", {{"41", "x", QByteArray("/usr/bin/wine\0Tessarin31.exe\0", 29)}}, true},
-      {"newer generation", {{"7", "Tessarin_41.exe", {}}}, false},
-      {"not a process folder", {{"self", "Tessarin.exe", {}}}, false},
-      {"nothing", {}, false},
+      {"short name in capitals", {12, QStringLiteral("TESSARIN33.EXE"), {}, {}}, true},
+      {"windows path in the arguments",
+       {40, QStringLiteral("wine-preloader"), {}, {QStringLiteral("C:\\P\\tessarin.exe"), QStringLiteral("-s")}}, true},
+      {"loader then the program",
+       {41, QStringLiteral("x"), QStringLiteral("/usr/bin/wine"), {QStringLiteral("/usr/bin/wine"), QStringLiteral("Tessarin31.exe")}}, true},
+      {"program file", {42, QStringLiteral("t"), QStringLiteral("/opt/t/Tessarin.exe"), {}}, true},
+      {"newer generation", {7, QStringLiteral("Tessarin_41.exe"), {}, {QStringLiteral("Tessarin_41.exe")}}, false},
+      {"old name as a later argument", {8, QStringLiteral("less"), {}, {QStringLiteral("less"), QStringLiteral("-N"), QStringLiteral("Tessarin.exe")}}, false},
   };
   for (const Case& c : cases) {
-    testsupport::TempDir proc;
-    for (const Proc& p : c.procs) {
-      QDir(proc.path()).mkdir(QString::fromLatin1(p.pid));
-      proc.write(QStringLiteral("%1/comm").arg(QLatin1String(p.pid)), QByteArray(p.comm) + '\n');
-      proc.write(QStringLiteral("%1/cmdline").arg(QLatin1String(p.pid)), p.cmdline);
-    }
-    EXPECT_EQ(IsOldServiceRunning(proc.path()), c.running) << c.name;
+    RecordingProcessLayer layer;
+    layer.entries = {{1, QStringLiteral("init"), QStringLiteral("/sbin/init"), {QStringLiteral("/sbin/init")}}, c.process};
+    EXPECT_EQ(IsOldServiceRunning(), c.running) << c.name;
   }
+  RecordingProcessLayer none;
   EXPECT_FALSE(IsOldServiceRunning());
 }
 

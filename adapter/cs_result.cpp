@@ -1,39 +1,9 @@
 #include "adapter/cs_result.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include "common/codec.h"
+#include "common/edoc_elements.h"
 
 namespace {
-
-bool sameName(const xmlNode* n, const char* name) {
-  return n && n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
-}
-
-const xmlNode* findDeep(const xmlNode* n, const char* name) {
-  for (; n; n = n->next) {
-    if (sameName(n, name)) return n;
-    if (const xmlNode* found = findDeep(n->children, name)) return found;
-  }
-  return nullptr;
-}
-
-// The element itself when it has the name, else its first direct child of that name.
-const xmlNode* selfOrChild(const xmlNode* n, const char* name) {
-  if (sameName(n, name)) return n;
-  for (const xmlNode* c = n->children; c; c = c->next)
-    if (sameName(c, name)) return c;
-  return nullptr;
-}
-
-QString textOf(const xmlNode* n) {
-  if (!n) return {};
-  xmlChar* s = xmlNodeGetContent(n);
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s)).trimmed();
-  xmlFree(s);
-  return text;
-}
 
 // Blanks and control characters off both ends, as the service pads its texts.
 QString trimControls(const QString& s) {
@@ -45,31 +15,6 @@ QString trimControls(const QString& s) {
 
 }  // namespace
 
-QList<CSReportSigner> ReadCSVerifyReport(const QByteArray& xml) {
-  QList<CSReportSigner> signers;
-  if (xml.isEmpty()) return signers;
-  xmlDoc* doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) return signers;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  const xmlNode* report = root ? findDeep(root, "SignatureVerifyingReport") : nullptr;
-  if (report && (report == root || report->parent == root)) {
-    for (const xmlNode* c = report->children; c; c = c->next) {
-      if (c->type != XML_ELEMENT_NODE) continue;
-      CSReportSigner s;
-      xmlChar* code = xmlGetProp(c, reinterpret_cast<const xmlChar*>("ReturnCode"));
-      bool ok = false;
-      const int value = code ? QString::fromUtf8(reinterpret_cast<const char*>(code)).trimmed().toInt(&ok) : 0;
-      xmlFree(code);
-      s.ReturnCode = ok ? value : -1;
-      s.OutMessage = textOf(selfOrChild(c, "Message"));
-      signers << s;
-    }
-  }
-  xmlFreeDoc(doc);
-  return signers;
-}
-
 int FormatCSResult(int operation, QByteArray& message, int status, CSGeneration generation) {
   QString text;
   int code = status;
@@ -78,12 +23,13 @@ int FormatCSResult(int operation, QByteArray& message, int status, CSGeneration 
   bool hasSigners = false;
   bool tookSigner = false;
   if ((operation == csoSignXml || operation == csoVerifyXml) && code == 0) {
-    const QList<CSReportSigner> signers = ReadCSVerifyReport(message);
-    hasSigners = !signers.isEmpty();
-    for (const CSReportSigner& s : signers) {
-      code = s.ReturnCode;
+    TSignerList signers;
+    signers.LoadFromStream(message);
+    hasSigners = signers.count() > 0;
+    for (const auto& s : signers) {
+      code = s->ReturnCode;
       if (code != 0) {
-        text = s.OutMessage;
+        text = s->OutMessage;
         tookSigner = true;
         break;
       }
