@@ -1,8 +1,10 @@
 #include "data/query.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "data/cached_updates.h"
+#include "data/dataset_routines.h"
 #include "data/memtable.h"
 #include "db/error.h"
 #include "db/statement.h"
@@ -212,4 +214,18 @@ TEST_F(QueryTest, RefusedCachedUpdateRollsBackAndKeepsTheChanges) {
   EXPECT_FALSE(tr.active());
   EXPECT_EQ(cds.ChangeCount(), 2);
   EXPECT_EQ(names("select NAME from FW_DOC_LINE where ID = 1"), QStringList{"one"});  // rolled back
+}
+
+TEST_F(QueryTest, ReopenQueryRestoresTheCursorAlsoOnFailure) {
+  testsupport::EnsureApplication();
+  exec("insert into FW_DOC (ID, NUM) values (1, 'x')");
+  Query q;
+  q.Transaction = &tr;
+  q.SetSQL("select NUM from FW_DOC");
+  ReopenQuery(q);
+  EXPECT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  q.SetSQL("select NOPE from FW_DOC");
+  EXPECT_THROW(ReopenQuery(q), db::Error);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
