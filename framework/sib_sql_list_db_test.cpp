@@ -8,6 +8,7 @@
 #include "core/program_folder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "framework/ib_query_thread.h"
 #include "framework/sib_sql_list.h"
 #include "tools/testsupport/test_database.h"
 
@@ -259,4 +260,29 @@ TEST_F(DataListTest, RefusedSelectOnOpenAndReopen) {
   EXPECT_TRUE(docTable.Active());
   EXPECT_TRUE(docTable.IsEmpty());
   EXPECT_TRUE(docTable.FindField("NUM"));
+}
+
+TEST_F(DataListTest, QueryThreadRunsAStatementAndCommitsOrRollsBack) {
+  struct Case {
+    const char* sql;
+    bool ok;
+  };
+  for (const Case c : {Case{"insert into FW_DOC (ID, NUM) values (7, 'bg')", true}, Case{"insert into FW_DOC (ID, NUM) values (8, 'BAD')", false}}) {
+    db::Transaction t(dbase);
+    data::Query q;
+    q.Transaction = &t;
+    q.SetSQL(c.sql);
+    QString outcome;
+    bool done = false;
+    auto* thread = new TIBQueryThread(&t, 0, nullptr);
+    thread->Query = &q;
+    thread->OnSuccess = [&](TIBQueryThread&) { outcome = "success"; };
+    thread->OnFailure = [&](TIBQueryThread& th) { outcome = "failure: " + th.ErrorMessage(); };
+    QObject::connect(thread, &QObject::destroyed, [&] { done = true; });
+    thread->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << c.sql;
+    EXPECT_EQ(outcome.startsWith("success"), c.ok) << outcome.toStdString();
+    EXPECT_FALSE(t.active());
+  }
+  EXPECT_EQ(rows("select ID from FW_DOC"), QStringList{"7"});
 }
