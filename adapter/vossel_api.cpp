@@ -5,6 +5,8 @@
 #include <new>
 
 #include "adapter/cs_driver.h"
+#include "adapter/cs_engine.h"
+#include "adapter/cs_service.h"
 #include "adapter/ebook_elements.h"
 #include "adapter/edoc_archive.h"
 #include "common/codec.h"
@@ -18,6 +20,9 @@ namespace vossel {
 namespace {
 
 CryptoOperation cryptoOperation = &ExecuteCSOperation;
+// By default the driver decides, which looks at the process list.
+bool processListCheck() { return CSOldServiceRunning(); }
+ServiceCheck oldServiceCheck = &processListCheck;
 
 // Operation numbers of the parameter block.
 enum Operation : std::uint8_t {
@@ -245,6 +250,8 @@ QByteArray StatusText(std::int32_t status) {
 
 void SetCryptoOperation(CryptoOperation operation) { cryptoOperation = operation ? operation : &ExecuteCSOperation; }
 
+void SetOldServiceCheck(ServiceCheck check) { oldServiceCheck = check ? check : &processListCheck; }
+
 QByteArray TestModeDocument() {
   return QByteArray(kXmlDeclaration) +
          "\r\n<TEDoc><TEDocCommon Id=\"CommonBox\"><DocNum>11</DocNum></TEDocCommon>\r\n"
@@ -414,12 +421,13 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
     // envelope, the newer one the fixed document as XML.
     QByteArray out;
     i32 status;
-    if (CSOldServiceRunning()) {
+    if (oldServiceCheck()) {
       status = runOperation(p, kSign, atEnvelope(), out, 0);
     } else {
       p.XmlBoxId = QStringLiteral("CommonBox");
       status = runOperation(p, kSignXml, TestModeDocument(), out, 0);
     }
+    // A failed test signature makes the library forget the key password it keeps.
     if (status != 0) ForgetKeyPassword();
     handBack(out, outBuf, outLen);
     return status;

@@ -25,6 +25,9 @@ QByteArray StatusText(std::int32_t status);
 // The crypto operation the exports run; tests put a stand-in in its place (nullptr restores).
 using CryptoOperation = int (*)(TCSParams& params, const QByteArray& data, QByteArray& out, int useRegistry);
 void SetCryptoOperation(CryptoOperation operation);
+// The test for the older service generation that RunTestMode asks (nullptr restores).
+using ServiceCheck = bool (*)();
+void SetOldServiceCheck(ServiceCheck check);
 
 using i32 = std::int32_t;
 

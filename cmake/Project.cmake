@@ -25,6 +25,8 @@ function(orvane_tests name)
   set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
+    # One variable only: gtest_discover_tests splits a list here. The test support library
+    # knows the source and program folders itself.
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

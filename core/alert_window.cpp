@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "common/colour.h"
+#include "common/winutils.h"
 
 namespace {
 const Clock* alertClock = &SystemClock::instance();
@@ -105,8 +106,8 @@ void TFrmAlert::clicked() {
 }
 
 void TFrmAlert::copyMessage() {
-  // The platform keeps the keyboard layout per window; nothing to switch here.
-  QGuiApplication::clipboard()->setText(LbMessage->text());
+  // The desktop gives programs no way to switch the keyboard layout, so the copy leaves it.
+  CopyTextToClipboard(LbMessage->text());
 }
 
 void TFrmAlert::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #include "core/alert_window.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -72,6 +73,13 @@ TEST_F(AlertFixture, ClickWithoutHandlerClosesAtOnceAndHandlerReplacesIt) {
   EXPECT_FALSE(handled.isNull());
   QTest::mouseClick(handled->Alert()->Image1, Qt::LeftButton);  // the close picture
   EXPECT_TRUE(waitFor([&] { return handled.isNull(); }));
+}
+
+TEST_F(AlertFixture, CopyPutsTheMessageOnTheClipboard) {
+  TShowAThread* t = ShowAlert(1, 1, 1, QStringLiteral("Пакет загружен"), nullptr, 0xFFFFFF, 255, "c", 0);
+  EXPECT_EQ(t->Alert()->N1->text(), QStringLiteral("Скопировать в буфер"));
+  t->Alert()->N1->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Пакет загружен"));
 }
 
 TEST_F(AlertFixture, LongMessageWrapsAndMakesTheWindowTaller) {

@@ -1,15 +1,24 @@
 #include "core/app_settings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <zlib.h>
 
 #include "common/codec.h"
+#include "common/msgbox.h"
+#include "common/winutils.h"
+#include "common/logsink.h"
+#include "core/fileutils.h"
 #include "core/program_folder.h"
+#include "core/secret.h"
 #include "orvane_version.h"
 
 std::unique_ptr<IniFile> AppIni;
@@ -75,7 +84,7 @@ void SetProgramPaths() {
   AppIniPath = ExeDir + name + QStringLiteral(".ini");
   FormsIniPath = ExeDir + name + QStringLiteral("_forms.ini");
   ColumnsIniPath = ExeDir + name + QStringLiteral("Columns.ini");
-  const QString product = QStringLiteral(ORVANE_PRODUCT_NAME).trimmed().isEmpty() ? name : QStringLiteral(ORVANE_PRODUCT_NAME);
+  const QString product = GetAppProductName();
   FormsRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Forms\\").arg(product);
   VersionRegKeyFmt = QStringLiteral("\\Software\\Halmorn\\%1\\Version\\").arg(product);
 }
@@ -254,4 +263,118 @@ int ReadInstalledUpdateNumber() {
   const int n = values.back().trimmed().toInt(&ok);
   if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(values.back()));
   return n;
+}
+
+QString AppTitle;
+
+std::function<void(int ms)> AppWaitMs = [](int ms) { WaitMs(ms); };
+std::function<void(int code)> AppHalt = [](int code) { std::exit(code); };
+
+SingleInstance& AppInstance() {
+  static SingleInstance* instance = [] {
+    auto* s = new SingleInstance(QCoreApplication::instance());
+    QObject::connect(s, &SingleInstance::activateRequested, [] {
+      // Another start of the program asks this one to the front.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() && !w->isMinimized()) continue;
+        if (w->windowType() != Qt::Window) continue;
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        w->activateWindow();
+      }
+    });
+    return s;
+  }();
+  return *instance;
+}
+
+void SetApplicationTitle(const QString& title) {
+  AppTitle = title;
+  QGuiApplication::setApplicationDisplayName(title);
+  if (!AppInstance().Title().isNull() && AppInstance().Title() != title) AppInstance().Retitle(title);
+}
+
+void OpenAppIni() {
+  AppIni.reset();
+  if (AppIniPath.isEmpty()) SetProgramPaths();
+  auto ini = std::make_unique<IniFile>(AppIniPath);
+  const QString error = ini->readError();
+  if (!error.isEmpty()) {
+    MsgBox(QStringLiteral("Невозможно открыть файл настроек программы:\r%1.\r\rСообщение об ошибке:\r%2")
+               .arg(QDir::toNativeSeparators(AppIniPath), error),
+           QString(), mb::ICONERROR);
+    AppHalt(1);
+    return;
+  }
+  AppIni = std::move(ini);
+}
+
+QString DeploymentFilePath() { return ProgramFilePath(ProgramBaseName() + QStringLiteral("_deploy.ini")); }
+
+QString DefaultDbaPassword() {
+  const QString fromFile = IniFile(DeploymentFilePath()).ReadString(QStringLiteral("Deployment"), QStringLiteral("DbaPassword"), QString());
+  return fromFile.isEmpty() ? QStringLiteral(ORVANE_DEFAULT_DBA_PASSWORD) : fromFile;
+}
+
+bool RunMailCommand() {
+  QDir::setCurrent(AppDir);
+  QString command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMail"), QString());
+  if (command.isEmpty()) command = AppIni->ReadString(QStringLiteral("Transport"), QStringLiteral("cmdMailIn"), QString());
+  if (command.isEmpty()) return false;
+  return RunCommandWait(command, 1) != 0;
+}
+
+namespace {
+// The administrator's password in the settings file: scrambled, and bound to this computer by
+// its name in front of it.
+void loadDbaPassword() {
+  IniFile ini(AppIniPath);
+  const QString stored = ini.ReadString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), QStringLiteral("-1"));
+  const QString computer = LocalComputerName();
+  DbPassword.clear();
+  if (stored == QLatin1String("-1")) {
+    DbPassword = DefaultDbaPassword();
+    try {
+      ini.WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), SecEncode(computer + DbPassword));
+    } catch (const IniFileError& e) {
+      LogLine(e.message());
+    }
+    return;
+  }
+  QString plain;
+  // Only this computer's name as the leading prefix: a value from another computer, or one
+  // whose password merely contains the name, gives no password and the user is asked.
+  if (SecDecode(stored, plain) && plain.startsWith(computer)) DbPassword = plain.mid(computer.size());
+}
+}  // namespace
+
+bool LoadAppSettings(const QString& appClassName, const QString& defaultTitle) {
+  Q_UNUSED(appClassName);  // windows are found by title alone here
+  OpenAppIni();
+  if (!AppIni) return false;
+  SetAppFormatSettings();
+  const QString title = AppIni->ReadString(QStringLiteral("Titles"), QStringLiteral("App"), defaultTitle);
+
+  QString joined;
+  for (const QString& a : ProgramArguments()) joined += AnsiUpperCase(a) + u';';
+  if (joined.contains(QLatin1String("DELAY"))) AppWaitMs(2000);
+
+  if (AppInstance().ActivatePrevious(title)) return false;
+
+  SetApplicationTitle(title);
+  IniSetId = AppIni->ReadInteger(QStringLiteral("Common"), QStringLiteral("SetID"), IniSetId);
+  UseMailCommand = AppIni->ReadString(QStringLiteral("Common"), QStringLiteral("Transport"), QStringLiteral("???")).trimmed().toUpper() ==
+                   QLatin1String("TRUE");
+  DbConnectString = AppIni->ReadString(QStringLiteral("DB Settings"), QStringLiteral("database"), QStringLiteral("LOCALHOST/3050:Ostrel"));
+  InstalledUpdateNumber = ReadInstalledUpdateNumber();
+  AppDir = ExeDir;
+  ShowUnkSetting = AppIni->ReadInteger(QStringLiteral("Common"), QStringLiteral("ShowUNK"), -1);
+  DbUserName = QStringLiteral("SYSDBA");
+  loadDbaPassword();
+  const ConnectStringParts parts = SplitConnectString(DbConnectString);
+  DbServerHost = parts.host;
+  DbAlias = parts.alias;
+  DbPort = parts.port;
+  NewAccountFormatDate = QDate(2017, 7, 1);
+  return true;
 }

@@ -7,10 +7,12 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "common/format.h"
 #include "core/ini_file.h"
+#include "core/single_instance.h"
 
 extern std::unique_ptr<IniFile> AppIni;  // the settings file, open for the whole run
 extern QString AppIniPath;               // program folder + program name + ".ini"
@@ -33,6 +35,7 @@ extern QString DbUserName;
 extern QString DbPassword;  // held in plain in memory only; never logged or shown
 extern int InstalledUpdateNumber;
 extern QDate NewAccountFormatDate;
+extern QString AppTitle;  // the application title; a running instance is recognised by it
 
 // The name the program's own files are named after ("orvane"); tests may set another.
 QString ProgramBaseName();
@@ -76,3 +79,27 @@ QString AccountEditMask(const QDate& date);
 QString ResolveMailPath(const QString& path);
 // The number of the last installed program update in the update version file.
 int ReadInstalledUpdateNumber();
+
+// Opens AppIni on AppIniPath; a settings file that cannot be read is reported in a message
+// box and ends the program.
+void OpenAppIni();
+// The start-up loader: false when another instance with the same title runs (it was asked to
+// come to the front).
+bool LoadAppSettings(const QString& appClassName, const QString& defaultTitle);
+// Sets the application title; the running instance is then found by the new one.
+void SetApplicationTitle(const QString& title);
+SingleInstance& AppInstance();
+
+// The deployment file beside the program, which an administrator may give the default
+// password of the database administrator (section "Deployment", key "DbaPassword").
+QString DeploymentFilePath();
+// That password, or the build's default when the file does not set one.
+QString DefaultDbaPassword();
+
+// Runs [Transport] cmdMail (or cmdMailIn) in the program folder and waits for it; true when
+// its exit code is not 0.
+bool RunMailCommand();
+
+// Waiting and halting of the loader; tests replace them.
+extern std::function<void(int ms)> AppWaitMs;
+extern std::function<void(int code)> AppHalt;

@@ -38,6 +38,15 @@ Signature statFile(const QByteArray& path) {
   return s;
 }
 
+// Read without changing it, since umask() would briefly change it for every thread.
+mode_t processUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+  return 022;
+}
+
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -376,9 +385,7 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
   if (::stat(nativeTarget.constData(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~processUmask();
   }
 
   // A hidden name with a trailing marker, so that no folder mask of the program matches it.

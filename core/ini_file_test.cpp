@@ -112,6 +112,12 @@ TEST(IniFile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   ASSERT_EQ(::stat(path.constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
+  // A new file gets the usual mode under the process's mask.
+  const mode_t mask = ::umask(027);
+  IniFile(dir.file("b.ini")).WriteString("S", "K", "1");
+  ::umask(mask);
+  ASSERT_EQ(::stat(QFile::encodeName(dir.file("b.ini")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(IniFile, FailedWriteRaisesAndKeepsWhatWasRead) {

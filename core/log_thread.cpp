@@ -10,7 +10,7 @@
 
 #include "common/colour.h"
 
-TSRxRTFLogThread* MainLog = nullptr;
+QPointer<TSRxRTFLogThread> MainLog;
 QByteArray LogPicWarn;
 QByteArray LogPicError;
 QByteArray LogPicGood;
@@ -201,4 +201,8 @@ void TSRxRTFLogThread::ShowPicture(const QByteArray& picture, const QString& lin
   const QImage image = QImage::fromData(picture);
   if (!image.isNull()) c.insertImage(image);
   appendToPane(line, false);
+}
+
+void LogPaneSink::writeLine(const QString& line) {
+  if (writer_) writer_->AddNotice(line);
 }

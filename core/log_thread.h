@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstdint>
 
+#include "common/logsink.h"
 #include "core/clock.h"
 #include "core/slog_file.h"
 
@@ -84,10 +85,21 @@ class TSRxRTFLogThread : public QThread {
   const Clock* clock_ = &SystemClock::instance();
 };
 
-// The main window's writer; null until the main window starts it.
-extern TSRxRTFLogThread* MainLog;
+// The main window's writer; null until the main window starts it and again once it ended.
+extern QPointer<TSRxRTFLogThread> MainLog;
 
 // Pictures of the kinds 1, 2 and 3: image files (16 x 16 bitmaps), filled by the program.
 extern QByteArray LogPicWarn;
 extern QByteArray LogPicError;
 extern QByteArray LogPicGood;
+
+// Sends the common routines' log lines to a writer's pane and day log as notices; the
+// program installs it with SetLogSink once the main window has started MainLog.
+class LogPaneSink : public LogSink {
+ public:
+  explicit LogPaneSink(TSRxRTFLogThread* writer) : writer_(writer) {}
+  void writeLine(const QString& line) override;
+
+ private:
+  QPointer<TSRxRTFLogThread> writer_;
+};

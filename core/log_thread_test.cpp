@@ -150,4 +150,23 @@ TEST(LogPane, WithoutPaneLinesGoToTheFileOnly) {
   waitFor([&] { return t.isNull(); });
 }
 
+TEST(LogPane, LogFileThatCannotBeWrittenEndsTheWriter) {
+  TSlogFile full;
+  full.SetLogName("/dev/full");
+  QPointer<TSRxRTFLogThread> t = TSRxRTFLogThread::StartRTFLog(nullptr, &full);
+  t->AddNotice("lost");
+  EXPECT_TRUE(waitFor([&] { return t.isNull(); }));
+}
+
+TEST(LogPane, CommonRoutinesLogThroughTheSink) {
+  Writer w;
+  LogPaneSink sink(w.thread);
+  LogSink* previous = SetLogSink(&sink);
+  LogLine("from a routine");
+  SetLogSink(previous);
+  ASSERT_TRUE(waitFor([&] { return paneLines(w.pane).size() == 1; }));
+  EXPECT_EQ(paneLines(w.pane), QStringList{"02:04:35  from a routine"});
+  EXPECT_EQ(colourAt(w.pane, 0), QColor(0, 0, 255));
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ void SingleInstance::Retitle(const QString& title) {
 
 void SingleInstance::listen(const QString& title) {
   title_ = title;
+  server_.close();
   const QString name = ServerName(title);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(name)) {

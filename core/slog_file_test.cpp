@@ -81,6 +81,13 @@ TEST(TSlogFile, MirrorIsCutBackAfterFiftyExtraLines) {
   EXPECT_EQ(mirror.back(), "61");
 }
 
+TEST(TSlogFile, FailedWriteRaisesAndRestoresUseTime) {
+  TSlogFile log;
+  log.SetLogName("/dev/full");
+  EXPECT_THROW(log.AddTimed("x"), EInOutError);
+  EXPECT_FALSE(log.UseTime);
+}
+
 TEST(TSlogFile, ExceptionHookLogsAndPassesOn) {
   testsupport::TempDir dir;
   QStringList seen;

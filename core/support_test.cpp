@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "common/logsink.h"
 #include "core/form_storage.h"
 #include "core/ini_file.h"
 #include "core/single_instance.h"
@@ -41,10 +42,13 @@ TEST(UserRegistry, KeyPathsMapOntoSettingsGroups) {
 TEST(UserRegistry, MachineWideValuesAreSkipped) {
   testsupport::TempDir dir;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+  RecordingLogSink log;
   UserRegistry machine(UserRegistry::LocalMachine);
   ASSERT_TRUE(machine.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane", true));
   machine.WriteString("DisplayVersion", "1.0");
   EXPECT_FALSE(machine.ValueExists("DisplayVersion"));
+  ASSERT_EQ(log.lines.size(), 1);
+  EXPECT_TRUE(log.lines[0].contains("Uninstall\\Orvane\\DisplayVersion"));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -1,12 +1,11 @@
 #include "core/user_registry.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSettings>
 
-namespace {
-Q_LOGGING_CATEGORY(lcRegistry, "orvane.registry")
+#include "common/logsink.h"
 
+namespace {
 QStringList parts(const QString& path) {
   QString p = path;
   p.replace(u'/', u'\\');
@@ -40,7 +39,7 @@ QString UserRegistry::resolve(const QString& key) const {
 
 bool UserRegistry::skipped(const QString& what) const {
   if (root_ != LocalMachine) return false;
-  qCInfo(lcRegistry) << "machine-wide registry value not kept on this system:" << what;
+  LogLine(QStringLiteral("Значение %1 не сохранено: общие для компьютера параметры на этой системе не ведутся").arg(what));
   return true;
 }
 

@@ -38,15 +38,14 @@ MessageBoxAnswerer::MessageBoxAnswerer(int answer) : answer_(answer) {
 
 MessageBoxAnswerer::~MessageBoxAnswerer() { SetMessageBoxHandler(std::move(previous_)); }
 
-// The environment may point a test at another tree; by default it is the tree it was built from.
 QString SourceDir() {
   const QByteArray dir = qgetenv("ORVANE_SOURCE_DIR");
-  return dir.isEmpty() ? QStringLiteral(ORVANE_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(dir);
+  return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(ORVANE_SOURCE_DIR_DEFAULT) : dir);
 }
 
 QString BinDir() {
   const QByteArray dir = qgetenv("ORVANE_BIN_DIR");
-  return dir.isEmpty() ? QStringLiteral(ORVANE_BIN_DIR_DEFAULT) : QString::fromLocal8Bit(dir);
+  return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(ORVANE_BIN_DIR_DEFAULT) : dir);
 }
 
 void EnsureApplication() {

@@ -35,7 +35,7 @@ class MessageBoxAnswerer {
   MessageBoxHandler previous_;
 };
 
-// The source tree and the build's program folder, as CTest passes them.
+// The source tree and the build's program folder (ORVANE_SOURCE_DIR / ORVANE_BIN_DIR override).
 QString SourceDir();
 QString BinDir();
 

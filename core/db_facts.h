@@ -1,0 +1,24 @@
+#pragma once
+// Small questions about the attached database that several services of the main data
+// module ask once and remember.
+#include <QString>
+
+namespace db {
+class Transaction;
+}
+
+// True when a user table of that name exists; runs in the given transaction and commits it.
+bool UserTableExists(db::Transaction& transaction, const QString& tableName);
+
+// A remembered yes/no that can be made untested again.
+class TriState {
+ public:
+  enum Value { Untested = 0, Yes = 1, No = 2 };
+  bool tested() const { return value_ != Untested; }
+  bool yes() const { return value_ == Yes; }
+  void set(bool yes) { value_ = yes ? Yes : No; }
+  void reset() { value_ = Untested; }
+
+ private:
+  Value value_ = Untested;
+};

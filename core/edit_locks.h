@@ -1,0 +1,62 @@
+#pragma once
+// Edit locks of documents: while a document is open for editing a row of DOCLOCKS names
+// the attachment that holds it, and the row counts only while that attachment is still
+// connected (MON$ATTACHMENTS). Every statement commits at once, so that other
+// workstations see a lock immediately. A database without DOCLOCKS locks nothing.
+//
+// The lock transaction must read committed data without record versions and wait, so
+// that the check after taking a lock sees a rival's lock that is being committed.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/db_facts.h"
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+class EditLocks {
+ public:
+  // The parameters the lock transaction needs.
+  static QStringList TransactionParams();
+
+  EditLocks(db::Database& database, db::Transaction& lockTransaction);
+
+  void SetComputerName(const QString& name) { computerName_ = name.left(15); }
+  const QString& ComputerName() const { return computerName_; }
+  // The connection's user name; the database's user by default.
+  void SetUserName(std::function<QString()> userName) { userName_ = std::move(userName); }
+  // Where the holder query's errors go (the log pane).
+  void SetErrorLog(std::function<void(const QString&)> log) { errorLog_ = std::move(log); }
+
+  bool UseLocks();
+  void SetUseLocks(bool value);  // true: yes; false: test again on the next read
+  qint64 AttachmentId();
+  // After a reconnection the old attachment id is dead: read it again on next use.
+  void ForgetAttachment() { attachmentId_ = 0; }
+
+  bool IsDocLockedByOther(int docId, int docType);
+  bool IsDocLockedByMe(int docId, int docType);
+  bool GetDocLockInfo(int docId, int docType, QStringList& lines);
+  void WarnDocLocked(int docId, int docType);
+  // True when this attachment holds the lock afterwards; false when another live
+  // attachment holds it (the caller then opens the document read-only).
+  bool LockDoc(int docId, int docType);
+  bool UnlockDoc(int docId, int docType);
+  void DeleteStaleLocks();
+
+ private:
+  int CountLiveLocks(int docId, int docType, bool mine);
+  void CommitIfActive();
+  QString UserName() const;
+
+  db::Database& database_;
+  db::Transaction& t_;
+  TriState useLocks_;
+  qint64 attachmentId_ = 0;
+  QString computerName_;
+  std::function<QString()> userName_;
+  std::function<void(const QString&)> errorLog_;
+};

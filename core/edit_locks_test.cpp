@@ -1,0 +1,190 @@
+#include "core/edit_locks.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "core/dm_test_helpers.h"
+#include "db/error.h"
+#include "tools/testsupport/test_database.h"
+#include "tools/testsupport/testsupport.h"
+
+using dmtest::Count;
+using dmtest::Exec;
+
+namespace {
+
+// One workstation: its own attachment as its own user, with the role the program uses.
+struct Workstation {
+  Workstation(const QString& connection, const QString& user, const QString& computer)
+      : database(connection), lockTransaction(database, EditLocks::TransactionParams()), locks(database, lockTransaction) {
+    database.setUser(user);
+    database.setPassword(QStringLiteral("pw"));
+    database.setRole(QStringLiteral("RDB$ADMIN"));
+    database.open();
+    locks.SetComputerName(computer);
+  }
+  db::Database database;
+  db::Transaction lockTransaction;
+  EditLocks locks;
+};
+
+// Two users on the private server, each on a workstation of their own.
+class EditLocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORVANE_REQUIRE_SERVER();
+    tdb = std::make_unique<testsupport::TestDatabase>(testsupport::DbMode::Server);
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+    userA = QStringLiteral("LOCKA_") + tag;
+    userB = QStringLiteral("LOCKB_") + tag;
+    for (const QString& u : {userA, userB}) Exec(tdb->database(), QStringLiteral("CREATE USER %1 PASSWORD 'pw'").arg(u));
+    a = std::make_unique<Workstation>(tdb->connectionString(), userA, QStringLiteral("COMP-A"));
+    b = std::make_unique<Workstation>(tdb->connectionString(), userB, QStringLiteral("COMP-B"));
+  }
+  void TearDown() override {
+    a.reset();
+    b.reset();
+    if (tdb)
+      for (const QString& u : {userA, userB}) {
+        try {
+          Exec(tdb->database(), QStringLiteral("DROP USER %1").arg(u));
+        } catch (const db::Error&) {
+        }
+      }
+  }
+  qint64 LockRows() { return Count(tdb->database(), "SELECT count(*) FROM DOCLOCKS"); }
+
+  std::unique_ptr<testsupport::TestDatabase> tdb;
+  QString userA, userB;
+  std::unique_ptr<Workstation> a, b;
+};
+
+TEST_F(EditLocksTest, AnotherUserSeesTheLockAndWhoHoldsIt) {
+  ASSERT_TRUE(a->locks.UseLocks());
+  EXPECT_NE(a->locks.AttachmentId(), b->locks.AttachmentId());
+  EXPECT_TRUE(a->locks.LockDoc(7, 1));
+  EXPECT_TRUE(a->locks.IsDocLockedByMe(7, 1));
+  EXPECT_FALSE(a->locks.IsDocLockedByOther(7, 1));
+  EXPECT_TRUE(b->locks.IsDocLockedByOther(7, 1));
+  EXPECT_FALSE(b->locks.IsDocLockedByMe(7, 1));
+  EXPECT_FALSE(b->locks.IsDocLockedByOther(7, 31)) << "another kind of document";
+
+  testsupport::MessageBoxAnswerer answerer;
+  b->locks.WarnDocLocked(7, 1);
+  ASSERT_EQ(answerer.asked().size(), 1);
+  const QString text = answerer.asked()[0].text;
+  const QRegularExpression expected(QStringLiteral(
+      "^\\r\\nВНИМАНИЕ !!!! \\r\\nДокумент заблокирован другим пользователем для изменения:\\r\\n"
+      "\\tКомпьютер: COMP-A\\r\\n\\tПользователь: %1\\r\\n"
+      "\\tДата и время начала блокировки: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d  $")
+                                          .arg(userA));
+  EXPECT_TRUE(expected.match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(answerer.asked()[0].flags, mb::OK | mb::ICONWARNING);
+
+  // B's clean-up keeps A's live lock, and B cannot take it.
+  b->locks.DeleteStaleLocks();
+  EXPECT_EQ(LockRows(), 1);
+  EXPECT_FALSE(b->locks.LockDoc(7, 1));
+  EXPECT_EQ(LockRows(), 1);
+
+  EXPECT_TRUE(a->locks.UnlockDoc(7, 1));
+  EXPECT_FALSE(b->locks.IsDocLockedByOther(7, 1));
+  EXPECT_TRUE(b->locks.LockDoc(7, 1));
+}
+
+TEST_F(EditLocksTest, ALockOfAGoneAttachmentNoLongerCountsAndIsRemoved) {
+  ASSERT_TRUE(a->locks.LockDoc(7, 1));
+  a->database.close();  // switched off without unlocking
+  EXPECT_EQ(LockRows(), 1);
+  testsupport::MessageBoxAnswerer answerer;
+  b->locks.WarnDocLocked(7, 1);
+  EXPECT_TRUE(answerer.asked().isEmpty()) << "a vanished lock shows nothing";
+  EXPECT_FALSE(b->locks.IsDocLockedByOther(7, 1));
+  EXPECT_EQ(LockRows(), 0);
+  EXPECT_TRUE(b->locks.LockDoc(7, 1));
+}
+
+TEST_F(EditLocksTest, OneLockPerKindOfDocument) {
+  ASSERT_TRUE(a->locks.LockDoc(7, 1));
+  ASSERT_TRUE(a->locks.LockDoc(9, 31));
+  ASSERT_TRUE(a->locks.LockDoc(8, 1));  // releases 7
+  EXPECT_FALSE(b->locks.IsDocLockedByOther(7, 1));
+  EXPECT_TRUE(b->locks.IsDocLockedByOther(8, 1));
+  EXPECT_TRUE(b->locks.IsDocLockedByOther(9, 31));
+  EXPECT_EQ(LockRows(), 2);
+}
+
+TEST_F(EditLocksTest, AfterAReconnectLocksCarryTheLiveAttachment) {
+  const qint64 before = a->locks.AttachmentId();
+  a->database.close();
+  a->database.open();
+  a->locks.ForgetAttachment();
+  ASSERT_TRUE(a->locks.LockDoc(7, 1));
+  EXPECT_NE(a->locks.AttachmentId(), before);
+  EXPECT_TRUE(b->locks.IsDocLockedByOther(7, 1)) << "not taken for a stale lock";
+}
+
+TEST_F(EditLocksTest, TwoWorkstationsRacingForOneDocumentGiveItToExactlyOne) {
+  for (int doc = 100; doc < 110; ++doc) {
+    std::atomic<int> ready{0};
+    bool gotA = false, gotB = false;
+    auto race = [&](Workstation& w, bool& got) {
+      w.locks.AttachmentId();  // both start from the insert, not from the first read
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      got = w.locks.LockDoc(doc, 1);
+    };
+    std::thread ta(race, std::ref(*a), std::ref(gotA));
+    std::thread tb(race, std::ref(*b), std::ref(gotB));
+    ta.join();
+    tb.join();
+    EXPECT_NE(gotA, gotB) << "document " << doc;
+    EXPECT_EQ(Count(tdb->database(), QStringLiteral("SELECT count(*) FROM DOCLOCKS WHERE DOC_ID = %1").arg(doc)), 1);
+  }
+}
+
+TEST_F(EditLocksTest, ALockBeingTakenElsewhereIsWaitedFor) {
+  // B is between its insert and its commit when A asks for the same document.
+  db::Transaction pending(b->database);
+  {
+    db::Statement s(pending, QStringLiteral("INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) "
+                                            "VALUES ('COMP-B', :U, current_connection, 7, 1)"));
+    s.param(QStringLiteral("U")).setString(userB);
+    s.execute();
+  }
+  a->locks.AttachmentId();
+  bool got = true;
+  std::thread t([&] { got = a->locks.LockDoc(7, 1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pending.commit();
+  t.join();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(LockRows(), 1);
+}
+
+TEST(EditLocksWithoutTable, EveryAnswerSaysUnlockedAndNothingIsWritten) {
+  testsupport::TestDatabase tdb;
+  db::Database& d = tdb.database();
+  dmtest::DropOptionalTable(d, QStringLiteral("DOCLOCKS"));
+  db::Transaction t(d, EditLocks::TransactionParams());
+  EditLocks locks(d, t);
+  EXPECT_FALSE(locks.UseLocks());
+  EXPECT_FALSE(locks.IsDocLockedByOther(7, 1));
+  EXPECT_TRUE(locks.IsDocLockedByMe(7, 1));
+  EXPECT_TRUE(locks.LockDoc(7, 1));
+  EXPECT_TRUE(locks.UnlockDoc(7, 1));
+  QStringList lines{QStringLiteral("old")};
+  EXPECT_TRUE(locks.GetDocLockInfo(7, 1, lines));
+  EXPECT_TRUE(lines.isEmpty());
+  EXPECT_FALSE(t.active());
+  // Telling it the table exists is believed; untested again, it looks once more.
+  locks.SetUseLocks(true);
+  EXPECT_TRUE(locks.UseLocks());
+  locks.SetUseLocks(false);
+  EXPECT_FALSE(locks.UseLocks());
+}
+
+}  // namespace

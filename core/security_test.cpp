@@ -1,0 +1,58 @@
+#include "core/security.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the USERS table.
+class UsersTable : public UserRightsSource {
+ public:
+  std::optional<qint64> SharesOf(const QString& name) override {
+    asked.append(name);
+    if (!rows.contains(name)) return std::nullopt;
+    return rows.value(name);
+  }
+  QMap<QString, qint64> rows;
+  QStringList asked;
+};
+
+TEST(SecurityMgr, HasRightForEveryBitAndNothingOutside) {
+  TSecurityMgr mgr;
+  EXPECT_FALSE(mgr.HasRight(0));
+  for (int bit = 0; bit < 16; ++bit) {
+    mgr.SetRights(qint64(1) << bit);
+    for (int right = 0; right < 16; ++right) EXPECT_EQ(mgr.HasRight(quint8(right)), right == bit) << bit << "/" << right;
+  }
+  mgr.SetRights(0xFFFF);
+  for (int right = 16; right < 256; ++right) EXPECT_FALSE(mgr.HasRight(quint8(right))) << right;
+  EXPECT_TRUE(mgr.HasRight(0));
+  EXPECT_TRUE(mgr.HasRight(14));
+  EXPECT_TRUE(mgr.HasRight(15));
+}
+
+TEST(SecurityMgr, ConversionsKeepTheLowest16Bits) {
+  TSecurityMgr mgr;
+  mgr.SetRights(0x12345);  // above 65535: only its lowest 16 bits count
+  EXPECT_EQ(mgr.Rights, 0x2345);
+  EXPECT_EQ(mgr.IntToRights(0x1FFFF), 0xFFFF);
+  EXPECT_EQ(mgr.IntToRights(-1), 0xFFFF);
+  EXPECT_EQ(mgr.RightsToInt(0xFFFF), 65535);
+  EXPECT_EQ(mgr.RightsToInt(mgr.IntToRights(0x0206)), 0x0206);
+}
+
+TEST(SecurityMgr, LoadsTheStoredRightsOfTheUpperCasedName) {
+  UsersTable users;
+  users.rows[QString::fromUtf8("ИВАНОВ")] = (1 << urDocEdit) | (1 << urSign) | 0x70000;
+  TSecurityMgr mgr;
+  mgr.LoadRights(users, QString::fromUtf8("Иванов"));
+  EXPECT_EQ(users.asked, QStringList({QString::fromUtf8("ИВАНОВ")}));
+  EXPECT_TRUE(mgr.HasRight(urDocEdit));
+  EXPECT_TRUE(mgr.HasRight(urSign));
+  EXPECT_FALSE(mgr.HasRight(urAdmin));
+  // A user without a row keeps no rights from the one before.
+  mgr.LoadRights(users, "stranger");
+  EXPECT_EQ(mgr.Rights, 0);
+}
+
+}  // namespace

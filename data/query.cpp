@@ -1,0 +1,198 @@
+#include "data/query.h"
+
+#include "db/error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+
+namespace data {
+
+Param* Params::FindParam(const QString& name) {
+  for (Param& p : items_)
+    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+  return nullptr;
+}
+
+Param& Params::ParamByName(const QString& name) {
+  if (Param* p = FindParam(name)) return *p;
+  throw DataError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+QStringList ParamNamesOf(const QString& sql) {
+  QStringList names;
+  const int n = int(sql.size());
+  auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+  for (int i = 0; i < n; ++i) {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      for (++i; i < n && sql[i] != c; ++i) {
+      }
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+      while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+    } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+      const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+      i = end < 0 ? n : end + 1;
+    } else if (c == QLatin1Char(':') && i + 1 < n && identChar(sql[i + 1])) {
+      int j = i + 1;
+      while (j < n && identChar(sql[j])) ++j;
+      const QString name = sql.mid(i + 1, j - i - 1);
+      bool seen = false;
+      for (const QString& s : names)
+        if (s.compare(name, Qt::CaseInsensitive) == 0) seen = true;
+      if (!seen) names << name;
+      i = j - 1;
+    }
+  }
+  return names;
+}
+
+Query::Query() = default;
+Query::~Query() { cursor_.reset(); }
+
+void Query::SetSQL(const QStringList& lines) {
+  if (Active()) Close();
+  sql_ = lines;
+  Params fresh;
+  for (const QString& name : ParamNamesOf(Text())) {
+    fresh.add(name);
+    if (Param* old = params_.FindParam(name)) fresh.ParamByName(name) = *old;
+  }
+  params_ = std::move(fresh);
+}
+
+void Query::checkTransaction() const {
+  if (!Transaction) throw DataError(QStringLiteral("%1: the query has no transaction").arg(Name.isEmpty() ? QStringLiteral("Query") : Name));
+}
+
+void Query::bindParams(db::Statement& st) {
+  for (int i = 0; i < params_.Count(); ++i) {
+    const Param& p = params_[i];
+    if (st.paramIndex(p.Name) < 0) continue;
+    db::Param bound = st.param(p.Name);
+    if (p.IsNull()) bound.setNull();
+    else if (p.IsBlob || p.Value.typeId() == QMetaType::QByteArray) bound.setBytes(p.Value.toByteArray());
+    else bound.setValue(p.Value);
+  }
+}
+
+void Query::Prepare() {
+  checkTransaction();
+  db::Statement st(*Transaction);
+  st.prepare(Text());
+}
+
+void Query::ExecSQL() {
+  checkTransaction();
+  if (Active()) Close();
+  db::Statement st(*Transaction);
+  st.prepare(Text());
+  bindParams(st);
+  st.execute();
+  rowsAffected_ = int(st.rowsAffected());
+}
+
+namespace {
+
+FieldType typeOf(const db::FieldInfo& f) {
+  switch (f.type) {
+    case db::FieldType::Char:
+    case db::FieldType::VarChar: return f.charSet == 1 ? FieldType::Bytes : FieldType::String;
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+      if (f.scale == 0) {
+        if (f.type == db::FieldType::SmallInt) return FieldType::Smallint;
+        if (f.type == db::FieldType::Integer) return FieldType::Integer;
+        return FieldType::LargeInt;
+      }
+      // As the class library reads exact numerics: up to four decimals exactly, more as float.
+      return f.scale >= -4 ? FieldType::BCD : FieldType::Float;
+    case db::FieldType::Float:
+    case db::FieldType::Double: return FieldType::Float;
+    case db::FieldType::Date: return FieldType::Date;
+    case db::FieldType::Time: return FieldType::Time;
+    case db::FieldType::Timestamp: return FieldType::DateTime;
+    case db::FieldType::Blob: return f.subType == 1 ? FieldType::Memo : FieldType::Blob;
+    case db::FieldType::Boolean: return FieldType::Boolean;
+    case db::FieldType::Unknown: break;
+  }
+  return FieldType::Unknown;
+}
+
+qint64 pow10(int n) {
+  qint64 r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+}  // namespace
+
+void Query::InternalOpen() {
+  checkTransaction();
+  cursor_ = std::make_unique<db::Statement>(*Transaction);
+  cursor_->prepare(Text());
+  bindParams(*cursor_);
+  cursor_->open();
+  FieldDefs().clear();
+  for (int i = 0; i < cursor_->fieldCount(); ++i) {
+    const db::FieldInfo& f = cursor_->fieldInfo(i);
+    const FieldType t = typeOf(f);
+    AddFieldDef(f.name, t, IsStringType(t) ? f.size : 0);
+  }
+  PrepareStorage();
+  if (!FetchOnDemand) FetchAll();
+}
+
+bool Query::FetchMore() {
+  if (!cursor_ || !cursor_->isOpen()) return false;
+  if (!cursor_->fetch()) {
+    cursor_->close();
+    return false;
+  }
+  const auto& defs = FieldDefs();
+  std::vector<QVariant> values(defs.size());
+  for (int i = 0; i < int(defs.size()); ++i) {
+    const db::Field f = cursor_->field(i);
+    if (f.isNull()) continue;
+    QVariant& v = values[size_t(i)];
+    switch (defs[size_t(i)].type) {
+      case FieldType::String:
+      case FieldType::Memo: v = f.asString(); break;
+      case FieldType::Smallint:
+      case FieldType::Integer:
+      case FieldType::LargeInt: v = qlonglong(f.asInt64()); break;
+      case FieldType::BCD: {
+        const int scale = cursor_->fieldInfo(i).scale;
+        v = qlonglong(f.scaledValue() * pow10(4 + scale));
+        break;
+      }
+      case FieldType::Float: v = f.asDouble(); break;
+      case FieldType::Date: v = f.asDate(); break;
+      case FieldType::Time: v = f.asTime(); break;
+      case FieldType::DateTime: {
+        const QDateTime dt = f.asDateTime();
+        v = QDateTime(dt.date(), dt.time(), Qt::UTC);
+        break;
+      }
+      case FieldType::Boolean: v = f.asBool(); break;
+      default: v = f.asBytes(); break;
+    }
+  }
+  AppendStoredRow(values);
+  return true;
+}
+
+void Query::FetchAll() {
+  while (FetchMore()) {
+  }
+}
+
+void Query::InternalClose() { cursor_.reset(); }
+
+void Query::Refresh() {
+  const int recNo = RecNo();
+  Close();
+  Open();
+  if (recNo > 1) SetRecNo(recNo);
+}
+
+}  // namespace data

@@ -1,0 +1,90 @@
+#pragma once
+// The query dataset over db/: a statement text with ":NAME" parameters, opened on a given
+// transaction; a select's rows are fetched into the dataset's storage (all at once, or on
+// demand as the cursor moves), and other statements run with ExecSQL.
+#include <QStringList>
+#include <memory>
+
+#include "data/dataset.h"
+
+namespace db {
+class Database;
+class Transaction;
+class Statement;
+}  // namespace db
+
+namespace data {
+
+struct Param {
+  QString Name;
+  QVariant Value;  // invalid: NULL
+  bool IsBlob = false;
+  bool IsNull() const { return !Value.isValid() || Value.isNull(); }
+  void Clear() { Value = QVariant(); }
+  void SetValue(const QVariant& v) { Value = v; }
+  void SetAsString(const QString& s) { Value = s; }
+  void SetAsInteger(qint64 v) { Value = QVariant(qlonglong(v)); }
+  void LoadFromBytes(const QByteArray& bytes) {
+    Value = bytes;
+    IsBlob = true;
+  }
+};
+
+class Params {
+ public:
+  int Count() const { return int(items_.size()); }
+  Param& operator[](int i) { return items_[size_t(i)]; }
+  const Param& operator[](int i) const { return items_[size_t(i)]; }
+  Param* FindParam(const QString& name);
+  Param& ParamByName(const QString& name);  // raises when missing
+  void clear() { items_.clear(); }
+  void add(const QString& name) { items_.push_back(Param{name, {}, false}); }
+
+ private:
+  std::vector<Param> items_;
+};
+
+// Names of the ":NAME" parameters of a statement text, in order, each once; quoted texts,
+// quoted names and comments are passed over.
+QStringList ParamNamesOf(const QString& sql);
+
+class Query : public DataSet {
+ public:
+  Query();
+  ~Query() override;
+
+  db::Database* Database = nullptr;
+  db::Transaction* Transaction = nullptr;
+  bool FetchOnDemand = false;  // fetch rows as the cursor needs them instead of all at open
+
+  QStringList SQL() const { return sql_; }
+  QString Text() const { return sql_.join(QLatin1Char('\n')); }
+  void SetSQL(const QStringList& lines);
+  void SetSQL(const QString& text) { SetSQL(text.split(QLatin1Char('\n'))); }
+  void ClearSQL() { SetSQL(QStringList()); }
+  void AddSQL(const QString& line) { SetSQL(sql_ + QStringList{line}); }
+
+  Params& GetParams() { return params_; }
+  Param& ParamByName(const QString& name) { return params_.ParamByName(name); }
+  void Prepare();  // checks the statement with the server
+  void ExecSQL();  // runs a statement that returns no rows
+  int RowsAffected() const { return rowsAffected_; }
+  // Closes and opens again, back on the row of the same number.
+  void Refresh();
+  void FetchAll() override;
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool FetchMore() override;
+
+ private:
+  void checkTransaction() const;
+  void bindParams(db::Statement& st);
+  QStringList sql_;
+  Params params_;
+  std::unique_ptr<db::Statement> cursor_;
+  int rowsAffected_ = 0;
+};
+
+}  // namespace data

@@ -1,0 +1,72 @@
+#include "db/embedded.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <mutex>
+
+namespace db {
+
+namespace {
+
+QString systemFirebirdDir() {
+  const QStringList candidates = {QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"),
+                                  QStringLiteral("/usr/lib/aarch64-linux-gnu/firebird/3.0"),
+                                  QStringLiteral("/usr/lib/firebird/3.0"), QStringLiteral("/opt/firebird")};
+  for (const QString& d : candidates)
+    if (QFile::exists(d + QStringLiteral("/plugins"))) return d;
+  return {};
+}
+
+bool linkTo(const QString& target, const QString& link) {
+  if (QFileInfo(link).symLinkTarget() == target) return true;
+  QFile::remove(link);
+  return QFile::link(target, link);
+}
+
+}  // namespace
+
+QString LayOutFirebirdRoot(const QString& dir, const QStringList& confLines) {
+  const QString sys = systemFirebirdDir();
+  if (sys.isEmpty()) return QStringLiteral("Firebird 3.0 is not installed (no plugins folder found)");
+  if (!QDir().mkpath(dir + QStringLiteral("/intl"))) return QStringLiteral("Cannot create %1").arg(dir);
+  for (const char* name : {"plugins", "firebird.msg", "plugins.conf"}) {
+    const QString n = QString::fromLatin1(name);
+    if (!linkTo(sys + u'/' + n, dir + u'/' + n)) return QStringLiteral("Cannot link %1 in %2").arg(n, dir);
+  }
+  for (const char* name : {"intl/libfbintl.so", "intl/fbintl.conf"}) {
+    const QString n = QString::fromLatin1(name);
+    const QString to = dir + u'/' + n;
+    if (QFileInfo(to).isFile() && !QFileInfo(to).isSymLink()) continue;
+    QFile::remove(to);
+    if (!QFile::copy(sys + u'/' + n, to)) return QStringLiteral("Cannot copy %1 to %2").arg(n, dir);
+  }
+  QSaveFile conf(dir + QStringLiteral("/firebird.conf"));
+  if (!conf.open(QIODevice::WriteOnly)) return QStringLiteral("Cannot write %1").arg(conf.fileName());
+  conf.write(confLines.join(u'\n').toUtf8() + '\n');
+  if (!conf.commit()) return QStringLiteral("Cannot write %1").arg(conf.fileName());
+  return {};
+}
+
+void PrepareEmbedded() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Below the user's own cache folder: a shared /tmp/firebird belongs to whoever made it first.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/orvane");
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+      const QString lock = base + QStringLiteral("/firebird-lock");
+      QDir().mkpath(lock);
+      qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+    }
+    if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
+      const QString root = base + QStringLiteral("/firebird");
+      // Super Classic lets two processes (two program instances, the schema tool) share a file.
+      if (LayOutFirebirdRoot(root, {QStringLiteral("ServerMode = SuperClassic")}).isEmpty())
+        qputenv("FIREBIRD", QFile::encodeName(root));
+    }
+  });
+}
+
+}  // namespace db

@@ -1,0 +1,18 @@
+#pragma once
+// Embedded Firebird (no server process) needs a configuration root and a lock folder the
+// user can write. The layer calls PrepareEmbedded() before its first attach; ./dev sets
+// FIREBIRD and FIREBIRD_LOCK itself, and settings already in the environment are kept.
+#include <QString>
+
+namespace db {
+
+// Sets FIREBIRD (a root laid out in ~/.cache/orvane/firebird) and FIREBIRD_LOCK
+// (~/.cache/orvane/firebird-lock) when they are not set. Runs once.
+void PrepareEmbedded();
+
+// Lays out a configuration root in dir: links to the system's plugins, messages and plugin
+// list, a copy of the character set library (Firebird refuses a linked one) and firebird.conf
+// with the given lines. Returns an empty string or what went wrong.
+QString LayOutFirebirdRoot(const QString& dir, const QStringList& confLines);
+
+}  // namespace db

@@ -1,0 +1,143 @@
+#include "db/schema_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "db/database.h"
+#include "db/error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+
+namespace db {
+
+namespace {
+
+// The statement without its leading comments and blanks, for recognising script commands.
+QString commandText(const QString& sql) {
+  QString s = sql.trimmed();
+  for (;;) {
+    if (s.startsWith(QLatin1String("--"))) {
+      const qsizetype nl = s.indexOf(u'\n');
+      s = nl < 0 ? QString() : s.mid(nl + 1).trimmed();
+    } else if (s.startsWith(QLatin1String("/*"))) {
+      const qsizetype end = s.indexOf(QLatin1String("*/"));
+      s = end < 0 ? QString() : s.mid(end + 2).trimmed();
+    } else {
+      return s;
+    }
+  }
+}
+
+}  // namespace
+
+QList<ScriptStatement> SplitScript(const QString& script) {
+  static const QRegularExpression setTerm(QStringLiteral(R"(^SET\s+TERM\s+(\S+)$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  QList<ScriptStatement> out;
+  QString term = QStringLiteral(";");
+  const qsizetype n = script.size();
+  qsizetype start = 0;
+  int line = 1;
+  int startLine = 1;
+  auto finish = [&](qsizetype end) {
+    const QString sql = script.mid(start, end - start);
+    const QString command = commandText(sql);
+    const auto m = setTerm.match(command);
+    if (m.hasMatch()) {
+      term = m.captured(1);
+    } else if (!command.isEmpty()) {
+      // Report the line of the statement's first word, not of the blank lines before it.
+      int l = startLine;
+      qsizetype lead = 0;
+      while (lead < sql.size() && sql[lead].isSpace()) ++lead;
+      const qsizetype first = lead + (sql.trimmed().size() - command.size());
+      for (qsizetype k = 0; k < first; ++k)
+        if (sql[k] == u'\n') ++l;
+      out.append({sql.trimmed(), l});
+    }
+  };
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = script[i];
+    if (c == u'\'' || c == u'"') {
+      qsizetype j = i + 1;
+      while (j < n && script[j] != c) {
+        if (script[j] == u'\n') ++line;
+        ++j;
+      }
+      i = j + 1;
+    } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+      while (i < n && script[i] != u'\n') ++i;
+    } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+      qsizetype j = script.indexOf(QLatin1String("*/"), i + 2);
+      if (j < 0) j = n;
+      for (qsizetype k = i; k < j; ++k)
+        if (script[k] == u'\n') ++line;
+      i = j + 2;
+    } else if (QStringView(script).mid(i).startsWith(term)) {
+      finish(i);
+      i += term.size();
+      start = i;
+      startLine = line;
+    } else {
+      if (c == u'\n') ++line;
+      ++i;
+    }
+  }
+  finish(n);
+  return out;
+}
+
+void RunScript(Database& database, const QString& script, const QString& sourceName) {
+  static const QRegularExpression ignored(QStringLiteral(R"(^SET\s+(SQL\s+DIALECT|NAMES|AUTODDL)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression commit(QStringLiteral(R"(^COMMIT(\s+WORK)?$)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression refused(QStringLiteral(R"(^(CREATE\s+DATABASE|CONNECT)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  Transaction t(database, {QStringLiteral("concurrency"), QStringLiteral("write"), QStringLiteral("wait")});
+  Statement s(t);
+  s.setParamCheck(false);
+  for (const ScriptStatement& st : SplitScript(script)) {
+    const QString command = commandText(st.sql);
+    try {
+      if (ignored.match(command).hasMatch()) continue;
+      if (commit.match(command).hasMatch()) {
+        if (t.active()) t.commit();
+        continue;
+      }
+      if (refused.match(command).hasMatch()) throw Error(QStringLiteral("a script may not create or connect to a database"));
+      s.prepare(st.sql);
+      s.execute();
+      s.close();
+      if (s.type() == StatementType::Ddl) t.commit();
+    } catch (const Error& e) {
+      throw Error(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(st.line).arg(e.text()), e.sqlCode(), e.gdsCodes(),
+                  e.sqlState());
+    }
+  }
+  if (t.active()) t.commit();
+}
+
+QStringList SchemaFiles(const QString& dir, bool demo) {
+  QStringList files;
+  const QDir d(dir);
+  for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(d.filePath(f));
+  if (demo) {
+    const QDir dd(d.filePath(QStringLiteral("demo")));
+    for (const QString& f : dd.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(dd.filePath(f));
+  }
+  return files;
+}
+
+void ApplySchema(Database& database, const QString& dir, bool demo) {
+  const QStringList files = SchemaFiles(dir, demo);
+  if (files.isEmpty()) throw Error(QStringLiteral("No schema scripts in %1").arg(dir));
+  for (const QString& path : files) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Cannot read %1").arg(path));
+    RunScript(database, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
+  }
+}
+
+}  // namespace db

@@ -1,0 +1,84 @@
+#pragma once
+// The Firebird services API ("service_mgr"): backup and restore with their progress lines,
+// database properties, the server's users and version.
+//
+//   db::Service svc;
+//   svc.setServer(QStringLiteral("localhost/3050"));  // empty: embedded
+//   svc.setUser(QStringLiteral("SYSDBA"));
+//   svc.setPassword(password);
+//   svc.attach();
+//   svc.backup(QStringLiteral("/data/orvane.fdb"), QStringLiteral("/data/orvane.fbk"), [](const QString& line) { ... });
+//
+// Paths are the server's paths.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace Firebird {
+class IService;
+}
+
+namespace db {
+
+namespace fb {
+class Status;
+}
+
+struct UserRecord {
+  QString name;
+  QString password;  // only sent, never listed
+  QString firstName;
+  QString middleName;
+  QString lastName;
+  bool admin = false;
+};
+
+using ProgressLine = std::function<void(const QString& line)>;
+
+class Service {
+ public:
+  Service();
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // "host", "host/port", or empty for the embedded engine.
+  void setServer(const QString& server) { server_ = server; }
+  void setUser(const QString& user) { user_ = user; }
+  void setPassword(const QString& password) { password_ = password; }
+
+  void attach();
+  void detach();
+  bool attached() const { return service_ != nullptr; }
+
+  QString serverVersion();
+
+  void backup(const QString& database, const QString& backupFile, const ProgressLine& progress = {});
+  // Creates database from backupFile; an existing file is refused unless replace is set.
+  void restore(const QString& backupFile, const QString& database, const ProgressLine& progress = {},
+               bool replace = false);
+
+  // Full shutdown, forcing attachments off after timeoutSeconds; bringOnline undoes it.
+  void shutdown(const QString& database, int timeoutSeconds = 0);
+  void bringOnline(const QString& database);
+
+  void addUser(const UserRecord& user);
+  // Changes the password when one is given, and the names and admin flag always.
+  void modifyUser(const UserRecord& user);
+  void deleteUser(const QString& name);
+  QList<UserRecord> users();
+
+ private:
+  void start(const QByteArray& spb);
+  void drain(const ProgressLine& progress);
+  QByteArray query(unsigned char item);
+
+  QString server_;
+  QString user_ = QStringLiteral("SYSDBA");
+  QString password_;
+  std::unique_ptr<fb::Status> status_;
+  Firebird::IService* service_ = nullptr;
+};
+
+}  // namespace db

@@ -1,0 +1,78 @@
+#include "framework/date_edit.h"
+
+#include "common/format.h"
+
+DateEditBase::DateEditBase(QWidget* parent) : QLineEdit(parent) { setInputMask(QStringLiteral("00.00.0000; ")); }
+
+void DateEditBase::act(TTypeErrDate kind) {
+  TAct a = actContinue;
+  QDate dt = Date();
+  OnErrorValidDate(this, kind, displayText(), a, dt);
+  if (a == actClear)
+    clear();
+  else if (a == actReplace)
+    SetDate(dt);
+}
+
+bool DateEditBase::CheckDate(const QString& text, bool ask, QDate& date) {
+  lastError_ = ErrFormat;
+  if (text.size() != 10) return false;
+  auto digit = [&](int i) { return text[i] >= u'0' && text[i] <= u'9'; };
+  bool format = text[2] == u'.' && text[5] == u'.';
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) format = format && digit(i);
+  if (!format) {
+    if (ask && OnErrorValidDate && displayText() != QLatin1String(kEmptyMask)) act(ErrFormat);
+    return false;
+  }
+  const int day = text.mid(0, 2).toInt();
+  const int month = text.mid(3, 2).toInt();
+  lastError_ = ErrNone;
+  if (month < 1 || month > 12) {
+    lastError_ = ErrMonth;
+  } else {
+    static const int maxDay[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day < 1 || day > maxDay[month - 1]) lastError_ = ErrDay;
+  }
+  if (lastError_ != ErrNone) {
+    if (ask && OnErrorValidDate)
+      act(lastError_);
+    else
+      clear();
+    return false;
+  }
+  lastError_ = ErrNotExist;
+  QDate d;
+  if (TryStrToDate(displayText(), d) && d.isValid()) {
+    date = d;
+    lastError_ = ErrNone;
+    return true;
+  }
+  if (ask && OnErrorValidDate) act(ErrNotExist);
+  return false;
+}
+
+bool DateEditBase::ValidateEdit() {
+  QDate d;
+  return CheckDate(displayText(), true, d) && d.isValid();
+}
+
+QDate DateEditBase::Date() const {
+  QDate d;
+  if (!TryStrToDate(displayText(), d)) return {};
+  return d;
+}
+
+void DateEditBase::SetDate(const QDate& date) { StoreDate(date); }
+
+void DateEditBase::StoreDate(const QDate& date) {
+  if (!date.isValid())
+    clear();
+  else
+    setText(FormatDateTime(QStringLiteral("dd.mm.yyyy"), date));
+}
+
+void DateEditBase::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  QDate d;
+  if (CheckOnExit && CheckDate(displayText(), true, d)) DoExit(d);
+}
