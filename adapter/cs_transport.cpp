@@ -78,11 +78,15 @@ int CSSocket::wait(short events) {
 int CSSocket::Send(const char* buffer, qint64 length, bool more) {
   if (fd_ < 0) return csstatus::BadParams;
   qint64 done = 0;
+  // The socket is tried first and waited for only when it cannot take the bytes yet.
   while (done < length) {
-    if (int rc = wait(POLLOUT)) return rc;
     const ssize_t n = ::send(fd_, buffer + done, static_cast<size_t>(length - done), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (int rc = wait(POLLOUT)) return rc;
+        continue;
+      }
       if (log_) log_->SendFailed(n);
       return csstatus::Exchange;
     }
@@ -112,7 +116,6 @@ int CSSocket::Read(char* buffer, qint64 length) {
       done += take;
       continue;
     }
-    if (int rc = wait(POLLIN)) return rc;
     ssize_t n;
     if (length - done >= kStep) {
       // Large blocks go straight into the caller's buffer.
@@ -125,7 +128,11 @@ int CSSocket::Read(char* buffer, qint64 length) {
       pending_.resize(n > 0 ? n : 0);
     }
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (int rc = wait(POLLIN)) return rc;
+        continue;
+      }
       return csstatus::Exchange;
     }
     if (log_) log_->ReceiveStep(length - done, n);
