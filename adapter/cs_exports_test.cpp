@@ -112,6 +112,26 @@ TEST_F(CSExportsTest, SignDataThenVerifySignData) {
   EXPECT_EQ(data.bytes(), payload);
 }
 
+TEST_F(CSExportsTest, PlainSignatureVerifiesInTheDataForm) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  const QByteArray data = cp(QStringLiteral("Выписка за 26.12"));
+  const QByteArray p = params(stub.port());
+  Result s;
+  ASSERT_EQ(vossel::SignData(p.constData(), vossel::i32(p.size()), data.constData(), vossel::i32(data.size()), &s.buf, &s.len), 0);
+  // A document that carries the signed data as text in TEDocData is verified with operation 3
+  // and hands back the data itself.
+  const QByteArray wrapped = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<TEDoc><TEDocData><![CDATA[" + s.bytes() +
+                             "]]></TEDocData></TEDoc>";
+  Result v;
+  ASSERT_EQ(vossel::VerifySignData(p.constData(), vossel::i32(p.size()), wrapped.constData(), vossel::i32(wrapped.size()), &v.buf,
+                                   &v.len),
+            0)
+      << win1251::toUnicode(v.bytes()).toStdString();
+  EXPECT_EQ(v.bytes(), data);
+  EXPECT_EQ(stub.requests().last().mid(6, 4).toHex(), "12000000");
+}
+
 TEST_F(CSExportsTest, EncryptAndDecryptThroughTheExports) {
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
