@@ -21,6 +21,7 @@ class TSharedSql {
  public:
   void Bind(db::Database* database, db::Transaction* transaction, const WorkingContext* context);
   bool IsBound() const { return database_ && transaction_ && context_; }
+  const WorkingContext* BoundContext() const { return context_; }
 
   // Connects when needed and gives a new statement of that text on the transaction.
   db::Statement& Prepare(const QString& sql);

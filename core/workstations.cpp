@@ -41,6 +41,12 @@ QString Workstations::IdentityCondition() {
       "and  COMPUTER_NAME = :COMPUTER_NAME and  WINVER = :WINVER and  CAPTION = :CAPTION and  UNN = :UNN");
 }
 
+WorkstationIdentity Workstations::StoredForm(WorkstationIdentity id) {
+  for (QString* text : {&id.AppVers, &id.FbVers, &id.DbGuid, &id.ComputerName, &id.WinVer, &id.Caption, &id.Unn})
+    text->replace(QLatin1Char('"'), QChar(0x201D));
+  return id;
+}
+
 Workstations::Workstations(db::Transaction& writeTransaction) : t_(writeTransaction) {}
 
 void Workstations::Log(const QString& text) const {
@@ -63,7 +69,8 @@ void Workstations::SetUseWorkSt(bool value) {
     useWorkSt_.reset();
 }
 
-void Workstations::UpdateWorkstation(const WorkstationIdentity& id) {
+void Workstations::UpdateWorkstation(const WorkstationIdentity& given) {
+  const WorkstationIdentity id = StoredForm(given);
   try {
     if (!UseWorkSt()) return;
     qint64 rowId = 0;

@@ -48,6 +48,10 @@ class Workstations {
 
   // The conditions that select a workstation's row, for the register's own statements.
   static QString IdentityCondition();
+  // The identity as the rows hold it: the data list stores a double quote as the closing
+  // quotation mark, so both registration paths compare and store that form and find the
+  // same row again.
+  static WorkstationIdentity StoredForm(WorkstationIdentity id);
 
  private:
   void Log(const QString& text) const;

@@ -38,7 +38,7 @@ TEST_F(WorkstationsTest, TheSameWorkstationTouchesItsRowAndANewBuildAddsOne) {
   ASSERT_TRUE(ws.UseWorkSt());
   ws.UpdateWorkstation(id);
   ASSERT_EQ(Count(db, "SELECT count(*) FROM WORKSTATIONS"), 1);
-  EXPECT_EQ(Scalar(db, "SELECT CAPTION FROM WORKSTATIONS").toString(), id.Caption);
+  EXPECT_EQ(Scalar(db, "SELECT CAPTION FROM WORKSTATIONS").toString(), Workstations::StoredForm(id).Caption);
   EXPECT_EQ(Count(db, "SELECT count(*) FROM WORKSTATIONS WHERE TASK = 24000 AND DATE_UPDAPP = LASTDATEON"), 1);
   Exec(db, "UPDATE WORKSTATIONS SET LASTDATEON = '2000-01-01'");
 

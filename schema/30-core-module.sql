@@ -1,5 +1,5 @@
 /* Objects of the main data module: the working context (data sets, owners, budgets,
-   finance bodies, options, currencies, mail folders), users and their rights,
+   finance bodies, options, currencies, mail folders), the users' e-document access,
    payment documents with their checksum columns, e-document links, banks and
    providers, the books behind the shared look-ups, and the small procedures that
    the one-statement routines call. The optional tables live in 31-34, so that a
@@ -128,9 +128,7 @@ CREATE TABLE MAILPATH (
   MAILERR    VARCHAR(255)
 );
 
-/* ------------------------------------------------------ users and rights */
-
--- USERS and its rights procedure come with the rights set (15-rights.sql).
+/* ------------------------------------- e-document access of the users (15-rights.sql) */
 
 CREATE TABLE USERTOEDOC (
   USERNAME  VARCHAR(31) NOT NULL,

@@ -1,0 +1,811 @@
+#include "core/dm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "common/codec.h"
+#include "common/logsink.h"
+#include "common/msgbox.h"
+#include "common/objectlist.h"
+#include "common/strutils.h"
+#include "common/winutils.h"
+#include "core/app_settings.h"
+#include "core/dm_rules.h"
+#include "core/form_services.h"
+#include "core/log_thread.h"
+#include "core/security.h"
+#include "core/shared_sql.h"
+#include "data/field.h"
+#include "db/error.h"
+#include "db/statement.h"
+#include "orvane_version.h"
+
+TDM* DM = nullptr;
+
+namespace {
+
+data::FieldType DataTypeOf(const db::FieldInfo& f) {
+  switch (f.type) {
+    case db::FieldType::Char:
+    case db::FieldType::VarChar: return data::FieldType::String;
+    case db::FieldType::SmallInt: return f.scale < 0 ? data::FieldType::Float : data::FieldType::Smallint;
+    case db::FieldType::Integer: return f.scale < 0 ? data::FieldType::Float : data::FieldType::Integer;
+    case db::FieldType::BigInt: return f.scale < 0 ? data::FieldType::Float : data::FieldType::LargeInt;
+    case db::FieldType::Float:
+    case db::FieldType::Double: return data::FieldType::Float;
+    case db::FieldType::Date: return data::FieldType::Date;
+    case db::FieldType::Time: return data::FieldType::Time;
+    case db::FieldType::Timestamp: return data::FieldType::DateTime;
+    case db::FieldType::Blob: return f.subType == 1 ? data::FieldType::Memo : data::FieldType::Blob;
+    case db::FieldType::Boolean: return data::FieldType::Boolean;
+    default: return data::FieldType::String;
+  }
+}
+
+// Copies the rows of an open statement into a memory table of the same columns.
+void CopyRows(db::Statement& s, data::MemTable& table) {
+  table.DeleteTable();
+  for (int i = 0; i < s.fieldCount(); ++i) {
+    const db::FieldInfo& f = s.fieldInfo(i);
+    const data::FieldType type = DataTypeOf(f);
+    table.AddFieldDef(f.name, type, type == data::FieldType::String ? qMax(f.size, 1) : 0);
+  }
+  table.CreateTable();
+  table.Open();
+  while (s.fetch()) {
+    table.Append();
+    for (int i = 0; i < s.fieldCount(); ++i) table.GetField(i)->SetValue(s.field(i).value());
+    table.Post();
+  }
+  table.First();
+}
+
+void CommitIfActive(db::Transaction& t) {
+  if (t.active()) t.commit();
+}
+
+const QStringList kFundClassFields = {QStringLiteral("Chapter"),    QStringLiteral("Section"),
+                                      QStringLiteral("SubSection"), QStringLiteral("DView"),
+                                      QStringLiteral("Paragraph"),  QStringLiteral("Program"),
+                                      QStringLiteral("SubProgram"), QStringLiteral("Article"),
+                                      QStringLiteral("SubArticle"), QStringLiteral("Item"),
+                                      QStringLiteral("FS_TEXT")};
+const QStringList kFundClassLabels = {
+    QStringLiteral("Гл"),  QStringLiteral("Рд"),  QStringLiteral("ПРд"), QStringLiteral("Цель"),
+    QStringLiteral("Вид"), QStringLiteral("Пр"),  QStringLiteral("Гр"),  QStringLiteral("ПГр"),
+    QStringLiteral("Ст"),  QStringLiteral("ПСт+Эл"), QStringLiteral("Средства")};
+
+}  // namespace
+
+TDM::TDM(QObject* parent, const Clock* clock)
+    : QObject(parent),
+      IBTransactRead(IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait"),
+                            QStringLiteral("read")}),
+      IBTransactWrite(IBDB),
+      IBTransactSQL(IBDB),
+      IBTransactLoad(IBDB),
+      IBTransactSign(IBDB),
+      IBTransactLock(IBDB, EditLocks::TransactionParams()),
+      TransactRMess(IBDB),
+      clock_(clock),
+      checksums_(IBDB, IBTransactSQL, IBTransactSign),
+      locks_(IBDB, IBTransactLock),
+      workstations_(IBTransactWrite),
+      messages_(TransactRMess, IBTransactWrite) {
+  IBTransactRead.setAutoCommit(true);
+  IBDB.setUser(QStringLiteral("SYSDBA"));
+  IBDB.setAfterConnect([this](db::Database&) { IBDBAfterConnect(); });
+  SetId = IniSetId;
+  OwnerUnp = QStringLiteral("0");
+  BindSettings();
+  DefaultUnp = AppIni ? AppIni->ReadInteger(QStringLiteral("DOP"), QStringLiteral("DefUnp"), 0) : 0;
+  locks_.SetComputerName(LocalComputerName());
+  locks_.SetUserName([this] { return CurrentUserName(); });
+  auto log = [this](const QString& text) { LogError(text); };
+  locks_.SetErrorLog(log);
+  workstations_.SetErrorLog(log);
+  SharedSql.Bind(&IBDB, &IBTransactSQL, this);
+  SetUpDataLists();
+}
+
+TDM::~TDM() {
+  if (SharedSql.BoundContext() == this) SharedSql.Bind(nullptr, nullptr, nullptr);
+  if (DM == this) DM = nullptr;
+}
+
+void TDM::BindSettings() {
+  // The stored password is usable only on the computer that stored it; otherwise the
+  // login window asks for one.
+  IBDbINI.SetDatabase(&IBDB);
+  IBDbINI.SetSection(QStringLiteral("DB Settings"));
+  IBDbINI.SetUseAppPath(ipoPathToServer);
+  if (AppIni) IBDbINI.SetFileName(AppIni->fileName());
+  if (!IBDbINI.Password().isEmpty()) {
+    QString password;
+    try {
+      password = TIBDatabaseINI::DecodePassword(IBDbINI.Password());
+    } catch (...) {
+      password.clear();
+    }
+    IBDbINI.SetPassword(password);
+    if (password.isEmpty()) IBDbINI.RemoveParam(QStringLiteral("password"));
+  }
+  IBDbINI.ApplyToDatabase(&IBDB);
+}
+
+void TDM::LogError(const QString& text) const {
+  if (MainLog)
+    MainLog->AddError(text);
+  else
+    LogLine(text);
+}
+
+QString TDM::CurrentUserName() const {
+  for (const QString& p : IBDB.params()) {
+    const int eq = p.indexOf(QLatin1Char('='));
+    if (eq > 0 && p.left(eq).trimmed().compare(QLatin1String("user_name"), Qt::CaseInsensitive) == 0)
+      return p.mid(eq + 1).trimmed();
+  }
+  return IBDB.user();
+}
+
+// ---------------------------------------------------------------- connection
+
+void TDM::IBDBAfterConnect() {
+  // A new attachment has a new id: locks taken with the old one would be deleted as stale.
+  locks_.ForgetAttachment();
+  IsClosingDB = false;
+  LoadUserRights(CurrentUserName());
+
+  int found = 0;
+  bool switchTo = false;
+  {
+    db::Statement s(IBTransactRead, QStringLiteral(
+                                        "select SETID as ID, DYEAR, DYEAR || ' год' as NAME, NAME as NAME2, BUDGET "
+                                        "from DATASET where BUDGET = :Budget order by SETID desc"));
+    s.param(QStringLiteral("Budget")).setInt(Budget == 5 ? 5 : 0);
+    const int year = clock_->now().date().year();
+    for (s.open(); s.fetch();)
+      if (s.field(QStringLiteral("DYEAR")).asInt() == year) {
+        found = s.field(QStringLiteral("ID")).asInt();
+        switchTo = found != SetId;
+        break;
+      }
+  }
+  if (switchTo) SetDataSet(found);
+
+  LoadUnpList();
+  ReloadMailPaths();
+  AutoUpdateDB = ReadAutoUpdate();
+  // Rebuilt on next use.
+  for (TSIBSQLItem* item : {VBenefItem, BookPayTypeItem, OrganizationsItem}) item->Close(true);
+}
+
+int TDM::ProbeDatabaseFile(const QString& path, QString& info) {
+  db::Database probe(path);
+  probe.setUser(DbUserName);
+  probe.setPassword(DbPassword);
+  try {
+    probe.open();
+    info = probe.info().serverVersion;
+    probe.close();
+    return dmrules::ProbeOk;
+  } catch (const db::Error& e) {
+    info = e.text();
+    // Firebird 3 words the file error "I/O error during ... operation for file": its code
+    // says the same.
+    constexpr std::intptr_t kIoError = 335544344;
+    if (e.hasGdsCode(kIoError)) return dmrules::ProbeFileFailed;
+    return dmrules::ClassifyProbeError(e.text());
+  } catch (const std::exception& e) {
+    info = QString::fromLocal8Bit(e.what());
+    return dmrules::ProbeOtherError;
+  }
+}
+
+namespace {
+class UsersTable : public UserRightsSource {
+ public:
+  explicit UsersTable(db::Transaction& t) : t_(t) {}
+  std::optional<qint64> SharesOf(const QString& upperUserName) override {
+    db::Statement s(t_, QStringLiteral("select * from USERS where USERNAME = :USERNAME"));
+    s.param(QStringLiteral("USERNAME")).setString(upperUserName);
+    s.open();
+    if (!s.fetch()) return std::nullopt;
+    return s.field(QStringLiteral("SHARES")).asInt64();
+  }
+
+ private:
+  db::Transaction& t_;
+};
+}  // namespace
+
+void TDM::LoadUserRights(const QString& userName) {
+  UsersTable users(IBTransactRead);
+  SecurityMgr.LoadRights(users, AnsiUpperCase(userName));
+}
+
+void TDM::LoadUnpList() {
+  UnpList.clear();
+  try {
+    // The user who may work only with his default owner sees only that one.
+    const bool ownOnly = SecurityMgr.HasRight(urOwnUnpOnly);
+    db::Statement s(IBTransactRead, QStringLiteral(
+        "select O.UNN, O.NAME, U.OWNERID from ("
+        "  select MO.UNN, max(coalesce(BO.NAME, MO.NAME)) as NAME from MAINOPTIONS MO"
+        "  left join BO on BO.UNN = MO.UNN and BO.BUDGET = MO.BUDGET and BO.ORGANIZATION = MO.ORGANIZATION"
+        "  group by MO.UNN) O "
+        "left join (select first 1 OWNERID from USERS where USERNAME = upper(:UserName)) U "
+        "  on U.OWNERID = cast(O.UNN as integer) "
+        "where /*Filter*/ 1=1 and ((U.OWNERID is not null and :DefUnp = 1) or (:DefUnp = 0)) "
+        "order by U.OWNERID desc, O.UNN"));
+    s.param(QStringLiteral("UserName")).setString(CurrentUserName());
+    s.param(QStringLiteral("DefUnp")).setInt(ownOnly ? 1 : 0);
+    for (s.open(); s.fetch();)
+      UnpList << s.field(QStringLiteral("UNN")).asString().trimmed() + QLatin1Char('=') +
+                     s.field(QStringLiteral("NAME")).asString().trimmed();
+  } catch (...) {
+    UnpListChanged = true;
+    throw;
+  }
+  UnpListChanged = true;
+}
+
+void TDM::ReloadMailPaths() {
+  db::Statement s(IBTransactRead, QStringLiteral(
+                                      "select D.DOMENNAME, M.DOMENCODE, M.MAILIN, M.MAILOUT, M.MAILARCH, M.MAILERR "
+                                      "from MAILPATH M join DOMENTYPE D on D.DOMENCODE = M.DOMENCODE "
+                                      "where /*Filter*/ 1=1 order by M.DOMENCODE"));
+  s.open();
+  CopyRows(s, cdsMailPath);
+  cdsMailPath.FieldByName(QStringLiteral("DOMENNAME")).SetDisplayLabel(QStringLiteral("Домен"));
+  cdsMailPath.FieldByName(QStringLiteral("DOMENCODE")).SetDisplayLabel(QStringLiteral("Код"));
+}
+
+// ---------------------------------------------------------------- working context
+
+void TDM::SetDataSet(int setId) {
+  SetId = setId;
+  IsClosingDB = IsClosingTurnoverDB(setId);
+  if (AppIni) AppIni->WriteInteger(QStringLiteral("Common"), QStringLiteral("SetID"), setId);
+}
+
+void TDM::LoadOptions() {
+  cdsOptions.SetFiltered(false);
+  db::Statement s(IBTransactRead, QStringLiteral(
+                                      "select MO.ID, MO.BUDGET, MO.TREASURYCODE, MO.CRYPTFILE, MO.CRYPTDOC, MO.ENABLE, "
+                                      "BL.NAME as SHORTNAME, MO.BUDGET || '-' || BL.NAME as NAME, MO.UNN, S.DATEDAY, "
+                                      "MO.ORGANIZATION from MAINOPTIONS MO join BUDGETLEVEL BL on BL.BUDGET = MO.BUDGET "
+                                      "left join V_SETTINGS S on S.UNN = MO.UNN order by MO.ID desc, MO.BUDGET"));
+  s.open();
+  CopyRows(s, cdsOptions);
+}
+
+void TDM::SelectBudget(int budget) {
+  Budget = qint16(budget);
+  LoadOptions();
+  QString unp = OwnerUnp;
+  unp.replace(QLatin1Char('\''), QStringLiteral("''"));
+  cdsOptions.SetFilter(QStringLiteral("[UNN] = '") + unp + QLatin1Char('\''));
+  cdsOptions.SetFiltered(true);
+
+  const bool found = !cdsOptions.IsEmpty() && cdsOptions.Locate(QStringLiteral("BUDGET"), Budget);
+  if (!found) cdsOptions.First();
+  const bool hasRow = !cdsOptions.IsEmpty();
+  auto value = [&](const char* name) { return hasRow ? cdsOptions.FieldByName(QLatin1String(name)).AsInteger() : 0; };
+  const bool hasDay = hasRow && !cdsOptions.FieldByName(QStringLiteral("DATEDAY")).IsNull();
+  WorkDate = hasDay ? QDateTime(cdsOptions.FieldByName(QStringLiteral("DATEDAY")).AsDateTime().date(), QTime())
+                    : QDateTime();
+  TreasuryCode = value("TREASURYCODE");
+  Organization = value("ORGANIZATION");
+  finIdBudgetParam_ = Budget;
+  if (!found) return;
+
+  // The finance bodies of the budget; a failure keeps the ones known.
+  try {
+    QStringList ids;
+    db::Statement s(IBTransactRead, QStringLiteral(
+                                        "select FinId as Id, FinId as Name, FinId from FinidToBudget where OwnerId = "
+                                        ":OwnerId and (Budget = :Budget or :Budget = -1) group by FinId"));
+    s.param(QStringLiteral("OwnerId")).setInt(GetOwnerId());
+    s.param(QStringLiteral("Budget")).setInt(Budget);
+    for (s.open(); s.fetch();) ids << s.field(QStringLiteral("FINID")).asString();
+    FinIdList = ids;
+    if (!ids.isEmpty() && !ids.contains(QString::number(FinId))) FinId = ids.first().toInt();
+  } catch (const db::Error&) {
+  }
+}
+
+void TDM::SetFinId(int finId) {
+  FinId = finId;
+  db::Statement s(IBTransactRead, QStringLiteral("select UNN, FINID, BUDGET, TREASURYCODE, TREASURYUNN, ORGANIZATION "
+                                                 "from V_MAINOPTIONS where UNN = :UNN order by BUDGET"));
+  s.param(QStringLiteral("UNN")).setString(OwnerUnp);
+  for (s.open(); s.fetch();)
+    if (!s.field(QStringLiteral("FINID")).isNull() && s.field(QStringLiteral("FINID")).asInt() == finId) {
+      TreasuryCode = s.field(QStringLiteral("TREASURYCODE")).asInt();
+      Organization = s.field(QStringLiteral("ORGANIZATION")).asInt();
+      break;
+    }
+}
+
+int TDM::TreasuryCodeOfFinId(int finId) {
+  db::Statement s(IBTransactRead, QStringLiteral("select FINID, TREASURYCODE from V_MAINOPTIONS where UNN = :UNN "
+                                                 "order by BUDGET"));
+  s.param(QStringLiteral("UNN")).setString(OwnerUnp);
+  for (s.open(); s.fetch();)
+    if (!s.field(0).isNull() && s.field(0).asInt() == finId) return s.field(1).asInt();
+  return TreasuryCode;
+}
+
+void TDM::SetCurrency(const TCurrencyChoice& currency) {
+  CurrencyCode = currency.Code;
+  CurrencyConnectionId = currency.ConnectionId;
+  CurrencyActive = currency.IsActive;
+  RegisterSession(currency.Code);
+  db::Statement s(IBTransactRead, QStringLiteral("select CURRENCYCODE as ID, CURRENCYCODE, CONNECTIONID, ISACTIVE "
+                                                 "from V_CURRENCY order by ISACTIVE desc"));
+  for (s.open(); s.fetch();)
+    if (s.field(QStringLiteral("CURRENCYCODE")).asInt() == currency.Code) {
+      CurrencyConnectionId = s.field(QStringLiteral("CONNECTIONID")).asInt();
+      CurrencyActive = s.field(QStringLiteral("ISACTIVE")).asInt() == 1;
+      break;
+    }
+}
+
+QString TDM::GetOrgName() const {
+  if (!cdsOptions.Active() || cdsOptions.IsEmpty()) return QString();
+  return cdsOptions.FieldByName(QStringLiteral("NAME")).AsString();
+}
+
+void TDM::FillFinIds(int budget, TObjectStringList* list) {
+  if (!list) return;
+  db::Statement s(IBTransactRead, QStringLiteral("select FinId from FinidToBudget where OwnerId = :OwnerId and "
+                                                 "(Budget = :Budget or :Budget = -1) group by FinId"));
+  s.param(QStringLiteral("OwnerId")).setInt(GetOwnerId());
+  s.param(QStringLiteral("Budget")).setInt(budget);
+  for (s.open(); s.fetch();) list->AddData(s.field(0).asString(), budget);
+}
+
+void TDM::GetBudgetLetters(QStringList* list, bool incoming) {
+  if (!list) return;
+  db::Statement s(IBTransactRead, QStringLiteral(
+                                      "select list(BUDGET || '=' || CHR2, ',') as OUTCHRLIST, "
+                                      "list(CHR || '=' || BUDGET, ',') as INCHRLIST from BUDGETLEVEL"));
+  s.open();
+  const QString text = s.fetch() ? s.field(incoming ? 1 : 0).asString() : QString();
+  *list = text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+int TDM::BudgetOfLetter(QChar letter) { return dmrules::BudgetOfLetter(letter); }
+int TDM::BudgetOfFinId(int finId) { return dmrules::BudgetOfFinId(finId); }
+
+// ---------------------------------------------------------------- facts
+
+QDate TDM::ReadServerDate() {
+  QDate date;
+  {
+    db::Statement s(IBTransactSQL, QStringLiteral("select cast(CURRENT_DATE as date) Dt from RDB$Database"));
+    s.open();
+    if (s.fetch()) date = s.field(0).asDate();
+  }
+  CommitIfActive(IBTransactSQL);
+  return date;
+}
+
+QDate TDM::ServerDate() {
+  // The held date serves until the local clock is more than a day past it.
+  if (!serverDate_.isValid() || clock_->now() > QDateTime(serverDate_, QTime()).addDays(1))
+    serverDate_ = ReadServerDate();
+  return serverDate_;
+}
+
+QString TDM::VersionEngine() {
+  if (versionEngine_.isEmpty() && IBDB.connected()) {
+    try {
+      {
+        db::Statement s(IBTransactWrite, QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') AS "
+                                                        "ENGINE_VERSION FROM RDB$DATABASE"));
+        s.open();
+        if (s.fetch()) versionEngine_ = s.field(0).asString().trimmed();
+      }
+      CommitIfActive(IBTransactWrite);
+    } catch (const db::Error&) {
+      versionEngine_.clear();
+      if (IBTransactWrite.active()) IBTransactWrite.rollback();
+    }
+  }
+  return versionEngine_;
+}
+
+QString TDM::ReadVersionBase() {
+  QString version = QStringLiteral("NO");
+  if (!IBDB.connected()) return version;
+  try {
+    if (!UserTableExists(IBTransactRead, QStringLiteral("DBSETTINGS"))) {
+      versionBase_.clear();
+      return QString();
+    }
+    db::Statement s(IBTransactRead,
+                    QStringLiteral("select ParamValue from dbsettings where Upper(Paramname) = 'VERSIONBASE'"));
+    s.open();
+    version = s.fetch() ? s.field(0).asString() : QString();
+    versionBase_ = version;
+  } catch (const db::Error&) {
+    version = QStringLiteral("NO");
+  }
+  return version;
+}
+
+QString TDM::VersionBase() {
+  if (versionBase_.isEmpty()) ReadVersionBase();
+  return versionBase_ == QLatin1String("NO") ? QString() : versionBase_;
+}
+
+bool TDM::ReadAutoUpdate() {
+  if (!IBDB.connected()) return false;
+  try {
+    if (!UserTableExists(IBTransactRead, QStringLiteral("DBSETTINGS"))) return false;
+    db::Statement s(IBTransactRead,
+                    QStringLiteral("select ParamValue from dbsettings where Upper(Paramname) = 'AUTOUPDATE'"));
+    s.open();
+    return s.fetch() && s.field(0).asString().trimmed() == QLatin1String("1");
+  } catch (const db::Error&) {
+    return false;
+  }
+}
+
+bool TDM::UseSound() const {
+  const QString value = AppIni ? AppIni->ReadString(QStringLiteral("Common"), QStringLiteral("UseSound"),
+                                                    QStringLiteral("TRUE"))
+                               : QStringLiteral("TRUE");
+  return AnsiUpperCase(value) == QLatin1String("TRUE") && HasSoundObject;
+}
+
+void TDM::SetShowMnuReconnect(bool value) {
+  if (value == showMnuReconnect_) return;
+  showMnuReconnect_ = value;
+  Q_EMIT ShowMnuReconnectChanged(value);
+}
+
+// ---------------------------------------------------------------- calculated fields
+
+void TDM::SetArticleGroup(data::Field& article, data::Field& group) const {
+  const std::optional<int> g = article.IsNull() ? std::nullopt : dmrules::ArticleGroup(article.AsInteger(), Budget);
+  if (g)
+    group.SetAsInteger(*g);
+  else
+    group.Clear();
+}
+
+void TDM::SetSourceName(data::Field& source, data::Field& sourceName) {
+  const std::optional<QString> name = source.IsNull() ? std::nullopt : dmrules::SourceName(source.AsInteger());
+  if (name)
+    sourceName.SetAsString(*name);
+  else
+    sourceName.Clear();
+}
+
+void TDM::SetBudgetOfFinId(data::Field& finId, data::Field& budget) {
+  budget.SetAsInteger(dmrules::BudgetOfFinId(finId.AsInteger()));
+}
+
+void TDM::CalcBudgetFields(data::DataSet& d) {
+  data::Field* finId = d.FindField(QStringLiteral("FinId"));
+  data::Field* budget = d.FindField(QStringLiteral("Budget"));
+  if (finId && budget && !finId->IsNull()) SetBudgetOfFinId(*finId, *budget);
+  data::Field* source = d.FindField(QStringLiteral("Source"));
+  data::Field* sourceName = d.FindField(QStringLiteral("SourceName"));
+  if (source && sourceName) SetSourceName(*source, *sourceName);
+}
+
+void TDM::SplitReason(data::Field& reason, data::Field& reason1, data::Field& reason2) {
+  const auto [first, second] = dmrules::SplitReason(reason.AsString());
+  reason1.SetAsString(first);
+  reason2.SetAsString(second);
+}
+
+// ---------------------------------------------------------------- refresh
+
+bool TDM::IsQueryEmpty(data::DataSet* d) { return !d || !d->Active() || (d->Bof() && d->Eof()); }
+
+void TDM::RefreshDataSet(data::DataSet* d) {
+  if (!d) return;
+  try {
+    if (d->Active() && d->RecordCount() > 1) {
+      const int recNo = d->RecNo();
+      d->DisableControls();
+      d->Close();
+      d->Open();
+      try {
+        d->SetRecNo(recNo);
+      } catch (...) {
+      }
+      d->EnableControls();
+    } else {
+      d->Close();
+      d->Open();
+    }
+  } catch (const db::Error& e) {
+    if (d->ControlsDisabled()) d->EnableControls();
+    MsgBox(e.text(), QString(), mb::OK | mb::ICONERROR);
+  }
+}
+
+void TDM::RefreshDataSetAt(data::DataSet* d, const QString& keyField) {
+  if (!d) return;
+  try {
+    if (!d->Active() || d->IsEmpty()) {
+      d->DisableControls();
+      d->Close();
+      d->Open();
+      d->EnableControls();
+      return;
+    }
+    data::Field* key = d->FindField(keyField);
+    const QVariant value = key ? key->Value() : QVariant();
+    d->Close();
+    d->Open();
+    if (key) d->Locate(keyField, value, data::LocateOptions{true, false});
+  } catch (const db::Error& e) {
+    while (d->ControlsDisabled()) d->EnableControls();
+    MsgBox(e.text(), QString(), mb::OK | mb::ICONERROR);
+  }
+}
+
+// ---------------------------------------------------------------- look-ups and checks
+
+bool TDM::IsDateValidForCurrency(const QDate& date) const {
+  return dmrules::IsDateValidForCurrency(CurrencyActive, CurrencyCode, date);
+}
+
+bool TDM::CheckUnk(const QString& unp) {
+  db::Statement count(IBTransactRead, QStringLiteral("select count(*) from BO where UNN = :UNN and Budget = 1"));
+  count.param(QStringLiteral("UNN")).setString(unp);
+  count.open();
+  if (!count.fetch() || count.field(0).asInt() != 1) return true;
+  count.close();
+  db::Statement diff(IBTransactRead, QStringLiteral(
+                                         "select (select Organization from BO where UNN = :UNN and Budget = 1) - "
+                                         "(select Organization from BO where UNN = :UNN and Budget = 7) as VBSGO_UNK "
+                                         "from RDB$DATABASE"));
+  diff.param(QStringLiteral("UNN")).setString(unp);
+  diff.open();
+  if (!diff.fetch() || diff.field(0).isNull()) return true;
+  return diff.field(0).asString() == QLatin1String("0");
+}
+
+bool TDM::CheckFinBody(int finId) {
+  if (finId == -1) {
+    const QString text = QStringLiteral("Для данного бюджета финорган не опеределен!\r\nЗапросите справочную информацию!");
+    LogError(text);
+    throw std::runtime_error(text.toStdString());
+  }
+  int count = 0;
+  {
+    db::Statement s(IBTransactSQL, QStringLiteral("select Count(*) from BO where BO.Unn = :UNN and  BO.Finid = :FINID"));
+    s.param(QStringLiteral("UNN")).setString(OwnerUnp);
+    s.param(QStringLiteral("FINID")).setInt(FinId);
+    s.open();
+    if (s.fetch()) count = s.field(0).asInt();
+  }
+  CommitIfActive(IBTransactSQL);
+  if (count != 0) return true;
+  const QString text = QStringLiteral("Финорган ") + QString::number(FinId) +
+                       QStringLiteral("  не опеределен для выбранного бюджета.");
+  LogError(text);
+  throw std::runtime_error(text.toStdString());
+}
+
+bool TDM::IsTreasuryPayerAccount(const QString& account) {
+  int count = 0;
+  {
+    db::Statement s(IBTransactSQL, QStringLiteral(
+                                       "select count(*) from treasurysaccounts TA where (TA.finid = :FINID) and "
+                                       "(TA.todate is null or (TA.todate > current_date)) and (Ta.budget in (2, 3, 4)) "
+                                       "and (TA.ACCOUNTPAYER = :ACCOUNT)"));
+    s.param(QStringLiteral("FINID")).setInt(FinId);
+    s.param(QStringLiteral("ACCOUNT")).setString(account);
+    s.open();
+    if (s.fetch()) count = s.field(0).asInt();
+  }
+  CommitIfActive(IBTransactSQL);
+  return count > 0;
+}
+
+void TDM::FindBankCode(const QString& code, QString& result) {
+  result.clear();
+  db::Statement s(IBTransactRead, QStringLiteral("select * from BANKS where MFO = :BankCode and (FinishDate is null or "
+                                                 "FinishDate >= current_date) order by FinishDate"));
+  s.param(QStringLiteral("BankCode")).setString(code);
+  s.open();
+  if (s.fetch()) result = s.field(QStringLiteral("BANKCODE")).asString();
+}
+
+void TDM::GetBankName(const QString& code, QString& name) {
+  if (!banksLoaded_) {
+    db::Statement s(IBTransactRead, QStringLiteral("select BankCode, Name, ShortBankCode, FinishDate from V_BANKS "
+                                                   "order by ShortBankCode, BankCode desc"));
+    for (s.open(); s.fetch();) {
+      const QString key = s.field(0).asString().trimmed();
+      if (!banks_.contains(key)) banks_.insert(key, s.field(1).asString());
+    }
+    banksLoaded_ = true;
+  }
+  const QString key = code.trimmed();
+  name = banks_.contains(key) ? banks_.value(key) : BankNameOf(code);
+  name.replace(QLatin1Char('\''), QChar(0x201D));  // the closing quotation mark, byte 94 of the code page
+  name = name.trimmed();
+}
+
+void TDM::SubstituteChapter(const QString& org, const QString& chapter, int finId, QString& result) {
+  result.clear();
+  db::Statement s(IBTransactRead, QStringLiteral(
+                                      "select distinct BC.Chapter from BOCHAPTER BC join BO on BO.ID = BC.BOID "
+                                      "where BO.ORGANIZATION = :Org and BO.FINID = :FinId and BC.FREEZE = 0 "
+                                      "order by BC.Chapter desc"));
+  s.param(QStringLiteral("Org")).setString(org);
+  s.param(QStringLiteral("FinId")).setInt(finId);
+  QString highest;
+  for (s.open(); s.fetch();) {
+    const QString c = s.field(0).asString().trimmed();
+    if (highest.isEmpty()) highest = c;
+    if (c == chapter.trimmed()) {
+      result = c;
+      return;
+    }
+  }
+  result = highest;
+}
+
+void TDM::SetFundClassLabels(data::DataSet& d) const {
+  if (!IsSocialFundBudget()) return;
+  for (int i = 0; i < kFundClassFields.size(); ++i)
+    if (data::Field* f = d.FindField(kFundClassFields[i])) f->SetDisplayLabel(kFundClassLabels[i]);
+}
+
+void TDM::DocStateName(int state, QString& name) {
+  if (!statesLoaded_) {
+    db::Statement s(IBTransactRead, QStringLiteral(
+                                        "select StateDocCode as Id, Name || '_' || StateDocCode as Name from FSTATESDOC "
+                                        "where StateDocCode in (-1, 0, 2, 3, 4, 6, 9) order by 1"));
+    for (s.open(); s.fetch();) states_.insert(s.field(0).asInt(), s.field(1).asString());
+    statesLoaded_ = true;
+  }
+  name = states_.value(state);
+}
+
+void TDM::ErrMessage(int code, QString& text) {
+  if (!errorsLoaded_) {
+    db::Statement s(IBTransactRead, QStringLiteral("select ERRCODE, ERRNAME from ERRMESSAGES"));
+    for (s.open(); s.fetch();) errors_.insert(s.field(0).asInt(), s.field(1).asString());
+    errorsLoaded_ = true;
+  }
+  text = errors_.value(code).trimmed();
+}
+
+void TDM::ErrCodeText(int code, QString& text) {
+  QString found;
+  ErrMessage(code, found);
+  text = errors_.contains(code) ? errors_.value(code) : QString::number(code);
+}
+
+void TDM::SetDocumentCheck(int maskFs, DocumentCheck check) { documentChecks_.insert(maskFs, std::move(check)); }
+
+int TDM::CheckPaymentDoc(int docId, QString& errorText) {
+  CommitIfActive(IBTransactSQL);
+  int mask = 0;
+  bool found = false;
+  {
+    db::Statement s(IBTransactSQL, QStringLiteral("Select MaskFS from PaymentDoc where id = :ID"));
+    s.param(QStringLiteral("ID")).setInt(docId);
+    s.open();
+    if (s.fetch()) {
+      found = true;
+      mask = s.field(0).asInt();
+    }
+  }
+  CommitIfActive(IBTransactSQL);
+  if (!found) return -5;
+  errorText.clear();
+  const auto check = documentChecks_.constFind(mask);
+  if ((mask != 1 && mask != 2 && mask != 4) || check == documentChecks_.constEnd() || !*check) return -5;
+  return (*check)(docId, errorText);
+}
+
+void TDM::CheckTaxFlags() {
+  auto notice = [](const QString& t) {
+    if (MainLog) MainLog->AddNotice(t); else LogLine(t);
+  };
+  auto success = [](const QString& t) {
+    if (MainLog) MainLog->AddSuccess(t); else LogLine(t);
+    QCoreApplication::processEvents();
+  };
+  success(QStringLiteral("Контроль признака НАЛОГ для фактического бенефициара за 2024 год."));
+  if (QApplication::instance()) QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  const int year = clock_->now().date().year();
+  QHash<QString, int> book;  // "SCT|SSCT" of the current year -> F_VBS
+  {
+    db::Statement s(IBTransactRead, QStringLiteral("select SCT, SSCT, F_VBS from BOOKPAYTYPE where DYEAR = :DYEAR"));
+    s.param(QStringLiteral("DYEAR")).setInt(year);
+    for (s.open(); s.fetch();)
+      book.insert(s.field(0).asString().trimmed() + QLatin1Char('|') + s.field(1).asString().trimmed(), s.field(2).asInt());
+  }
+
+  struct Doc {
+    QString symbol;
+    int flag;
+    qint64 id;
+  };
+  QList<Doc> docs;
+  CommitIfActive(IBTransactSQL);
+  {
+    db::Statement s(IBTransactSQL, QStringLiteral("Select AssignmentSymbol, NalogFlag, id from PaymentDoc where "
+                                                  "docdate >= '2024-01-01' and statedoccode > 0"));
+    for (s.open(); s.fetch();) docs.append({s.field(0).asString(), s.field(1).asInt(), s.field(2).asInt64()});
+  }
+  db::Statement update(IBTransactSQL, QStringLiteral("Update PaymentDoc set NalogFlag = :FLAG where Id = :ID"));
+  auto setFlag = [&](const Doc& d, int flag, const QString& line) {
+    try {
+      update.param(QStringLiteral("FLAG")).setInt(flag);
+      update.param(QStringLiteral("ID")).setInt(d.id);
+      update.execute();
+      success(line + QStringLiteral(" (") + QString::number(d.id) + QLatin1Char(')'));
+    } catch (const db::Error& e) {
+      LogError(e.text() + QStringLiteral(" (") + QString::number(d.id) + QLatin1Char(')'));
+    }
+  };
+  int count = 0;
+  for (const Doc& d : docs) {
+    const QString idText = QStringLiteral(" (") + QString::number(d.id) + QLatin1Char(')');
+    if (d.symbol.isEmpty()) {
+      if (d.flag != 0) setFlag(d, 0, QStringLiteral("Стандартный платеж"));
+    } else if (d.symbol.size() != 5) {
+      LogError(QStringLiteral("код платежа неверной длины") + idText);
+    } else if (!IsNumber(d.symbol.mid(1, 2)) || !IsNumber(d.symbol.mid(3, 2))) {
+      LogError(QStringLiteral("код платежа содержит буквы") + idText);
+    } else {
+      const auto it = book.constFind(d.symbol.mid(1, 2) + QLatin1Char('|') + d.symbol.mid(3, 2));
+      if (it == book.constEnd())
+        LogError(QStringLiteral("код платежа не найден в справочнике") + idText);
+      else if (*it == 0 && d.flag == 0)
+        setFlag(d, 1, QStringLiteral("Платеж в бюджет"));
+      else if (*it != 0 && d.flag != 0)
+        setFlag(d, 0, QStringLiteral("Стандартный платеж"));
+    }
+    if (++count % 100 == 0) {
+      notice(QStringLiteral("Обработано ПП:") + QString::number(count));
+      QCoreApplication::processEvents();
+    }
+  }
+  notice(QStringLiteral("Обработано всего ПП:") + QString::number(count));
+  CommitIfActive(IBTransactSQL);
+  if (QApplication::instance()) QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- workstations and messages
+
+WorkstationIdentity TDM::CurrentWorkstation() {
+  WorkstationIdentity id;
+  id.FinId = FinId;
+  id.AppVers = QString::number(ORVANE_VERSION_BUILD);
+  id.FbVers = VersionEngine();
+  id.DbGuid = DBGUID();
+  id.ComputerName = ComputerName();
+  id.WinVer = OsVersionText();
+  id.Caption = MainCaption;
+  id.Unn = OwnerUnp;
+  return id;
+}
+
+void TDM::UpdateWorkstation() {
+  if (!UseWorkSt()) return;
+  workstations_.UpdateWorkstation(CurrentWorkstation());
+}
+
+void TDM::PollNewMessages(QStringList& shownMessages) {
+  const QList<int> ids = messages_.PollNewMessages(OwnerUnp, CurrentUserName(), ComputerName());
+  shownMessages.clear();
+  for (int id : ids) shownMessages << QString::number(id);
+}

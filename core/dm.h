@@ -1,0 +1,242 @@
+#pragma once
+// The program's main data module: the one connection to the database with the
+// transactions of the shared services, the working context that every window reads (owner,
+// budget, year data set, finance body, treasury code, organisation, display currency), the
+// in-memory copies of the budgets' main options and of the mail folders, cached facts about
+// the database, and the shared services: checksums and edit locks, the workstation
+// register, received messages, look-ups and checks. One instance, DM, lives from the start
+// of the program to its end.
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/db_facts.h"
+#include "core/doc_checksums.h"
+#include "core/edit_locks.h"
+#include "core/ibdatabase_ini.h"
+#include "core/received_messages.h"
+#include "core/working_context.h"
+#include "core/workstations.h"
+#include "common/objectlist.h"
+#include "data/memtable.h"
+#include "data/query.h"
+#include "framework/sib_sql_list.h"
+#include "db/database.h"
+#include "db/transaction.h"
+
+namespace data {
+class DataSet;
+class Field;
+}  // namespace data
+
+// The kind of payment order the budget register window works on.
+enum class TTypePayDoc { tpdUnknown, tpdPayOther, tpdNalog, tpdPers, tpdfin, tpdVsys, tpdVbs2Hlp };
+
+// The display currency as the currency window hands it over.
+struct TCurrencyChoice {
+  int Code = 0;
+  int ConnectionId = 0;
+  bool IsActive = false;
+};
+
+class TDM : public QObject, public WorkingContext {
+  Q_OBJECT
+ public:
+  explicit TDM(QObject* parent = nullptr, const Clock* clock = &SystemClock::instance());
+  ~TDM() override;
+
+  // The connection and its transactions. IBTransactRead is the connection's default for
+  // shared reads and commits itself when its last cursor closes.
+  db::Database IBDB;
+  db::Transaction IBTransactRead;
+  db::Transaction IBTransactWrite;
+  db::Transaction IBTransactSQL;
+  db::Transaction IBTransactLoad;
+  db::Transaction IBTransactSign;
+  db::Transaction IBTransactLock;
+  db::Transaction TransactRMess;
+  // Binds IBDB to the section "DB Settings" of the program's settings file.
+  TIBDatabaseINI IBDbINI;
+
+  // Working context beyond the shared part.
+  int DefaultUnp = 0;
+  QStringList FinIdList;
+  QStringList UnpList;  // "UNN=Name" per owner
+  QString DataSetName;
+  int CurrencyCode = 0;
+  int CurrencyConnectionId = 0;
+  bool CurrencyActive = false;
+  QString RMessGuid;
+
+  // Main options of the budgets (filtered by owner in SelectBudget) and the mail folders.
+  data::MemTable cdsOptions;
+  data::MemTable cdsMailPath;
+
+  // The data list of the shared items and the named statement texts behind them.
+  TSIBSqlList DmSqlList;
+  data::Query DmQrTemp;
+  data::Query DmDsIBTemp;
+  TListCol DmListCol;
+  data::MemTable MtVBenef, MtBookPayType, MtOrganizations, MtWorkSt;
+  data::MemTable MtMess_RMail, MtMess_RData, MtMess_Users_Read;
+  TSIBSQLItem* VBenefItem = nullptr;
+  TSIBSQLItem* BookPayTypeItem = nullptr;
+  TSIBSQLItem* OrganizationsItem = nullptr;
+  TSIBSQLItem* WorkStItem = nullptr;
+  TSIBSQLItem* ItemMessRMail = nullptr;
+  TSIBSQLItem* ItemMessRdata = nullptr;
+  TSIBSQLItem* ItemMessUsersRead = nullptr;
+
+  bool UnpListChanged = false;
+  bool AutoUpdateDB = false;
+  // Set when the program's sound object exists.
+  bool HasSoundObject = false;
+
+  // Connection.
+  void IBDBAfterConnect();
+  // 0 with the server's version text; -2 when the file cannot be opened, -1 when the login
+  // is refused, -3 for any other failure, each with the error text.
+  int ProbeDatabaseFile(const QString& path, QString& info);
+  QString CurrentUserName() const;
+  void LoadUserRights(const QString& userName);
+  void LoadUnpList();
+  void ReloadMailPaths();
+
+  // Working context.
+  void SetDataSet(int setId);
+  void SelectBudget(int budget);
+  void SetFinId(int finId);
+  void SetCurrency(const TCurrencyChoice& currency);
+  QString GetOrgName() const;
+  void FillFinIds(int budget, TObjectStringList* list);
+  int TreasuryCodeOfFinId(int finId);
+  void GetBudgetLetters(QStringList* list, bool incoming);
+  static int BudgetOfLetter(QChar letter);
+  static int BudgetOfFinId(int finId);
+  bool IsSocialFundBudget() const { return Budget == 5; }
+
+  // Facts about the database.
+  QDate ReadServerDate();
+  QDate ServerDate();
+  QString VersionEngine();
+  void SetVersionEngine(const QString& text) { versionEngine_ = text; }
+  bool IsFb5() { return VersionEngine() == QLatin1String("5.0.1"); }
+  QString VersionBase();
+  QString ReadVersionBase();
+  bool ReadAutoUpdate();
+  bool UseSound() const;
+  QString ComputerName() const { return locks_.ComputerName(); }
+  bool ShowMnuReconnect() const { return showMnuReconnect_; }
+  void SetShowMnuReconnect(bool value);
+  void ShowRestartMenu() { Q_EMIT RestartMenuWanted(); }
+  void RefreshMainYears() { Q_EMIT MainYearsChanged(); }
+
+  // Calculated fields.
+  void SetArticleGroup(data::Field& article, data::Field& group) const;
+  static void SetSourceName(data::Field& source, data::Field& sourceName);
+  static void SetBudgetOfFinId(data::Field& finId, data::Field& budget);
+  static void CalcBudgetFields(data::DataSet& dataSet);
+  static void SplitReason(data::Field& reason, data::Field& reason1, data::Field& reason2);
+
+  // Refresh of a data set, keeping the row.
+  static bool IsQueryEmpty(data::DataSet* dataSet);
+  void RefreshDataSet(data::DataSet* dataSet);
+  void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+
+  // Shared look-ups and checks.
+  bool IsDateValidForCurrency(const QDate& date) const;
+  bool CheckUnk(const QString& unp);
+  bool CheckFinBody(int finId);
+  bool IsTreasuryPayerAccount(const QString& account);
+  void FindBankCode(const QString& code, QString& result);
+  void GetBankName(const QString& code, QString& name);
+  void SubstituteChapter(const QString& org, const QString& chapter, int finId, QString& result);
+  void SetFundClassLabels(data::DataSet& dataSet) const;
+  void DocStateName(int state, QString& name);
+  void ErrMessage(int code, QString& text);
+  void ErrCodeText(int code, QString& text);
+  // The silent check of a stored document by the register window of its fund kind (mask
+  // 1, 2 or 4); the register windows install their checks here. -5 for any other mask or
+  // a missing document.
+  using DocumentCheck = std::function<int(int docId, QString& errorText)>;
+  void SetDocumentCheck(int maskFs, DocumentCheck check);
+  int CheckPaymentDoc(int docId, QString& errorText);
+  void CheckTaxFlags();
+
+  // Checksums and edit locks.
+  bool UpdateDocCRC(int docId) { return checksums_.UpdateDocCRC(docId); }
+  bool CheckDocCRC(int docId) { return checksums_.CheckDocCRC(docId); }
+  bool UpdateScoresCRC(int docId) { return checksums_.UpdateScoresCRC(docId); }
+  EditLocks& Locks() { return locks_; }
+  bool UseLocks() { return locks_.UseLocks(); }
+  void SetUseLocks(bool value) { locks_.SetUseLocks(value); }
+  qint64 AttachmentId() { return locks_.AttachmentId(); }
+  bool IsDocLockedByOther(int docId, int docType) { return locks_.IsDocLockedByOther(docId, docType); }
+  bool IsDocLockedByMe(int docId, int docType) { return locks_.IsDocLockedByMe(docId, docType); }
+  bool GetDocLockInfo(int docId, int docType, QStringList& lines) { return locks_.GetDocLockInfo(docId, docType, lines); }
+  void WarnDocLocked(int docId, int docType) { locks_.WarnDocLocked(docId, docType); }
+  bool LockDoc(int docId, int docType) { return locks_.LockDoc(docId, docType); }
+  bool UnlockDoc(int docId, int docType) { return locks_.UnlockDoc(docId, docType); }
+  void DeleteStaleLocks() { locks_.DeleteStaleLocks(); }
+
+  // Workstation register and received messages.
+  bool UseWorkSt() { return workstations_.UseWorkSt(); }
+  void SetUseWorkSt(bool value) { workstations_.SetUseWorkSt(value); }
+  QString DBGUID() { return workstations_.DBGUID(); }
+  void ForgetDBGUID() { workstations_.ForgetDBGUID(); }
+  // The caption of the main window, which the register records.
+  QString MainCaption;
+  WorkstationIdentity CurrentWorkstation();
+  void UpdateWorkstation();
+  // Registers or touches the workstation's row through the item "WorkSt".
+  void RegisterWorkstation();
+  bool UseRMess() { return messages_.UseRMess(); }
+  void SetUseRMess(bool value) { messages_.SetUseRMess(value); }
+  void PollNewMessages(QStringList& shownMessages);
+  void DeleteOldMessages() { messages_.DeleteOldMessages(); }
+
+ Q_SIGNALS:
+  void ShowMnuReconnectChanged(bool visible);
+  void RestartMenuWanted();
+  void MainYearsChanged();
+
+ private:
+  void LogError(const QString& text) const;
+  void BindSettings();
+  void SetUpDataLists();
+  void ItemQueryBeforeOpen(TSIBSQLItem& item);
+  void MessRMailBeforeOpen(TSIBSQLItem& item);
+  void MessChildBeforeOpen(TSIBSQLItem& item);
+  void WorkStBeforeOpen(TSIBSQLItem& item);
+  data::Query qrWorkSt_, qrMessRMail_, qrMessRData_, qrMessUsersRead_;
+  WorkstationIdentity pendingWorkstation_;
+  void LoadOptions();
+
+  const Clock* clock_;
+  DocChecksums checksums_;
+  EditLocks locks_;
+  Workstations workstations_;
+  ReceivedMessages messages_;
+  QDate serverDate_;
+  QString versionEngine_;
+  bool versionEngineRead_ = false;
+  QString versionBase_;
+  bool showMnuReconnect_ = false;
+  int finIdBudgetParam_ = -1;
+  QHash<int, DocumentCheck> documentChecks_;
+  // Look-ups read once and kept.
+  bool banksLoaded_ = false;
+  QHash<QString, QString> banks_;
+  bool statesLoaded_ = false;
+  QHash<int, QString> states_;
+  bool errorsLoaded_ = false;
+  QHash<int, QString> errors_;
+};
+
+// The one instance; null before the program creates it.
+extern TDM* DM;

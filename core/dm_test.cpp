@@ -1,0 +1,442 @@
+#include "core/dm.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+#include "core/app_settings.h"
+#include "core/program_folder.h"
+#include "core/dm_test_helpers.h"
+#include "core/security.h"
+#include "core/shared_sql.h"
+#include "data/field.h"
+#include "tools/testsupport/test_database.h"
+#include "tools/testsupport/testsupport.h"
+
+using dmtest::Count;
+using dmtest::Exec;
+
+namespace {
+
+// The main data module over a fresh demo database, with a settings file of its own.
+class DMTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramFolder(dir.path());
+    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
+    IniSetId = 1;
+    dm = std::make_unique<TDM>(nullptr, &clock);
+    dm->IBDB.setDatabaseName(tdb.connectionString());
+  }
+  void TearDown() override {
+    dm.reset();
+    AppIni.reset();
+  }
+  void Connect() {
+    dm->IBDB.setUser(tdb.user());
+    dm->IBDB.setPassword(tdb.password());
+    dm->IBDB.open();
+  }
+  // Statements on a second attachment, so that the module's own transactions stay apart.
+  db::Database& Other() {
+    if (!other) {
+      other = tdb.newAttachment();
+      other->open();
+    }
+    return *other;
+  }
+
+  testsupport::TempDir dir;
+  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
+  std::unique_ptr<db::Database> other;
+  ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
+  std::unique_ptr<TDM> dm;
+};
+
+TEST_F(DMTest, ConnectingSwitchesToTheDataSetOfTheCurrentYear) {
+  Connect();
+  EXPECT_EQ(dm->SetId, 2);
+  EXPECT_EQ(IniFile(AppIni->fileName()).ReadInteger(QStringLiteral("Common"), QStringLiteral("SetID"), 0), 2);
+  EXPECT_FALSE(dm->IsClosingDB);
+  EXPECT_EQ(SecurityMgr.Rights, 0) << "SYSDBA has no USERS row";
+  EXPECT_EQ(dm->UnpList, QStringList{QStringLiteral("190000001=ГУ \"Демонстрационное учреждение\"")});
+  EXPECT_TRUE(dm->UnpListChanged);
+  EXPECT_EQ(dm->cdsMailPath.RecordCount(), 3);
+  EXPECT_FALSE(dm->AutoUpdateDB);
+  EXPECT_EQ(dm->VersionBase(), QStringLiteral("1.0.0.1"));
+}
+
+TEST_F(DMTest, WithoutADataSetOfTheYearTheSettingStays) {
+  Exec(Other(), "DELETE FROM DATASET WHERE SETID = 2");
+  Connect();
+  EXPECT_EQ(dm->SetId, 1);
+  EXPECT_EQ(IniFile(AppIni->fileName()).ReadString(QStringLiteral("Common"), QStringLiteral("SetID"), QStringLiteral("none")),
+            QStringLiteral("none"));
+}
+
+TEST_F(DMTest, SelectBudgetTakesTheOwnersOptionsAndKeepsTheFinanceBodyOfAnUnknownBudget) {
+  Exec(Other(), "INSERT INTO FINIDTOBUDGET (FINID, BUDGET, OWNERID, TREASURYCODE) VALUES (90200, 1, 190000001, 1300)");
+  Connect();
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90200;
+  dm->SelectBudget(1);
+  EXPECT_EQ(dm->Budget, 1);
+  EXPECT_EQ(dm->TreasuryCode, 1300);
+  EXPECT_EQ(dm->Organization, 1001);
+  EXPECT_EQ(dm->FinIdList, (QStringList{QStringLiteral("90100"), QStringLiteral("90200")}));
+  EXPECT_EQ(dm->FinId, 90200) << "a finance body of the list stays";
+  EXPECT_EQ(WorkDate.date(), QDate::currentDate());
+  EXPECT_EQ(dm->GetOrgName(), QStringLiteral("1-Республиканский"));
+
+  dm->FinId = 12345;
+  dm->SelectBudget(1);
+  EXPECT_EQ(dm->FinId, 90100) << "one outside the list gives way to the first";
+
+  dm->SelectBudget(3);  // no options row of budget 3
+  EXPECT_EQ(dm->Budget, 3);
+  EXPECT_EQ(dm->FinId, 90100);
+  EXPECT_EQ(dm->FinIdList, (QStringList{QStringLiteral("90100"), QStringLiteral("90200")}));
+
+  dm->OwnerUnp = QStringLiteral("1' or '1'='1");
+  dm->SelectBudget(1);
+  EXPECT_EQ(dm->TreasuryCode, 0) << "an unknown owner has no options";
+  EXPECT_EQ(dm->Organization, 0);
+}
+
+TEST_F(DMTest, ContextLookUps) {
+  Connect();
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->TreasuryCode = 77;
+  EXPECT_EQ(dm->TreasuryCodeOfFinId(90100), 1300);
+  EXPECT_EQ(dm->TreasuryCodeOfFinId(11111), 77);
+  dm->SetFinId(90100);
+  EXPECT_EQ(dm->FinId, 90100);
+  EXPECT_EQ(dm->Organization, 1001);
+
+  QStringList letters;
+  dm->GetBudgetLetters(&letters, true);
+  EXPECT_EQ(letters.size(), 7);
+  EXPECT_TRUE(letters.contains(QStringLiteral("U=5")));
+  dm->GetBudgetLetters(&letters, false);
+  EXPECT_TRUE(letters.contains(QStringLiteral("5=U")));
+
+  dm->SetCurrency({974, 0, true});
+  EXPECT_FALSE(dm->CurrencyActive) << "974 is not active in the database";
+  dm->SetCurrency({933, 0, false});
+  EXPECT_TRUE(dm->CurrencyActive);
+  EXPECT_EQ(dm->CurrencyConnectionId, dm->AttachmentId());
+  EXPECT_TRUE(dm->IsDateValidForCurrency(QDate(2016, 7, 2)));
+  EXPECT_FALSE(dm->IsDateValidForCurrency(QDate(2016, 6, 30)));
+}
+
+TEST_F(DMTest, AReconnectionForgetsTheOldAttachment) {
+  Connect();
+  const qint64 first = dm->AttachmentId();
+  dm->IBDB.close();
+  Connect();
+  EXPECT_NE(dm->AttachmentId(), first);
+}
+
+TEST_F(DMTest, VersionBaseWithoutSettingsTableIsEmpty) {
+  dmtest::DropOptionalTable(Other(), QStringLiteral("DBSETTINGS"));
+  Connect();
+  EXPECT_EQ(dm->ReadVersionBase(), QString());
+  EXPECT_EQ(dm->VersionBase(), QString());
+  EXPECT_FALSE(dm->ReadAutoUpdate());
+  EXPECT_FALSE(dm->VersionEngine().isEmpty());
+  EXPECT_EQ(dm->IsFb5(), dm->VersionEngine() == QLatin1String("5.0.1"));
+}
+
+TEST_F(DMTest, ServerDateIsHeldForADay) {
+  Connect();
+  int reads = 0;
+  dm->IBDB.setTraceHook([&](const QString& sql) {
+    if (sql.contains(QLatin1String("CURRENT_DATE as date"))) ++reads;
+  });
+  const QDate today = dm->ServerDate();
+  EXPECT_EQ(today, QDate::currentDate());
+  clock.set(QDateTime(today, QTime(23, 59)));
+  dm->ServerDate();
+  EXPECT_EQ(reads, 1);
+  clock.set(QDateTime(today.addDays(1), QTime(0, 1)));
+  dm->ServerDate();
+  EXPECT_EQ(reads, 2);
+}
+
+TEST_F(DMTest, ProbeClassifiesItsFailures) {
+  QString info;
+  EXPECT_EQ(dm->ProbeDatabaseFile(tdb.path(), info), 0);
+  EXPECT_TRUE(info.contains(QLatin1String("Firebird"))) << info.toStdString();
+  EXPECT_EQ(dm->ProbeDatabaseFile(dir.file(QStringLiteral("missing.fdb")), info), -2);
+  EXPECT_TRUE(info.contains(QLatin1String("I/O error"))) << info.toStdString();
+  EXPECT_EQ(dm->ProbeDatabaseFile(QStringLiteral("localhost/1:") + tdb.path(), info), -3);
+  EXPECT_FALSE(info.isEmpty());
+}
+
+TEST(DMServerTest, ProbeWithAWrongPasswordIsALoginFailure) {
+  ORVANE_REQUIRE_SERVER();
+  testsupport::TestDatabase tdb(testsupport::DbMode::Server);
+  TDM dm;
+  DbUserName = testsupport::ServerUser();
+  DbPassword = QStringLiteral("wrong");
+  QString info;
+  EXPECT_EQ(dm.ProbeDatabaseFile(tdb.connectionString(), info), -1);
+  DbPassword.clear();
+}
+
+TEST_F(DMTest, OwnerAndFinanceBodyChecksBindTheOwner) {
+  Connect();
+  auto& o = Other();
+  Exec(o, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET) VALUES (90099, 1001, 'VBS', '190000001', 7)");
+  EXPECT_TRUE(dm->CheckUnk(QStringLiteral("190000001"))) << "same organisation in budgets 1 and 7";
+  Exec(o, "UPDATE BO SET ORGANIZATION = 1002 WHERE BUDGET = 7");
+  EXPECT_FALSE(dm->CheckUnk(QStringLiteral("190000001")));
+  Exec(o, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET) VALUES (90101, 1003, 'Second', '190000001', 1)");
+  EXPECT_TRUE(dm->CheckUnk(QStringLiteral("190000001"))) << "two budget-1 rows are not compared";
+  EXPECT_TRUE(dm->CheckUnk(QStringLiteral("1' or ''='")));
+
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90100;
+  EXPECT_TRUE(dm->CheckFinBody(90100));
+  dm->FinId = 55555;
+  EXPECT_THROW(dm->CheckFinBody(55555), std::runtime_error);
+  EXPECT_THROW(dm->CheckFinBody(-1), std::runtime_error);
+
+  dm->FinId = 90100;
+  Exec(o, "INSERT INTO TREASURYSACCOUNTS (TREASURYCODE, FINID, BUDGET, ACCOUNTPAYER) VALUES (1300, 90100, 2, "
+          "'BY11AKBB3602')");
+  EXPECT_TRUE(dm->IsTreasuryPayerAccount(QStringLiteral("BY11AKBB3602")));
+  EXPECT_FALSE(dm->IsTreasuryPayerAccount(QStringLiteral("BY00AKBB36020000000000000000")))
+      << "budget 1 accounts do not count";
+  EXPECT_FALSE(dm->IsTreasuryPayerAccount(QStringLiteral("x') or ('1'='1")));
+}
+
+TEST_F(DMTest, NamesOfBanksStatesAndErrors) {
+  Connect();
+  auto& o = Other();
+  Exec(o, "INSERT INTO BANKS (BANKCODE, NAME) VALUES ('111', ' Bank ''One'' ')");
+  Exec(o, "INSERT INTO ERRMESSAGES (ERRCODE, ERRNAME) VALUES (-83, ' Wrong length ')");
+  QString text;
+  dm->GetBankName(QStringLiteral(" 111 "), text);
+  EXPECT_EQ(text, QStringLiteral("Bank ”One”"));
+  dm->FindBankCode(QStringLiteral("153001749"), text);
+  EXPECT_EQ(text, QStringLiteral("153001749"));
+  dm->DocStateName(9, text);
+  EXPECT_EQ(text, QStringLiteral("Исполнен_9"));
+  dm->DocStateName(1, text);
+  EXPECT_EQ(text, QString()) << "state 1 is not listed";
+  dm->ErrMessage(-83, text);
+  EXPECT_EQ(text, QStringLiteral("Wrong length"));
+  dm->ErrCodeText(-84, text);
+  EXPECT_EQ(text, QStringLiteral("-84"));
+  dm->SubstituteChapter(QStringLiteral("1001"), QStringLiteral("10"), 90100, text);
+  EXPECT_EQ(text, QStringLiteral("10"));
+  dm->SubstituteChapter(QStringLiteral("1001"), QStringLiteral("12"), 90100, text);
+  EXPECT_EQ(text, QStringLiteral("10")) << "the highest open chapter";
+  dm->SubstituteChapter(QStringLiteral("9"), QStringLiteral("12"), 90100, text);
+  EXPECT_EQ(text, QString());
+}
+
+TEST_F(DMTest, CheckPaymentDocDispatchesByFundMask) {
+  Connect();
+  Exec(Other(), "INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, MASKFS) VALUES (1, 2, 90100, 190000001, 1)");
+  Exec(Other(), "INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, MASKFS) VALUES (3, 2, 90100, 190000001, 3)");
+  dm->SetDocumentCheck(1, [](int id, QString& error) {
+    error = QStringLiteral("checked");
+    return id * 10;
+  });
+  QString error = QStringLiteral("old");
+  EXPECT_EQ(dm->CheckPaymentDoc(1, error), 10);
+  EXPECT_EQ(error, QStringLiteral("checked"));
+  EXPECT_EQ(dm->CheckPaymentDoc(3, error), -5);
+  EXPECT_EQ(dm->CheckPaymentDoc(99, error), -5);
+}
+
+TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
+  Connect();
+  auto& o = Other();
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE (SCT, SSCT, DYEAR, F_VBS) VALUES ('12', '34', %1, 0)")
+              .arg(QDate::currentDate().year()));
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE (SCT, SSCT, DYEAR, F_VBS) VALUES ('12', '35', %1, 2)")
+              .arg(QDate::currentDate().year()));
+  const struct { int id; const char* symbol; int flag; } docs[] = {
+      {1, "11234", 0},  // budget payment: flag set
+      {2, "11235", 1},  // off-budget code: flag cleared
+      {3, "", 1},       // no code: standard payment
+      {4, "1123", 0},   // wrong length: left
+      {5, "1AB34", 0},  // letters: left
+      {6, "19999", 0},  // not in the book: left
+  };
+  for (const auto& d : docs)
+    Exec(o, QStringLiteral("INSERT INTO PAYMENTDOC (ID, ASSIGNMENTSYMBOL, NALOGFLAG, SETID, FINID, OWNERID, DOCDATE, "
+                           "STATEDOCCODE) VALUES (%1, '%2', %3, 2, 90100, 190000001, '2024-05-01', 1)")
+                .arg(d.id)
+                .arg(QLatin1String(d.symbol))
+                .arg(d.flag));
+  dm->CheckTaxFlags();
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+            QStringLiteral("100000"));
+  dm->CheckTaxFlags();
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+            QStringLiteral("100000")) << "a second run changes nothing";
+}
+
+TEST_F(DMTest, CalculatedFields) {
+  data::MemTable t;
+  t.AddFieldDef(QStringLiteral("ARTICLE"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("GRP"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FINID"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("BUDGET"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("SOURCE"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("SOURCENAME"), data::FieldType::String, 20);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("ARTICLE")).SetAsInteger(10);
+  t.FieldByName(QStringLiteral("GRP")).SetAsInteger(9);
+  t.FieldByName(QStringLiteral("FINID")).SetAsInteger(90001);
+  t.FieldByName(QStringLiteral("SOURCE")).SetAsInteger(1);
+  dm->Budget = 1;
+  dm->SetArticleGroup(t.FieldByName(QStringLiteral("ARTICLE")), t.FieldByName(QStringLiteral("GRP")));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("GRP")).AsInteger(), 1);
+  dm->Budget = 5;
+  dm->SetArticleGroup(t.FieldByName(QStringLiteral("ARTICLE")), t.FieldByName(QStringLiteral("GRP")));
+  EXPECT_TRUE(t.FieldByName(QStringLiteral("GRP")).IsNull());
+  TDM::CalcBudgetFields(t);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("BUDGET")).AsInteger(), 5);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("SOURCENAME")).AsString(), QStringLiteral("Ист.фин-я"));
+  t.FieldByName(QStringLiteral("SOURCE")).Clear();
+  TDM::CalcBudgetFields(t);
+  EXPECT_TRUE(t.FieldByName(QStringLiteral("SOURCENAME")).IsNull());
+}
+
+TEST_F(DMTest, WorkstationAndMessagesOfTheLoggedInUser) {
+  Connect();
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90100;
+  dm->MainCaption = QStringLiteral("Orvane - O'Neil");
+  dm->UpdateWorkstation();
+  dm->UpdateWorkstation();
+  auto& o = Other();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS WHERE CAPTION = 'Orvane - O''Neil' AND FINID = 90100"), 1);
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT DBGUID FROM WORKSTATIONS").toString(), dm->DBGUID());
+
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, DATE_CREATE) VALUES (4, '190000001', CURRENT_TIMESTAMP)");
+  Exec(o, QStringLiteral("INSERT INTO MESS_USERS_READ (MESS_RMAIL_ID, USER_NAME, COMPUTER_NAME) VALUES (4, 'SYSDBA', "
+                         "'%1')").arg(dm->ComputerName()));
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, DATE_CREATE) VALUES (5, '190000001', CURRENT_TIMESTAMP)");
+  QStringList shown{QStringLiteral("old")};
+  dm->PollNewMessages(shown);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("5")});
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations whose logins come from "DB Settings", as the program's do.
+TEST(DMServerTest, LocksOfTwoUsersThroughTheSettingsRole) {
+  ORVANE_REQUIRE_SERVER();
+  testsupport::TestDatabase tdb(testsupport::DbMode::Server);
+  testsupport::TempDir dir;
+  const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000);
+  const QString userA = QStringLiteral("DMA_") + tag, userB = QStringLiteral("DMB_") + tag;
+  for (const QString& u : {userA, userB})
+    tdb.database().executeImmediate(QStringLiteral("CREATE USER %1 PASSWORD 'pw'").arg(u));
+
+  auto workstation = [&](const QString& user) {
+    SetProgramFolder(dir.path());
+    AppIni = std::make_unique<IniFile>(dir.file(user.toLower() + QStringLiteral(".ini")));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.connectionString());
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), user);
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("Hash21"),
+                        TIBDatabaseINI::EncodePassword(QStringLiteral("pw")));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
+    auto dm = std::make_unique<TDM>();
+    dm->IBDB.open();
+    return dm;
+  };
+  auto a = workstation(userA);
+  auto b = workstation(userB);
+  EXPECT_EQ(a->CurrentUserName(), userA);
+  EXPECT_EQ(dmtest::Scalar(b->IBDB, "SELECT CURRENT_ROLE FROM RDB$DATABASE").toString().trimmed(),
+            QStringLiteral("RDB$ADMIN"));
+
+  ASSERT_TRUE(a->LockDoc(7, 1));
+  EXPECT_TRUE(b->IsDocLockedByOther(7, 1));
+  b->DeleteStaleLocks();
+  EXPECT_EQ(dmtest::Count(tdb.database(), "SELECT count(*) FROM DOCLOCKS"), 1) << "B must see A's attachment";
+  a->IBDB.close();
+  EXPECT_FALSE(b->IsDocLockedByOther(7, 1));
+  EXPECT_EQ(dmtest::Count(tdb.database(), "SELECT count(*) FROM DOCLOCKS"), 0);
+
+  a.reset();
+  b.reset();
+  AppIni.reset();
+  for (const QString& u : {userA, userB}) tdb.database().executeImmediate(QStringLiteral("DROP USER %1").arg(u));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, RegisterWorkstationThroughItsItem) {
+  Connect();
+  std::vector<QString> errors;
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90100;
+  dm->MainCaption = QStringLiteral("Orvane - ГУ \"O'Neil\"");
+  dm->RegisterWorkstation();
+  auto& o = Other();
+  ASSERT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1);
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT CAPTION FROM WORKSTATIONS").toString(), QStringLiteral("Orvane - ГУ ”O'Neil”"));
+  Exec(o, "UPDATE WORKSTATIONS SET LASTDATEON = '2000-01-01'");
+  clock.set(clock.now().addSecs(60));
+  dm->RegisterWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1);
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS WHERE LASTDATEON > '2001-01-01'"), 1);
+  dm->UpdateWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 1) << "both paths find the same row";
+  dm->OwnerUnp = QStringLiteral("200000002");
+  dm->RegisterWorkstation();
+  EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS"), 2) << "another owner is another row";
+}
+
+TEST_F(DMTest, AReceivedMessageIsFoundByItsGuidWithItsRows) {
+  Connect();
+  auto& o = Other();
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, GUID) VALUES (17, '190000001', '{A-1}')");
+  Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, GUID) VALUES (18, '190000001', '{A-2}')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (17, 'one')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (17, 'two')");
+  Exec(o, "INSERT INTO MESS_RDATA (MESS_RMAIL_ID, CAPTION) VALUES (18, 'other')");
+  Exec(o, "INSERT INTO MESS_USERS_READ (MESS_RMAIL_ID, USER_NAME) VALUES (17, 'ANNA')");
+
+  dm->RMessGuid = QStringLiteral("{A-1}");
+  dm->ItemMessRMail->Open();
+  EXPECT_EQ(dm->MtMess_RMail.RecordCount(), 1);
+  EXPECT_EQ(dm->MtMess_RData.RecordCount(), 2);
+  EXPECT_EQ(dm->MtMess_Users_Read.RecordCount(), 1);
+
+  dm->RMessGuid = QStringLiteral("{A-1}' or '1'='1");
+  dm->ItemMessRMail->Requery();
+  EXPECT_EQ(dm->MtMess_RMail.RecordCount(), 0);
+  EXPECT_EQ(dm->MtMess_RData.RecordCount(), 0) << "no master, no rows";
+}
+
+TEST_F(DMTest, SharedListsOpen) {
+  Connect();
+  Exec(Other(), "INSERT INTO BOOKAGENCY (UNN, BANKCODE, ACCOUNT, NAME, UNPB, NAMEB, AGNTYPE) VALUES "
+                "('1', '153001749', 'BY11', 'Agency', '2', 'B', 4)");
+  for (TSIBSQLItem* it : {dm->VBenefItem, dm->BookPayTypeItem, dm->OrganizationsItem}) {
+    QString error;
+    it->OnItemError = [&](TSIBSQLItem&, const QString& text) { error = text; };
+    it->Open();
+    EXPECT_TRUE(error.isEmpty()) << it->DisplayName.toStdString() << ": " << error.toStdString();
+  }
+  // The agency row appears as the book row, its UNPB side, and twice as a fund agency;
+  // the demo bank with its UNP once.
+  EXPECT_EQ(dm->MtVBenef.RecordCount(), 5);
+  EXPECT_EQ(dm->MtOrganizations.RecordCount(), 1);
+}
+
+}  // namespace
