@@ -223,6 +223,9 @@ TEST_P(DatabaseTest, ParametersConvertToTheirColumnTypes) {
   ins.param("N").setDouble(0.1 + 0.2);
   ins.param("V").setString(QStringLiteral("0123456789"));
   ins.execute();
+  ins.param("N").setDouble(2.0e13 + 0.125);  // beyond the 15 digits of a short double text
+  ins.param("V").setString(QStringLiteral("x"));
+  ins.execute();
 
   db::Statement s(t, QStringLiteral("select * from CONV order by V nulls first"));
   s.open();
@@ -237,11 +240,15 @@ TEST_P(DatabaseTest, ParametersConvertToTheirColumnTypes) {
   EXPECT_EQ(s.field("TM").asTime(), QTime(7, 30));
   EXPECT_TRUE(s.field("B").asBool());
   EXPECT_EQ(s.field("C").asString(), QStringLiteral("Ёж   "));
+  EXPECT_THROW(s.field("C").asInt64(), db::Error);
   EXPECT_TRUE(s.field("V").isNull());
   EXPECT_FALSE(s.field("V").value().isValid());
   ASSERT_TRUE(s.fetch());
   EXPECT_EQ(s.field("N").asString(), QStringLiteral("0.30"));
   EXPECT_EQ(s.field("V").asString(), QStringLiteral("0123456789"));
+  EXPECT_EQ(s.field("V").asInt64(), 123456789);
+  ASSERT_TRUE(s.fetch());
+  EXPECT_EQ(s.field("N").asString(), QStringLiteral("20000000000000.13"));
   EXPECT_FALSE(s.fetch());
   // A text longer than its column is refused by the server, not cut.
   ins.param("V").setString(QStringLiteral("01234567890"));
