@@ -2,7 +2,9 @@
 // The library's 24 entry points with the calling contract of the exports: input blocks as a
 // pointer and a 32-bit length (a negative length is no input), results as a malloc'ed block
 // through OutBuf/OutLen. No exception leaves any of them: a failure the library finds itself
-// is a negative status from the table below with its text in the result block.
+// is a negative status from the table below with its text in the result block. Callers treat
+// any non-zero status as a failure, also that of the packing and e-document functions, which
+// return 0 whenever they succeed.
 #include <QByteArray>
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdlib>
+#include <thread>
 
 #include "common/codec.h"
 #include "common/cs_params.h"
@@ -157,6 +158,11 @@ TEST_F(VosselLibrary, EnvelopeGivesBackDataCardAndFileName) {
                {"Kind=1,filename=x.txt,FileName=y.txt", "x.txt"},
                {"Other=1", ""},
                {nullptr, ""}};
+  // The card alone, without a declaration, as the document bodies hand it over, reads the same.
+  const Envelope bare = createEDoc(lib, "", data, card.SaveToString());
+  QByteArray bareCard;
+  ASSERT_EQ(lib.call("ExtractCardFromXMLEDoc", bare.doc, bareCard), 0);
+  EXPECT_EQ(bareCard, cardXml);
   for (const auto& c : cases) {
     const Envelope e = createEDoc(lib, c.attrs, data, cardXml);
     ASSERT_EQ(e.status, 0) << c.attrs;
@@ -266,6 +272,20 @@ TEST_F(VosselLibrary, CryptoExportsWithoutAServiceFailWithAText) {
   buf = nullptr;
   EXPECT_EQ(lib.fn<Crypto>("VerifySignData")(params.constData(), int32_t(params.size()), "data", 4, &buf, &len), -1);
   EXPECT_FALSE(Library::take(buf, len).isEmpty());
+}
+
+// The file-name buffers are the calling thread's own: a text handed out stays as it was while
+// another thread calls the same function.
+TEST_F(VosselLibrary, FileNameBuffersArePerThread) {
+  const Envelope a = createEDoc(lib, "FileName=first.txt", "a", {});
+  const Envelope b = createEDoc(lib, "FileName=second.txt", "b", {});
+  const auto name = lib.fn<FileName>("EDocDataFileName");
+  const char* mine = name(a.doc.constData(), int32_t(a.doc.size()));
+  std::thread other([&] {
+    for (int i = 0; i < 50; ++i) EXPECT_STREQ(name(b.doc.constData(), int32_t(b.doc.size())), "second.txt");
+  });
+  other.join();
+  EXPECT_STREQ(mine, "first.txt");
 }
 
 // The book is looked up beside the library under the library's own name: a copy of the

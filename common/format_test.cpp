@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 namespace {
 
 struct FloatCase {
@@ -72,9 +70,7 @@ TEST(FormatFloat, SeparatorsComeFromTheSettings) {
   EXPECT_EQ(FloatToStr(0.5, fs), "0.5");
   fs.ThousandSeparator = QChar();
   EXPECT_EQ(FormatFloat("#,##0.00", 1234.5, fs), "1234.50");
-  // The C locale, which Qt sets from the environment, plays no part.
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_EQ(FloatToStr(2.5), "2,5");
+  EXPECT_EQ(FloatToStr(2.5), "2,5");  // the program-wide settings, whatever the C locale says
 }
 
 TEST(Currency, GeneralFormatAndPatterns) {

@@ -77,7 +77,8 @@ TEST(Packing, UnpackSkipsLineBreaksBlanksAndFill) {
   const QByteArray data = randomBytes(500, 3);
   const QByteArray packed = PackBytes(data, true);
   QByteArray noisy;
-  for (char c : QByteArray(packed).replace("\r\n", "")) {
+  const QByteArray plain = QByteArray(packed).replace("\r\n", "");
+  for (char c : plain) {
     noisy += c;
     noisy += " \r\n\t";
   }

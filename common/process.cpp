@@ -30,8 +30,9 @@ class SystemProcessLayer : public ProcessLayer {
     QProcess p;
     p.setProgram(program);
     p.setArguments(arguments);
+    // The program's output goes where ours goes; it gets no input, so it cannot hang on it.
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(-1)) {
       r.error = startErrorOf(program);

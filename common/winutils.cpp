@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QUuid>
+#include <cerrno>
 #include <unistd.h>
 
 #include "common/format.h"

@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,27 @@ TEST(Windows, FadesEndFullyOutAndIn) {
   EXPECT_TRUE(form.isVisible());
   FadeOutForm(&form, 0);  // would never end with a step of 0
   EXPECT_DOUBLE_EQ(form.windowOpacity(), 0.0);
+}
+
+TEST(Windows, WaitingKeepsEventsFlowing) {
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  QElapsedTimer clock;
+  clock.start();
+  WaitMs(30);
+  EXPECT_GE(clock.elapsed(), 30);
+  EXPECT_TRUE(fired);
+
+  // Pumping paints leaves every other pending event where it is.
+  bool other = false;
+  QTimer::singleShot(0, [&] { other = true; });
+  QWidget form;
+  form.show();
+  form.update();
+  PumpPaintMessages();
+  EXPECT_FALSE(other);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other);
 }
 
 TEST(Windows, ShellExecuteRunsProgramsAndOpensDocuments) {

@@ -4,6 +4,9 @@
 #include <libxml/tree.h>
 
 #include <QRegularExpression>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -133,6 +136,53 @@ void indent(QByteArray& out, int depth) { out.append(2 * depth, ' '); }
 
 void put(QByteArray& out, const QString& s) { out += win1251::fromUnicode(s); }
 
+// The text in windows-1251 with its references, in one pass.
+void putEscaped(QByteArray& out, const QString& s, bool attribute) {
+  // Long ASCII texts without special characters (packed payloads) take the fast way.
+  if (QtPrivate::isAscii(QStringView(s)) && !s.contains(QLatin1Char('&')) && !s.contains(QLatin1Char('<')) &&
+      !s.contains(QLatin1Char('>')) && !(attribute && s.contains(QLatin1Char('"')))) {
+    const qsizetype start = out.size();
+    out.resize(start + s.size());
+    char* o = out.data() + start;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype i = 0; i < s.size(); ++i) o[i] = char(p[i]);
+    return;
+  }
+  const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+  const qsizetype n = s.size();
+  qsizetype extra = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i];
+    if (u == '&' || u == '"') extra += 5;
+    else if (u == '<' || u == '>') extra += 3;
+  }
+  const qsizetype start = out.size();
+  out.resize(start + n + extra);
+  char* o = out.data() + start;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i];
+    if (u >= 0x80) {
+      *o++ = win1251::fromChar(QChar(u));
+      continue;
+    }
+    switch (u) {
+      case '&': std::memcpy(o, "&amp;", 5); o += 5; break;
+      case '<': std::memcpy(o, "&lt;", 4); o += 4; break;
+      case '>': std::memcpy(o, "&gt;", 4); o += 4; break;
+      case '"':
+        if (attribute) {
+          std::memcpy(o, "&quot;", 6);
+          o += 6;
+          break;
+        }
+        *o++ = '"';
+        break;
+      default: *o++ = char(u);
+    }
+  }
+  out.truncate(o - out.data());
+}
+
 void openTag(QByteArray& out, const XmlNode& e) {
   out += '<';
   put(out, e.name());
@@ -140,7 +190,7 @@ void openTag(QByteArray& out, const XmlNode& e) {
     out += ' ';
     put(out, a->name());
     out += "=\"";
-    put(out, escape(a->value(), true));
+    putEscaped(out, a->value(), true);
     out += '"';
   }
 }
@@ -166,7 +216,7 @@ void WriteXmlElement(QByteArray& out, const XmlNode& e, int depth) {
       return;
     }
     out += '>';
-    put(out, escape(value, false));
+    putEscaped(out, value, false);
     out += "</";
     put(out, e.name());
     out += ">\r\n";
@@ -181,7 +231,7 @@ void WriteXmlElement(QByteArray& out, const XmlNode& e, int depth) {
       case XmlNode::CData:
         if (!isBlank(c->value())) {
           indent(out, depth + 1);
-          put(out, escape(c->value(), false));
+          putEscaped(out, c->value(), false);
           out += "\r\n";
         }
         break;
@@ -212,8 +262,22 @@ XmlDocument::XmlDocument(const QString& rootName)
 XmlDocument::XmlDocument(std::unique_ptr<XmlNode> root, bool indentRoot)
     : root_(std::move(root)), indentRoot_(indentRoot) {}
 
+namespace {
+
+// About the size of the written element, so that the output grows once.
+qsizetype sizeEstimate(const XmlNode& e, int depth) {
+  qsizetype size = 2 * e.name().size() + 2 * depth + 8;
+  for (const auto& a : e.attributes()) size += a->name().size() + a->value().size() + 4;
+  for (const auto& c : e.children()) size += c->isElement() ? sizeEstimate(*c, depth + 1) : c->value().size() + 2 * depth + 4;
+  return size;
+}
+
+}  // namespace
+
 QByteArray XmlDocument::write() const {
-  QByteArray out(kXmlDeclaration);
+  QByteArray out;
+  if (root_) out.reserve(sizeEstimate(*root_, 1) + 64);
+  out += kXmlDeclaration;
   out += "\r\n";
   if (root_) WriteXmlElement(out, *root_, indentRoot_ ? 1 : 0);
   return out;
@@ -225,68 +289,163 @@ namespace {
 
 // The parser turns every CR LF into LF, also inside element text. Packed payloads carry CR LF
 // line breaks that checksums and peers see, so a CR in element content is handed to the
-// parser as a character reference, which it keeps. Markup, the prolog and the epilog stay
-// as they are.
-QByteArray protectCarriageReturns(QByteArrayView in) {
-  if (!in.contains('\r')) return {};
+// parser as a character reference, which it keeps; markup, the prolog and the epilog stay as
+// they are. A document declared windows-1251 is turned into UTF-8 on the way (the parser is
+// then told so), which spares the parser its much slower conversion.
+struct ParserInput {
+  QByteArray bytes;  // empty: the input as it is
+  bool utf8 = false;  // to be read as UTF-8
+};
+
+enum class Declared { None, Windows1251, Other };
+
+// The encoding named in the XML declaration.
+Declared declaredEncoding(QByteArrayView in) {
+  if (!in.startsWith("<?xml")) return Declared::None;
+  const qsizetype end = in.indexOf("?>");
+  if (end < 0) return Declared::None;
+  const QByteArray decl = in.first(end).toByteArray().toLower();
+  const qsizetype at = decl.indexOf("encoding");
+  if (at < 0) return Declared::None;
+  const QByteArray rest = decl.mid(at + 8).trimmed();
+  if (!rest.startsWith('=')) return Declared::None;
+  const QByteArray value = rest.mid(1).trimmed();
+  for (const char* name : {"\"windows-1251\"", "'windows-1251'", "\"cp1251\"", "'cp1251'"})
+    if (value.startsWith(name)) return Declared::Windows1251;
+  return Declared::Other;
+}
+
+// The position of the first byte of 0x80 or above in [from, to), or to.
+qsizetype firstHighByte(const unsigned char* p, qsizetype from, qsizetype to) {
+  qsizetype i = from;
+  for (; i + 8 <= to; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  for (; i < to; ++i)
+    if (p[i] >= 0x80) return i;
+  return to;
+}
+
+ParserInput prepareInput(QByteArrayView in) {
   const qsizetype n = in.size();
   if (n >= 2 && ((uchar(in[0]) == 0xFF && uchar(in[1]) == 0xFE) || (uchar(in[0]) == 0xFE && uchar(in[1]) == 0xFF)))
     return {};  // UTF-16: left to the parser
-  QByteArray out;
-  out.reserve(n + 256);
+  // Texts of the programs are windows-1251: a document that names no encoding and is no valid
+  // UTF-8 (a card element handed over without its declaration) is read as windows-1251.
+  const Declared declared = declaredEncoding(in);
+  const bool from1251 = declared == Declared::Windows1251 || (declared == Declared::None && !QtPrivate::isValidUtf8(in));
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  qsizetype crs = 0, high = 0;
+  for (const void* at = std::memchr(p, '\r', std::size_t(n)); at;) {
+    ++crs;
+    const auto next = static_cast<const unsigned char*>(at) + 1;
+    at = std::memchr(next, '\r', std::size_t(p + n - next));
+  }
+  if (from1251) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      high += std::popcount(w & 0x8080808080808080ull);
+    }
+    for (; i < n; ++i) high += p[i] >> 7;
+  }
+  const qsizetype extra = 4 * crs + 2 * high;
+  if (extra == 0) return {QByteArray(), from1251};  // ASCII reads the same as UTF-8
+
+  ParserInput result;
+  result.utf8 = from1251;
+  result.bytes.resize(n + extra);
+  char* o = result.bytes.data();
+  auto put = [&](unsigned char c, bool content) {
+    if (c < 0x80) {
+      if (c == '\r' && content) {
+        std::memcpy(o, "&#13;", 5);
+        o += 5;
+      } else {
+        *o++ = char(c);
+      }
+    } else if (from1251) {
+      const char16_t u = win1251::toChar(c).unicode();
+      if (u < 0x800) {
+        *o++ = char(0xC0 | (u >> 6));
+        *o++ = char(0x80 | (u & 0x3F));
+      } else {
+        *o++ = char(0xE0 | (u >> 12));
+        *o++ = char(0x80 | ((u >> 6) & 0x3F));
+        *o++ = char(0x80 | (u & 0x3F));
+      }
+    } else {
+      *o++ = char(c);
+    }
+  };
+  auto copyTo = [&](qsizetype& i, qsizetype stop) {
+    for (; i < stop; ++i) put(p[i], false);
+  };
+  auto stopAfter = [&](qsizetype i, const char* end) {
+    const qsizetype at = in.indexOf(QByteArrayView(end), i);
+    return at < 0 ? n : at + qsizetype(std::strlen(end));
+  };
+  // Content up to the next "<": runs without CR or high bytes are copied whole.
+  auto content = [&](qsizetype& i, bool inElement) {
+    const void* lt = std::memchr(p + i, '<', std::size_t(n - i));
+    const qsizetype stop = lt ? static_cast<const unsigned char*>(lt) - p : n;
+    while (i < stop) {
+      const void* cr = std::memchr(p + i, '\r', std::size_t(stop - i));
+      qsizetype j = cr ? static_cast<const unsigned char*>(cr) - p : stop;
+      if (from1251) j = firstHighByte(p, i, j);
+      std::memcpy(o, p + i, std::size_t(j - i));
+      o += j - i;
+      i = j;
+      if (i < stop) {
+        put(p[i], inElement);
+        ++i;
+      }
+    }
+  };
   int depth = 0;
   qsizetype i = 0;
-  auto skipTo = [&](const char* end) {
-    const qsizetype at = in.indexOf(QByteArrayView(end), i);
-    const qsizetype stop = at < 0 ? n : at + qsizetype(qstrlen(end));
-    out.append(in.data() + i, stop - i);
-    i = stop;
-  };
   while (i < n) {
-    const char c = in[i];
-    if (c == '<') {
-      const QByteArrayView rest = in.sliced(i);
-      if (rest.startsWith("<!--")) {
-        skipTo("-->");
-      } else if (rest.startsWith("<![CDATA[")) {
-        skipTo("]]>");
-      } else if (rest.startsWith("<?")) {
-        skipTo("?>");
-      } else if (rest.startsWith("<!")) {
-        skipTo(">");
-      } else {
-        // A tag: up to its ">" outside quoted attribute values.
-        const bool closing = rest.startsWith("</");
-        qsizetype j = i + 1;
-        char quote = 0;
-        for (; j < n; ++j) {
-          const char d = in[j];
-          if (quote) {
-            if (d == quote) quote = 0;
-          } else if (d == '"' || d == '\'') {
-            quote = d;
-          } else if (d == '>') {
-            break;
-          }
-        }
-        const bool selfClosing = j < n && j > i && in[j - 1] == '/';
-        const qsizetype stop = j < n ? j + 1 : n;
-        out.append(in.data() + i, stop - i);
-        i = stop;
-        if (closing)
-          --depth;
-        else if (!selfClosing)
-          ++depth;
-      }
+    if (p[i] != '<') {
+      content(i, depth > 0);
       continue;
     }
-    if (c == '\r' && depth > 0)
-      out += "&#13;";
-    else
-      out += c;
-    ++i;
+    const QByteArrayView rest = in.sliced(i);
+    if (rest.startsWith("<!--")) {
+      copyTo(i, stopAfter(i, "-->"));
+    } else if (rest.startsWith("<![CDATA[")) {
+      copyTo(i, stopAfter(i, "]]>"));
+    } else if (rest.startsWith("<?")) {
+      copyTo(i, stopAfter(i, "?>"));
+    } else if (rest.startsWith("<!")) {
+      copyTo(i, stopAfter(i, ">"));
+    } else {
+      // A tag: up to its ">" outside quoted attribute values.
+      const bool closing = rest.startsWith("</");
+      qsizetype j = i + 1;
+      unsigned char quote = 0;
+      for (; j < n; ++j) {
+        const unsigned char d = p[j];
+        if (quote) {
+          if (d == quote) quote = 0;
+        } else if (d == '"' || d == '\'') {
+          quote = d;
+        } else if (d == '>') {
+          break;
+        }
+      }
+      const bool selfClosing = j < n && p[j - 1] == '/';
+      copyTo(i, j < n ? j + 1 : n);
+      if (closing)
+        --depth;
+      else if (!selfClosing)
+        ++depth;
+    }
   }
-  return out;
+  result.bytes.truncate(o - result.bytes.data());
+  return result;
 }
 
 QString fromXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
@@ -318,6 +477,7 @@ std::unique_ptr<XmlNode> convert(xmlNode* n) {
       case XML_TEXT_NODE:
         kids.push_back(std::make_unique<XmlNode>(XmlNode::Text, QString(), fromXml(c->content)));
         break;
+        break;
       case XML_CDATA_SECTION_NODE:
         kids.push_back(std::make_unique<XmlNode>(XmlNode::CData, QString(), fromXml(c->content)));
         break;
@@ -344,10 +504,11 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(QByteArrayView bytes) {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
   if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max()) return nullptr;
-  const QByteArray protectedBytes = protectCarriageReturns(bytes);
-  const QByteArrayView input = protectedBytes.isEmpty() ? bytes : QByteArrayView(protectedBytes);
+  const ParserInput prepared = prepareInput(bytes);
+  const QByteArrayView input = prepared.bytes.isEmpty() ? bytes : QByteArrayView(prepared.bytes);
+  if (input.size() > std::numeric_limits<int>::max()) return nullptr;
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
-  xmlDoc* doc = xmlReadMemory(input.data(), int(input.size()), nullptr, nullptr, options);
+  xmlDoc* doc = xmlReadMemory(input.data(), int(input.size()), nullptr, prepared.utf8 ? "UTF-8" : nullptr, options);
   if (!doc) return nullptr;
   std::unique_ptr<XmlDocument> result;
   xmlNode* root = xmlDocGetRootElement(doc);

@@ -164,3 +164,20 @@ TEST(XmlService, FindXMLNode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlReader, EveryWindows1251ByteSurvivesReadAndWrite) {
+  QByteArray high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += char(b);
+  for (const char* decl : {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "<?xml version='1.0' encoding='WINDOWS-1251'?>"}) {
+    const QByteArray in = QByteArray(decl) + "\r\n<R a=\"" + high + "\">\r\n  <T>x\r\n" + high + "</T>\r\n</R>\r\n";
+    const auto doc = XmlDocument::parse(in);
+    ASSERT_TRUE(doc) << decl;
+    EXPECT_EQ(doc->root()->attribute(QStringLiteral("a")), win1251::toUnicode(high));
+    EXPECT_EQ(doc->root()->childElements()[0]->text(), QStringLiteral("x\r\n") + win1251::toUnicode(high));
+    EXPECT_EQ(doc->write().mid(qstrlen(decl)), in.mid(qstrlen(decl)));
+  }
+}
+
+}  // namespace

@@ -29,6 +29,20 @@ class UserRightsSource {
   virtual std::optional<qint64> SharesOf(const QString& upperUserName) = 0;
 };
 
+namespace db {
+class Transaction;
+}
+
+// The USERS table: "select * from USERS where USERNAME = :USERNAME" in the given transaction.
+class DbUserRightsSource : public UserRightsSource {
+ public:
+  explicit DbUserRightsSource(db::Transaction& transaction) : transaction_(transaction) {}
+  std::optional<qint64> SharesOf(const QString& upperUserName) override;
+
+ private:
+  db::Transaction& transaction_;
+};
+
 class TSecurityMgr {
  public:
   quint16 Rights = 0;

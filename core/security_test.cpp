@@ -3,6 +3,10 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "tools/testsupport/test_database.h"
+
 namespace {
 
 // Stands in for the USERS table.
@@ -53,6 +57,40 @@ TEST(SecurityMgr, LoadsTheStoredRightsOfTheUpperCasedName) {
   // A user without a row keeps no rights from the one before.
   mgr.LoadRights(users, "stranger");
   EXPECT_EQ(mgr.Rights, 0);
+}
+
+// The rights as the users window stores them, read back from a fresh database.
+TEST(SecurityMgr, LoadsRightsStoredInTheDatabase) {
+  testsupport::TestDatabase tdb;
+  db::Transaction t(tdb.database());
+  auto store = [&](const QString& name, qint64 shares) {
+    db::Statement call(t, QStringLiteral("EXECUTE PROCEDURE SP_USER_RIGHTS :USERNAME, :SHARES, :OWNERID"));
+    call.param(QStringLiteral("USERNAME")).setString(name);
+    call.param(QStringLiteral("SHARES")).setInt(shares);
+    call.param(QStringLiteral("OWNERID")).setNull();
+    call.execute();
+  };
+  store(QString::fromUtf8("Петров"), (1 << urMailIn) | (1 << urExport) | (1 << 15));
+  store(QStringLiteral("big"), 0x10000 | (1 << urAdmin));
+  t.commit();
+
+  db::Transaction read(tdb.database());
+  DbUserRightsSource users(read);
+  TSecurityMgr mgr;
+  mgr.LoadRights(users, QString::fromUtf8("петров"));
+  EXPECT_EQ(mgr.Rights, (1 << urMailIn) | (1 << urExport) | (1 << 15));
+  for (int right = 0; right < 16; ++right)
+    EXPECT_EQ(mgr.HasRight(quint8(right)), right == urMailIn || right == urExport || right == 15) << right;
+  EXPECT_FALSE(mgr.HasRight(16));
+  mgr.LoadRights(users, QStringLiteral("BIG"));
+  EXPECT_EQ(mgr.Rights, 1 << urAdmin);
+  mgr.LoadRights(users, QStringLiteral("nobody"));
+  EXPECT_EQ(mgr.Rights, 0);
+
+  db::Statement names(read, QStringLiteral("select count(*) from SHARING"));
+  names.open();
+  ASSERT_TRUE(names.fetch());
+  EXPECT_EQ(names.field(0).asInt(), 13);
 }
 
 }  // namespace

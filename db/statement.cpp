@@ -179,7 +179,7 @@ QString Field::asString() const {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: return scaledText(scaledValue(), f.scale);
-    case SQL_FLOAT:
+    case SQL_FLOAT: return QString::number(asDouble(), 'g', 7);
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return QString::number(asDouble(), 'g', 15);
     case SQL_TYPE_DATE: return asDate().toString(QStringLiteral("dd.MM.yyyy"));
@@ -213,8 +213,8 @@ qint64 Field::asInt64() const {
     default: {
       const QString s = asString().trimmed();
       qint64 v = 0;
-      if (parseScaled(s, 0, v)) return v;
-      return 0;
+      if (!parseScaled(s, 0, v)) throw Error(QStringLiteral("Field %1: \"%2\" is not an integer").arg(f.name, s));
+      return v;
     }
   }
 }
@@ -231,7 +231,13 @@ double Field::asDouble() const {
     case SQL_LONG:
     case SQL_INT64: return f.scale < 0 ? double(scaledValue()) / double(power10(-f.scale)) : double(asInt64());
     case SQL_BOOLEAN: return *p ? 1 : 0;
-    default: return asString().trimmed().replace(u',', u'.').toDouble();
+    default: {
+      const QString s = asString().trimmed();
+      bool ok = false;
+      const double d = QString(s).replace(u',', u'.').toDouble(&ok);
+      if (!ok) throw Error(QStringLiteral("Field %1: \"%2\" is not a number").arg(f.name, s));
+      return d;
+    }
   }
 }
 
@@ -450,9 +456,11 @@ void putDouble(unsigned char* base, Slot& slot, double v) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-      // Through the shortest decimal text, so that 0.1 + 0.2 into NUMERIC(15,2) is 0.30.
+      // Through decimal text with a few digits more than the scale keeps, so that 0.1 + 0.2
+      // into NUMERIC(15,2) is 0.30 and 2.675 is 2.68, as the decimal reading has them.
+      const int fraction = -std::min(f.scale, 0);
       qint64 scaled = 0;
-      if (!parseScaled(QString::number(v, 'g', 15), f.scale, scaled) || !fitsExact(f.sqlType, scaled))
+      if (!parseScaled(QString::number(v, 'f', std::min(fraction + 3, 15)), f.scale, scaled) || !fitsExact(f.sqlType, scaled))
         badValue(f, QStringLiteral("%1 is out of range").arg(v));
       storeExact(p, f.sqlType, scaled);
       break;
@@ -653,7 +661,7 @@ void Statement::prepare(const QString& sql) {
     ParsedSql parsed = ParseNamedParams(sql);
     text = parsed.text;
     paramNames_ = parsed.names;
-    named = parsed.slots;
+    named = parsed.positions;
   }
   transaction_->ensureActive();
   const QByteArray bytes = win1251::fromUnicode(text);

@@ -67,7 +67,8 @@ class Field {
   Field(const Statement* s, int index) : s_(s), i_(index) {}
   const FieldInfo& info() const;
   bool isNull() const;
-  // NULL reads as an empty string, 0, false, an invalid date or empty bytes.
+  // NULL reads as an empty string, 0, false, an invalid date or empty bytes. A text that is
+  // not a number throws for asInt64() and asDouble().
   QString asString() const;
   qint64 asInt64() const;  // exact numerics round to the nearest integer
   int asInt() const { return int(asInt64()); }
