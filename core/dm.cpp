@@ -15,6 +15,7 @@
 #include "core/log_thread.h"
 #include "core/security.h"
 #include "core/shared_sql.h"
+#include "data/dataset_routines.h"
 #include "data/field.h"
 #include "db/error.h"
 #include "db/statement.h"
@@ -601,6 +602,70 @@ void TDM::FreeQuery(data::Query*& q) {
 
 bool TDM::IsDateValidForCurrency(const QDate& date) const {
   return dmrules::IsDateValidForCurrency(CurrencyActive, CurrencyCode, date);
+}
+
+namespace {
+
+// Runs a selectable sum procedure with the line's fields as its parameters and the given
+// overrides; the sum in 1/10000 units, 0 when it is null.
+qint64 LineSum(db::Database& d, db::Transaction& t, const QString& sql, data::DataSet& line,
+               const QList<QPair<QString, QVariant>>& overrides) {
+  data::Query q;
+  q.Database = &d;
+  q.Transaction = &t;
+  q.SetSQL(sql);
+  data::CopyFieldsToParams(line, q.GetParams());
+  for (const auto& [name, value] : overrides) q.ParamByName(name).SetValue(value);
+  q.Open();
+  const qint64 sum = q.IsEmpty() ? 0 : q.GetField(0)->AsCurrency();
+  q.Close();
+  return sum;
+}
+
+QVariant MasterIdOf(data::DataSet& line) {
+  data::Field* f = line.FindField(QStringLiteral("MasterId"));
+  return f ? f->Value() : QVariant();
+}
+
+}  // namespace
+
+qint64 TDM::PossibleItemSum(data::DataSet& line, int finId, int organization, int chapter, int dType,
+                            const QDate& docDate, int source) {
+  const QDate serverDate = ReadServerDate();
+  const QDate date = docDate.isValid() && docDate > serverDate ? docDate : serverDate;
+  const int quarter = IsClosingDB ? 4 : DateQuarter(date);
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select DSUM from SP_GETPOSSIBLESUM(:SETID, :FINID, :DOCID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM, :KVARTAL, :DTYPE, :SOURCE)"),
+                 line,
+                 {{QStringLiteral("DOCID"), MasterIdOf(line)},
+                  {QStringLiteral("SETID"), SetId},
+                  {QStringLiteral("FINID"), finId},
+                  {QStringLiteral("CHAPTER"), chapter},
+                  {QStringLiteral("ORGANIZATION"), organization},
+                  {QStringLiteral("KVARTAL"), quarter},
+                  {QStringLiteral("DTYPE"), dType},
+                  {QStringLiteral("SOURCE"), source}});
+}
+
+qint64 TDM::PossibleContractSum(data::DataSet& line, int organization) {
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select CONTROSTSUM from SP_GETPOSSIBLECONTRSUM(:DOCID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM)"),
+                 line, {{QStringLiteral("DOCID"), MasterIdOf(line)}, {QStringLiteral("ORGANIZATION"), organization}});
+}
+
+qint64 TDM::ReserveSum(data::DataSet& line, int organization) {
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select RESERVSUM from SP_GETRESERVSUM(:SETID, :FINID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM)"),
+                 line,
+                 {{QStringLiteral("SETID"), SetId},
+                  {QStringLiteral("FINID"), FinId},
+                  {QStringLiteral("ORGANIZATION"), organization}});
 }
 
 bool TDM::CheckUnk(const QString& unp) {

@@ -168,6 +168,11 @@ class TDM : public QObject, public WorkingContext {
 
   // Shared look-ups and checks.
   bool IsDateValidForCurrency(const QDate& date) const;
+  // Sums of the classification line of the data set's current row, in 1/10000 units.
+  qint64 PossibleItemSum(data::DataSet& dataSet, int finId, int organization, int chapter, int dType,
+                         const QDate& docDate, int source);
+  qint64 PossibleContractSum(data::DataSet& dataSet, int organization);
+  qint64 ReserveSum(data::DataSet& dataSet, int organization);
   bool CheckUnk(const QString& unp);
   bool CheckFinBody(int finId);
   bool IsTreasuryPayerAccount(const QString& account);

@@ -491,3 +491,35 @@ TEST_F(DMTest, TheSqlMonitorWritesStatementsToTheDayLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, PossibleItemSumTakesTheLaterDatesQuarter) {
+  Connect();
+  Exec(Other(), "ALTER PROCEDURE SP_GETPOSSIBLESUM (SETID INTEGER, FINID INTEGER, DOCID INTEGER, CHAPTER INTEGER, "
+                "ORGANIZATION INTEGER, SECTION INTEGER, SUBSECTION INTEGER, DVIEW INTEGER, PARAGRAPH INTEGER, "
+                "PROGRAM INTEGER, SUBPROGRAM INTEGER, ARTICLE INTEGER, SUBARTICLE INTEGER, ITEM INTEGER, "
+                "KVARTAL SMALLINT, DTYPE SMALLINT, SOURCE SMALLINT) RETURNS (DSUM NUMERIC(18, 4)) AS "
+                "BEGIN DSUM = KVARTAL * 1000 + DOCID * 10 + ARTICLE + SETID / 100.00; SUSPEND; END");
+  data::MemTable line;
+  line.AddFieldDef(QStringLiteral("MASTERID"), data::FieldType::Integer);
+  line.AddFieldDef(QStringLiteral("ARTICLE"), data::FieldType::Integer);
+  line.CreateTable();
+  line.Open();
+  line.Append();
+  line.FieldByName(QStringLiteral("MASTERID")).SetAsInteger(7);
+  line.FieldByName(QStringLiteral("ARTICLE")).SetAsInteger(3);
+  line.Post();
+  const QDate today = QDate::currentDate();
+  auto quarterOf = [](const QDate& d) { return (d.month() - 1) / 3 + 1; };
+  auto sum = [&](const QDate& docDate) { return dm->PossibleItemSum(line, 90100, 1001, 10, 1, docDate, 0); };
+  const QDate later = today.addMonths(3);
+  EXPECT_EQ(sum(later), (quarterOf(later) * 1000 + 73) * 10000 + 200) << "a document dated ahead";
+  EXPECT_EQ(sum(today.addMonths(-6)), (quarterOf(today) * 1000 + 73) * 10000 + 200) << "a back-dated one";
+  dm->IsClosingDB = true;
+  EXPECT_EQ(sum(today), (4 * 1000 + 73) * 10000 + 200);
+  EXPECT_EQ(dm->ReserveSum(line, 1001), 0);
+  EXPECT_EQ(dm->PossibleContractSum(line, 1001), 0);
+}
+
+}  // namespace
