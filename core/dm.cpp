@@ -11,6 +11,7 @@
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/dm_rules.h"
+#include "core/fileutils.h"
 #include "core/form_services.h"
 #include "core/log_thread.h"
 #include "core/security.h"
@@ -120,6 +121,7 @@ TDM::TDM(QObject* parent, const Clock* clock)
   workstations_.SetErrorLog(log);
   SharedSql.Bind(&IBDB, &IBTransactSQL, this);
   SetUpDataLists();
+  SetUpQueries();
 }
 
 TDM::~TDM() {
@@ -250,28 +252,18 @@ void TDM::LoadUserRights(const QString& userName) {
 
 void TDM::LoadUnpList() {
   UnpList.clear();
-  try {
-    // The user who may work only with his default owner sees only that one.
-    const bool ownOnly = SecurityMgr.HasRight(urOwnUnpOnly);
-    db::Statement s(IBTransactRead, QStringLiteral(
-        "select O.UNN, O.NAME, U.OWNERID from ("
-        "  select MO.UNN, max(coalesce(BO.NAME, MO.NAME)) as NAME from MAINOPTIONS MO"
-        "  left join BO on BO.UNN = MO.UNN and BO.BUDGET = MO.BUDGET and BO.ORGANIZATION = MO.ORGANIZATION"
-        "  group by MO.UNN) O "
-        "left join (select first 1 OWNERID from USERS where USERNAME = upper(:UserName)) U "
-        "  on U.OWNERID = cast(O.UNN as integer) "
-        "where /*Filter*/ 1=1 and ((U.OWNERID is not null and :DefUnp = 1) or (:DefUnp = 0)) "
-        "order by U.OWNERID desc, O.UNN"));
-    s.param(QStringLiteral("UserName")).setString(CurrentUserName());
-    s.param(QStringLiteral("DefUnp")).setInt(ownOnly ? 1 : 0);
-    for (s.open(); s.fetch();)
-      UnpList << s.field(QStringLiteral("UNN")).asString().trimmed() + QLatin1Char('=') +
-                     s.field(QStringLiteral("NAME")).asString().trimmed();
-  } catch (...) {
-    UnpListChanged = true;
-    throw;
-  }
-  UnpListChanged = true;
+  struct Done {
+    TDM* dm;
+    ~Done() {
+      dm->ibqUnpList.Close();
+      dm->UnpListChanged = true;
+    }
+  } done{this};
+  if (IBTransactRead.active()) IBTransactRead.commit();
+  ibqUnpList.Open();
+  for (ibqUnpList.First(); !ibqUnpList.Eof(); ibqUnpList.Next())
+    UnpList << ibqUnpList.FieldByName(QStringLiteral("UNN")).AsString().trimmed() + QLatin1Char('=') +
+                   ibqUnpList.FieldByName(QStringLiteral("NAME")).AsString().trimmed();
 }
 
 void TDM::ReloadMailPaths() {
@@ -483,6 +475,11 @@ bool TDM::UseSound() const {
                                                     QStringLiteral("TRUE"))
                                : QStringLiteral("TRUE");
   return AnsiUpperCase(value) == QLatin1String("TRUE") && HasSoundObject;
+}
+
+bool TDM::IsAdminMode() {
+  if (!adminMode_.tested()) adminMode_.set(IsUserAdmin());
+  return adminMode_.yes();
 }
 
 void TDM::SetShowMnuReconnect(bool value) {

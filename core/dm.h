@@ -79,6 +79,14 @@ class TDM : public QObject, public WorkingContext {
   data::MemTable cdsOptions;
   data::MemTable cdsMailPath;
 
+  // Shared queries of the windows, on IBDB and IBTransactRead; their before-open events set
+  // the parameters from the working context.
+  data::Query ibqDataSet, ibqUser, ibqUnpList, ibqUnpList2, ibqBudget, ibqFinIdToBudget, ibqOptions2, ibqBudgetLevel,
+      ibqMailOptions, ibqCurrency, ibqOrganization, ibqVbsGrp, ibqMailPath, ibqBanks, ibqFindBank,
+      ibqSubstituteChapter, ibqFStatesDoc, ibqFStatesDoc2, ibqErrMessages, ibqViewDocument, ibqSource, ibqProviders,
+      ibqTreasury, ibqUNKBux, ibqSetIdUnion, QrBookFS, QrProvAgn;
+  QList<data::Query*> SharedQueries();
+
   // The data list of the shared items and the named statement texts behind them.
   TSIBSqlList DmSqlList;
   data::Query DmQrTemp;
@@ -142,6 +150,8 @@ class TDM : public QObject, public WorkingContext {
   QString ReadVersionBase();
   bool ReadAutoUpdate();
   bool UseSound() const;
+  // The process runs with administrator rights; asked once.
+  bool IsAdminMode();
   QString ComputerName() const { return locks_.ComputerName(); }
   bool ShowMnuReconnect() const { return showMnuReconnect_; }
   void SetShowMnuReconnect(bool value);
@@ -232,6 +242,7 @@ class TDM : public QObject, public WorkingContext {
   void LogError(const QString& text) const;
   void BindSettings();
   void SetUpDataLists();
+  void SetUpQueries();
   void ItemQueryBeforeOpen(TSIBSQLItem& item);
   void MessRMailBeforeOpen(TSIBSQLItem& item);
   void MessChildBeforeOpen(TSIBSQLItem& item);
@@ -240,6 +251,7 @@ class TDM : public QObject, public WorkingContext {
   void Refresh(data::DataSet* dataSet, bool commit);
   QHash<data::Query*, db::Transaction*> ownQueries_;
   QString logDirName_;
+  TriState adminMode_;
   bool sqlMonitor_ = false;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();

@@ -523,3 +523,25 @@ TEST_F(DMTest, PossibleItemSumTakesTheLaterDatesQuarter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, EverySharedQueryOpensOnTheReferenceSchema) {
+  Connect();
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->FinId = 90100;
+  dm->Organization = 1001;
+  for (data::Query* q : dm->SharedQueries()) {
+    for (int i = 0; i < q->GetParams().Count(); ++i)
+      if (q->GetParams()[i].IsNull()) q->GetParams()[i].SetAsInteger(0);
+    EXPECT_NO_THROW(q->Open()) << q->Name.toStdString();
+    q->Close();
+  }
+  dm->ibqFinIdToBudget.Open();
+  EXPECT_EQ(dm->ibqFinIdToBudget.RecordCount(), 1) << "all budgets of the owner";
+  dm->ibqDataSet.Open();
+  EXPECT_EQ(dm->ibqDataSet.FieldByName(QStringLiteral("NAME")).AsString(),
+            QString::number(QDate::currentDate().year()) + QStringLiteral(" год"));
+}
+
+}  // namespace
