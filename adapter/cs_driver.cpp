@@ -30,7 +30,7 @@ void TCSDriver::ResetHooks() {
   password_.SetProvider(askWithDialog);
   timeoutSec_ = kDefaultTimeoutSec;
   now_ = [] { return QDateTime::currentDateTime(); };
-  oldService_ = [] { return IsOldServiceRunning(); };
+  oldService_ = [] { return IsOldServiceRunningRecently(); };
 }
 
 int TCSDriver::Execute(TCSParams& Params, const QByteArray& Data, QByteArray& Out, int useRegistry) {
@@ -45,7 +45,7 @@ int TCSDriver::Execute(TCSParams& Params, const QByteArray& Data, QByteArray& Ou
   const int operation = Params.Operation;
 
   const QDateTime now = now_();
-  log_.Write(QLocale::system().toString(CSCutOverDate(), QLocale::ShortFormat));
+  if (log_.On()) log_.Write(QLocale::system().toString(CSCutOverDate(), QLocale::ShortFormat));
   const bool old = oldService_();
   if (now.date() >= CSCutOverDate() && old) status = csstatus::OldAfterCutOver;
   else if (now.date() < CSCutOverDate() && !old) status = csstatus::OldMissing;

@@ -24,7 +24,8 @@ class TCSDriver {
   void SetTimeout(int seconds) { timeoutSec_ = seconds; }
   void SetClock(std::function<QDateTime()> now) { now_ = std::move(now); }
   void SetOldServiceCheck(std::function<bool()> check) { oldService_ = std::move(check); }
-  // The key password dialog, 3600 s per wait, the system clock and the process list.
+  // The key password dialog, 3600 s per wait, the system clock and the process list (read
+  // at most every few seconds).
   void ResetHooks();
 
   bool OldServiceRunning() const { return oldService_(); }

@@ -1,15 +1,23 @@
 // The crypto exports end to end: parameter block in, the driver, the development crypto
 // service, the library's reading of its answers.
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "adapter/cs_driver.h"
 #include "adapter/cs_engine.h"
+#include "adapter/cs_passwdlg.h"
 #include "adapter/vossel_api.h"
 #include "common/codec.h"
 #include "common/edoc_elements.h"
 #include "tools/testsupport/cryptostub_process.h"
+#include "tools/testsupport/testsupport.h"
 
 using testsupport::CryptoStub;
 
@@ -104,6 +112,26 @@ TEST_F(CSExportsTest, SignDataThenVerifySignData) {
   EXPECT_EQ(data.bytes(), payload);
 }
 
+TEST_F(CSExportsTest, PlainSignatureVerifiesInTheDataForm) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  const QByteArray data = cp(QStringLiteral("Выписка за 26.12"));
+  const QByteArray p = params(stub.port());
+  Result s;
+  ASSERT_EQ(vossel::SignData(p.constData(), vossel::i32(p.size()), data.constData(), vossel::i32(data.size()), &s.buf, &s.len), 0);
+  // A document that carries the signed data as text in TEDocData is verified with operation 3
+  // and hands back the data itself.
+  const QByteArray wrapped = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<TEDoc><TEDocData><![CDATA[" + s.bytes() +
+                             "]]></TEDocData></TEDoc>";
+  Result v;
+  ASSERT_EQ(vossel::VerifySignData(p.constData(), vossel::i32(p.size()), wrapped.constData(), vossel::i32(wrapped.size()), &v.buf,
+                                   &v.len),
+            0)
+      << win1251::toUnicode(v.bytes()).toStdString();
+  EXPECT_EQ(v.bytes(), data);
+  EXPECT_EQ(stub.requests().last().mid(6, 4).toHex(), "12000000");
+}
+
 TEST_F(CSExportsTest, EncryptAndDecryptThroughTheExports) {
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
@@ -194,6 +222,58 @@ TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   Result s;
   EXPECT_EQ(vossel::SignData(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &s.buf, &s.len), -7);
   EXPECT_EQ(win1251::toUnicode(s.bytes()), QStringLiteral("Подпись XML :\r\n\r\nКод ошибки: -7"));
+  EXPECT_TRUE(stub.requests().isEmpty());
+}
+
+// The shared library itself: its driver asks through the password dialog of the calling
+// program's QApplication.
+TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  void* lib = dlopen((testsupport::BinDir() + QStringLiteral("/libvossel.so")).toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  using SignFn = vossel::i32 (*)(const char*, vossel::i32, const char*, vossel::i32, char**, vossel::i32*);
+  auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
+  ASSERT_NE(sign, nullptr);
+
+  int shown = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++shown;
+      dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
+      dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+    }
+  });
+  timer.start(10);
+  const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
+  const QByteArray doc = newDoc("x");
+  for (int i = 0; i < 2; ++i) {
+    Result s;
+    EXPECT_EQ(sign(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &s.buf, &s.len), 0)
+        << win1251::toUnicode(s.bytes()).toStdString();
+    EXPECT_TRUE(s.bytes().contains("<Signatures>"));
+  }
+  EXPECT_EQ(shown, 1);
+  dlclose(lib);
+}
+
+// A program without a QApplication cannot show the dialog: signing ends as cancelled.
+TEST_F(CSExportsTest, SharedLibraryWithoutApplicationCountsAsCancelled) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  const QString script = QStringLiteral(
+      "import ctypes, sys\n"
+      "lib = ctypes.CDLL(sys.argv[1])\n"
+      "p = sys.argv[2].encode()\n"
+      "buf = ctypes.c_char_p(); n = ctypes.c_int(0)\n"
+      "print(lib.SignData(p, len(p), b'data', 4, ctypes.byref(buf), ctypes.byref(n)))\n");
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), script, testsupport::BinDir() + QStringLiteral("/libvossel.so"),
+                QString::fromLatin1(params(stub.port()))});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.readAllStandardOutput().trimmed(), "-7") << python.readAllStandardError().constData();
   EXPECT_TRUE(stub.requests().isEmpty());
 }
 

@@ -22,7 +22,9 @@ int FormatCSResult(int operation, QByteArray& message, int status, CSGeneration 
 
   bool hasSigners = false;
   bool tookSigner = false;
-  if ((operation == csoSignXml || operation == csoVerifyXml) && code == 0) {
+  // Only a text that names the report can hold one; the others are not parsed.
+  if ((operation == csoSignXml || operation == csoVerifyXml) && code == 0 &&
+      message.toLower().contains("signatureverifyingreport")) {
     TSignerList signers;
     signers.LoadFromStream(message);
     hasSigners = signers.count() > 0;

@@ -1,5 +1,6 @@
 #include "adapter/cs_service.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "common/codec.h"
@@ -25,6 +26,17 @@ bool IsOldServiceRunning() {
         if (!name.isEmpty() && AnsiSameText(name, old)) return true;
   }
   return false;
+}
+
+bool IsOldServiceRunningRecently() {
+  constexpr qint64 kMaxAgeMs = 5000;
+  static QElapsedTimer age;
+  static bool running = false;
+  if (!age.isValid() || age.elapsed() > kMaxAgeMs) {
+    running = IsOldServiceRunning();
+    age.start();
+  }
+  return running;
 }
 
 QDate CSCutOverDate() { return QDate(2019, 11, 11); }

@@ -8,5 +8,10 @@
 // through a loader shows there).
 bool IsOldServiceRunning();
 
+// The same answer, taken anew from the process list at most every few seconds: reading the
+// whole list costs more than an exchange with the service, and the generation that runs
+// does not change between two operations of one document.
+bool IsOldServiceRunningRecently();
+
 // The older generation may be used only before this day, the newer one from it on.
 QDate CSCutOverDate();

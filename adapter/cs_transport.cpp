@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -73,14 +75,18 @@ int CSSocket::wait(short events) {
   }
 }
 
-int CSSocket::Send(const char* buffer, qint64 length) {
+int CSSocket::Send(const char* buffer, qint64 length, bool more) {
   if (fd_ < 0) return csstatus::BadParams;
   qint64 done = 0;
+  // The socket is tried first and waited for only when it cannot take the bytes yet.
   while (done < length) {
-    if (int rc = wait(POLLOUT)) return rc;
-    const ssize_t n = ::send(fd_, buffer + done, static_cast<size_t>(length - done), MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd_, buffer + done, static_cast<size_t>(length - done), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (int rc = wait(POLLOUT)) return rc;
+        continue;
+      }
       if (log_) log_->SendFailed(n);
       return csstatus::Exchange;
     }
@@ -99,17 +105,38 @@ void CSSocket::BeginField(CSField::Kind kind) {
 
 int CSSocket::Read(char* buffer, qint64 length) {
   if (fd_ < 0) return csstatus::BadParams;
+  constexpr qint64 kStep = 64 * 1024;
   qint64 done = 0;
   while (done < length) {
-    if (int rc = wait(POLLIN)) return rc;
-    const ssize_t n = ::recv(fd_, buffer + done, static_cast<size_t>(length - done), 0);
+    const qint64 buffered = pending_.size() - pendingPos_;
+    if (buffered > 0) {
+      const qint64 take = std::min(buffered, length - done);
+      std::memcpy(buffer + done, pending_.constData() + pendingPos_, static_cast<size_t>(take));
+      pendingPos_ += take;
+      done += take;
+      continue;
+    }
+    ssize_t n;
+    if (length - done >= kStep) {
+      // Large blocks go straight into the caller's buffer.
+      n = ::recv(fd_, buffer + done, static_cast<size_t>(length - done), 0);
+      if (n > 0) done += n;
+    } else {
+      pending_.resize(kStep);
+      pendingPos_ = 0;
+      n = ::recv(fd_, pending_.data(), static_cast<size_t>(kStep), 0);
+      pending_.resize(n > 0 ? n : 0);
+    }
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (int rc = wait(POLLIN)) return rc;
+        continue;
+      }
       return csstatus::Exchange;
     }
     if (log_) log_->ReceiveStep(length - done, n);
     if (n == 0) return csstatus::Closed;
-    done += n;
   }
   if (log_) log_->Received(QByteArray::fromRawData(buffer, static_cast<qsizetype>(length)));
   return 0;
@@ -128,9 +155,10 @@ int ExchangeCSFrame(const QString& host, std::uint16_t port, const CSFrame& fram
   message.clear();
   CSSocket socket(timeoutSec, log);
   if (int rc = socket.Connect(host, port)) return rc;
-  for (const CSField& field : frame) {
+  for (qsizetype i = 0; i < frame.size(); ++i) {
+    const CSField& field = frame[i];
     if (log) log->Sent(field);
-    if (int rc = socket.Send(field.bytes.constData(), field.bytes.size())) return rc;
+    if (int rc = socket.Send(field.bytes.constData(), field.bytes.size(), i + 1 < frame.size())) return rc;
   }
   const int rc = ReceiveCSReply(socket, answer, message);
   socket.Close();

@@ -20,8 +20,9 @@ class CSSocket : public CSReader {
   // (a dotted text that is no address is resolved as a name). 0, or -1 when the address does
   // not resolve or the connection cannot be made.
   int Connect(const QString& host, std::uint16_t port);
-  // SendBuffer and RecvBuffer: 0 or -1..-4.
-  int Send(const char* buffer, qint64 length);
+  // SendBuffer and RecvBuffer: 0 or -1..-4. With more set, the kernel may hold the bytes
+  // back to send them with the next field in one segment.
+  int Send(const char* buffer, qint64 length, bool more = false);
   int Read(char* buffer, qint64 length) override;
   void BeginField(CSField::Kind kind) override;
   // Shuts the connection down in both directions and closes it.
@@ -32,6 +33,9 @@ class CSSocket : public CSReader {
   int wait(short events);
 
   int fd_ = -1;
+  // Bytes received beyond the field being read; the reply is read in large steps.
+  QByteArray pending_;
+  qsizetype pendingPos_ = 0;
   int timeoutSec_;
   CSLog* log_;
 };

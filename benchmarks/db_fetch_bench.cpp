@@ -1,5 +1,5 @@
 // 100,000 rows of 10 mixed columns fetched through db::Statement and through a loop written
-// directly on the Firebird OO API, in one run; prints the ratio of the medians.
+// directly on the Firebird OO API, in one run; prints the ratio of the fastest runs.
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -49,6 +50,11 @@ void createDatabase() {
       "dateadd(:k second to timestamp '2024-01-01 08:00:00'), mod(:k, 100), "
       "iif(mod(:k, 3) = 0, null, 'Назначение платежа по договору ' || :k)); "
       "k = k + 1; end end"));
+  // One pass before measuring, so that neither side pays for the first read of the pages.
+  db::Transaction t(d);
+  db::Statement s(t, QStringLiteral("select count(*), max(V) from BENCH"));
+  s.open();
+  s.fetch();
 }
 
 struct Sink {
@@ -161,18 +167,21 @@ void BM_RawOoApi(benchmark::State& state) {
   status.dispose();
 }
 
-BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawOoApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The fastest of several runs is the one least disturbed by other work on the machine.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// Keeps the medians for the ratio.
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RawOoApi)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
+
+// Keeps the fastest runs for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.aggregate_name == "min") fastest[r.run_name.function_name] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> medians;
+  std::map<std::string, double> fastest;
 };
 
 }  // namespace
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   QFile::remove(dbPath());
-  const double layer = reporter.medians["BM_Statement"], raw = reporter.medians["BM_RawOoApi"];
+  const double layer = reporter.fastest["BM_Statement"], raw = reporter.fastest["BM_RawOoApi"];
   if (layer > 0 && raw > 0)
     std::printf("db fetch: Statement/raw OO API ratio %.3f (%+.1f%%; target at most +15%%)\n", layer / raw,
                 (layer / raw - 1) * 100);

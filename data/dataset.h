@@ -174,6 +174,7 @@ class DataSet {
   friend class Field;
   friend class FilterExpression;
   friend class MemTable;
+  friend class CachedDataSet;
   QVariant currentValue(const Field& f) const;
   void setCurrentValue(Field& f, const QVariant& v);
   QVariant lookupValue(const Field& f, int viewRow) const;

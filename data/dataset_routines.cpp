@@ -5,9 +5,39 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <QApplication>
+
 #include "data/dataset.h"
+#include "data/query.h"
 
 namespace data {
+
+void ReopenQuery(Query& query) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    query.Close();
+    query.Open();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void CopyFieldsToParams(const DataSet& source, Params& params) {
+  for (int i = 0; i < params.Count(); ++i) {
+    Param& p = params[i];
+    QString name = p.Name;
+    if (name.startsWith(QLatin1Char('@'))) name.remove(0, 1);
+    const Field* f = source.FindField(name);
+    if (!f) continue;
+    if (p.DataType == FieldType::Unknown) p.DataType = f->DataType();
+    p.IsBlob = f->IsBlob();
+    if (f->IsNull()) p.Clear();
+    else if (IsExactNumberType(f->DataType())) p.SetValue(QVariant(double(f->AsCurrency()) / 10000.0));
+    else p.SetValue(f->Value());
+  }
+}
 
 bool IsEmptyOrClosed(const DataSet* ds) { return !ds || !ds->Active() || (ds->Bof() && ds->Eof()); }
 

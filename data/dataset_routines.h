@@ -10,6 +10,16 @@ namespace data {
 
 class DataSet;
 class Field;
+class Params;
+class Query;
+
+// Closes and opens the query under the hourglass cursor; the cursor comes back also when
+// opening fails, and the failure reaches the caller.
+void ReopenQuery(Query& query);
+// Each parameter (a leading "@" dropped from its name) takes the value of the source's field
+// of that name, and the field's type when it has none yet; parameters without a field keep
+// their values. Nothing is opened, posted or run.
+void CopyFieldsToParams(const DataSet& source, Params& params);
 
 // True when the dataset is closed, or open and at its beginning and end at once.
 bool IsEmptyOrClosed(const DataSet* dataSet);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/memtable.h"
+#include "data/query.h"
 
 using namespace data;
 
@@ -94,4 +95,25 @@ TEST(DataSetRoutines, ListViewFromQuery) {
   FillListViewFromQuery(view, noId);
   EXPECT_EQ(view.topLevelItem(0)->text(0), QString::fromUtf8("Бюджет"));
   EXPECT_EQ(view.topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
+}
+
+TEST(DataSetRoutines, CopyFieldsToParams) {
+  MemTable t;
+  fill(t);
+  t.SetRecNo(2);
+  Params params;
+  params.add("@Name");
+  params.add("ID");
+  params.add("Kept");
+  params.add("CODE");
+  params[1].DataType = FieldType::String;  // set before: stays
+  params[2].SetValue(5);
+  CopyFieldsToParams(t, params);
+  EXPECT_EQ(params[0].Value.toString(), QString::fromUtf8("ВБС"));
+  EXPECT_EQ(params[0].DataType, FieldType::String);
+  EXPECT_EQ(params[1].Value.toInt(), 11);
+  EXPECT_EQ(params[1].DataType, FieldType::String);
+  EXPECT_EQ(params[2].Value.toInt(), 5);
+  EXPECT_TRUE(params[3].IsNull());  // a null field gives a null parameter
+  EXPECT_EQ(t.State(), DataSetState::Browse);
 }

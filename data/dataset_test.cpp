@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -465,7 +466,12 @@ TEST(MemTable, StreamRoundTripKeepsValuesAndNulls) {
   testsupport::TempDir dir;
   const QString file = dir.file("Item.stbl");
   ASSERT_TRUE(t.SaveToFile(file));
-  EXPECT_FALSE(QFile::exists(file + ".tmp"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Item.stbl"});  // no temporary left behind
+  // Saving over a file keeps its mode
+  const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+  ASSERT_TRUE(QFile::setPermissions(file, mode));
+  ASSERT_TRUE(t.SaveToFile(file));
+  EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
   MemTable back;
   back.LoadFromFile(file);
   ASSERT_EQ(back.RecordCount(), 2);

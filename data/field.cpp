@@ -133,6 +133,11 @@ QString Field::AsString() const {
   if (IsStringType(type_) || IsTextBlobType(type_)) return v.toString();
   if (type_ == FieldType::Blob || type_ == FieldType::Graphic || type_ == FieldType::OraBlob || type_ == FieldType::Bytes)
     return win1251::toUnicode(v.toByteArray());
+  // As the class library: numbers in their general form whatever the formats say.
+  if (type_ == FieldType::Float) return text::floatToStr(v.toDouble());
+  if (type_ == FieldType::Currency) return text::floatToStr(double(v.toLongLong()) / 10000.0);
+  if (type_ == FieldType::BCD) return text::currToStr(v.toLongLong());
+  if (IsIntegerType(type_)) return QString::number(v.toLongLong());
   return textOf(v, false);
 }
 

@@ -191,9 +191,22 @@ void MemTable::LoadFromDataSet(DataSet& source) {
         source.FieldDefs()[c].type != defs[c].type)
       same = false;
   }
-  if (!source.Filtered() && same) {
-    rows_.reserve(rows_.size() + source.rows_.size());
-    for (const Row& r : source.rows_) AppendRowBytes(r.bytes);
+  // Data columns of the same types: rows are copied as bytes (or shared when alike).
+  std::vector<int> map(defs.size(), -1);
+  bool byBytes = true;
+  for (size_t c = 0; c < defs.size(); ++c) {
+    if (!from[c]) continue;
+    if (from[c]->Kind() != FieldKind::Data || source.FieldDefs()[size_t(from[c]->storage_)].type != defs[c].type) byBytes = false;
+    else map[c] = from[c]->storage_;
+  }
+  byBytes = byBytes && source.layout_ && layout().canRemap(*source.layout_, map);
+  if (same || byBytes) {
+    const int n = source.viewCount();
+    rows_.reserve(rows_.size() + size_t(n));
+    for (int r = 0; r < n; ++r) {
+      const QByteArray& bytes = source.rows_[size_t(source.storeIndex(r))].bytes;
+      AppendRowBytes(same ? bytes : layout().remap(bytes, *source.layout_, map));
+    }
   } else {
     const int n = source.viewCount();
     std::vector<QVariant> values(defs.size());

@@ -1,5 +1,6 @@
 #include "data/query.h"
 
+#include "data/row_layout.h"
 #include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -68,9 +69,21 @@ void Query::bindParams(db::Statement& st) {
     const Param& p = params_[i];
     if (st.paramIndex(p.Name) < 0) continue;
     db::Param bound = st.param(p.Name);
-    if (p.IsNull()) bound.setNull();
-    else if (p.IsBlob || p.Value.typeId() == QMetaType::QByteArray) bound.setBytes(p.Value.toByteArray());
-    else bound.setValue(p.Value);
+    if (p.IsNull()) {
+      bound.setNull();
+    } else if (p.IsBlob || p.Value.typeId() == QMetaType::QByteArray) {
+      bound.setBytes(p.Value.toByteArray());
+    } else if (p.DataType == FieldType::Unknown || IsStringType(p.DataType)) {
+      bound.setValue(p.DataType == FieldType::Unknown ? p.Value : QVariant(p.Value.toString()));
+    } else {
+      const QVariant v = ToStorage(p.DataType, p.Value);
+      if (IsExactNumberType(p.DataType)) {
+        const qlonglong n = v.toLongLong(), a = n < 0 ? -n : n;
+        bound.setString(QStringLiteral("%1%2.%3").arg(n < 0 ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0')));
+      } else {
+        bound.setValue(v);
+      }
+    }
   }
 }
 

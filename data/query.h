@@ -19,6 +19,8 @@ struct Param {
   QString Name;
   QVariant Value;  // invalid: NULL
   bool IsBlob = false;
+  // Unknown until set; a value is bound in the parameter's type once it has one.
+  FieldType DataType = FieldType::Unknown;
   bool IsNull() const { return !Value.isValid() || Value.isNull(); }
   void Clear() { Value = QVariant(); }
   void SetValue(const QVariant& v) { Value = v; }
@@ -38,7 +40,7 @@ class Params {
   Param* FindParam(const QString& name);
   Param& ParamByName(const QString& name);  // raises when missing
   void clear() { items_.clear(); }
-  void add(const QString& name) { items_.push_back(Param{name, {}, false}); }
+  void add(const QString& name) { items_.push_back(Param{name, {}, false, FieldType::Unknown}); }
 
  private:
   std::vector<Param> items_;

@@ -88,6 +88,69 @@ bool RowLayout::sameAs(const RowLayout& o) const {
   return true;
 }
 
+int RowLayout::width(const Col& c) const {
+  switch (c.kind) {
+    case Kind::I8: return 1;
+    case Kind::I16: return 2;
+    case Kind::I32:
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::Text:
+    case Kind::Bytes: return 4;
+    default: return 8;
+  }
+}
+
+bool RowLayout::canRemap(const RowLayout& from, const std::vector<int>& map) const {
+  if (map.size() != cols_.size()) return false;
+  for (size_t c = 0; c < cols_.size(); ++c)
+    if (map[c] >= 0 && (map[c] >= from.columns() || from.cols_[size_t(map[c])].kind != cols_[c].kind)) return false;
+  return true;
+}
+
+QByteArray RowLayout::remap(const QByteArray& row, const RowLayout& from, const std::vector<int>& map) const {
+  const char* src = row.constData();
+  qsizetype total = fixedEnd_;
+  auto varSpan = [&](int s, quint32& start, quint32& end, bool& wide) {
+    const Col& sc = from.cols_[size_t(s)];
+    const quint32 raw = get<quint32>(src + sc.offset);
+    end = raw & ~kWideFlag;
+    wide = raw & kWideFlag;
+    start = sc.varIndex > 0 ? get<quint32>(src + from.cols_[size_t(from.varCols_[size_t(sc.varIndex - 1)])].offset) & ~kWideFlag
+                            : quint32(from.fixedEnd_);
+  };
+  for (int c : varCols_) {
+    const int s = map[size_t(c)];
+    if (s < 0 || from.isNull(row, s)) continue;
+    quint32 a, b;
+    bool w;
+    varSpan(s, a, b, w);
+    total += qsizetype(b - a);
+  }
+  QByteArray out(total, '\0');
+  char* p = out.data();
+  quint32 end = quint32(fixedEnd_);
+  for (size_t c = 0; c < cols_.size(); ++c) {
+    const Col& tc = cols_[c];
+    const int s = map[c];
+    const bool null = s < 0 || from.isNull(row, s);
+    if (null) p[c / 8] = char(p[c / 8] | (1 << (c % 8)));
+    if (tc.varIndex >= 0) {
+      bool wide = false;
+      if (!null) {
+        quint32 a, b;
+        varSpan(s, a, b, wide);
+        std::memcpy(p + end, src + a, b - a);
+        end += b - a;
+      }
+      put<quint32>(p + tc.offset, end | (wide ? kWideFlag : 0));
+    } else if (!null) {
+      std::memcpy(p + tc.offset, src + from.cols_[size_t(s)].offset, size_t(width(tc)));
+    }
+  }
+  return out;
+}
+
 QByteArray RowLayout::encode(const std::vector<QVariant>& values) const {
   // Variable parts first, so that the row is allocated once.
   std::vector<QByteArray> var(varCols_.size());

@@ -23,6 +23,10 @@ class RowLayout {
   // Bytes of the value as the row holds it (for comparisons without decoding).
   FieldType type(int column) const { return cols_[size_t(column)].type; }
   bool sameAs(const RowLayout& other) const;
+  // A row of another layout in this one without decoding: map[c] is the other layout's
+  // column for column c (same storage kind), or -1 for NULL.
+  bool canRemap(const RowLayout& from, const std::vector<int>& map) const;
+  QByteArray remap(const QByteArray& row, const RowLayout& from, const std::vector<int>& map) const;
 
  private:
   enum class Kind : unsigned char { I8, I16, I32, I64, F64, Date, Time, Stamp, Text, Bytes };
@@ -32,6 +36,7 @@ class RowLayout {
     int offset;    // of the slot
     int varIndex;  // among the variable-length columns, -1 for fixed ones
   };
+  int width(const Col& c) const;
   std::vector<Col> cols_;
   std::vector<int> varCols_;
   int nullBytes_ = 0;

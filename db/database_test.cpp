@@ -87,6 +87,12 @@ TEST_P(DatabaseTest, SelectableProcedureAndGenerator) {
   const qint64 first = t.genId(QStringLiteral("GEN_CALL_LOG"));
   EXPECT_EQ(t.genId(QStringLiteral("gen_call_log"), 10), first + 10);
   EXPECT_THROW(t.genId(QStringLiteral("GEN_CALL_LOG; drop table CALL_LOG")), db::Error);
+  // INSERT ... RETURNING runs like a procedure: the returned values are the fields.
+  db::Statement ins(t, QStringLiteral("insert into CALL_LOG (PROC_NAME) values (:NAME) returning ID"));
+  ins.param("NAME").setString(QStringLiteral("returning"));
+  ins.execute();
+  EXPECT_EQ(ins.type(), db::StatementType::ExecProcedure);
+  EXPECT_GT(ins.field("ID").asInt64(), first + 10);
 }
 
 TEST_P(DatabaseTest, BlobsRoundTripByteForByte) {
@@ -299,6 +305,30 @@ TEST_P(DatabaseTest, AfterConnectHookAndTrace) {
   second->setAfterConnect([](db::Database&) { throw db::Error(QStringLiteral("refused")); });
   EXPECT_THROW(second->open(), db::Error);
   EXPECT_FALSE(second->connected());
+}
+
+TEST(Database, ParameterListsInTheClassLibrarysWords) {
+  testsupport::TestDatabase tdb;
+  tdb.database().executeImmediate(QStringLiteral("create role ORV_CLERK"));
+  tdb.database().executeImmediate(QStringLiteral("grant ORV_CLERK to SYSDBA"));
+  db::Database d(tdb.connectionString());
+  d.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251"), QStringLiteral("num_buffers=200"),
+               QStringLiteral("isc_dpb_sql_role_name=orv_clerk")});
+  d.open();
+  db::Transaction t(d, {QStringLiteral("concurrency"), QStringLiteral("wait"), QStringLiteral("lock_timeout=5"),
+                        QStringLiteral("isc_tpb_write")});
+  db::Statement s(t, QStringLiteral("select current_user, current_role, (select MON$CHARACTER_SET_ID from MON$ATTACHMENTS "
+                                     "where MON$ATTACHMENT_ID = current_connection) from rdb$database"));
+  s.open();
+  ASSERT_TRUE(s.fetch());
+  EXPECT_EQ(s.field(0).asString().trimmed(), QStringLiteral("SYSDBA"));
+  EXPECT_EQ(s.field(1).asString().trimmed(), QStringLiteral("ORV_CLERK"));
+  EXPECT_EQ(s.field(2).asInt(), 52);  // WIN1251
+
+  db::Database bad(tdb.connectionString());
+  bad.setParams({QStringLiteral("no_such_thing=1")});
+  EXPECT_THROW(bad.open(), db::Error);
+  EXPECT_THROW(db::Transaction(d, {QStringLiteral("read_uncommitted_please")}), db::Error);
 }
 
 TEST(Database, MissingFileIsAnIoError) {

@@ -1,6 +1,7 @@
 #include "db/service.h"
 
 #include <QFile>
+#include <QThread>
 
 #include "common/codec.h"
 #include "db/embedded.h"
@@ -72,7 +73,17 @@ void Service::detach() {
 
 void Service::start(const QByteArray& spb) {
   if (!service_) throw Error(QStringLiteral("Service manager is not attached"));
-  service_->start(status_.get(), unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
+  try {
+    service_->start(status_.get(), unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
+  } catch (const Error&) {
+    // An action that fails at once reports it here and again on the next question: that
+    // question is asked here, so that the caller's next one gets its own answer.
+    const unsigned char items[] = {isc_info_svc_line};
+    unsigned char answer[256];
+    fb::QuietStatus quiet;
+    service_->query(&quiet, 0, nullptr, sizeof items, items, sizeof answer, answer);
+    throw;
+  }
 }
 
 // Reads the action's output line by line until it ends; errors of the action arrive here.
@@ -82,10 +93,18 @@ void Service::drain(const ProgressLine& progress) {
   for (;;) {
     service_->query(status_.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
     const unsigned char* p = buffer.data();
-    if (*p != isc_info_svc_line) return;
+    if (*p != isc_info_svc_line) break;
     const unsigned length = fb::getInt(p + 1, 2);
-    if (length == 0) return;
+    if (length == 0) break;
     if (progress) progress(win1251::toUnicode(reinterpret_cast<const char*>(p + 3), length));
+  }
+  // The output may end before the action does: ask until it has stopped, so that the next
+  // action does not find the service busy and a late failure still reaches the caller.
+  const unsigned char running[] = {isc_info_svc_running};
+  for (;;) {
+    service_->query(status_.get(), 0, nullptr, sizeof running, running, unsigned(buffer.size()), buffer.data());
+    if (buffer[0] != isc_info_svc_running || fb::getInt(buffer.data() + 1, 4) == 0) return;
+    QThread::msleep(2);
   }
 }
 

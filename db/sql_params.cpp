@@ -83,11 +83,11 @@ ParsedSql ParseNamedParams(const QString& sql) {
         upperNames.append(key);
         out.names.append(name);
       }
-      out.slots.append(slot);
+      out.positions.append(slot);
       out.text.append(u'?');
       i = j;
     } else if (c == u'?') {
-      out.slots.append(-1);
+      out.positions.append(-1);
       copyUntil(i + 1);
     } else {
       copyUntil(i + 1);

@@ -9,7 +9,7 @@ namespace db {
 struct ParsedSql {
   QString text;       // the statement with every real parameter replaced by "?"
   QStringList names;  // distinct parameter names in order of first appearance, as written
-  QList<int> slots;   // for each "?" in text, its index in names; -1 for a "?" written as such
+  QList<int> positions;  // for each "?" in text, its index in names; -1 for a "?" written as such
 };
 
 // The same name may repeat (names compare case-insensitively). String literals ('...' and

@@ -8,7 +8,7 @@ struct Case {
   const char* sql;
   const char* text;
   QStringList names;
-  QList<int> slots;
+  QList<int> positions;
 };
 
 TEST(ParseNamedParams, BindsOnlyRealParameters) {
@@ -33,7 +33,7 @@ TEST(ParseNamedParams, BindsOnlyRealParameters) {
     const db::ParsedSql p = db::ParseNamedParams(QString::fromUtf8(c.sql));
     EXPECT_EQ(p.text, QString::fromUtf8(c.text)) << c.sql;
     EXPECT_EQ(p.names, c.names) << c.sql;
-    EXPECT_EQ(p.slots, c.slots) << c.sql;
+    EXPECT_EQ(p.positions, c.positions) << c.sql;
   }
 }
 

@@ -653,7 +653,7 @@ void Statement::prepare(const QString& sql) {
     ParsedSql parsed = ParseNamedParams(sql);
     text = parsed.text;
     paramNames_ = parsed.names;
-    named = parsed.slots;
+    named = parsed.positions;
   }
   transaction_->ensureActive();
   const QByteArray bytes = win1251::fromUnicode(text);

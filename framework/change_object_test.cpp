@@ -59,7 +59,7 @@ TEST(ChangeObject, RecordTextGoldenStrings) {
          t.FieldByName("F").SetAsFloat(0.1 + 0.2);
          t.FieldByName("C").SetAsCurrency(12345000);
        },
-       "'\xE2\x80\x9Dx\xE2\x80\x9D',null,0.3,1234.50"},
+       "'\xE2\x80\x9Dx\xE2\x80\x9D',null,0.3,1234.5"},
       {"blob first gives nothing, blob after a string repeats it",
        {{"B", FieldType::Blob}, {"S", FieldType::String}, {"M", FieldType::Memo}, {"T", FieldType::TimeStamp}},
        [](data::MemTable& t) {

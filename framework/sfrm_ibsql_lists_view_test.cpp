@@ -1,6 +1,8 @@
 #include "framework/sfrm_ibsql_lists_view.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -84,4 +86,13 @@ TEST(ListsView, TreeComboAndGrid) {
   EXPECT_EQ(l.t1.RecordCount(), 2);
   w.SpeedButton1Click();
   EXPECT_EQ(l.t1.RecordCount(), 3);
+  // The list opens its own window, modeless, freed when closed
+  QPointer<TSFrmIBSQLListsView> shown = l.list.ShowView();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->Tree->topLevelItemCount(), 1);
+  EXPECT_EQ(shown->size(), QSize(565, 371));
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(shown);
 }

@@ -1,5 +1,6 @@
 #include "framework/sib_sql_list.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "common/codec.h"
@@ -159,7 +160,9 @@ TSIBSQLItem::TSIBSQLItem(TSIBSqlItems* collection)
 }
 
 TSIBSQLItem::~TSIBSQLItem() {
-  if (memTable_) {
+  stopBackground();
+  // The table may have gone first; its data source knows.
+  if (memTable_ && dataSMt_->GetDataSet() == memTable_) {
     memTable_->BeforePost = savedBeforePost_;
     memTable_->AfterPost = savedAfterPost_;
     memTable_->BeforeDelete = savedBeforeDelete_;
@@ -421,7 +424,20 @@ void TSIBSQLItem::applyFieldsSettings() {
   }
 }
 
+void TSIBSQLItem::stopBackground() {
+  // A background open still running must not come back to this item or use its dataset.
+  if (!bgThread_) return;
+  bgThread_->OnSuccess = nullptr;
+  bgThread_->OnFailure = nullptr;
+  while (bgThread_ && bgThread_->isRunning()) {
+    QCoreApplication::processEvents();
+    bgThread_->wait(10);
+  }
+  if (bgThread_) bgThread_->Transaction = nullptr;
+}
+
 void TSIBSQLItem::openInBackground(OpenKind kind) {
+  stopBackground();
   TSIBSqlList* list = GetSqlList();
   bgDataSet_ = std::make_unique<data::Query>();
   db::Transaction* shared = list ? list->IBTransaction : nullptr;
@@ -436,6 +452,7 @@ void TSIBSQLItem::openInBackground(OpenKind kind) {
   LastSQL = bgDataSet_->SQL();
   if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + bgDataSet_->SQL());
   auto* thread = new TIBQueryThread(bgTransaction_.get(), 1, bgDataSet_.get());
+  bgThread_ = thread;
   data::Query* ds = bgDataSet_.get();
   thread->OnSuccess = [this, ds, kind](TIBQueryThread&) {
     ds->FetchAll();

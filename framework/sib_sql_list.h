@@ -3,6 +3,7 @@
 // a memory table that holds a full copy of its result, tracks added and edited rows by the
 // change letter in the column "Action", and writes them back with statements it generates
 // from its definition. Items nested under an item are the detail tables of their master.
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -140,6 +141,7 @@ class TSIBSQLItem {
   enum class OpenKind { Open, Reopen, Requery };
   void doOpen(OpenKind kind);
   void openInBackground(OpenKind kind);
+  void stopBackground();
   void buildStructure(data::DataSet* source);
   void fillFromDataSet(data::DataSet* source, OpenKind kind);
   void applyFieldsSettings();
@@ -172,6 +174,7 @@ class TSIBSQLItem {
   TSIBSQLItem* master_ = nullptr;
   bool masterKnown_ = false;
   std::unique_ptr<data::Query> bgDataSet_;
+  QPointer<class TIBQueryThread> bgThread_;
   OwnedTransaction bgTransaction_;
   data::DataSet::Event savedBeforePost_, savedAfterPost_, savedBeforeDelete_, savedAfterDelete_;
 };

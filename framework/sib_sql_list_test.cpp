@@ -122,6 +122,15 @@ TEST(SIBSqlList, MemoryItemColumnsAndSettings) {
   it->Close(true);
   EXPECT_EQ(table.FieldCount(), 0);
   EXPECT_TRUE(it->FieldList().isEmpty());
+  // The default options without a dataset: the extra columns and "Action", no rows
+  data::MemTable other;
+  TSIBSQLItem* noData = list.Items.Add();
+  noData->AddFields << "X, N, 0";
+  noData->SetMemTable(&other);
+  noData->SetActive(true);
+  EXPECT_TRUE(noData->IsOpen(false));
+  EXPECT_EQ(other.FieldCount(), 2);
+  EXPECT_TRUE(other.FindField("Action"));
 }
 
 TEST(SIBSqlList, MasterOpensDetailsAfterItselfAndClosesThemFirst) {

@@ -141,7 +141,8 @@ bool makeUser(const QString& dir, const QByteArray& id, const QByteArray& passwo
     if (ok) {
       QSaveFile kf(dir + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".key"));
       QSaveFile cf(dir + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".crt"));
-      ok = kf.open(QIODevice::WriteOnly) && kf.write(bioBytes(kb)) > 0 && kf.commit() && cf.open(QIODevice::WriteOnly) &&
+      ok = kf.open(QIODevice::WriteOnly) && kf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           kf.write(bioBytes(kb)) > 0 && kf.commit() && cf.open(QIODevice::WriteOnly) &&
            cf.write(bioBytes(cb)) > 0 && cf.commit();
     }
     BIO_free(kb);

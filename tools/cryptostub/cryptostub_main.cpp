@@ -4,11 +4,17 @@
 //              [--delay-ms N] [--cut-reply] [--damage-lead] [--fail-code N [--fail-text T]]
 //              [--capture DIR]
 //
-// The first user is the one whose key signs and decrypts; the others' keys are created too
-// (the password is only used when a key is made) and every certificate in DIR is a
-// recipient for encryption. --port 0 takes a free port. When ready it prints
-// "cryptostub listening on 127.0.0.1:PORT". The fault options make every reply slow, cut
-// off after half its bytes, start with a wrong lead byte, or fail with the given code.
+// The first user is the one whose key signs and decrypts. Missing keys are made for every
+// user, the private key encrypted with the given password; later the password a request
+// carries must open it. Every certificate in DIR is a recipient for encryption, its file
+// name the key id. --port 0 takes a free port (default 49018). When ready it prints
+// "cryptostub listening on 127.0.0.1:PORT"; it ends with the process that started it.
+// The fault options make every reply slow, cut off after half its bytes, start with a wrong
+// lead byte, or fail with the given code; --capture writes each request to DIR.
+//
+// Failure codes: 1 malformed request, 2 data it cannot work on, 3 signature not valid,
+// 4 no signatures, 12 not encrypted for this key, 220 wrong key password; an unknown key id
+// or recipient is answered with "Сертификат не найден" in the message block.
 #include <QByteArray>
 #include <QDir>
 #include <QSaveFile>
@@ -20,6 +26,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -121,6 +128,8 @@ int main(int argc, char** argv) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGINT, onSignal);
+  // A test that dies takes its service with it.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   std::printf("cryptostub listening on 127.0.0.1:%u\n", ntohs(sa.sin_port));
   std::fflush(stdout);
 

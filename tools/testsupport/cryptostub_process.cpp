@@ -32,9 +32,11 @@ CryptoStub::CryptoStub(const QString& currentUser, const QStringList& extra) : c
   const QString other = currentUser == QLatin1String(kStubBob) ? QString::fromLatin1(kStubAlice) : QString::fromLatin1(kStubBob);
   QStringList args = {QStringLiteral("--keys"), keysDir(), QStringLiteral("--port"), QStringLiteral("0"),
                       QStringLiteral("--user"), currentUser + QLatin1Char(':') + password(currentUser),
-                      QStringLiteral("--user"), other + QLatin1Char(':') + password(other),
-                      QStringLiteral("--capture"), capture_.path()};
-  args += extra;
+                      QStringLiteral("--user"), other + QLatin1Char(':') + password(other)};
+  QStringList rest = extra;
+  // "--no-capture" keeps the requests off the disk, for measurements.
+  if (!rest.removeAll(QStringLiteral("--no-capture"))) args << QStringLiteral("--capture") << capture_.path();
+  args += rest;
   QDir().mkpath(keysDir());
   QLockFile lock(keysDir() + QStringLiteral(".lock"));
   lock.lock();

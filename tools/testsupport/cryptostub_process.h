@@ -18,7 +18,8 @@ inline constexpr char kStubBobPassword[] = "bob-key-pw";
 
 class CryptoStub {
  public:
-  // currentUser signs and decrypts; extra arguments select the fault modes of the service.
+  // currentUser signs and decrypts; extra arguments select the fault modes of the service
+  // ("--no-capture": the requests are not recorded).
   explicit CryptoStub(const QString& currentUser = QString::fromLatin1(kStubAlice), const QStringList& extra = {});
   ~CryptoStub();
   CryptoStub(const CryptoStub&) = delete;

@@ -1,0 +1,54 @@
+#pragma once
+// Cached updates: an in-memory copy of a query's rows that records its inserts, edits and
+// deletes and writes them later through given INSERT, MODIFY and DELETE statements. In
+// those statements ":COLUMN" is a column's current value and ":OLD_COLUMN" its value as it
+// was read, so that a row is found by what it was.
+#include <QHash>
+#include <vector>
+
+#include "data/dataset.h"
+
+namespace db {
+class Transaction;
+}
+
+namespace data {
+
+class Query;
+
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+class CachedDataSet : public DataSet {
+ public:
+  Query* Provider = nullptr;  // opened (when closed) and closed again by Open
+  QString InsertSQL, ModifySQL, DeleteSQL;
+
+  UpdateStatus GetUpdateStatus() const;  // of the current row
+  int ChangeCount() const { return int(changes_.size() + deleted_.size()); }
+  bool UpdatesPending() const { return ChangeCount() > 0; }
+
+  // Every change in one transaction, committed when all went through; then the changes
+  // count as read. A refused statement rolls back, keeps every change and raises DataError
+  // naming the statement and the server's reason.
+  void ApplyUpdates(db::Transaction& transaction);
+  // Back to the rows as they were read.
+  void CancelUpdates();
+
+ protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  void RowStored(const Row& row, const QByteArray* before) override;
+  void RowRemoved(const Row& row) override;
+
+ private:
+  struct Change {
+    UpdateStatus status;
+    QByteArray original;  // as read; empty for inserted rows
+  };
+  QHash<Bookmark, Change> changes_;
+  std::vector<Row> deleted_;  // as read
+  std::vector<Bookmark> order_;  // first change of each row, in order
+  void run(db::Transaction& tr, const QString& sql, const QByteArray& current, const QByteArray& original);
+};
+
+}  // namespace data

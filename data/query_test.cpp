@@ -1,0 +1,231 @@
+#include "data/query.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "data/cached_updates.h"
+#include "data/dataset_routines.h"
+#include "data/memtable.h"
+#include "db/error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "tools/testsupport/test_database.h"
+
+using namespace data;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class QueryTest : public ::testing::Test {
+ protected:
+  testsupport::TestDatabase tdb;
+  db::Database& dbase = tdb.database();
+  db::Transaction tr{dbase};
+
+  void exec(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    s.execute();
+    t.commit();
+  }
+  QStringList names(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    QStringList out;
+    for (s.open(); s.fetch();) out << s.field(0).asString();
+    return out;
+  }
+  void lines() {
+    exec("insert into FW_DOC (ID, NUM) values (1, 'D1')");
+    exec("insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (1, 1, 'one', 1)");
+    exec("insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (2, 1, 'two', 2)");
+    exec("insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (3, 1, 'three', 3)");
+  }
+};
+
+}  // namespace
+
+TEST(QueryParams, NamesOutsideTextsAndComments) {
+  EXPECT_EQ(ParamNamesOf("select ':X', \":Y\" from T where A = :A and B = :b -- :C\n and c = :A /* :D */ and D=:D2"),
+            (QStringList{"A", "b", "D2"}));
+}
+
+TEST_F(QueryTest, SelectTypesValuesAndParameters) {
+  exec(u("insert into FW_DOC (ID, NUM, NOTE, D, SUMMA, AMOUNT, STAMP, BODY, PIC) values "
+         "(1, 'O''Neil', 'Счёт №1', '2024-03-05', 1234.56, 0.1, '2024-03-05 10:11:12.345', 'текст', x'00FF')"));
+  exec("insert into FW_DOC (ID, NUM) values (2, 'second')");
+  Query q;
+  q.Transaction = &tr;
+  q.SetSQL(QStringList{"select ID, NUM, NOTE, D, SUMMA, AMOUNT, STAMP, BODY, PIC from FW_DOC", "where ID >= :FROM_ID order by ID"});
+  q.ParamByName("FROM_ID").SetAsInteger(1);
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.FieldByName("ID").DataType(), FieldType::Integer);
+  EXPECT_EQ(q.FieldByName("NUM").DataType(), FieldType::String);
+  EXPECT_EQ(q.FieldByName("NUM").Size(), 20);
+  EXPECT_EQ(q.FieldByName("SUMMA").DataType(), FieldType::BCD);
+  EXPECT_EQ(q.FieldByName("AMOUNT").DataType(), FieldType::Float);
+  EXPECT_EQ(q.FieldByName("STAMP").DataType(), FieldType::DateTime);
+  EXPECT_EQ(q.FieldByName("BODY").DataType(), FieldType::Memo);
+  EXPECT_EQ(q.FieldByName("PIC").DataType(), FieldType::Blob);
+  EXPECT_EQ(q.FieldByName("NUM").AsString(), "O'Neil");
+  EXPECT_EQ(q.FieldByName("NOTE").AsString(), u("Счёт №1"));
+  EXPECT_EQ(q.FieldByName("D").AsDate(), QDate(2024, 3, 5));
+  EXPECT_EQ(q.FieldByName("SUMMA").AsCurrency(), 12345600);
+  EXPECT_EQ(q.FieldByName("SUMMA").AsString(), "1234,56");
+  EXPECT_EQ(q.FieldByName("AMOUNT").AsFloat(), 0.1);
+  EXPECT_EQ(q.FieldByName("STAMP").AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 345), Qt::UTC));
+  EXPECT_EQ(q.FieldByName("BODY").AsString(), u("текст"));
+  EXPECT_EQ(q.FieldByName("PIC").AsBytes(), QByteArray("\x00\xFF", 2));
+  q.Next();
+  EXPECT_TRUE(q.FieldByName("SUMMA").IsNull());
+  EXPECT_TRUE(q.FieldByName("BODY").IsNull());
+  // The parameter keeps its value through a new text with the same name; refresh rereads
+  q.SetSQL("select NUM from FW_DOC where ID > :FROM_ID");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  exec("update FW_DOC set NUM = 'changed' where ID = 2");
+  tr.commit();  // a new snapshot
+  q.Refresh();
+  EXPECT_EQ(q.FieldByName("NUM").AsString(), "changed");
+  EXPECT_THROW(q.ParamByName("NONE"), DataError);
+  Query none;
+  none.SetSQL("select 1 from RDB$DATABASE");
+  EXPECT_THROW(none.Open(), DataError);
+  Query bad;
+  bad.Transaction = &tr;
+  bad.SetSQL("select NOPE from FW_DOC");
+  EXPECT_THROW(bad.Open(), db::Error);
+  EXPECT_FALSE(bad.Active());
+}
+
+TEST_F(QueryTest, FetchOnDemandAndExec) {
+  Query fill;
+  fill.Transaction = &tr;
+  fill.SetSQL("execute procedure FW_FILL_BENCH(:N)");
+  fill.ParamByName("N").SetAsInteger(50);
+  fill.ExecSQL();
+  Query upd;
+  upd.Transaction = &tr;
+  upd.SetSQL("update FW_BENCH set QTY = 0 where ID <= :N");
+  upd.ParamByName("N").SetAsInteger(5);
+  upd.ExecSQL();
+  EXPECT_EQ(upd.RowsAffected(), 5);
+  tr.commit();
+  Query q;
+  q.Transaction = &tr;
+  q.FetchOnDemand = true;
+  q.SetSQL("select ID, QTY from FW_BENCH order by ID");
+  q.Open();
+  EXPECT_EQ(q.ViewRowCount(), 1);  // only what the cursor needed
+  q.MoveBy(9);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 10);
+  EXPECT_EQ(q.ViewRowCount(), 10);
+  EXPECT_EQ(q.RecordCount(), 50);
+  q.Last();
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 50);
+  // A memory table filled from the query shares its rows' bytes and outlives it
+  MemTable copy;
+  copy.LoadFromDataSet(q);
+  q.Close();
+  EXPECT_EQ(copy.RecordCount(), 50);
+  EXPECT_TRUE(copy.Locate("ID", 3));
+  EXPECT_EQ(copy.FieldByName("QTY").AsInteger(), 0);
+}
+
+TEST_F(QueryTest, CachedUpdatesApplyThroughStatementsWithOldValues) {
+  lines();
+  Query provider;
+  provider.Transaction = &tr;
+  provider.SetSQL("select ID, DOC_ID, NAME, QTY from FW_DOC_LINE order by ID");
+  CachedDataSet cds;
+  cds.Provider = &provider;
+  cds.InsertSQL = "insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (:ID, :DOC_ID, :NAME, :QTY)";
+  cds.ModifySQL = "update FW_DOC_LINE set ID = :ID, NAME = :NAME, QTY = :QTY where ID = :OLD_ID";
+  cds.DeleteSQL = "delete from FW_DOC_LINE where ID = :OLD_ID";
+  cds.Open();
+  EXPECT_FALSE(provider.Active());
+  ASSERT_EQ(cds.RecordCount(), 3);
+  // The key itself changes: the row is found by its old value
+  cds.First();
+  cds.Edit();
+  cds.FieldByName("ID").SetAsInteger(10);
+  cds.FieldByName("NAME").SetAsString("O'ne");
+  cds.Post();
+  EXPECT_EQ(cds.GetUpdateStatus(), UpdateStatus::Modified);
+  cds.Next();
+  cds.Delete();
+  cds.Append();
+  cds.FieldByName("ID").SetAsInteger(4);
+  cds.FieldByName("DOC_ID").SetAsInteger(1);
+  cds.FieldByName("NAME").SetAsString(u("четыре"));
+  cds.Post();
+  EXPECT_EQ(cds.GetUpdateStatus(), UpdateStatus::Inserted);
+  EXPECT_EQ(cds.ChangeCount(), 3);
+  EXPECT_EQ(names("select NAME from FW_DOC_LINE order by ID"), (QStringList{"one", "two", "three"}));  // nothing yet
+  cds.ApplyUpdates(tr);
+  EXPECT_EQ(cds.ChangeCount(), 0);
+  EXPECT_EQ(names("select ID || ':' || NAME from FW_DOC_LINE order by ID"), (QStringList{"3:three", u("4:четыре"), "10:O'ne"}));
+  // Cancelled changes leave the rows as read
+  cds.First();
+  cds.Edit();
+  cds.FieldByName("NAME").SetAsString("x");
+  cds.Post();
+  cds.Last();
+  cds.Delete();
+  cds.Append();
+  cds.FieldByName("ID").SetAsInteger(5);
+  cds.Post();
+  cds.CancelUpdates();
+  EXPECT_FALSE(cds.UpdatesPending());
+  QStringList inMemory;
+  for (cds.First(); !cds.Eof(); cds.Next()) inMemory << cds.FieldByName("NAME").AsString();
+  inMemory.sort();
+  EXPECT_EQ(inMemory, (QStringList{"O'ne", "three", u("четыре")}));
+}
+
+TEST_F(QueryTest, RefusedCachedUpdateRollsBackAndKeepsTheChanges) {
+  lines();
+  Query provider;
+  provider.Transaction = &tr;
+  provider.SetSQL("select ID, DOC_ID, NAME, QTY from FW_DOC_LINE order by ID");
+  CachedDataSet cds;
+  cds.Provider = &provider;
+  cds.InsertSQL = "insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (:ID, :DOC_ID, :NAME, :QTY)";
+  cds.ModifySQL = "update FW_DOC_LINE set NAME = :NAME where ID = :OLD_ID";
+  cds.DeleteSQL = "delete from FW_DOC_LINE where ID = :OLD_ID";
+  cds.Open();
+  cds.Edit();
+  cds.FieldByName("NAME").SetAsString("first");
+  cds.Post();
+  cds.Append();
+  cds.FieldByName("ID").SetAsInteger(9);
+  cds.FieldByName("DOC_ID").SetAsInteger(77);  // no such document
+  cds.FieldByName("NAME").SetAsString("orphan");
+  cds.Post();
+  try {
+    cds.ApplyUpdates(tr);
+    FAIL() << "the orphan line was accepted";
+  } catch (const DataError& e) {
+    EXPECT_TRUE(e.message().contains("insert into FW_DOC_LINE")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("FOREIGN KEY")) << e.message().toStdString();
+  }
+  EXPECT_FALSE(tr.active());
+  EXPECT_EQ(cds.ChangeCount(), 2);
+  EXPECT_EQ(names("select NAME from FW_DOC_LINE where ID = 1"), QStringList{"one"});  // rolled back
+}
+
+TEST_F(QueryTest, ReopenQueryRestoresTheCursorAlsoOnFailure) {
+  testsupport::EnsureApplication();
+  exec("insert into FW_DOC (ID, NUM) values (1, 'x')");
+  Query q;
+  q.Transaction = &tr;
+  q.SetSQL("select NUM from FW_DOC");
+  ReopenQuery(q);
+  EXPECT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  q.SetSQL("select NOPE from FW_DOC");
+  EXPECT_THROW(ReopenQuery(q), db::Error);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -1,0 +1,288 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "common/codec.h"
+#include "core/program_folder.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "framework/ib_query_thread.h"
+#include "framework/sib_sql_list.h"
+#include "tools/testsupport/test_database.h"
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// A document list over FW_DOC with its lines, as a register window declares it.
+class DataListTest : public ::testing::Test {
+ protected:
+  testsupport::TestDatabase tdb;
+  db::Database& dbase = tdb.database();
+  db::Transaction listTr{dbase, {"read_committed", "rec_version", "nowait"}};
+  db::Transaction workTr{dbase, {"read_committed", "rec_version", "nowait"}};
+  data::Query work, docQuery, lineQuery;
+  data::MemTable docTable, lineTable;
+  TSIBSqlList list;
+  TSIBSQLItem* doc = nullptr;
+  TSIBSQLItem* lines = nullptr;
+  QStringList errors;
+  QStringList after;
+
+  void SetUp() override {
+    work.Transaction = &workTr;
+    list.Name = "DocList";
+    list.IBTransaction = &listTr;
+    list.IBQueryTemp = &work;
+    doc = list.Items.Add();
+    doc->DisplayName = "Doc";
+    doc->SQL << "select ID, NUM, NOTE, D, SUMMA, AMOUNT, STAMP, DOC_GUID, BODY, PIC from FW_DOC order by ID";
+    doc->IBDataSet = &docQuery;
+    doc->TableName = "FW_DOC";
+    doc->KeyName = "ID";
+    doc->GeneratorName = "GEN_FW_DOC_ID";
+    doc->GuidField = "DOC_GUID";
+    doc->SetMemTable(&docTable);
+    lines = doc->Items.Add();
+    lines->DisplayName = "Lines";
+    lines->SQL << "select ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = :DOC_ID order by ID";
+    lines->IBDataSet = &lineQuery;
+    lines->TableName = "FW_DOC_LINE";
+    lines->KeyName = "ID";
+    lines->GeneratorName = "GEN_FW_DOC_LINE_ID";
+    lines->MasterId = "DOC_ID";
+    lines->SetMemTable(&lineTable);
+    lines->OnItemBeforeOpen = [this](TSIBSQLItem& it) {
+      const data::Field* key = docTable.Active() ? docTable.FindField("ID") : nullptr;
+      it.IBDataSet->ParamByName("DOC_ID").SetValue(key && !key->IsNull() ? QVariant(key->AsInteger()) : QVariant(0));
+    };
+    for (TSIBSQLItem* it : {doc, lines}) {
+      it->OnItemError = [this](TSIBSQLItem& i, const QString& m) { errors << i.DisplayName + ": " + m; };
+      it->OnItemAfterInsert = [this](TSIBSQLItem& i) { after << "insert " + i.DisplayName; };
+      it->OnItemAfterUpdate = [this](TSIBSQLItem& i) { after << "update " + i.DisplayName; };
+    }
+  }
+
+  void exec(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    s.execute();
+    t.commit();
+  }
+  QStringList rows(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    QStringList out;
+    for (s.open(); s.fetch();) {
+      QStringList cells;
+      for (int i = 0; i < s.fieldCount(); ++i) cells << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
+      out << cells.join('|');
+    }
+    return out;
+  }
+  void newDocWithLines(const QString& num) {
+    doc->Open();
+    doc->Append();
+    docTable.Edit();
+    docTable.FieldByName("NUM").SetAsString(num);
+    docTable.Post();
+    for (const char* name : {"first", "second"}) {
+      lines->Append();
+      lineTable.Edit();
+      lineTable.FieldByName("NAME").SetAsString(name);
+      lineTable.Post();
+    }
+  }
+  QString letter(data::MemTable& t) { return t.FieldByName("Action").AsString(); }
+};
+
+}  // namespace
+
+TEST_F(DataListTest, NewMasterWithDetailsSavesWithTheGeneratorsKeys) {
+  exec("set generator GEN_FW_DOC_ID to 40");
+  testsupport::TempDir dir;
+  const QString savedFolder = ProgramFolder();
+  SetProgramFolder(dir.path());
+  list.SetUseDebug(true);
+  newDocWithLines("O'Neil");
+  EXPECT_EQ(lineTable.FieldByName("DOC_ID").AsInteger(), -1);  // the master's temporary key
+  docTable.Edit();
+  docTable.FieldByName("NOTE").SetAsString(u("say \"да\""));
+  docTable.FieldByName("D").SetValue(QDate(2024, 3, 5));
+  docTable.FieldByName("SUMMA").SetAsString("1234,56");
+  docTable.FieldByName("AMOUNT").SetAsFloat(1.0 / 3);
+  docTable.FieldByName("STAMP").SetValue(QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12, 999), Qt::UTC));
+  docTable.FieldByName("BODY").SetAsString(u("длинный текст"));
+  docTable.FieldByName("PIC").SetAsBytes(QByteArray("\x00\x01\x02", 3));
+  docTable.Post();
+  ASSERT_TRUE(list.SaveItem(doc)) << errors.join('\n').toStdString();
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(after, (QStringList{"insert Doc", "insert Lines", "insert Lines"}));
+  // One master row keyed from its generator, two lines with the master's real key
+  EXPECT_EQ(rows("select ID, NUM, NOTE, D, SUMMA, STAMP, BODY, octet_length(PIC), char_length(DOC_GUID) from FW_DOC").join("/").toStdString(),
+            u("41|O'Neil|say ”да”|05.03.2024|1234.56|05.03.2024 10:11:12|длинный текст|3|38").toStdString());
+  EXPECT_EQ(rows("select DOC_ID, NAME from FW_DOC_LINE order by ID"), (QStringList{"41|first", "41|second"}));
+  EXPECT_EQ(rows("select AMOUNT from FW_DOC")[0].left(17), "0.333333333333333");  // the literal's 15 digits
+  // Memory holds the real keys and no letters
+  EXPECT_EQ(docTable.FieldByName("ID").AsInteger(), 41);
+  EXPECT_TRUE(docTable.FieldByName("DOC_GUID").AsString().startsWith('{'));
+  EXPECT_EQ(letter(docTable), "");
+  for (lineTable.First(); !lineTable.Eof(); lineTable.Next()) {
+    EXPECT_EQ(lineTable.FieldByName("DOC_ID").AsInteger(), 41);
+    EXPECT_EQ(letter(lineTable), "");
+  }
+  // The debug log keeps the statement text with its literals
+  const QByteArray log = dir.read("DocList.log");
+  EXPECT_TRUE(log.contains("INSERT INTO FW_DOC (\r\nID,NUM,NOTE,D,SUMMA,AMOUNT,STAMP,DOC_GUID\r\n) VALUES (\r\n'41','O''Neil','say \x94\xE4\xE0\x94','05.03.2024','1234,56',0.333333333333333,'05.03.2024 10:11:12','{"))
+      << win1251::toUnicode(log).toStdString();
+  EXPECT_TRUE(log.contains("Update FW_DOC set PIC = :PIC\r\n where ID = '41'"));
+  SetProgramFolder(savedFolder);
+
+  // An edited row writes UPDATE; a column whose name is inside the key's name is written too
+  docTable.Edit();
+  docTable.FieldByName("D").SetValue(QDate(2025, 1, 2));
+  docTable.FieldByName("NOTE").Clear();
+  docTable.Post();
+  EXPECT_EQ(letter(docTable), "E");
+  after.clear();
+  ASSERT_TRUE(doc->SaveRecord());
+  EXPECT_EQ(after, QStringList{"update Doc"});
+  EXPECT_EQ(rows("select D, NOTE from FW_DOC").join("/").toStdString(), "02.01.2025|<null>");
+
+  // Re-opened from the database, the values come back as saved
+  doc->Open();
+  EXPECT_EQ(docTable.FieldByName("NUM").AsString(), "O'Neil");
+  EXPECT_EQ(docTable.FieldByName("BODY").AsString(), u("длинный текст"));
+  EXPECT_EQ(lineTable.RecordCount(), 2);
+  EXPECT_EQ(list.ItemRecordCount("lines"), 2);
+}
+
+TEST_F(DataListTest, FailingInsertKeepsItsLetterAndSendsNoDetails) {
+  newDocWithLines("BAD");  // refused by the table's check
+  EXPECT_FALSE(doc->ApplyUpdates());
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("Doc: ")) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains("FW_DOC_NUM_OK")) << errors[0].toStdString();
+  EXPECT_TRUE(after.isEmpty());
+  EXPECT_EQ(letter(docTable), "A");
+  lineTable.First();
+  EXPECT_EQ(letter(lineTable), "A");
+  EXPECT_TRUE(rows("select ID from FW_DOC").isEmpty());
+  EXPECT_TRUE(rows("select ID from FW_DOC_LINE").isEmpty());
+  EXPECT_FALSE(list.SaveItem(doc));
+  // Corrected, the same rows go through on the next try
+  docTable.Edit();
+  docTable.FieldByName("NUM").SetAsString("GOOD");
+  docTable.Post();
+  ASSERT_TRUE(doc->ApplyUpdates()) << errors.join('\n').toStdString();
+  const QString key = docTable.FieldByName("ID").AsString();
+  EXPECT_EQ(rows("select DOC_ID from FW_DOC_LINE"), (QStringList{key, key}));
+  // Without a handler the error is shown and logged instead of being lost
+  doc->OnItemError = nullptr;
+  testsupport::MessageBoxAnswerer answerer;
+  doc->Append();
+  docTable.Edit();
+  docTable.FieldByName("NUM").SetAsString("BAD");
+  docTable.Post();
+  EXPECT_FALSE(doc->SaveRecord());
+  ASSERT_EQ(answerer.asked().size(), 1);
+  EXPECT_TRUE(answerer.asked()[0].text.contains("FW_DOC_NUM_OK"));
+}
+
+TEST_F(DataListTest, FailingMasterDeleteLeavesTheDetails) {
+  exec("insert into FW_DOC (ID, NUM) values (1, 'LOCKED')");
+  exec("insert into FW_DOC (ID, NUM) values (2, 'FREE')");
+  for (int i = 1; i <= 4; ++i)
+    exec(QStringLiteral("insert into FW_DOC_LINE (ID, DOC_ID, NAME) values (%1, %2, 'l%1')").arg(i).arg(i <= 2 ? 1 : 2));
+  doc->Open();
+  ASSERT_EQ(docTable.RecordCount(), 2);
+  ASSERT_EQ(lineTable.RecordCount(), 2);
+  doc->DeleteRecord();  // the trigger refuses the locked document
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(u("Документ заблокирован"))) << errors[0].toStdString();
+  EXPECT_EQ(rows("select count(*) from FW_DOC_LINE where DOC_ID = 1"), QStringList{"2"});
+  EXPECT_EQ(docTable.RecordCount(), 2);
+  EXPECT_EQ(lineTable.RecordCount(), 2);
+  EXPECT_FALSE(listTr.active());
+  // The other document goes with its lines
+  docTable.Last();
+  lines->Reopen();
+  doc->DeleteRecord();
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(rows("select ID from FW_DOC"), QStringList{"1"});
+  EXPECT_EQ(rows("select ID from FW_DOC_LINE order by ID"), (QStringList{"1", "2"}));
+  EXPECT_EQ(docTable.RecordCount(), 1);
+  EXPECT_EQ(lineTable.RecordCount(), 0);
+}
+
+TEST_F(DataListTest, BackgroundOpenFillsOnTheUserInterfaceThread) {
+  exec("insert into FW_DOC (ID, NUM) values (1, 'A')");
+  exec("insert into FW_DOC (ID, NUM) values (2, 'B')");
+  doc->UseThread = true;
+  bool opened = false;
+  QThread* openedOn = nullptr;
+  doc->OnItemAfterOpen = [&](TSIBSQLItem&) {
+    opened = true;
+    openedOn = QThread::currentThread();
+  };
+  doc->Open();
+  EXPECT_FALSE(docTable.Active());  // empty until the callback
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+  EXPECT_EQ(openedOn, QCoreApplication::instance()->thread());
+  EXPECT_EQ(docTable.RecordCount(), 2);
+  EXPECT_EQ(lineTable.State(), data::DataSetState::Browse);  // details opened with it
+  ASSERT_TRUE(doc->BackgroundDataSet());
+  EXPECT_NE(doc->BackgroundDataSet()->Transaction, &listTr);  // the worker had a transaction of its own
+  // A select the server refuses ends in OnItemError and a closed table
+  opened = false;
+  doc->SQL = QStringList{"select NOPE from FW_DOC"};
+  doc->Open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 10000));
+  EXPECT_TRUE(errors[0].contains("NOPE")) << errors[0].toStdString();
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(docTable.Active());
+}
+
+TEST_F(DataListTest, RefusedSelectOnOpenAndReopen) {
+  doc->Open();
+  doc->SQL = QStringList{"select NOPE from FW_DOC"};
+  // Open reports the error and lets it reach its caller too
+  EXPECT_THROW(doc->Open(), db::Error);
+  ASSERT_EQ(errors.size(), 1);
+  // Reopen reports it and leaves the table open and empty, its structure kept
+  doc->SQL = QStringList{"select ID, NUM from FW_DOC"};
+  doc->Open();
+  doc->SQL = QStringList{"select NOPE from FW_DOC"};
+  doc->Reopen();
+  EXPECT_EQ(errors.size(), 2);
+  EXPECT_TRUE(docTable.Active());
+  EXPECT_TRUE(docTable.IsEmpty());
+  EXPECT_TRUE(docTable.FindField("NUM"));
+}
+
+TEST_F(DataListTest, QueryThreadRunsAStatementAndCommitsOrRollsBack) {
+  struct Case {
+    const char* sql;
+    bool ok;
+  };
+  for (const Case c : {Case{"insert into FW_DOC (ID, NUM) values (7, 'bg')", true}, Case{"insert into FW_DOC (ID, NUM) values (8, 'BAD')", false}}) {
+    db::Transaction t(dbase);
+    data::Query q;
+    q.Transaction = &t;
+    q.SetSQL(c.sql);
+    QString outcome;
+    bool done = false;
+    auto* thread = new TIBQueryThread(&t, 0, nullptr);
+    thread->Query = &q;
+    thread->OnSuccess = [&](TIBQueryThread&) { outcome = "success"; };
+    thread->OnFailure = [&](TIBQueryThread& th) { outcome = "failure: " + th.ErrorMessage(); };
+    QObject::connect(thread, &QObject::destroyed, [&] { done = true; });
+    thread->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << c.sql;
+    EXPECT_EQ(outcome.startsWith("success"), c.ok) << outcome.toStdString();
+    EXPECT_FALSE(t.active());
+  }
+  EXPECT_EQ(rows("select ID from FW_DOC"), QStringList{"7"});
+}

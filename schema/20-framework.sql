@@ -1,0 +1,63 @@
+-- Objects that the data lists and the dataset layer are exercised on: a document with its
+-- lines, keyed from generators, with the column types that generated statements write.
+
+CREATE GENERATOR GEN_FW_DOC_ID;
+CREATE GENERATOR GEN_FW_DOC_LINE_ID;
+
+CREATE EXCEPTION FW_DOC_LOCKED 'Документ заблокирован';
+
+CREATE TABLE FW_DOC (
+  ID      INTEGER NOT NULL PRIMARY KEY,
+  NUM     VARCHAR(20),
+  NOTE    VARCHAR(100),
+  D       DATE,
+  SUMMA   NUMERIC(15,2),
+  AMOUNT  DOUBLE PRECISION,
+  STAMP   TIMESTAMP,
+  DOC_GUID VARCHAR(38),
+  BODY    BLOB SUB_TYPE TEXT,
+  PIC     BLOB,
+  CONSTRAINT FW_DOC_NUM_OK CHECK (NUM IS NULL OR NUM <> 'BAD')
+);
+
+CREATE TABLE FW_DOC_LINE (
+  ID     INTEGER NOT NULL PRIMARY KEY,
+  DOC_ID INTEGER NOT NULL REFERENCES FW_DOC (ID),
+  NAME   VARCHAR(50) NOT NULL,
+  QTY    INTEGER
+);
+
+-- Ten columns of the usual types for the fetch benchmark.
+CREATE TABLE FW_BENCH (
+  ID      INTEGER NOT NULL PRIMARY KEY,
+  CODE    VARCHAR(10),
+  NAME    VARCHAR(60),
+  NOTE    VARCHAR(40),
+  QTY     SMALLINT,
+  N       INTEGER,
+  BIG     BIGINT,
+  SUMMA   NUMERIC(15,2),
+  AMOUNT  DOUBLE PRECISION,
+  D       DATE
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER FW_DOC_BD FOR FW_DOC ACTIVE BEFORE DELETE POSITION 0 AS
+BEGIN
+  IF (OLD.NUM = 'LOCKED') THEN EXCEPTION FW_DOC_LOCKED;
+END^
+
+CREATE PROCEDURE FW_FILL_BENCH (N INTEGER) AS
+DECLARE VARIABLE I INTEGER = 1;
+BEGIN
+  WHILE (I <= N) DO
+  BEGIN
+    INSERT INTO FW_BENCH (ID, CODE, NAME, NOTE, QTY, N, BIG, SUMMA, AMOUNT, D)
+    VALUES (:I, 'C' || MOD(:I, 1000), 'Поставщик номер ' || :I, 'Примечание ' || MOD(:I, 97),
+            MOD(:I, 300), :I * 3, :I * 100000, :I / 7.0, :I / 3.0, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'));
+    I = I + 1;
+  END
+END^
+
+SET TERM ; ^
