@@ -15,12 +15,15 @@
 #include "core/log_thread.h"
 #include "core/security.h"
 #include "core/shared_sql.h"
+#include "data/dataset_routines.h"
 #include "data/field.h"
 #include "db/error.h"
 #include "db/statement.h"
 #include "orvane_version.h"
 
 TDM* DM = nullptr;
+bool AppClosing = false;
+TFMask FMask;
 
 namespace {
 
@@ -93,6 +96,17 @@ TDM::TDM(QObject* parent, const Clock* clock)
       workstations_(IBTransactWrite),
       messages_(TransactRMess, IBTransactWrite) {
   IBTransactRead.setAutoCommit(true);
+  SlogFile.LogSize = 0;
+  SlogFile.UseTime = true;
+  SlogFile.LimitStr = 32767;
+  SlogFile.MaskDateTime = QStringLiteral("dd.mm.yyyy hh:mm:ss");
+  SlogFile.SetClock(clock);
+  SlogFile.OnGetLogName = [this](TSlogFile*, QString& name) {
+    name = LogDirName() + clock_->now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+  };
+  IBDB.setTraceHook([this](const QString& sql) {
+    if (sqlMonitor_) SlogFile.AddNoTime(sql);
+  });
   IBDB.setUser(QStringLiteral("SYSDBA"));
   IBDB.setAfterConnect([this](db::Database&) { IBDBAfterConnect(); });
   SetId = IniSetId;
@@ -109,8 +123,17 @@ TDM::TDM(QObject* parent, const Clock* clock)
 }
 
 TDM::~TDM() {
+  for (auto it = ownQueries_.begin(); it != ownQueries_.end(); ++it) {
+    delete it.key();
+    delete it.value();
+  }
   if (SharedSql.BoundContext() == this) SharedSql.Bind(nullptr, nullptr, nullptr);
   if (DM == this) DM = nullptr;
+}
+
+void TDM::SetLogDirName(const QString& folder) {
+  logDirName_ = folder;
+  if (!logDirName_.isEmpty() && !logDirName_.endsWith(QLatin1Char('/'))) logDirName_ += QLatin1Char('/');
 }
 
 void TDM::BindSettings() {
@@ -509,12 +532,17 @@ void TDM::SplitReason(data::Field& reason, data::Field& reason1, data::Field& re
 
 bool TDM::IsQueryEmpty(data::DataSet* d) { return !d || !d->Active() || (d->Bof() && d->Eof()); }
 
-void TDM::RefreshDataSet(data::DataSet* d) {
+void TDM::RefreshQuery(data::DataSet* d) { Refresh(d, true); }
+void TDM::RefreshDataSet(data::DataSet* d) { Refresh(d, false); }
+
+void TDM::Refresh(data::DataSet* d, bool commit) {
   if (!d) return;
   try {
     if (d->Active() && d->RecordCount() > 1) {
       const int recNo = d->RecNo();
       d->DisableControls();
+      if (auto* q = dynamic_cast<data::Query*>(d); commit && q && q->Transaction && q->Transaction->active())
+        q->Transaction->commit();
       d->Close();
       d->Open();
       try {
@@ -553,10 +581,91 @@ void TDM::RefreshDataSetAt(data::DataSet* d, const QString& keyField) {
   }
 }
 
+data::Query* TDM::NewQuery() {
+  auto* q = new data::Query;
+  auto* t = new db::Transaction(IBDB);
+  q->Database = &IBDB;
+  q->Transaction = t;
+  ownQueries_.insert(q, t);
+  return q;
+}
+
+void TDM::FreeQuery(data::Query*& q) {
+  if (!q) return;
+  q->Close();
+  delete ownQueries_.take(q);
+  delete q;
+  q = nullptr;
+}
+
 // ---------------------------------------------------------------- look-ups and checks
 
 bool TDM::IsDateValidForCurrency(const QDate& date) const {
   return dmrules::IsDateValidForCurrency(CurrencyActive, CurrencyCode, date);
+}
+
+namespace {
+
+// Runs a selectable sum procedure with the line's fields as its parameters and the given
+// overrides; the sum in 1/10000 units, 0 when it is null.
+qint64 LineSum(db::Database& d, db::Transaction& t, const QString& sql, data::DataSet& line,
+               const QList<QPair<QString, QVariant>>& overrides) {
+  data::Query q;
+  q.Database = &d;
+  q.Transaction = &t;
+  q.SetSQL(sql);
+  data::CopyFieldsToParams(line, q.GetParams());
+  for (const auto& [name, value] : overrides) q.ParamByName(name).SetValue(value);
+  q.Open();
+  const qint64 sum = q.IsEmpty() ? 0 : q.GetField(0)->AsCurrency();
+  q.Close();
+  return sum;
+}
+
+QVariant MasterIdOf(data::DataSet& line) {
+  data::Field* f = line.FindField(QStringLiteral("MasterId"));
+  return f ? f->Value() : QVariant();
+}
+
+}  // namespace
+
+qint64 TDM::PossibleItemSum(data::DataSet& line, int finId, int organization, int chapter, int dType,
+                            const QDate& docDate, int source) {
+  const QDate serverDate = ReadServerDate();
+  const QDate date = docDate.isValid() && docDate > serverDate ? docDate : serverDate;
+  const int quarter = IsClosingDB ? 4 : DateQuarter(date);
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select DSUM from SP_GETPOSSIBLESUM(:SETID, :FINID, :DOCID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM, :KVARTAL, :DTYPE, :SOURCE)"),
+                 line,
+                 {{QStringLiteral("DOCID"), MasterIdOf(line)},
+                  {QStringLiteral("SETID"), SetId},
+                  {QStringLiteral("FINID"), finId},
+                  {QStringLiteral("CHAPTER"), chapter},
+                  {QStringLiteral("ORGANIZATION"), organization},
+                  {QStringLiteral("KVARTAL"), quarter},
+                  {QStringLiteral("DTYPE"), dType},
+                  {QStringLiteral("SOURCE"), source}});
+}
+
+qint64 TDM::PossibleContractSum(data::DataSet& line, int organization) {
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select CONTROSTSUM from SP_GETPOSSIBLECONTRSUM(:DOCID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM)"),
+                 line, {{QStringLiteral("DOCID"), MasterIdOf(line)}, {QStringLiteral("ORGANIZATION"), organization}});
+}
+
+qint64 TDM::ReserveSum(data::DataSet& line, int organization) {
+  return LineSum(IBDB, IBTransactRead,
+                 QStringLiteral("select RESERVSUM from SP_GETRESERVSUM(:SETID, :FINID, :CHAPTER, :ORGANIZATION, "
+                                ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, :SUBPROGRAM, :ARTICLE, "
+                                ":SUBARTICLE, :ITEM)"),
+                 line,
+                 {{QStringLiteral("SETID"), SetId},
+                  {QStringLiteral("FINID"), FinId},
+                  {QStringLiteral("ORGANIZATION"), organization}});
 }
 
 bool TDM::CheckUnk(const QString& unp) {

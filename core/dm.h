@@ -18,8 +18,10 @@
 #include "core/db_facts.h"
 #include "core/doc_checksums.h"
 #include "core/edit_locks.h"
+#include "core/fmask.h"
 #include "core/ibdatabase_ini.h"
 #include "core/received_messages.h"
+#include "core/slog_file.h"
 #include "core/working_context.h"
 #include "core/workstations.h"
 #include "common/objectlist.h"
@@ -92,6 +94,16 @@ class TDM : public QObject, public WorkingContext {
   TSIBSQLItem* ItemMessRdata = nullptr;
   TSIBSQLItem* ItemMessUsersRead = nullptr;
 
+  // The day log: LogDirName followed by the date as "yyyymmdd" and ".log".
+  TSlogFile SlogFile;
+  // The archive folder of the main exchange listener, with a trailing "/"; empty while the
+  // mail data module does not exist. The mail data module sets it.
+  QString LogDirName() const { return logDirName_; }
+  void SetLogDirName(const QString& folder);
+  // The SQL monitor: every statement text goes to the day log without a time stamp.
+  bool SqlMonitorEnabled() const { return sqlMonitor_; }
+  void SetSqlMonitorEnabled(bool on) { sqlMonitor_ = on; }
+
   bool UnpListChanged = false;
   bool AutoUpdateDB = false;
   // Set when the program's sound object exists.
@@ -145,11 +157,22 @@ class TDM : public QObject, public WorkingContext {
 
   // Refresh of a data set, keeping the row.
   static bool IsQueryEmpty(data::DataSet* dataSet);
+  // As RefreshDataSet, committing a query's transaction before it reopens.
+  void RefreshQuery(data::DataSet* dataSet);
   void RefreshDataSet(data::DataSet* dataSet);
   void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+  // A query on IBDB with a transaction of its own; FreeQuery frees both and clears the
+  // pointer.
+  data::Query* NewQuery();
+  void FreeQuery(data::Query*& query);
 
   // Shared look-ups and checks.
   bool IsDateValidForCurrency(const QDate& date) const;
+  // Sums of the classification line of the data set's current row, in 1/10000 units.
+  qint64 PossibleItemSum(data::DataSet& dataSet, int finId, int organization, int chapter, int dType,
+                         const QDate& docDate, int source);
+  qint64 PossibleContractSum(data::DataSet& dataSet, int organization);
+  qint64 ReserveSum(data::DataSet& dataSet, int organization);
   bool CheckUnk(const QString& unp);
   bool CheckFinBody(int finId);
   bool IsTreasuryPayerAccount(const QString& account);
@@ -214,6 +237,10 @@ class TDM : public QObject, public WorkingContext {
   void MessChildBeforeOpen(TSIBSQLItem& item);
   void WorkStBeforeOpen(TSIBSQLItem& item);
   data::Query qrWorkSt_, qrMessRMail_, qrMessRData_, qrMessUsersRead_;
+  void Refresh(data::DataSet* dataSet, bool commit);
+  QHash<data::Query*, db::Transaction*> ownQueries_;
+  QString logDirName_;
+  bool sqlMonitor_ = false;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();
 
@@ -240,3 +267,8 @@ class TDM : public QObject, public WorkingContext {
 
 // The one instance; null before the program creates it.
 extern TDM* DM;
+// Set while the main window closes or reconnects: the main timer and the FTP window then
+// start no new work.
+extern bool AppClosing;
+// The program's date and time text recogniser, used by the mail subsystem.
+extern TFMask FMask;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+#include "common/codec.h"
 #include "core/app_settings.h"
 #include "core/program_folder.h"
 #include "core/dm_test_helpers.h"
@@ -437,6 +438,88 @@ TEST_F(DMTest, SharedListsOpen) {
   // the demo bank with its UNP once.
   EXPECT_EQ(dm->MtVBenef.RecordCount(), 5);
   EXPECT_EQ(dm->MtOrganizations.RecordCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
+  Connect();
+  data::Query* q = dm->NewQuery();
+  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE order by DOMENCODE"));
+  q->Open();
+  q->Next();
+  q->Next();
+  EXPECT_EQ(q->FieldByName(QStringLiteral("DOMENCODE")).AsInteger(), 24000);
+  Exec(Other(), "INSERT INTO DOMENTYPE (DOMENCODE, DOMENNAME) VALUES (10000, 'first')");
+  dm->RefreshQuery(q);
+  EXPECT_EQ(q->RecordCount(), 5) << "the new row is seen";
+  EXPECT_EQ(q->RecNo(), 3);
+  dm->RefreshDataSetAt(q, QStringLiteral("DOMENCODE"));
+  EXPECT_EQ(q->FieldByName(QStringLiteral("DOMENCODE")).AsInteger(), 22000) << "located again by its key";
+
+  testsupport::MessageBoxAnswerer answerer;
+  q->Close();
+  q->Transaction->commit();
+  Exec(Other(), "DROP TABLE MAILPATH");
+  Exec(Other(), "DROP TABLE DOMENTYPE");
+  dm->RefreshDataSet(q);
+  ASSERT_EQ(answerer.asked().size(), 1);
+  EXPECT_TRUE(answerer.asked()[0].text.contains(QLatin1String("DOMENTYPE"))) << answerer.asked()[0].text.toStdString();
+  EXPECT_FALSE(q->Active());
+  dm->FreeQuery(q);
+  EXPECT_EQ(q, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, TheSqlMonitorWritesStatementsToTheDayLog) {
+  dm->SetLogDirName(dir.path());
+  clock.set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+  EXPECT_EQ(dm->SlogFile.LogName(), dir.file(QStringLiteral("20260305.log")));
+  Connect();
+  dm->SetSqlMonitorEnabled(true);
+  dm->ReadServerDate();
+  dm->SetSqlMonitorEnabled(false);
+  dm->ReadVersionBase();
+  const QString log = win1251::toUnicode(dir.read(QStringLiteral("20260305.log")));
+  EXPECT_TRUE(log.contains(QLatin1String("CURRENT_DATE as date"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QLatin1String("VERSIONBASE")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, PossibleItemSumTakesTheLaterDatesQuarter) {
+  Connect();
+  Exec(Other(), "ALTER PROCEDURE SP_GETPOSSIBLESUM (SETID INTEGER, FINID INTEGER, DOCID INTEGER, CHAPTER INTEGER, "
+                "ORGANIZATION INTEGER, SECTION INTEGER, SUBSECTION INTEGER, DVIEW INTEGER, PARAGRAPH INTEGER, "
+                "PROGRAM INTEGER, SUBPROGRAM INTEGER, ARTICLE INTEGER, SUBARTICLE INTEGER, ITEM INTEGER, "
+                "KVARTAL SMALLINT, DTYPE SMALLINT, SOURCE SMALLINT) RETURNS (DSUM NUMERIC(18, 4)) AS "
+                "BEGIN DSUM = KVARTAL * 1000 + DOCID * 10 + ARTICLE + SETID / 100.00; SUSPEND; END");
+  data::MemTable line;
+  line.AddFieldDef(QStringLiteral("MASTERID"), data::FieldType::Integer);
+  line.AddFieldDef(QStringLiteral("ARTICLE"), data::FieldType::Integer);
+  line.CreateTable();
+  line.Open();
+  line.Append();
+  line.FieldByName(QStringLiteral("MASTERID")).SetAsInteger(7);
+  line.FieldByName(QStringLiteral("ARTICLE")).SetAsInteger(3);
+  line.Post();
+  const QDate today = QDate::currentDate();
+  auto quarterOf = [](const QDate& d) { return (d.month() - 1) / 3 + 1; };
+  auto sum = [&](const QDate& docDate) { return dm->PossibleItemSum(line, 90100, 1001, 10, 1, docDate, 0); };
+  const QDate later = today.addMonths(3);
+  EXPECT_EQ(sum(later), (quarterOf(later) * 1000 + 73) * 10000 + 200) << "a document dated ahead";
+  EXPECT_EQ(sum(today.addMonths(-6)), (quarterOf(today) * 1000 + 73) * 10000 + 200) << "a back-dated one";
+  dm->IsClosingDB = true;
+  EXPECT_EQ(sum(today), (4 * 1000 + 73) * 10000 + 200);
+  EXPECT_EQ(dm->ReserveSum(line, 1001), 0);
+  EXPECT_EQ(dm->PossibleContractSum(line, 1001), 0);
 }
 
 }  // namespace
