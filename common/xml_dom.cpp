@@ -102,36 +102,6 @@ void XmlNode::setText(const QString& text) {
 
 namespace {
 
-bool needsEscape(const QString& s, bool attribute) {
-  for (QChar c : s) {
-    const char16_t u = c.unicode();
-    if (u == '&' || u == '<' || u == '>' || (attribute && u == '"')) return true;
-  }
-  return false;
-}
-
-QString escape(const QString& s, bool attribute) {
-  if (!needsEscape(s, attribute)) return s;
-  QString out;
-  out.reserve(s.size() + 16);
-  for (QChar c : s) {
-    switch (c.unicode()) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
-      case '"':
-        if (attribute) {
-          out += QLatin1String("&quot;");
-          break;
-        }
-        out += c;
-        break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 void indent(QByteArray& out, int depth) { out.append(2 * depth, ' '); }
 
 void put(QByteArray& out, const QString& s) { out += win1251::fromUnicode(s); }
@@ -203,8 +173,7 @@ bool isBlank(const QString& s) {
 
 }  // namespace
 
-QString XmlEscapeText(const QString& text) { return escape(text, false); }
-QString XmlEscapeAttribute(const QString& text) { return escape(text, true); }
+void AppendXmlText(QByteArray& out, const QString& text, bool attribute) { putEscaped(out, text, attribute); }
 
 void WriteXmlElement(QByteArray& out, const XmlNode& e, int depth) {
   indent(out, depth);

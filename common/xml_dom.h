@@ -90,9 +90,9 @@ inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"wind
 QByteArray WriteXmlElement(const XmlNode& element);
 void WriteXmlElement(QByteArray& out, const XmlNode& element, int depth);
 
-// "&", "<" and ">" as references; in attributes also the double quote.
-QString XmlEscapeText(const QString& text);
-QString XmlEscapeAttribute(const QString& text);
+// Appends the text in windows-1251 with "&", "<" and ">" as references (in attributes also
+// the double quote).
+void AppendXmlText(QByteArray& out, const QString& text, bool attribute = false);
 
 // A document held as text, as bytes for the parser: windows-1251 when its declaration names
 // another encoding than UTF-8, otherwise UTF-8.

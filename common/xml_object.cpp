@@ -54,7 +54,7 @@ void writeProperties(QByteArray& out, XmlPersistent& object, int depth) {
         out += '<';
         put(out, p.name);
         out += '>';
-        put(out, XmlEscapeText(p.get()));
+        AppendXmlText(out, p.get());
         out += "</";
         put(out, p.name);
         out += '>';
