@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include "common/codec.h"
 #include "common/logsink.h"
@@ -109,6 +111,11 @@ TDM::TDM(QObject* parent, const Clock* clock)
     if (sqlMonitor_) SlogFile.AddNoTime(sql);
   });
   IBDB.setUser(QStringLiteral("SYSDBA"));
+  if (SoundDeviceExists()) {
+    Sound = std::make_unique<TAudioObject>();
+    Sound->SetVolume(97);
+    Sound->SetGlobalVolumes(97);
+  }
   IBDB.setAfterConnect([this](db::Database&) { IBDBAfterConnect(); });
   SetId = IniSetId;
   OwnerUnp = QStringLiteral("0");
@@ -470,11 +477,41 @@ bool TDM::ReadAutoUpdate() {
   }
 }
 
-bool TDM::UseSound() const {
-  const QString value = AppIni ? AppIni->ReadString(QStringLiteral("Common"), QStringLiteral("UseSound"),
-                                                    QStringLiteral("TRUE"))
-                               : QStringLiteral("TRUE");
-  return AnsiUpperCase(value) == QLatin1String("TRUE") && HasSoundObject;
+bool TDM::UseSound() {
+  if (!useSound_.tested()) {
+    const QString value = AppIni ? AppIni->ReadString(QStringLiteral("Common"), QStringLiteral("UseSound"),
+                                                      QStringLiteral("TRUE"))
+                                 : QStringLiteral("TRUE");
+    // Any other value stays untested, so it is read again next time.
+    if (AnsiUpperCase(value) != QLatin1String("TRUE")) return false;
+    useSound_.set(Sound != nullptr);
+  }
+  return useSound_.yes();
+}
+
+bool TDM::LoadResourceStream(const QString& name, QByteArray& bytes) {
+  QFile f(QStringLiteral(":/") + name);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bytes = f.readAll();
+  return true;
+}
+
+void TDM::PlayMessageSound() {
+  if (!UseRMess() || !UseSound()) return;
+  const QString folder = AppDataSubFolder(ProgramBaseName());
+  QDir().mkpath(folder);
+  const QString file = folder + QStringLiteral("Sound.mp3");
+  try {
+    if (!QFile::exists(file)) {
+      QByteArray sound;
+      if (!LoadResourceStream(QStringLiteral("SNDMESS"), sound))
+        throw std::runtime_error("the message sound is missing from the program");
+      WriteFileAtomically(file, sound);
+    }
+    Sound->Play(file);
+  } catch (const std::exception& e) {
+    LogError(QString::fromLocal8Bit(e.what()));
+  }
 }
 
 bool TDM::IsAdminMode() {

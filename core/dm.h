@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/audio.h"
 #include "core/clock.h"
 #include "core/db_facts.h"
 #include "core/doc_checksums.h"
@@ -114,8 +115,8 @@ class TDM : public QObject, public WorkingContext {
 
   bool UnpListChanged = false;
   bool AutoUpdateDB = false;
-  // Set when the program's sound object exists.
-  bool HasSoundObject = false;
+  // The program's sound object; none where the system has no sound device.
+  std::unique_ptr<TAudioObject> Sound;
 
   // Connection.
   void IBDBAfterConnect();
@@ -149,7 +150,13 @@ class TDM : public QObject, public WorkingContext {
   QString VersionBase();
   QString ReadVersionBase();
   bool ReadAutoUpdate();
-  bool UseSound() const;
+  // [Common] UseSound is "TRUE" (the default) and the sound object exists.
+  bool UseSound();
+  // Plays "Sound.mp3" of the program's folder under the user's application data, writing
+  // the program's own message sound there first when the file is missing.
+  void PlayMessageSound();
+  // The program resource of that name (a Qt resource ":/<name>"); false when there is none.
+  static bool LoadResourceStream(const QString& name, QByteArray& bytes);
   // The process runs with administrator rights; asked once.
   bool IsAdminMode();
   QString ComputerName() const { return locks_.ComputerName(); }
@@ -252,6 +259,7 @@ class TDM : public QObject, public WorkingContext {
   QHash<data::Query*, db::Transaction*> ownQueries_;
   QString logDirName_;
   TriState adminMode_;
+  TriState useSound_;
   bool sqlMonitor_ = false;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();

@@ -5,6 +5,9 @@
 
 #include "common/codec.h"
 #include "core/app_settings.h"
+#include "core/fileutils.h"
+#include <QDir>
+#include <QStandardPaths>
 #include "core/program_folder.h"
 #include "core/dm_test_helpers.h"
 #include "core/security.h"
@@ -542,6 +545,62 @@ TEST_F(DMTest, EverySharedQueryOpensOnTheReferenceSchema) {
   dm->ibqDataSet.Open();
   EXPECT_EQ(dm->ibqDataSet.FieldByName(QStringLiteral("NAME")).AsString(),
             QString::number(QDate::currentDate().year()) + QStringLiteral(" год"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sound device that remembers what it was asked to play.
+class RecordingOutput : public SoundOutput {
+ public:
+  explicit RecordingOutput(QStringList* played) : played_(played) {}
+  bool DeviceExists() override { return true; }
+  QStringList DeviceDescriptions() override { return {QStringLiteral("test")}; }
+  bool Open(const QString& fileName, qint64& lengthBytes) override {
+    opened_ = fileName;
+    lengthBytes = 1000;
+    return true;
+  }
+  void Play() override { played_->append(opened_); }
+  void Stop() override {}
+  void Close() override {}
+  qint64 PositionBytes() override { return 0; }
+  double BytesToSeconds(qint64 bytes) override { return bytes / 1000.0; }
+  void SetVolume(double) override {}
+  void SetEqualizer(const std::array<int, 10>&, const std::array<int, 10>&) override {}
+  void SetBufferSeconds(double) override {}
+
+ private:
+  QStringList* played_;
+  QString opened_;
+};
+
+TEST_F(DMTest, TheMessageSoundFollowsTheSetting) {
+  QStandardPaths::setTestModeEnabled(true);
+  Connect();
+  QStringList played;
+  dm->Sound = std::make_unique<TAudioObject>(nullptr, std::make_unique<RecordingOutput>(&played));
+  const QString folder = AppDataSubFolder(ProgramBaseName());
+  QDir().mkpath(folder);
+  QFile f(folder + QStringLiteral("Sound.mp3"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ID3");
+  f.close();
+
+  AppIni->WriteString(QStringLiteral("Common"), QStringLiteral("UseSound"), QStringLiteral("false"));
+  dm->PlayMessageSound();
+  EXPECT_TRUE(played.isEmpty());
+  AppIni->WriteString(QStringLiteral("Common"), QStringLiteral("UseSound"), QStringLiteral("True"));
+  dm->PlayMessageSound();
+  EXPECT_EQ(played, QStringList{f.fileName()}) << "read again after a value other than TRUE";
+
+  dm->Sound.reset();
+  TDM without;
+  without.Sound.reset();
+  AppIni->WriteString(QStringLiteral("Common"), QStringLiteral("UseSound"), QStringLiteral("TRUE"));
+  EXPECT_EQ(without.UseSound(), false) << "no sound object, no sound";
+  QFile::remove(f.fileName());
 }
 
 }  // namespace
