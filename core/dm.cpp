@@ -274,12 +274,16 @@ void TDM::LoadUnpList() {
 }
 
 void TDM::ReloadMailPaths() {
-  db::Statement s(IBTransactRead, QStringLiteral(
-                                      "select D.DOMENNAME, M.DOMENCODE, M.MAILIN, M.MAILOUT, M.MAILARCH, M.MAILERR "
-                                      "from MAILPATH M join DOMENTYPE D on D.DOMENCODE = M.DOMENCODE "
-                                      "where /*Filter*/ 1=1 order by M.DOMENCODE"));
-  s.open();
-  CopyRows(s, cdsMailPath);
+  ibqMailPath.Close();
+  cdsMailPath.DeleteTable();
+  ibqMailPath.Open();
+  struct Closer {
+    data::CachedDataSet& q;
+    ~Closer() { q.Close(); }
+  } closer{ibqMailPath};
+  cdsMailPath.LoadFromDataSet(ibqMailPath);
+  cdsMailPath.Open();
+  cdsMailPath.First();
   cdsMailPath.FieldByName(QStringLiteral("DOMENNAME")).SetDisplayLabel(QStringLiteral("Домен"));
   cdsMailPath.FieldByName(QStringLiteral("DOMENCODE")).SetDisplayLabel(QStringLiteral("Код"));
 }

@@ -26,6 +26,7 @@
 #include "core/working_context.h"
 #include "core/workstations.h"
 #include "common/objectlist.h"
+#include "data/cached_updates.h"
 #include "data/memtable.h"
 #include "data/query.h"
 #include "framework/sib_sql_list.h"
@@ -83,10 +84,13 @@ class TDM : public QObject, public WorkingContext {
   // Shared queries of the windows, on IBDB and IBTransactRead; their before-open events set
   // the parameters from the working context.
   data::Query ibqDataSet, ibqUser, ibqUnpList, ibqUnpList2, ibqBudget, ibqFinIdToBudget, ibqOptions2, ibqBudgetLevel,
-      ibqMailOptions, ibqCurrency, ibqOrganization, ibqVbsGrp, ibqMailPath, ibqBanks, ibqFindBank,
+      ibqMailOptions, ibqCurrency, ibqOrganization, ibqVbsGrp, qrMailPath, ibqBanks, ibqFindBank,
       ibqSubstituteChapter, ibqFStatesDoc, ibqFStatesDoc2, ibqErrMessages, ibqViewDocument, ibqSource, ibqProviders,
       ibqTreasury, ibqUNKBux, ibqSetIdUnion, QrBookFS, QrProvAgn;
   QList<data::Query*> SharedQueries();
+  // The mail folders as the settings window edits them: cached changes written to MAILPATH
+  // (on IBTransactWrite) by domain code; read from qrMailPath.
+  data::CachedDataSet ibqMailPath;
 
   // The data list of the shared items and the named statement texts behind them.
   TSIBSqlList DmSqlList;

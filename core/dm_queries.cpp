@@ -16,7 +16,7 @@ const QString kUnpListTail = QStringLiteral(
 QList<data::Query*> TDM::SharedQueries() {
   return {&ibqDataSet,      &ibqUser,          &ibqUnpList,          &ibqUnpList2,    &ibqBudget,
           &ibqFinIdToBudget, &ibqOptions2,     &ibqBudgetLevel,      &ibqMailOptions, &ibqCurrency,
-          &ibqOrganization, &ibqVbsGrp,        &ibqMailPath,         &ibqBanks,       &ibqFindBank,
+          &ibqOrganization, &ibqVbsGrp,        &qrMailPath,         &ibqBanks,       &ibqFindBank,
           &ibqSubstituteChapter, &ibqFStatesDoc, &ibqFStatesDoc2,    &ibqErrMessages, &ibqViewDocument,
           &ibqSource,       &ibqProviders,     &ibqTreasury,         &ibqUNKBux,      &ibqSetIdUnion,
           &QrBookFS,        &QrProvAgn};
@@ -60,7 +60,7 @@ void TDM::SetUpQueries() {
       {&ibqVbsGrp, "ibqVbsGrp",
        QStringLiteral("select distinct VBSGRP from VBSGROUP where SETID = :SETID and ORGANIZATION = :ORGANIZATION "
                       "order by 1")},
-      {&ibqMailPath, "ibqMailPath",
+      {&qrMailPath, "qrMailPath",
        QStringLiteral("select D.DOMENNAME, M.DOMENCODE, M.MAILIN, M.MAILOUT, M.MAILARCH, M.MAILERR from MAILPATH M "
                       "join DOMENTYPE D on D.DOMENCODE = M.DOMENCODE where /*Filter*/ 1=1 order by M.DOMENCODE")},
       {&ibqBanks, "ibqBanks",
@@ -108,6 +108,16 @@ void TDM::SetUpQueries() {
     e.q->Transaction = &IBTransactRead;
     e.q->SetSQL(e.sql);
   }
+
+  ibqMailPath.Name = QStringLiteral("ibqMailPath");
+  ibqMailPath.Provider = &qrMailPath;
+  ibqMailPath.InsertSQL = QStringLiteral(
+      "insert into MAILPATH (DomenCode, MailIn, MailOut, MailArch, MailErr) values (:DomenCode, :MailIn, :MailOut, "
+      ":MailArch, :MailErr)");
+  ibqMailPath.ModifySQL = QStringLiteral(
+      "update MAILPATH set MailIn = :MailIn, MailOut = :MailOut, MailArch = :MailArch, MailErr = :MailErr "
+      "where DomenCode = :OLD_DomenCode");
+  ibqMailPath.DeleteSQL = QStringLiteral("delete from MAILPATH where DomenCode = :OLD_DomenCode");
 
   ibqDataSet.BeforeOpen = [this](data::DataSet&) {
     ibqDataSet.ParamByName(QStringLiteral("Budget")).SetAsInteger(Budget == 5 ? 5 : 0);

@@ -604,3 +604,25 @@ TEST_F(DMTest, TheMessageSoundFollowsTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, MailFoldersEditedInTheCacheReachTheCopyAfterReload) {
+  Connect();
+  ASSERT_EQ(dm->cdsMailPath.RecordCount(), 3);
+  EXPECT_EQ(dm->cdsMailPath.FieldByName(QStringLiteral("DOMENNAME")).DisplayLabel(), QStringLiteral("Домен"));
+  EXPECT_FALSE(dm->ibqMailPath.Active()) << "closed again after the copy";
+
+  dm->ibqMailPath.Open();
+  ASSERT_TRUE(dm->ibqMailPath.Locate(QStringLiteral("DOMENCODE"), 24000));
+  dm->ibqMailPath.Edit();
+  dm->ibqMailPath.FieldByName(QStringLiteral("MAILIN")).SetAsString(QStringLiteral("/srv/mail/in'1"));
+  dm->ibqMailPath.Post();
+  dm->ibqMailPath.ApplyUpdates(dm->IBTransactWrite);
+  dm->ReloadMailPaths();
+  ASSERT_TRUE(dm->cdsMailPath.Locate(QStringLiteral("DOMENCODE"), 24000));
+  EXPECT_EQ(dm->cdsMailPath.FieldByName(QStringLiteral("MAILIN")).AsString(), QStringLiteral("/srv/mail/in'1"));
+  EXPECT_EQ(Count(Other(), "SELECT count(*) FROM MAILPATH WHERE MAILIN = '/srv/mail/in''1'"), 1);
+}
+
+}  // namespace
