@@ -99,6 +99,11 @@ TDM::TDM(QObject* parent, const Clock* clock)
       workstations_(IBTransactWrite),
       messages_(TransactRMess, IBTransactWrite) {
   IBTransactRead.setAutoCommit(true);
+  TimerSettings.setSingleShot(true);
+  connect(&TimerSettings, &QTimer::timeout, this, [this] {
+    TimerSettings.stop();
+    ResetFormatSettings();
+  });
   SlogFile.LogSize = 0;
   SlogFile.UseTime = true;
   SlogFile.LimitStr = 32767;
@@ -129,6 +134,11 @@ TDM::TDM(QObject* parent, const Clock* clock)
   SharedSql.Bind(&IBDB, &IBTransactSQL, this);
   SetUpDataLists();
   SetUpQueries();
+  // The pictures of the log pane's lines, when the program carries them.
+  QByteArray picture;
+  if (LoadResourceStream(QStringLiteral("GOOD"), picture)) LogPicGood = picture;
+  if (LoadResourceStream(QStringLiteral("WARN"), picture)) LogPicWarn = picture;
+  if (LoadResourceStream(QStringLiteral("ERR"), picture)) LogPicError = picture;
 }
 
 TDM::~TDM() {
@@ -192,17 +202,15 @@ void TDM::IBDBAfterConnect() {
   int found = 0;
   bool switchTo = false;
   {
-    db::Statement s(IBTransactRead, QStringLiteral(
-                                        "select SETID as ID, DYEAR, DYEAR || ' год' as NAME, NAME as NAME2, BUDGET "
-                                        "from DATASET where BUDGET = :Budget order by SETID desc"));
-    s.param(QStringLiteral("Budget")).setInt(Budget == 5 ? 5 : 0);
-    const int year = clock_->now().date().year();
-    for (s.open(); s.fetch();)
-      if (s.field(QStringLiteral("DYEAR")).asInt() == year) {
-        found = s.field(QStringLiteral("ID")).asInt();
-        switchTo = found != SetId;
-        break;
-      }
+    struct Closer {
+      data::Query& q;
+      ~Closer() { q.Close(); }
+    } closer{ibqDataSet};
+    ibqDataSet.Open();
+    if (ibqDataSet.Locate(QStringLiteral("DYEAR"), clock_->now().date().year())) {
+      found = ibqDataSet.FieldByName(QStringLiteral("ID")).AsInteger();
+      switchTo = found != SetId;
+    }
   }
   if (switchTo) SetDataSet(found);
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -106,6 +107,9 @@ class TDM : public QObject, public WorkingContext {
   TSIBSQLItem* ItemMessRMail = nullptr;
   TSIBSQLItem* ItemMessRdata = nullptr;
   TSIBSQLItem* ItemMessUsersRead = nullptr;
+
+  // One-shot reset of the program's format settings, armed by the register windows.
+  QTimer TimerSettings;
 
   // The day log: LogDirName followed by the date as "yyyymmdd" and ".log".
   TSlogFile SlogFile;
