@@ -221,6 +221,15 @@ void TDM::IBDBAfterConnect() {
   for (TSIBSQLItem* item : {VBenefItem, BookPayTypeItem, OrganizationsItem}) item->Close(true);
 }
 
+void TDM::ForgetConnectionFacts() {
+  versionEngine_.clear();
+  workstations_.ForgetDBGUID();
+  messages_.SetUseRMess(false);
+  workstations_.SetUseWorkSt(false);
+  locks_.SetUseLocks(false);
+  locks_.ForgetAttachment();
+}
+
 int TDM::ProbeDatabaseFile(const QString& path, QString& info) {
   db::Database probe(path);
   probe.setUser(DbUserName);
@@ -238,7 +247,7 @@ int TDM::ProbeDatabaseFile(const QString& path, QString& info) {
     if (e.hasGdsCode(kIoError)) return dmrules::ProbeFileFailed;
     return dmrules::ClassifyProbeError(e.text());
   } catch (const std::exception& e) {
-    info = QString::fromLocal8Bit(e.what());
+    info = QString::fromUtf8(e.what());
     return dmrules::ProbeOtherError;
   }
 }
@@ -522,7 +531,7 @@ void TDM::PlayMessageSound() {
     }
     Sound->Play(file);
   } catch (const std::exception& e) {
-    LogError(QString::fromLocal8Bit(e.what()));
+    LogError(QString::fromUtf8(e.what()));
   }
 }
 

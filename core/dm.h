@@ -128,6 +128,9 @@ class TDM : public QObject, public WorkingContext {
 
   // Connection.
   void IBDBAfterConnect();
+  // What the main window forgets when it reconnects: the engine version, the database
+  // identifier, the optional-table tests and the attachment id.
+  void ForgetConnectionFacts();
   // 0 with the server's version text; -2 when the file cannot be opened, -1 when the login
   // is refused, -3 for any other failure, each with the error text.
   int ProbeDatabaseFile(const QString& path, QString& info);
@@ -279,7 +282,6 @@ class TDM : public QObject, public WorkingContext {
   ReceivedMessages messages_;
   QDate serverDate_;
   QString versionEngine_;
-  bool versionEngineRead_ = false;
   QString versionBase_;
   bool showMnuReconnect_ = false;
   int finIdBudgetParam_ = -1;

@@ -626,3 +626,27 @@ TEST_F(DMTest, MailFoldersEditedInTheCacheReachTheCopyAfterReload) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, AReconnectionForgetsTheFactsOfTheOldDatabase) {
+  Connect();
+  const QString guid = dm->DBGUID();
+  ASSERT_TRUE(dm->UseLocks());
+  ASSERT_TRUE(dm->UseRMess());
+  dm->IBDB.close();
+  // The next database has none of the optional tables.
+  testsupport::TestDatabase second;
+  for (const char* t : {"DOCLOCKS", "MESS_RMAIL", "WORKSTATIONS"})
+    dmtest::DropOptionalTable(second.database(), QLatin1String(t));
+  second.database().close();
+  dm->IBDB.setDatabaseName(second.connectionString());
+  Connect();
+  dm->ForgetConnectionFacts();
+  EXPECT_FALSE(dm->UseLocks());
+  EXPECT_FALSE(dm->UseRMess());
+  EXPECT_FALSE(dm->UseWorkSt());
+  EXPECT_NE(dm->DBGUID(), guid);
+}
+
+}  // namespace

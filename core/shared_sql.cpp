@@ -90,7 +90,7 @@ bool DeletePaymentDoc(int docId) {
   } catch (const db::Error& e) {
     MsgBox(e.text(), QString(), mb::OK);
   } catch (const std::exception& e) {
-    MsgBox(QString::fromLocal8Bit(e.what()), QString(), mb::OK);
+    MsgBox(QString::fromUtf8(e.what()), QString(), mb::OK);
   }
   return false;
 }
