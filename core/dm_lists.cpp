@@ -85,6 +85,8 @@ void TDM::SetUpDataLists() {
   auto queryBeforeOpen = [this](TSIBSQLItem& it) { ItemQueryBeforeOpen(it); };
   VBenefItem = item(DmSqlList.Items, QStringLiteral("vbenef"), &DmDsIBTemp, &MtVBenef);
   VBenefItem->OpenOptions = ooFromDataSet | ooUseSelfFields;
+  VBenefItem->FieldsSettings << QStringLiteral("ACCOUNT=aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_")
+                             << QStringLiteral("BANKCODE=aaa aaa aaa aa;0;_");
   BookPayTypeItem = item(DmSqlList.Items, QStringLiteral("bookpaytype"), &DmDsIBTemp, &MtBookPayType);
   OrganizationsItem = item(DmSqlList.Items, QStringLiteral("organizations"), &DmDsIBTemp, &MtOrganizations);
   for (TSIBSQLItem* it : {VBenefItem, BookPayTypeItem, OrganizationsItem}) {

@@ -440,6 +440,8 @@ TEST_F(DMTest, SharedListsOpen) {
   // The agency row appears as the book row, its UNPB side, and twice as a fund agency;
   // the demo bank with its UNP once.
   EXPECT_EQ(dm->MtVBenef.RecordCount(), 5);
+  EXPECT_EQ(dm->MtVBenef.FieldByName(QStringLiteral("ACCOUNT")).EditMask(),
+            QStringLiteral("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_"));
   EXPECT_EQ(dm->MtOrganizations.RecordCount(), 1);
 }
 
