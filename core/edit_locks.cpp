@@ -16,8 +16,10 @@ const QString kLiveLocksOfDoc = QStringLiteral(
 }  // namespace
 
 QStringList EditLocks::TransactionParams() {
+  // Every lock statement commits at once, so a wait is short; a workstation that hangs in
+  // the middle of one must not hold the others forever.
   return {QStringLiteral("read_committed"), QStringLiteral("no_rec_version"), QStringLiteral("wait"),
-          QStringLiteral("write")};
+          QStringLiteral("write"), QStringLiteral("lock_timeout=10")};
 }
 
 EditLocks::EditLocks(db::Database& database, db::Transaction& lockTransaction)
