@@ -1,7 +1,6 @@
 #include "tools/testsupport/cryptostub_process.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,8 +37,7 @@ CryptoStub::CryptoStub(const QString& currentUser, const QStringList& extra) : c
   if (!rest.removeAll(QStringLiteral("--no-capture"))) args << QStringLiteral("--capture") << capture_.path();
   args += rest;
   QDir().mkpath(keysDir());
-  QLockFile lock(keysDir() + QStringLiteral(".lock"));
-  lock.lock();
+  const FileLock lock(keysDir() + QStringLiteral(".lock"));
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(BinDir() + QStringLiteral("/cryptostub"), args);
   if (!process_.waitForStarted(10000)) {
