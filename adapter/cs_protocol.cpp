@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/strutils.h"
+
 namespace {
 
 constexpr qint64 kMaxShortField = 255;
@@ -188,42 +190,9 @@ QByteArray JoinCSFrame(const CSFrame& frame) {
 }
 
 QList<QByteArray> SplitCSRecipients(const QByteArray& text) {
-  constexpr char delimiter = ';';
-  constexpr char quote = '"';
+  // Latin-1 keeps every byte as it is; blanks, quotes and the delimiter are ASCII.
   QList<QByteArray> items;
-  const auto blank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
-  const qsizetype size = text.size();
-  qsizetype i = 0;
-  while (i < size && blank(text[i])) ++i;
-  while (i < size) {
-    QByteArray item;
-    if (text[i] == quote) {
-      ++i;
-      while (i < size) {
-        if (text[i] == quote) {
-          if (i + 1 < size && text[i + 1] == quote) {
-            item += quote;
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
-    } else {
-      const qsizetype start = i;
-      while (i < size && static_cast<unsigned char>(text[i]) > ' ' && text[i] != delimiter) ++i;
-      item = text.mid(start, i - start);
-    }
-    items << item;
-    while (i < size && blank(text[i])) ++i;
-    if (i < size && text[i] == delimiter) {
-      if (i + 1 == size) items << QByteArray();
-      do ++i;
-      while (i < size && blank(text[i]));
-    }
-  }
+  for (const QString& item : SplitCommaText(QString::fromLatin1(text), u';')) items << item.toLatin1();
   return items;
 }
 

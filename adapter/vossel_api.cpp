@@ -13,6 +13,7 @@
 #include "common/crc.h"
 #include "common/edoc_elements.h"
 #include "common/packing.h"
+#include "common/strutils.h"
 #include "common/xml_service.h"
 
 namespace vossel {
@@ -89,46 +90,6 @@ bool readParams(TCSParams& params, const char* data, i32 len) {
 
 bool holdsEDoc(const XmlDocument* doc) { return doc && FindXMLElem(doc->root(), QStringLiteral("TEDoc"), true); }
 
-// Comma text as a list: items separated by commas or blanks, double quotes group ("" is a
-// quote inside them).
-QStringList splitCommaText(const QString& s) {
-  QStringList items;
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  auto blank = [&](qsizetype k) { return k < n && s[k].unicode() <= ' '; };
-  while (blank(i)) ++i;
-  while (i < n) {
-    QString item;
-    if (s[i] == QLatin1Char('"')) {
-      ++i;
-      while (i < n) {
-        if (s[i] == QLatin1Char('"')) {
-          if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
-            item += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += s[i++];
-      }
-    } else {
-      const qsizetype start = i;
-      while (i < n && s[i].unicode() > ' ' && s[i] != QLatin1Char(',')) ++i;
-      item = s.mid(start, i - start);
-    }
-    items << item;
-    while (blank(i)) ++i;
-    if (i < n && s[i] == QLatin1Char(',')) {
-      if (i + 1 == n) items << QString();
-      do ++i;
-      while (blank(i));
-    }
-  }
-  return items;
-}
-
 // The value of the first item "Name=value" whose name matches without regard to case.
 QString itemValue(const QStringList& items, const QString& name) {
   for (const QString& item : items) {
@@ -150,7 +111,7 @@ QByteArray buildEDoc(const QString& attrs, QByteArrayView data, QByteArrayView c
     FillCardFromBooks(edoc.EDocInfo);
   }
   if (!data.isEmpty()) edoc.EDocData = QString::fromLatin1(PackBytes(data, true));
-  edoc.FileName = itemValue(splitCommaText(attrs), QStringLiteral("FileName"));
+  edoc.FileName = itemValue(SplitCommaText(attrs), QStringLiteral("FileName"));
   return edoc.SaveToStream();
 }
 
@@ -401,7 +362,7 @@ i32 CertDataOnUserId(const char* params, i32 paramsLen, char** outBuf, i32* outL
     QByteArray out;
     i32 status = keyIds(p, out);
     if (status == 0) {
-      const QStringList ids = splitCommaText(win1251::toUnicode(out));
+      const QStringList ids = SplitCommaText(win1251::toUnicode(out));
       if (!ids.isEmpty()) {
         TCSParams again;
         readParams(again, params, paramsLen);

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "common/codec.h"
+#include "common/strutils.h"
 #include "common/xml_dom.h"
 #include "common/xml_service.h"
 
@@ -19,17 +20,6 @@ const std::pair<const char*, const char*> kBoxes[] = {{"TEDocBody", "EDocBodyBox
 QString shortText(const QString& s) { return s.left(kShortTextLength); }
 
 QString trimmedText(const XmlNode* e) { return e ? e->text().trimmed() : QString(); }
-
-// A comma-text item, quoted when it holds a blank, a control character, a comma or a quote.
-QString quotedItem(const QString& item) {
-  bool quote = false;
-  for (QChar c : item)
-    if (c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"')) quote = true;
-  if (!quote) return item;
-  QString s = item;
-  s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 }  // namespace
 
@@ -117,8 +107,7 @@ QString GetRecipientKeyIds(QByteArrayView bytes) {
     const XmlNode* key = FindXMLElem(child.get(), QStringLiteral("KeyOId"), false);
     items << (key ? Utf8ToAnsiText(key->attribute(QStringLiteral("Value"))).trimmed() : QString());
   }
-  for (QString& item : items) item = quotedItem(item);
-  return items.join(QLatin1Char(','));
+  return JoinCommaText(items);
 }
 
 // ---- certificate ----

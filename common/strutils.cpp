@@ -86,6 +86,57 @@ QString ExtractToken(const QString& s, int n, QChar sep) {
   return {};
 }
 
+QStringList SplitCommaText(const QString& s, QChar delimiter) {
+  constexpr QChar quote = u'"';
+  QStringList items;
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  const auto blank = [&](qsizetype k) { return k < n && s[k].unicode() <= ' '; };
+  while (blank(i)) ++i;
+  while (i < n) {
+    QString item;
+    if (s[i] == quote) {
+      ++i;
+      while (i < n) {
+        if (s[i] == quote) {
+          if (i + 1 < n && s[i + 1] == quote) {
+            item += quote;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += s[i++];
+      }
+    } else {
+      const qsizetype start = i;
+      while (i < n && s[i].unicode() > ' ' && s[i] != delimiter) ++i;
+      item = s.mid(start, i - start);
+    }
+    items << item;
+    while (blank(i)) ++i;
+    if (i < n && s[i] == delimiter) {
+      if (i + 1 == n) items << QString();
+      do ++i;
+      while (blank(i));
+    }
+  }
+  return items;
+}
+
+QString JoinCommaText(const QStringList& items, QChar delimiter) {
+  QStringList quoted;
+  quoted.reserve(items.size());
+  for (const QString& item : items) {
+    bool quote = false;
+    for (QChar c : item)
+      if (c.unicode() <= ' ' || c == delimiter || c == u'"') quote = true;
+    quoted << (quote ? u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"' : item);
+  }
+  return quoted.join(delimiter);
+}
+
 int CountChar(const QString& s, QChar c) { return int(s.count(c)); }
 
 QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText) {

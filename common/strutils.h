@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include "common/format.h"
 
@@ -18,6 +19,14 @@ QString ReplaceAll(const QString& s, const QString& oldText, const QString& newT
 // Latin letters compare without letter case; there is no backtracking and a mask that is used
 // up matches a prefix of the text ("ABCD" matches "AB").
 bool MatchWildcard(const QString& text, const QString& mask);
+
+// Comma text: items separated by the delimiter or by blanks (characters up to the space, zero
+// included), double quotes group an item and "" is a quote inside them. Blanks around a
+// delimiter do not count, two delimiters in a row leave an empty item between them and one at
+// the end an empty last item.
+QStringList SplitCommaText(const QString& s, QChar delimiter = u',');
+// The items joined by the delimiter, each quoted when it holds a blank, the delimiter or a quote.
+QString JoinCommaText(const QStringList& items, QChar delimiter = u',');
 
 // Quotes and single characters.
 QString UnquoteStr(const QString& s);

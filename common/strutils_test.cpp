@@ -50,6 +50,36 @@ TEST(Words, ExtractTokenCountsEmptyParts) {
   for (const auto& c : cases) EXPECT_EQ(ExtractToken(u8(c.s), c.n, u';'), u8(c.part)) << c.s << " #" << c.n;
 }
 
+TEST(CommaText, SplitTable) {
+  struct {
+    const char* s;
+    char delimiter;
+    QStringList items;
+  } cases[] = {
+      {"a,b", ',', {"a", "b"}},
+      {"  a , b  ", ',', {"a", "b"}},
+      {"a b\tc", ',', {"a", "b", "c"}},
+      {"\"x y\",z", ',', {"x y", "z"}},
+      {"\"say \"\"hi\"\"\"", ',', {"say \"hi\""}},
+      {"\"open", ',', {"open"}},
+      {"a,,b", ',', {"a", "", "b"}},
+      {"a,", ',', {"a", ""}},
+      {"a;b,c", ';', {"a", "b,c"}},
+      {"", ',', {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommaText(u8(c.s), QLatin1Char(c.delimiter)), c.items) << c.s;
+  // A zero is a blank like any control character, not the start of an endless run of empty items.
+  EXPECT_EQ(SplitCommaText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringList({"a", "b"}));
+}
+
+TEST(CommaText, JoinQuotesWhatSplitWouldBreak) {
+  const QStringList items = {"K1", "a b,", "", "say \"hi\"", u8("Ключ")};
+  const QString text = JoinCommaText(items);
+  EXPECT_EQ(text, u8("K1,\"a b,\",,\"say \"\"hi\"\"\",Ключ"));
+  EXPECT_EQ(SplitCommaText(text), items);
+  EXPECT_EQ(JoinCommaText({"a,b", "c;d"}, u';'), QStringLiteral("a,b;\"c;d\""));
+}
+
 TEST(Words, CountAndReplace) {
   EXPECT_EQ(CountChar("a;b;;c", u';'), 3);
   EXPECT_EQ(ReplaceAll("aaaa", "aa", "a"), "aa");

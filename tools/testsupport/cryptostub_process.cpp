@@ -1,7 +1,6 @@
 #include "tools/testsupport/cryptostub_process.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,8 +37,7 @@ CryptoStub::CryptoStub(const QString& currentUser, const QStringList& extra) : c
   if (!rest.removeAll(QStringLiteral("--no-capture"))) args << QStringLiteral("--capture") << capture_.path();
   args += rest;
   QDir().mkpath(keysDir());
-  QLockFile lock(keysDir() + QStringLiteral(".lock"));
-  lock.lock();
+  const FileLock lock(keysDir() + QStringLiteral(".lock"));
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(BinDir() + QStringLiteral("/cryptostub"), args);
   if (!process_.waitForStarted(10000)) {
@@ -76,15 +74,22 @@ QList<QByteArray> CryptoStub::requests() const {
 }
 
 quint16 ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof sa;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  ::close(fd);
-  return ntohs(sa.sin_port);
+  // The port stays bound, without listening, while the process lives: a connection is refused
+  // as by a closed port, and no other process of the run can be given the port meanwhile.
+  static const quint16 port = [] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+      ADD_FAILURE() << "cannot bind a port on 127.0.0.1";
+      return quint16(0);
+    }
+    return ntohs(sa.sin_port);
+  }();
+  return port;
 }
 
 }  // namespace testsupport

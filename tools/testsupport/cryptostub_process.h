@@ -36,7 +36,7 @@ class CryptoStub {
   quint16 port_ = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens.
+// A port on 127.0.0.1 where nothing listens, the same one for the whole process.
 quint16 ClosedPort();
 
 }  // namespace testsupport

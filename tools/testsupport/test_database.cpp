@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <unistd.h>
 
 #include "db/error.h"
@@ -46,9 +45,8 @@ QString TemplateDatabase(bool demo) {
   }
   const QString name = QStringLiteral("%1/orvane-template-%2.fdb").arg(runTemp(), QString::fromLatin1(hash.result().toHex().left(16)));
   if (QFile::exists(name)) return name;
-  QLockFile lock(name + QStringLiteral(".lock"));
-  lock.setStaleLockTime(0);
-  if (!lock.lock()) throw db::Error(QStringLiteral("Cannot lock %1").arg(name));
+  const FileLock lock(name + QStringLiteral(".lock"));
+  if (!lock.locked()) throw db::Error(QStringLiteral("Cannot lock %1").arg(name));
   if (QFile::exists(name)) return name;
   const QString building = QStringLiteral("%1.%2.new").arg(name).arg(getpid());
   QFile::remove(building);

@@ -21,6 +21,22 @@ class TempDir {
   QTemporaryDir dir_;
 };
 
+// An exclusive lock on a file, shared by the test processes of a run, held while the object
+// lives. A waiting process wakes as soon as the holder lets go, and the kernel lets go for a
+// process that dies, so there is no stale lock to detect.
+class FileLock {
+ public:
+  explicit FileLock(const QString& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
 // Answers the project's message boxes while it lives and records what they said.
 class MessageBoxAnswerer {
  public:
