@@ -786,3 +786,31 @@ TEST_F(DMTest, ThePrintQueriesCalculatedFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DMTest, FundClassLabelsOnlyInTheSocialFundBudget) {
+  data::MemTable t;
+  t.AddFieldDef(QStringLiteral("CHAPTER"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("ITEM"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FS_TEXT"), data::FieldType::String, 20);
+  t.AddFieldDef(QStringLiteral("TOTALSUM"), data::FieldType::Float);
+  t.CreateTable();
+  t.Open();
+  auto labels = [&] {
+    QStringList l;
+    for (const char* f : {"CHAPTER", "ITEM", "FS_TEXT", "TOTALSUM"})
+      l << t.FieldByName(QString::fromLatin1(f)).DisplayLabel();
+    return l;
+  };
+  const QStringList before = labels();
+  dm->Budget = 1;
+  dm->SetFundClassLabels(t);
+  EXPECT_EQ(labels(), before);
+  dm->Budget = 5;
+  dm->SetFundClassLabels(t);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("Гл"), QStringLiteral("ПСт+Эл"), QStringLiteral("Средства"),
+                                   before.last()}));
+}
+
+}  // namespace
