@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QToolButton>
 
 #include "common/codec.h"
 #include "common/logsink.h"
@@ -27,6 +29,18 @@
 TDM* DM = nullptr;
 bool AppClosing = false;
 TFMask FMask;
+
+const std::array<TFundClassLabel, 11> FundClassLabels = {{{"Chapter", "Гл"},
+                                                          {"Section", "Рд"},
+                                                          {"SubSection", "ПРд"},
+                                                          {"DView", "Цель"},
+                                                          {"Paragraph", "Вид"},
+                                                          {"Program", "Пр"},
+                                                          {"SubProgram", "Гр"},
+                                                          {"Article", "ПГр"},
+                                                          {"SubArticle", "Ст"},
+                                                          {"Item", "ПСт+Эл"},
+                                                          {"FS_TEXT", "Средства"}}};
 
 namespace {
 
@@ -70,16 +84,16 @@ void CommitIfActive(db::Transaction& t) {
   if (t.active()) t.commit();
 }
 
-const QStringList kFundClassFields = {QStringLiteral("Chapter"),    QStringLiteral("Section"),
-                                      QStringLiteral("SubSection"), QStringLiteral("DView"),
-                                      QStringLiteral("Paragraph"),  QStringLiteral("Program"),
-                                      QStringLiteral("SubProgram"), QStringLiteral("Article"),
-                                      QStringLiteral("SubArticle"), QStringLiteral("Item"),
-                                      QStringLiteral("FS_TEXT")};
-const QStringList kFundClassLabels = {
-    QStringLiteral("Гл"),  QStringLiteral("Рд"),  QStringLiteral("ПРд"), QStringLiteral("Цель"),
-    QStringLiteral("Вид"), QStringLiteral("Пр"),  QStringLiteral("Гр"),  QStringLiteral("ПГр"),
-    QStringLiteral("Ст"),  QStringLiteral("ПСт+Эл"), QStringLiteral("Средства")};
+TProgramVersion ReadProgramVersion() {
+  return {ORVANE_VERSION_MAJOR, ORVANE_VERSION_MINOR, ORVANE_VERSION_RELEASE, ORVANE_VERSION_BUILD,
+          QStringLiteral(ORVANE_VERSION_TEXT)};
+}
+
+const QStringList kClassInputs = {
+    QStringLiteral("FINID"),      QStringLiteral("ORGANIZATION"), QStringLiteral("CHAPTER"), QStringLiteral("SECTION"),
+    QStringLiteral("SUBSECTION"), QStringLiteral("DVIEW"),        QStringLiteral("PARAGRAPH"), QStringLiteral("PROGRAM"),
+    QStringLiteral("SUBPROGRAM"), QStringLiteral("ARTICLE"),      QStringLiteral("SUBARTICLE"), QStringLiteral("ITEM"),
+    QStringLiteral("MODE")};
 
 }  // namespace
 
@@ -93,6 +107,7 @@ TDM::TDM(QObject* parent, const Clock* clock)
       IBTransactSign(IBDB),
       IBTransactLock(IBDB, EditLocks::TransactionParams()),
       TransactRMess(IBDB),
+      VersionInfo(ReadProgramVersion()),
       clock_(clock),
       checksums_(IBDB, IBTransactSQL, IBTransactSign),
       locks_(IBDB, IBTransactLock),
@@ -583,6 +598,29 @@ void TDM::SplitReason(data::Field& reason, data::Field& reason1, data::Field& re
   reason2.SetAsString(second);
 }
 
+void TDM::ibqPlatPrintCalcFields(data::DataSet& d) const {
+  SetArticleGroup(d.FieldByName(QStringLiteral("Article")), d.FieldByName(QStringLiteral("Grp")));
+}
+
+void TDM::ibqPrintNoticeCalcFields(data::DataSet& d) const {
+  SetArticleGroup(d.FieldByName(QStringLiteral("Article")), d.FieldByName(QStringLiteral("GRP")));
+  d.FieldByName(QStringLiteral("BudgetName")).SetAsString(GetOrgName());
+}
+
+void TDM::ibqPrintContStatCalcFields(data::DataSet& d) {
+  SplitReason(d.FieldByName(QStringLiteral("Reason")), d.FieldByName(QStringLiteral("Reason1")),
+              d.FieldByName(QStringLiteral("Reason2")));
+}
+
+void TDM::DrawToolButtonArrow(QPainter& toolBar, const QRect& button, bool pressed) const {
+  const QPoint at = ToolButtonArrowPos(button, pressed);
+  ImgList.Draw(toolBar, at.x(), at.y(), TImageList::kDropDownArrow);
+}
+
+void TDM::DrawToolButtonArrow(QPainter& toolBar, const QToolButton& button) const {
+  DrawToolButtonArrow(toolBar, button.geometry(), button.isDown());
+}
+
 // ---------------------------------------------------------------- refresh
 
 bool TDM::IsQueryEmpty(data::DataSet* d) { return !d || !d->Active() || (d->Bof() && d->Eof()); }
@@ -723,6 +761,43 @@ qint64 TDM::ReserveSum(data::DataSet& line, int organization) {
                   {QStringLiteral("ORGANIZATION"), organization}});
 }
 
+int TDM::spClass(const QVariantHash& values) {
+  QVariantHash byName;
+  for (auto it = values.cbegin(); it != values.cend(); ++it) byName.insert(it.key().toUpper(), it.value());
+  db::Statement s(IBTransactRead, QStringLiteral("EXECUTE PROCEDURE SP_CLASS(:FINID, :ORGANIZATION, :CHAPTER, "
+                                                 ":SECTION, :SUBSECTION, :DVIEW, :PARAGRAPH, :PROGRAM, "
+                                                 ":SUBPROGRAM, :ARTICLE, :SUBARTICLE, :ITEM, :MODE)"));
+  for (const QString& name : kClassInputs) s.param(name).setValue(byName.value(name));
+  s.execute();
+  return s.field(QStringLiteral("RESULT")).asInt();
+}
+
+int TDM::spClass(const data::DataSet& line, int finId, int mode) {
+  QVariantHash values;
+  for (const QString& name : kClassInputs)
+    if (const data::Field* f = line.FindField(name)) values.insert(name, f->Value());
+  values.insert(QStringLiteral("FINID"), finId);
+  values.insert(QStringLiteral("MODE"), mode);
+  return spClass(values);
+}
+
+int TDM::spRisending(int unn, int budget, int treasuryCode) {
+  try {
+    db::Statement s(IBTransactWrite,
+                    QStringLiteral("EXECUTE PROCEDURE CHECK_RISENDING(:UNN, :BUDGET, :TREASURYCODE)"));
+    s.param(QStringLiteral("UNN")).setString(QString::number(unn));
+    s.param(QStringLiteral("BUDGET")).setInt(budget);
+    s.param(QStringLiteral("TREASURYCODE")).setInt(treasuryCode);
+    s.execute();
+    const int result = s.field(QStringLiteral("RESULT")).asInt();
+    CommitIfActive(IBTransactWrite);
+    return result;
+  } catch (...) {
+    if (IBTransactWrite.active()) IBTransactWrite.rollback();
+    throw;
+  }
+}
+
 bool TDM::CheckUnk(const QString& unp) {
   db::Statement count(IBTransactRead, QStringLiteral("select count(*) from BO where UNN = :UNN and Budget = 1"));
   count.param(QStringLiteral("UNN")).setString(unp);
@@ -824,8 +899,8 @@ void TDM::SubstituteChapter(const QString& org, const QString& chapter, int finI
 
 void TDM::SetFundClassLabels(data::DataSet& d) const {
   if (!IsSocialFundBudget()) return;
-  for (int i = 0; i < kFundClassFields.size(); ++i)
-    if (data::Field* f = d.FindField(kFundClassFields[i])) f->SetDisplayLabel(kFundClassLabels[i]);
+  for (const TFundClassLabel& l : FundClassLabels)
+    if (data::Field* f = d.FindField(QString::fromLatin1(l.Field))) f->SetDisplayLabel(QString::fromUtf8(l.Label));
 }
 
 void TDM::DocStateName(int state, QString& name) {
@@ -953,7 +1028,7 @@ void TDM::CheckTaxFlags() {
 WorkstationIdentity TDM::CurrentWorkstation() {
   WorkstationIdentity id;
   id.FinId = FinId;
-  id.AppVers = QString::number(ORVANE_VERSION_BUILD);
+  id.AppVers = QString::number(VersionInfo.Build);
   id.FbVers = VersionEngine();
   id.DbGuid = DBGUID();
   id.ComputerName = ComputerName();

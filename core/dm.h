@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 #include <QStringList>
+#include <QVariantHash>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,7 @@
 #include "core/edit_locks.h"
 #include "core/fmask.h"
 #include "core/ibdatabase_ini.h"
+#include "core/img_list.h"
 #include "core/received_messages.h"
 #include "core/slog_file.h"
 #include "core/working_context.h"
@@ -34,6 +37,10 @@
 #include "db/database.h"
 #include "db/transaction.h"
 
+class QPainter;
+class QRect;
+class QToolButton;
+
 namespace data {
 class DataSet;
 class Field;
@@ -41,6 +48,23 @@ class Field;
 
 // The kind of payment order the budget register window works on.
 enum class TTypePayDoc { tpdUnknown, tpdPayOther, tpdNalog, tpdPers, tpdfin, tpdVsys, tpdVbs2Hlp };
+
+// The version of the program file.
+struct TProgramVersion {
+  int Major = 0;
+  int Minor = 0;
+  int Release = 0;
+  int Build = 0;
+  QString Text;  // "major.minor.release.build"
+};
+
+// The classification fields of a budget line and their labels in the social protection
+// fund budget.
+struct TFundClassLabel {
+  const char* Field;
+  const char* Label;  // UTF-8
+};
+extern const std::array<TFundClassLabel, 11> FundClassLabels;
 
 // The display currency as the currency window hands it over.
 struct TCurrencyChoice {
@@ -67,6 +91,10 @@ class TDM : public QObject, public WorkingContext {
   db::Transaction TransactRMess;
   // Binds IBDB to the section "DB Settings" of the program's settings file.
   TIBDatabaseINI IBDbINI;
+  // The pictures of the tool bars and grids of the windows.
+  TImageList ImgList;
+  // The version of the program file, read at creation.
+  const TProgramVersion VersionInfo;
 
   // Working context beyond the shared part.
   int DefaultUnp = 0;
@@ -182,6 +210,15 @@ class TDM : public QObject, public WorkingContext {
   static void SetBudgetOfFinId(data::Field& finId, data::Field& budget);
   static void CalcBudgetFields(data::DataSet& dataSet);
   static void SplitReason(data::Field& reason, data::Field& reason1, data::Field& reason2);
+  // The calculated fields of the print queries: the article group Grp (GRP) of Article,
+  // the budget's name BudgetName, the two lines Reason1 and Reason2 of Reason.
+  void ibqPlatPrintCalcFields(data::DataSet& dataSet) const;
+  void ibqPrintNoticeCalcFields(data::DataSet& dataSet) const;
+  static void ibqPrintContStatCalcFields(data::DataSet& dataSet);
+  // Draws the drop-down arrow of ImgList over a tool button that has a menu, on the tool
+  // bar's painter; the button's rectangle is in the tool bar's coordinates.
+  void DrawToolButtonArrow(QPainter& toolBar, const QRect& button, bool pressed) const;
+  void DrawToolButtonArrow(QPainter& toolBar, const QToolButton& button) const;
 
   // Refresh of a data set, keeping the row.
   static bool IsQueryEmpty(data::DataSet* dataSet);
@@ -201,6 +238,18 @@ class TDM : public QObject, public WorkingContext {
                          const QDate& docDate, int source);
   qint64 PossibleContractSum(data::DataSet& dataSet, int organization);
   qint64 ReserveSum(data::DataSet& dataSet, int organization);
+  // SP_CLASS, the check of one value of a classification line: every input (FINID,
+  // ORGANIZATION, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, SUBPROGRAM,
+  // ARTICLE, SUBARTICLE, ITEM, MODE) takes the value of the same name in values, names in
+  // any case; an input without a value is null. MODE names the value checked (1
+  // organisation ... 11 element); the RESULT is 0 when it is valid.
+  int spClass(const QVariantHash& values);
+  // The same over the classification fields of the line's current row.
+  int spClass(const data::DataSet& line, int finId, int mode);
+  // CHECK_RISENDING on IBTransactWrite, committed after the call: the Result that tells
+  // whether the treasury's limit on repeated sending holds for the owner, budget and
+  // treasury code.
+  int spRisending(int unn, int budget, int treasuryCode);
   bool CheckUnk(const QString& unp);
   bool CheckFinBody(int finId);
   bool IsTreasuryPayerAccount(const QString& account);

@@ -13,6 +13,11 @@
 #include "core/security.h"
 #include "core/shared_sql.h"
 #include "data/field.h"
+#include "db/error.h"
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -649,6 +654,163 @@ TEST_F(DMTest, AReconnectionForgetsTheFactsOfTheOldDatabase) {
   EXPECT_FALSE(dm->UseRMess());
   EXPECT_FALSE(dm->UseWorkSt());
   EXPECT_NE(dm->DBGUID(), guid);
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas of a tool bar after the arrow was drawn over a button.
+QImage ToolBarCanvas(const std::function<void(QPainter&)>& draw) {
+  QImage canvas(200, 60, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::white);
+  QPainter p(&canvas);
+  draw(p);
+  return canvas;
+}
+
+TEST_F(DMTest, TheDropDownArrowGoesByTheButtonsRightEdgeAndMovesWhenPressed) {
+  const QImage arrow = dm->ImgList.Image(TImageList::kDropDownArrow);
+  ASSERT_FALSE(arrow.isNull());
+  EXPECT_EQ(arrow.size(), QSize(16, 16));
+  // A down arrow: each row of it is narrower than the one above.
+  QList<int> widths;
+  for (int y = 0; y < arrow.height(); ++y) {
+    int w = 0;
+    for (int x = 0; x < arrow.width(); ++x) w += qAlpha(arrow.pixel(x, y)) > 0;
+    if (w) widths << w;
+  }
+  ASSERT_GE(widths.size(), 2);
+  EXPECT_TRUE(std::is_sorted(widths.rbegin(), widths.rend()) && widths.first() > widths.last());
+
+  struct Case {
+    QRect button;
+    bool pressed;
+    QPoint at;
+  } cases[] = {{QRect(0, 0, 23, 22), false, {9, 4}},
+               {QRect(0, 0, 23, 22), true, {10, 5}},
+               {QRect(100, 7, 36, 22), false, {122, 11}},
+               {QRect(100, 7, 36, 22), true, {123, 12}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToolBarCanvas([&](QPainter& p) { dm->DrawToolButtonArrow(p, c.button, c.pressed); }),
+              ToolBarCanvas([&](QPainter& p) { p.drawImage(c.at, arrow); }))
+        << c.button.x() << " pressed " << c.pressed;
+  }
+
+  QToolBar bar;
+  bar.resize(200, 40);
+  auto* button = new QToolButton(&bar);
+  button->setGeometry(40, 3, 30, 22);
+  button->setDown(true);
+  EXPECT_EQ(ToolBarCanvas([&](QPainter& p) { dm->DrawToolButtonArrow(p, *button); }),
+            ToolBarCanvas([&](QPainter& p) { p.drawImage(QPoint(57, 8), arrow); }));
+}
+
+TEST_F(DMTest, ClassificationCheckTakesTheLinesValuesByName) {
+  Connect();
+  struct Case {
+    const char* what;
+    QVariantHash values;
+    int result;
+  } cases[] = {
+      {"the finance body's organisation", {{"finid", 90100}, {"Organization", 1001}, {"MODE", 1}}, 0},
+      {"an organisation of no BO row", {{"FINID", 90100}, {"ORGANIZATION", 1002}, {"MODE", 1}}, 1},
+      {"an open chapter", {{"FINID", 90100}, {"ORGANIZATION", 1001}, {"CHAPTER", 10}, {"MODE", 2}}, 0},
+      {"another chapter", {{"FINID", 90100}, {"ORGANIZATION", 1001}, {"CHAPTER", 11}, {"MODE", 2}}, 1},
+      {"a chapter left null", {{"FINID", 90100}, {"ORGANIZATION", 1001}, {"MODE", 2}}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dm->spClass(c.values), c.result) << c.what;
+  EXPECT_FALSE(dm->IBTransactRead.active()) << "the read transaction is not held open";
+
+  data::MemTable line;
+  line.AddFieldDef(QStringLiteral("ORGANIZATION"), data::FieldType::Integer);
+  line.AddFieldDef(QStringLiteral("CHAPTER"), data::FieldType::Integer);
+  line.AddFieldDef(QStringLiteral("TOTALSUM"), data::FieldType::Float);
+  line.CreateTable();
+  line.Open();
+  line.Append();
+  line.FieldByName(QStringLiteral("ORGANIZATION")).SetAsInteger(1001);
+  line.FieldByName(QStringLiteral("CHAPTER")).SetAsInteger(10);
+  line.Post();
+  EXPECT_EQ(dm->spClass(line, 90100, 2), 0);
+  EXPECT_EQ(dm->spClass(line, 90200, 2), 1) << "the finance body given, not the context's";
+  Exec(Other(), "UPDATE BOCHAPTER SET FREEZE = 1 WHERE CHAPTER = 10");
+  EXPECT_EQ(dm->spClass(line, 90100, 2), 1) << "a frozen chapter";
+}
+
+TEST_F(DMTest, RisendingCommitsItsCallAndRollsBackAFailedOne) {
+  Exec(Other(), "ALTER PROCEDURE CHECK_RISENDING (UNN VARCHAR(12), BUDGET SMALLINT, TREASURYCODE INTEGER) "
+                "RETURNS (RESULT INTEGER) AS BEGIN "
+                "INSERT INTO MAILLOGS (ID, SETID, FINID, OWNERID, LOGDATE, TEXT) VALUES "
+                "(GEN_ID(GEN_MAILLOGS_ID, 1), 0, :TREASURYCODE, :BUDGET, CURRENT_DATE, :UNN); "
+                "IF (BUDGET = 9) THEN EXCEPTION EXC_PAYDOC_DEL; "
+                "RESULT = BUDGET * 10 + MOD(TREASURYCODE, 10); SUSPEND; END");
+  Connect();
+  EXPECT_EQ(dm->spRisending(190000001, 5, 1303), 53);
+  EXPECT_FALSE(dm->IBTransactWrite.active());
+  EXPECT_EQ(Count(Other(), "SELECT count(*) FROM MAILLOGS WHERE TEXT = '190000001' AND OWNERID = 5 AND FINID = 1303"),
+            1);
+
+  EXPECT_THROW(dm->spRisending(190000001, 9, 1300), db::Error);
+  EXPECT_FALSE(dm->IBTransactWrite.active());
+  EXPECT_EQ(Count(Other(), "SELECT count(*) FROM MAILLOGS"), 1) << "nothing of the failed call stays";
+  EXPECT_EQ(dm->spRisending(190000001, 1, 1300), 10) << "the next call starts afresh";
+}
+
+TEST_F(DMTest, ThePrintQueriesCalculatedFields) {
+  Connect();
+  dm->OwnerUnp = QStringLiteral("190000001");
+  dm->SelectBudget(1);
+  data::MemTable t;
+  t.AddFieldDef(QStringLiteral("Article"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("GRP"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("BudgetName"), data::FieldType::String, 100);
+  t.AddFieldDef(QStringLiteral("Reason"), data::FieldType::String, 200);
+  t.AddFieldDef(QStringLiteral("Reason1"), data::FieldType::String, 100);
+  t.AddFieldDef(QStringLiteral("Reason2"), data::FieldType::String, 100);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("Article")).SetAsInteger(45);
+  const QString reason = QString(60, QLatin1Char('a')) + QStringLiteral(" bbbbbbbbbbbbbbbbbbbbbb");
+  t.FieldByName(QStringLiteral("Reason")).SetAsString(reason);
+  dm->ibqPlatPrintCalcFields(t);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Grp")).AsInteger(), 2);
+  t.FieldByName(QStringLiteral("Grp")).Clear();
+  dm->ibqPrintNoticeCalcFields(t);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("GRP")).AsInteger(), 2);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("BudgetName")).AsString(), QStringLiteral("1-Республиканский"));
+  TDM::ibqPrintContStatCalcFields(t);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Reason1")).AsString(), reason.left(61));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Reason2")).AsString(), reason.mid(61));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DMTest, FundClassLabelsOnlyInTheSocialFundBudget) {
+  data::MemTable t;
+  t.AddFieldDef(QStringLiteral("CHAPTER"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("ITEM"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FS_TEXT"), data::FieldType::String, 20);
+  t.AddFieldDef(QStringLiteral("TOTALSUM"), data::FieldType::Float);
+  t.CreateTable();
+  t.Open();
+  auto labels = [&] {
+    QStringList l;
+    for (const char* f : {"CHAPTER", "ITEM", "FS_TEXT", "TOTALSUM"})
+      l << t.FieldByName(QString::fromLatin1(f)).DisplayLabel();
+    return l;
+  };
+  const QStringList before = labels();
+  dm->Budget = 1;
+  dm->SetFundClassLabels(t);
+  EXPECT_EQ(labels(), before);
+  dm->Budget = 5;
+  dm->SetFundClassLabels(t);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("Гл"), QStringLiteral("ПСт+Эл"), QStringLiteral("Средства"),
+                                   before.last()}));
 }
 
 }  // namespace

@@ -555,7 +555,10 @@ BEGIN
   SUSPEND;
 END^
 
-/* RESULT 1 when the organisation has the chapter among its open chapters, else 0. */
+/* The check of one value of a classification line for the finance body: RESULT 0 when the
+   value that MODE names is valid, 1 when it is not. The organisation (MODE 1) must have a BO
+   row of the finance body, the chapter (MODE 2) must be one of the organisation's open
+   chapters; the other values are not checked here. */
 CREATE PROCEDURE SP_CLASS (
   FINID INTEGER, ORGANIZATION INTEGER, CHAPTER SMALLINT, SECTION SMALLINT, SUBSECTION SMALLINT,
   DVIEW SMALLINT, PARAGRAPH SMALLINT, PROGRAM SMALLINT, SUBPROGRAM SMALLINT, ARTICLE SMALLINT,
@@ -563,13 +566,17 @@ CREATE PROCEDURE SP_CLASS (
 RETURNS (RESULT SMALLINT) AS
 BEGIN
   RESULT = 0;
-  IF (EXISTS (SELECT 1 FROM BOCHAPTER BC JOIN BO ON BO.ID = BC.BOID
-              WHERE BO.FINID = :FINID AND BO.ORGANIZATION = :ORGANIZATION
-                AND BC.CHAPTER = :CHAPTER AND BC.FREEZE = 0)) THEN RESULT = 1;
+  IF (MODE = 1 AND NOT EXISTS (SELECT 1 FROM BO WHERE BO.FINID = :FINID AND BO.ORGANIZATION = :ORGANIZATION))
+    THEN RESULT = 1;
+  IF (MODE = 2 AND NOT EXISTS (SELECT 1 FROM BOCHAPTER BC JOIN BO ON BO.ID = BC.BOID
+                               WHERE BO.FINID = :FINID AND BO.ORGANIZATION = :ORGANIZATION
+                                 AND BC.CHAPTER = :CHAPTER AND BC.FREEZE = 0))
+    THEN RESULT = 1;
   SUSPEND;
 END^
 
-/* Minutes the owner must still wait before sending another request (none here). */
+/* The treasury's limit on sending a request again: RESULT between 1 and 89 holds the
+   sending back for 90 - RESULT minutes; 0 sets no limit (none is set here). */
 CREATE PROCEDURE CHECK_RISENDING (UNN VARCHAR(12), BUDGET SMALLINT, TREASURYCODE INTEGER)
 RETURNS (RESULT INTEGER) AS
 BEGIN
