@@ -1,10 +1,13 @@
 #include "common/xml_dom.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <QHash>
 #include <QRegularExpression>
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -104,27 +107,37 @@ namespace {
 
 void indent(QByteArray& out, int depth) { out.append(2 * depth, ' '); }
 
-void put(QByteArray& out, const QString& s) { out += win1251::fromUnicode(s); }
+// The text in windows-1251 as it is; names are ASCII almost always and go without a copy.
+void put(QByteArray& out, const QString& s) {
+  const QStringView v(s);
+  if (!QtPrivate::isAscii(v)) {
+    out += win1251::fromUnicode(v);
+    return;
+  }
+  const qsizetype start = out.size();
+  out.resize(start + v.size());
+  char* o = out.data() + start;
+  for (QChar c : v) *o++ = char(c.unicode());
+}
 
 // The text in windows-1251 with its references, in one pass.
 void putEscaped(QByteArray& out, const QString& s, bool attribute) {
-  // Long ASCII texts without special characters (packed payloads) take the fast way.
-  if (QtPrivate::isAscii(QStringView(s)) && !s.contains(QLatin1Char('&')) && !s.contains(QLatin1Char('<')) &&
-      !s.contains(QLatin1Char('>')) && !(attribute && s.contains(QLatin1Char('"')))) {
-    const qsizetype start = out.size();
-    out.resize(start + s.size());
-    char* o = out.data() + start;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
-    for (qsizetype i = 0; i < s.size(); ++i) o[i] = char(p[i]);
-    return;
-  }
   const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
   const qsizetype n = s.size();
   qsizetype extra = 0;
+  bool ascii = true;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = p[i];
-    if (u == '&' || u == '"') extra += 5;
-    else if (u == '<' || u == '>') extra += 3;
+    ascii &= u < 0x80;
+    extra += u == '&' ? 4 : (u == '<' || u == '>') ? 3 : (attribute && u == '"') ? 5 : 0;
+  }
+  if (ascii && extra == 0) {
+    // Plain ASCII (packed payloads): the characters as they are.
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char* o = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) o[i] = char(p[i]);
+    return;
   }
   const qsizetype start = out.size();
   out.resize(start + n + extra);
@@ -317,7 +330,8 @@ ParserInput prepareInput(QByteArrayView in) {
     for (; i + 8 <= n; i += 8) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
-      high += std::popcount(w & 0x8080808080808080ull);
+      // One bit per byte with the high bit set, summed over the eight bytes.
+      high += qsizetype((((w >> 7) & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
     }
     for (; i < n; ++i) high += p[i] >> 7;
   }
@@ -351,7 +365,13 @@ ParserInput prepareInput(QByteArrayView in) {
     }
   };
   auto copyTo = [&](qsizetype& i, qsizetype stop) {
-    for (; i < stop; ++i) put(p[i], false);
+    while (i < stop) {
+      const qsizetype j = from1251 ? firstHighByte(p, i, stop) : stop;
+      std::memcpy(o, p + i, std::size_t(j - i));
+      o += j - i;
+      i = j;
+      if (i < stop) put(p[i++], false);
+    }
   };
   auto stopAfter = [&](qsizetype i, const char* end) {
     const qsizetype at = in.indexOf(QByteArrayView(end), i);
@@ -419,52 +439,164 @@ ParserInput prepareInput(QByteArrayView in) {
 
 QString fromXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 
-QString qualifiedName(const xmlChar* name, xmlNs* ns) {
-  if (ns && ns->prefix) return fromXml(ns->prefix) + QLatin1Char(':') + fromXml(name);
-  return fromXml(name);
+QString fromXml(const xmlChar* begin, const xmlChar* end) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(begin), end - begin);
 }
 
-std::unique_ptr<XmlNode> convert(xmlNode* n) {
-  auto e = std::make_unique<XmlNode>(XmlNode::Element, qualifiedName(n->name, n->ns));
-  for (xmlNs* ns = n->nsDef; ns; ns = ns->next) {
-    const QString name = ns->prefix ? QStringLiteral("xmlns:") + fromXml(ns->prefix) : QStringLiteral("xmlns");
-    e->setAttribute(name, fromXml(ns->href));
+// Builds our nodes straight from the parser's events; libxml2 builds no tree of its own.
+// The nodes come out as libxml2's tree would hold them: adjacent character data of one kind
+// is one node, and blanks between elements are dropped as layout.
+class TreeBuilder {
+ public:
+  static void attach(xmlParserCtxtPtr ctxt, TreeBuilder* builder) {
+    xmlSAXHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.initialized = XML_SAX2_MAGIC;
+    // Predefined entities only: a document with a DOCTYPE is refused before its declarations.
+    h.getEntity = xmlSAX2GetEntity;
+    h.internalSubset = onDoctype;
+    h.externalSubset = onDoctype;
+    h.startElementNs = onStart;
+    h.endElementNs = onEnd;
+    h.characters = onText;
+    h.ignorableWhitespace = onText;
+    h.cdataBlock = onCData;
+    h.comment = onComment;
+    h.processingInstruction = onInstruction;
+    *ctxt->sax = h;
+    ctxt->_private = builder;
   }
-  for (xmlAttr* a = n->properties; a; a = a->next) {
-    xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-    e->setAttribute(qualifiedName(a->name, a->ns), fromXml(v));
-    xmlFree(v);
+
+  // The top element, or null for a document with a DOCTYPE.
+  std::unique_ptr<XmlNode> take() { return refused_ ? nullptr : std::move(root_); }
+
+ private:
+  struct Open {
+    XmlNode* element;
+    bool hasElements;
+  };
+
+  static TreeBuilder& of(void* ctx) { return *static_cast<TreeBuilder*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+
+  // Names repeat: each is converted once, by its entry in the parser's dictionary.
+  const QString& name(const xmlChar* localname, const xmlChar* prefix) {
+    QString& n = names_[{localname, prefix}];
+    if (n.isNull()) n = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+    return n;
   }
-  bool elements = false;
-  std::vector<std::unique_ptr<XmlNode>> kids;
-  for (xmlNode* c = n->children; c; c = c->next) {
-    switch (c->type) {
-      case XML_ELEMENT_NODE:
-        kids.push_back(convert(c));
-        elements = true;
-        break;
-      case XML_TEXT_NODE:
-        kids.push_back(std::make_unique<XmlNode>(XmlNode::Text, QString(), fromXml(c->content)));
-        break;
-        break;
-      case XML_CDATA_SECTION_NODE:
-        kids.push_back(std::make_unique<XmlNode>(XmlNode::CData, QString(), fromXml(c->content)));
-        break;
-      case XML_COMMENT_NODE:
-        kids.push_back(std::make_unique<XmlNode>(XmlNode::Comment, QString(), fromXml(c->content)));
-        break;
-      case XML_PI_NODE:
-        kids.push_back(std::make_unique<XmlNode>(XmlNode::ProcessingInstruction, fromXml(c->name), fromXml(c->content)));
-        break;
-      default: break;
+
+  // Blanks between elements are layout, not content.
+  static bool layout(const XmlNode& n) { return n.kind() == XmlNode::Text && isBlank(n.value()); }
+
+  void endRun() {
+    if (!inRun_) return;
+    inRun_ = false;
+    const bool betweenElements = open_.back().hasElements && runKind_ == XmlNode::Text;
+    // Line breaks and indentation between elements, the most common run, need no node at all.
+    if (betweenElements && std::all_of(run_.cbegin(), run_.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+      return;
+    auto node = std::make_unique<XmlNode>(runKind_, QString(), QString::fromUtf8(run_));
+    if (!betweenElements || !layout(*node)) open_.back().element->appendChild(std::move(node));
+  }
+
+  void characters(const xmlChar* ch, int len, XmlNode::Kind kind) {
+    if (open_.empty()) return;
+    if (!inRun_ || runKind_ != kind) {
+      endRun();
+      inRun_ = true;
+      runKind_ = kind;
+      run_.resize(0);
     }
+    run_.append(reinterpret_cast<const char*>(ch), len);
   }
-  for (auto& k : kids) {
-    // Blanks between elements are layout, not content.
-    if (elements && k->kind() == XmlNode::Text && isBlank(k->value())) continue;
-    e->appendChild(std::move(k));
+
+  void add(std::unique_ptr<XmlNode> node) {
+    if (open_.empty()) return;  // comments and instructions outside the top element
+    endRun();
+    open_.back().element->appendChild(std::move(node));
   }
-  return e;
+
+  static void onDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    of(ctx).refused_ = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+  }
+
+  static void onStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int nbNamespaces,
+                      const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
+    TreeBuilder& b = of(ctx);
+    if (!b.open_.empty() && !b.open_.back().hasElements) {
+      b.open_.back().hasElements = true;
+      b.open_.back().element->removeChildrenIf(layout);
+    }
+    b.endRun();
+    auto e = std::make_unique<XmlNode>(XmlNode::Element, b.name(localname, prefix));
+    for (int i = 0; i < nbNamespaces; ++i) {
+      const xmlChar* p = namespaces[2 * i];
+      e->setAttribute(p ? QStringLiteral("xmlns:") + fromXml(p) : QStringLiteral("xmlns"), fromXml(namespaces[2 * i + 1]));
+    }
+    for (int i = 0; i < nbAttributes; ++i) {
+      const xmlChar** a = attributes + 5 * i;
+      QString value = fromXml(a[3], a[4]);
+      // The parser hands an "&" of the value on as its character reference.
+      if (value.contains(QLatin1Char('&'))) value.replace(QLatin1String("&#38;"), QLatin1String("&"));
+      e->setAttribute(b.name(a[0], a[1]), value);
+    }
+    XmlNode* element = e.get();
+    if (b.open_.empty()) {
+      b.root_ = std::move(e);
+    } else {
+      b.open_.back().element->appendChild(std::move(e));
+    }
+    b.open_.push_back({element, false});
+  }
+
+  static void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    TreeBuilder& b = of(ctx);
+    b.endRun();
+    b.open_.pop_back();
+  }
+
+  static void onText(void* ctx, const xmlChar* ch, int len) { of(ctx).characters(ch, len, XmlNode::Text); }
+  static void onCData(void* ctx, const xmlChar* ch, int len) { of(ctx).characters(ch, len, XmlNode::CData); }
+  static void onComment(void* ctx, const xmlChar* value) {
+    of(ctx).add(std::make_unique<XmlNode>(XmlNode::Comment, QString(), fromXml(value)));
+  }
+  static void onInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    of(ctx).add(std::make_unique<XmlNode>(XmlNode::ProcessingInstruction, fromXml(target), fromXml(data)));
+  }
+
+  std::unique_ptr<XmlNode> root_;
+  std::vector<Open> open_;  // the elements being read, innermost last
+  QByteArray run_;  // the character data of the current run, UTF-8
+  XmlNode::Kind runKind_ = XmlNode::Text;
+  bool inRun_ = false;
+  bool refused_ = false;
+  QHash<QPair<const xmlChar*, const xmlChar*>, QString> names_;
+};
+
+// The parser's events on the bytes; null when they are not well-formed XML.
+std::unique_ptr<XmlNode> readTree(QByteArrayView input, bool utf8) {
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) throw std::bad_alloc();
+  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  // Bytes we turned into UTF-8 are read in place, their declaration's encoding ignored.
+  if (utf8) options |= XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctxt, options);
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(input.data(), int(input.size()), XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr stream = buffer ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (!stream) {
+    if (buffer) xmlFreeParserInputBuffer(buffer);
+    xmlFreeParserCtxt(ctxt);
+    throw std::bad_alloc();
+  }
+  inputPush(ctxt, stream);
+  TreeBuilder builder;
+  TreeBuilder::attach(ctxt, &builder);
+  xmlParseDocument(ctxt);
+  const bool wellFormed = ctxt->wellFormed != 0;
+  xmlFreeParserCtxt(ctxt);
+  return wellFormed ? builder.take() : nullptr;
 }
 
 }  // namespace
@@ -476,14 +608,9 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(QByteArrayView bytes) {
   const ParserInput prepared = prepareInput(bytes);
   const QByteArrayView input = prepared.bytes.isEmpty() ? bytes : QByteArrayView(prepared.bytes);
   if (input.size() > std::numeric_limits<int>::max()) return nullptr;
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
-  xmlDoc* doc = xmlReadMemory(input.data(), int(input.size()), nullptr, prepared.utf8 ? "UTF-8" : nullptr, options);
-  if (!doc) return nullptr;
-  std::unique_ptr<XmlDocument> result;
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (root && !doc->intSubset && !doc->extSubset) result = std::make_unique<XmlDocument>(convert(root), false);
-  xmlFreeDoc(doc);
-  return result;
+  std::unique_ptr<XmlNode> root = readTree(input, prepared.utf8);
+  if (!root) return nullptr;
+  return std::make_unique<XmlDocument>(std::move(root), false);
 }
 
 QByteArray XmlTextBytes(const QString& text) {

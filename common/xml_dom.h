@@ -39,6 +39,10 @@ class XmlNode {
   XmlNode* addElement(const QString& name);
   XmlNode* addElement(const QString& name, const QString& text);
   void removeChildren() { children_.clear(); }
+  template <class Pred>
+  void removeChildrenIf(Pred pred) {
+    std::erase_if(children_, [&](const std::unique_ptr<XmlNode>& c) { return pred(*c); });
+  }
   std::unique_ptr<XmlNode> clone() const;
 
   // Attributes keep the order in which they were added; setting an existing one replaces its value.
