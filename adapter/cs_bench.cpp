@@ -1,8 +1,10 @@
 // Signing and verifying 4 KB documents through the exports against the development crypto
 // service, next to the same exchanges made by a minimal socket client, so that the library's
-// own share of the round trip shows.
+// own share of the round trip shows. BM_SignVerifyOverhead takes the two in turns, which keeps
+// the machine's noise out of their ratio.
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
@@ -119,6 +121,44 @@ void BM_SignVerifyExports(benchmark::State& state) {
   state.counters["docs_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The two of them in turns, so that both meet the same state of the machine and the service:
+// the share of the round trip that the library adds, as "overhead" (0.2 is 20%).
+void BM_SignVerifyOverhead(benchmark::State& state) {
+  if (!Stub().ok()) return state.SkipWithError("cryptostub did not start");
+  UseStubPassword();
+  const QByteArray params = Params();
+  const QByteArray doc = Document();
+  QByteArray refDoc = doc;
+  AddNextReference(refDoc, QStringLiteral("CommonBox"));
+  const QByteArray signRequest = Request(csoSignXml, testsupport::kStubAlicePassword, refDoc);
+  const QByteArray signReply = Exchange(Stub().port(), signRequest);
+  const QByteArray verifyRequest = Request(csoVerifyXml, {}, signReply.mid(10, ReadCSInt(signReply.constData() + 6)));
+  using Clock = std::chrono::steady_clock;
+  Clock::duration direct{}, exports{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(Exchange(Stub().port(), signRequest));
+    benchmark::DoNotOptimize(Exchange(Stub().port(), verifyRequest));
+    const auto t1 = Clock::now();
+    char* buf = nullptr;
+    vossel::i32 len = 0;
+    if (vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len) != 0)
+      return state.SkipWithError("SignData failed");
+    char* vbuf = nullptr;
+    vossel::i32 vlen = 0;
+    if (vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen) != 0)
+      return state.SkipWithError("VerifySignData failed");
+    std::free(buf);
+    std::free(vbuf);
+    const auto t2 = Clock::now();
+    direct += t1 - t0;
+    exports += t2 - t1;
+  }
+  state.counters["direct_us"] = std::chrono::duration<double, std::micro>(direct).count() / double(state.iterations());
+  state.counters["exports_us"] = std::chrono::duration<double, std::micro>(exports).count() / double(state.iterations());
+  state.counters["overhead"] = double(exports.count()) / double(direct.count()) - 1.0;
+}
+
 // The driver alone, on the data the exports hand it.
 void BM_SignVerifyDriver(benchmark::State& state) {
   if (!Stub().ok()) return state.SkipWithError("cryptostub did not start");
@@ -176,6 +216,7 @@ void BM_OldServiceCheck(benchmark::State& state) {
 
 BENCHMARK(BM_SignVerifyDirectClient)->Iterations(kDocuments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SignVerifyExports)->Iterations(kDocuments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SignVerifyOverhead)->Iterations(kDocuments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SignVerifyDriver)->Iterations(kDocuments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SignVerifyExportsWithoutService)->Iterations(kDocuments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OldServiceCheck)->Unit(benchmark::kMicrosecond);

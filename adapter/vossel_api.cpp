@@ -85,7 +85,22 @@ i32 guarded(char** outBuf, i32* outLen, Body&& body) {
 // An empty block keeps the defaults; any other text must be a TCSParams document.
 bool readParams(TCSParams& params, const char* data, i32 len) {
   const QByteArrayView bytes = input(data, len);
-  return bytes.isEmpty() || params.LoadFromBuffer(bytes.data(), bytes.size());
+  if (bytes.isEmpty()) return true;
+  // Callers hand the same block to call after call: the last one read is kept per thread.
+  struct Last {
+    QByteArray bytes;
+    TCSParams params;
+    bool ok = false;
+  };
+  thread_local Last last;
+  if (!last.bytes.isEmpty() && QByteArrayView(last.bytes) == bytes) {
+    params = last.params;
+    return last.ok;
+  }
+  last.ok = params.LoadFromBuffer(bytes.data(), bytes.size());
+  last.params = params;
+  last.bytes = bytes.toByteArray();
+  return last.ok;
 }
 
 bool holdsEDoc(const XmlDocument* doc) { return doc && FindXMLElem(doc->root(), QStringLiteral("TEDoc"), true); }

@@ -86,6 +86,7 @@ bool AddNextReference(QByteArray& bytes, const QString& boxId) {
 }
 
 bool ExtractTEDocDataContent(QByteArray& bytes) {
+  if (!MayNameElement(bytes, QLatin1StringView("TEDocData"))) return false;
   const auto doc = XmlDocument::parse(bytes);
   if (!doc || !FindXMLElem(doc->root(), QStringLiteral("TEDoc"), true)) return false;
   const XmlNode* data = FindXMLElem(doc->root(), QStringLiteral("TEDocData"), false);

@@ -171,6 +171,15 @@ TEST(Envelope, DataFormHandsOverTheInnerDocument) {
   QByteArray cdata = "<TEDoc><TEDocData><![CDATA[<Doc>x</Doc>]]></TEDocData></TEDoc>";
   ASSERT_TRUE(ExtractTEDocDataContent(cdata));
   EXPECT_EQ(cdata, kDecl + "\r\n<Doc>x</Doc>\r\n");
+  // Names match without regard to letter case, and a UTF-16 document is read as well.
+  QByteArray otherCase = "<tedoc><tedocdata><![CDATA[<Doc/>]]></tedocdata></tedoc>";
+  ASSERT_TRUE(ExtractTEDocDataContent(otherCase));
+  EXPECT_EQ(otherCase, kDecl + "\r\n<Doc/>\r\n");
+  const QString wide = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><TEDoc><TEDocData><![CDATA[<Doc/>]]></TEDocData></TEDoc>");
+  QByteArray utf16("\xFF\xFE", 2);
+  utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+  ASSERT_TRUE(ExtractTEDocDataContent(utf16));
+  EXPECT_EQ(utf16, kDecl + "\r\n<Doc/>\r\n");
   for (QByteArray no : {QByteArray("<TEDoc><TEDocData/></TEDoc>"), QByteArray("<TEDoc><x><TEDocData><a/></TEDocData></x></TEDoc>"),
                         QByteArray("<Other><TEDocData><a>x</a></TEDocData></Other>"), QByteArray("text")}) {
     const QByteArray before = no;

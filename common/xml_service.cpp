@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 
 #include "common/codec.h"
 #include "common/crc.h"
@@ -40,6 +41,13 @@ bool IsXMLWithElem(QByteArrayView bytes, const QString& name) {
   const auto doc = XmlDocument::parse(bytes);
   if (!doc) return false;
   return name.isEmpty() || FindXMLElem(doc->root(), name, true) != nullptr;
+}
+
+bool MayNameElement(QByteArrayView bytes, QLatin1StringView name) {
+  if (bytes.contains('\0')) return true;  // UTF-16 or UTF-32: left to the parser
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
+  return std::search(bytes.begin(), bytes.end(), name.begin(), name.end(), same) != bytes.end();
 }
 
 bool IsWellFormedXMLText(QByteArrayView bytes) { return !bytes.isEmpty() && XmlDocument::parse(bytes) != nullptr; }

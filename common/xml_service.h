@@ -19,6 +19,10 @@ std::unique_ptr<XmlDocument> CreateXMLDoc(QByteArrayView bytes);
 
 // True when the bytes read as XML and, when a name is given, hold such an element at any depth.
 bool IsXMLWithElem(QByteArrayView bytes, const QString& name = {});
+// False when the bytes cannot hold an element of that ASCII name, told without parsing: in
+// the encodings whose ASCII letters are single bytes (no NUL byte in the text) an element's
+// name stands in the bytes as it is. A true answer still needs the parse.
+bool MayNameElement(QByteArrayView bytes, QLatin1StringView name);
 bool IsWellFormedXMLText(const QString& text);
 bool IsWellFormedXMLText(QByteArrayView bytes);
 
