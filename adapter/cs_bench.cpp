@@ -101,22 +101,29 @@ void BM_SignVerifyDirectClient(benchmark::State& state) {
   state.counters["docs_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One document signed and its signature verified through the exports; the export that failed, or null.
+const char* SignAndVerify(const QByteArray& params, const QByteArray& doc) {
+  char* buf = nullptr;
+  vossel::i32 len = 0;
+  if (vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len) != 0) {
+    std::free(buf);
+    return "SignData failed";
+  }
+  char* vbuf = nullptr;
+  vossel::i32 vlen = 0;
+  const int status = vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen);
+  std::free(buf);
+  std::free(vbuf);
+  return status != 0 ? "VerifySignData failed" : nullptr;
+}
+
 void BM_SignVerifyExports(benchmark::State& state) {
   if (!Stub().ok()) return state.SkipWithError("cryptostub did not start");
   UseStubPassword();
   const QByteArray params = Params();
   const QByteArray doc = Document();
   for (auto _ : state) {
-    char* buf = nullptr;
-    vossel::i32 len = 0;
-    if (vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len) != 0)
-      return state.SkipWithError("SignData failed");
-    char* vbuf = nullptr;
-    vossel::i32 vlen = 0;
-    if (vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen) != 0)
-      return state.SkipWithError("VerifySignData failed");
-    std::free(buf);
-    std::free(vbuf);
+    if (const char* failed = SignAndVerify(params, doc)) return state.SkipWithError(failed);
   }
   state.counters["docs_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -140,16 +147,7 @@ void BM_SignVerifyOverhead(benchmark::State& state) {
     benchmark::DoNotOptimize(Exchange(Stub().port(), signRequest));
     benchmark::DoNotOptimize(Exchange(Stub().port(), verifyRequest));
     const auto t1 = Clock::now();
-    char* buf = nullptr;
-    vossel::i32 len = 0;
-    if (vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len) != 0)
-      return state.SkipWithError("SignData failed");
-    char* vbuf = nullptr;
-    vossel::i32 vlen = 0;
-    if (vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen) != 0)
-      return state.SkipWithError("VerifySignData failed");
-    std::free(buf);
-    std::free(vbuf);
+    if (const char* failed = SignAndVerify(params, doc)) return state.SkipWithError(failed);
     const auto t2 = Clock::now();
     direct += t1 - t0;
     exports += t2 - t1;
