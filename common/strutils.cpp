@@ -86,6 +86,25 @@ QString ExtractToken(const QString& s, int n, QChar sep) {
   return {};
 }
 
+bool ReadQuotedText(const QString& s, qsizetype& i, QString& text) {
+  const QChar quote = s[i];
+  const qsizetype n = s.size();
+  ++i;
+  while (i < n) {
+    if (s[i] == quote) {
+      if (i + 1 < n && s[i + 1] == quote) {
+        text += quote;
+        i += 2;
+        continue;
+      }
+      ++i;
+      return true;
+    }
+    text += s[i++];
+  }
+  return false;
+}
+
 QStringList SplitCommaText(const QString& s, QChar delimiter) {
   constexpr QChar quote = u'"';
   QStringList items;
@@ -96,19 +115,7 @@ QStringList SplitCommaText(const QString& s, QChar delimiter) {
   while (i < n) {
     QString item;
     if (s[i] == quote) {
-      ++i;
-      while (i < n) {
-        if (s[i] == quote) {
-          if (i + 1 < n && s[i + 1] == quote) {
-            item += quote;
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += s[i++];
-      }
+      ReadQuotedText(s, i, item);
     } else {
       const qsizetype start = i;
       while (i < n && s[i].unicode() > ' ' && s[i] != delimiter) ++i;

@@ -20,6 +20,11 @@ QString ReplaceAll(const QString& s, const QString& oldText, const QString& newT
 // up matches a prefix of the text ("ABCD" matches "AB").
 bool MatchWildcard(const QString& text, const QString& mask);
 
+// The text quoted at position i (0-based, at the opening quote, which may be any character),
+// a doubled quote inside standing for one. On return i is past the closing quote; false when
+// the text ends before one.
+bool ReadQuotedText(const QString& s, qsizetype& i, QString& text);
+
 // Comma text: items separated by the delimiter or by blanks (characters up to the space, zero
 // included), double quotes group an item and "" is a quote inside them. Blanks around a
 // delimiter do not count, two delimiters in a row leave an empty item between them and one at

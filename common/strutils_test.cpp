@@ -72,6 +72,27 @@ TEST(CommaText, SplitTable) {
   EXPECT_EQ(SplitCommaText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), QStringList({"a", "b"}));
 }
 
+TEST(QuotedText, EndsAfterItsClosingQuote) {
+  const struct {
+    const char* s;
+    bool closed;
+    const char* text;
+    qsizetype end;
+  } cases[] = {
+      {"'it''s' x", true, "it's", 7},
+      {"\"a\"\"\"", true, "a\"", 5},
+      {"''", true, "", 2},
+      {"'open", false, "open", 5},
+  };
+  for (const auto& c : cases) {
+    qsizetype i = 0;
+    QString text;
+    EXPECT_EQ(ReadQuotedText(QString::fromLatin1(c.s), i, text), c.closed) << c.s;
+    EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.s;
+    EXPECT_EQ(i, c.end) << c.s;
+  }
+}
+
 TEST(CommaText, JoinQuotesWhatSplitWouldBreak) {
   const QStringList items = {"K1", "a b,", "", "say \"hi\"", u8("Ключ")};
   const QString text = JoinCommaText(items);

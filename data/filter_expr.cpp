@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/codec.h"
+#include "common/strutils.h"
 #include "data/dataset.h"
 #include "data/row_layout.h"
 
@@ -21,8 +22,8 @@ struct Token {
 
 std::vector<Token> tokenize(const QString& s) {
   std::vector<Token> out;
-  int i = 0;
-  const int n = int(s.size());
+  qsizetype i = 0;
+  const qsizetype n = s.size();
   auto error = [&](int at, const QString& what) {
     throw DataError(QStringLiteral("Filter expression error at position %1: %2").arg(at + 1).arg(what));
   };
@@ -32,7 +33,7 @@ std::vector<Token> tokenize(const QString& s) {
       ++i;
       continue;
     }
-    const int start = i;
+    const int start = int(i);
     if (c == QLatin1Char('(')) {
       out.push_back({Tok::LParen, {}, start});
       ++i;
@@ -46,22 +47,7 @@ std::vector<Token> tokenize(const QString& s) {
       i = close + 1;
     } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
       QString text;
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        if (s[i] == c) {
-          if (i + 1 < n && s[i + 1] == c) {
-            text += c;
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        text += s[i++];
-      }
-      if (!closed) error(start, QStringLiteral("unterminated text"));
+      if (!ReadQuotedText(s, i, text)) error(start, QStringLiteral("unterminated text"));
       out.push_back({Tok::Text, text, start});
     } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) {
       QString op(c);
@@ -89,7 +75,7 @@ std::vector<Token> tokenize(const QString& s) {
       error(start, QStringLiteral("unexpected character '%1'").arg(c));
     }
   }
-  out.push_back({Tok::End, {}, n});
+  out.push_back({Tok::End, {}, int(n)});
   return out;
 }
 
