@@ -342,9 +342,22 @@ void loadDbaPassword() {
     return;
   }
   QString plain;
+  bool read = false;
+  try {
+    read = SecDecode(stored, plain);
+  } catch (const std::exception&) {
+    read = false;  // a damaged value: as one from another computer, the user is asked
+  }
+  if (!read) {
+    // The value itself stays out of the log.
+    LogLine(QStringLiteral("Сохранённый пароль администратора базы данных ([DataStamp] Cat в %1) не удалось прочитать; "
+                           "пароль будет запрошен")
+                .arg(QDir::toNativeSeparators(AppIniPath)));
+    return;
+  }
   // Only this computer's name as the leading prefix: a value from another computer, or one
   // whose password merely contains the name, gives no password and the user is asked.
-  if (SecDecode(stored, plain) && plain.startsWith(computer)) DbPassword = plain.mid(computer.size());
+  if (plain.startsWith(computer)) DbPassword = plain.mid(computer.size());
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/logsink.h"
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/ini_file.h"
@@ -88,6 +89,20 @@ TEST_F(Loader, StoredPasswordNeedsThisComputersNameInFront) {
   ASSERT_TRUE(LoadAppSettings("TApplication", "Orvane"));
   EXPECT_EQ(DbPassword, "");
   EXPECT_EQ(ini().ReadString("DataStamp", "Cat", ""), "damaged");
+}
+
+TEST_F(Loader, DamagedPasswordIsAskedForAndLoggedWithoutTheValue) {
+  for (const QString& damaged : {QStringLiteral("abcdef!xyz"), QStringLiteral("damaged")}) {
+    ini().WriteString("DataStamp", "Cat", damaged);
+    ini().WriteString("Titles", "App", title + damaged);
+    RecordingLogSink log;
+    ASSERT_TRUE(LoadAppSettings("TApplication", "Orvane")) << damaged.toStdString();
+    EXPECT_EQ(DbPassword, "");
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines[0].contains("[DataStamp] Cat")) << log.lines[0].toStdString();
+    EXPECT_FALSE(log.lines[0].contains(damaged));
+    EXPECT_EQ(ini().ReadString("DataStamp", "Cat", ""), damaged);  // kept for the password prompt to replace
+  }
 }
 
 TEST_F(Loader, SecondInstanceRaisesTheFirstAndStops) {

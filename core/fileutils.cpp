@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cerrno>
@@ -222,6 +223,116 @@ int CopyFileRetry(const QString& source, const QString& target) {
     if (code == 0) return 0;
   }
   throw EWinAPIError::ForFiles(code, source, target);
+}
+
+namespace {
+[[noreturn]] void raiseWriteError(int code, const QString& file) {
+  throw EWinAPIError(code, QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(file), SysErrorMessage(code)));
+}
+
+// Read without changing it, since umask() would briefly change it for every thread.
+mode_t processUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+  return 022;
+}
+
+// The hidden name WriteFileAtomically writes under: a random part and a trailing marker, so
+// that no folder mask of the program matches it.
+QString writeTemporaryName(const QFileInfo& target, quint32 random) {
+  return QStringLiteral("%1/.%2.%3~").arg(target.absolutePath(), target.fileName()).arg(random, 8, 16, QLatin1Char('0'));
+}
+}  // namespace
+
+QString FileWriteTarget(const QString& fileName) {
+  QString path = QFileInfo(fileName).absoluteFilePath();
+  // The system's own limit of links followed in one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    QByteArray link(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(native(path).constData(), link.data(), size_t(link.size()));
+    if (n < 0) raiseWriteError(errno, fileName);
+    link.truncate(n);
+    const QString to = QFile::decodeName(link);
+    path = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : QFileInfo(path).absolutePath() + u'/' + to);
+  }
+  raiseWriteError(ELOOP, fileName);
+}
+
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
+  const QFileInfo target(FileWriteTarget(fileName));
+  const QString targetPath = target.absoluteFilePath();
+  const QByteArray nativeTarget = native(targetPath);
+  auto fail = [&](int code) { raiseWriteError(code, targetPath); };
+
+  mode_t mode = 0;
+  struct stat st {};
+  if (::stat(nativeTarget.constData(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode = 0666 & ~processUmask();
+  }
+
+  QByteArray tempName;
+  Fd out;
+  for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
+    tempName = native(writeTemporaryName(target, QRandomGenerator::global()->generate()));
+    out.fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out.fd < 0 && errno != EEXIST) fail(errno);
+  }
+  if (out.fd < 0) fail(EEXIST);
+
+  auto abandon = [&](int code) {
+    out.close();
+    ::unlink(tempName.constData());
+    fail(code);
+  };
+  if (!writeAll(out.fd, bytes.constData(), std::size_t(bytes.size()))) abandon(errno);
+  if (::fchmod(out.fd, mode) != 0) abandon(errno);
+  if (::fsync(out.fd) != 0) abandon(errno);
+  const int closed = ::close(out.fd);
+  out.fd = -1;
+  if (closed != 0) abandon(errno);
+  if (::rename(tempName.constData(), nativeTarget.constData()) != 0) abandon(errno);
+  Fd folder;
+  folder.fd = ::open(native(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd >= 0) ::fsync(folder.fd);
+}
+
+void RemoveStaleWriteTemporaries(const QString& fileName) {
+  const QFileInfo target(FileWriteTarget(fileName));
+  const QRegularExpression temporary(QStringLiteral("^\\.%1\\.[0-9a-f]{8}~$").arg(QRegularExpression::escape(target.fileName())));
+  const QDir folder(target.absolutePath());
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (temporary.match(name).hasMatch()) ::unlink(native(folder.filePath(name)).constData());
+}
+
+QString WriteLockFileName(const QString& fileName) {
+  const QFileInfo target(FileWriteTarget(fileName));
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".lock");
+}
+
+AdvisoryFileLock::AdvisoryFileLock(const QString& lockFileName, Mode mode) {
+  const QByteArray path = native(lockFileName);
+  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Another user's lock file may be read-only to us; a lock on it works the same.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raiseFor(errno, lockFileName);
+  while (::flock(fd, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int code = errno;
+    ::close(fd);
+    if (code == EWOULDBLOCK && mode == DontWait) return;
+    raiseFor(code, lockFileName);
+  }
+  fd_ = fd;
+}
+
+AdvisoryFileLock::~AdvisoryFileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
 }
 
 namespace {

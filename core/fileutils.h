@@ -31,6 +31,41 @@ CompareFilesFunc SetCompareFilesHook(CompareFilesFunc hook);
 bool CompareFiles(const QString& source, const QString& copy);
 
 int CopyFileRetry(const QString& source, const QString& target);
+
+// Writes bytes to a file through a hidden temporary file in its folder and a rename, keeping
+// the permissions of the file it replaces, so that a crash leaves the old or the new file.
+// A symbolic link stays a link: the file it points to is the one replaced (see
+// FileWriteTarget). Raises EWinAPIError; the old file stays then.
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// The file that a write of fileName replaces: the end of its chain of symbolic links, or the
+// name itself (absolute) when it is no link.
+QString FileWriteTarget(const QString& fileName);
+// Removes the temporary files that interrupted WriteFileAtomically calls on this file left
+// behind. Only for a file whose every writer locks its WriteLockFileName, and with that lock
+// held, so that no live writer's temporary file goes.
+void RemoveStaleWriteTemporaries(const QString& fileName);
+
+// An exclusive advisory lock (flock) on a lock file, made when missing, held while the object
+// lives. The system lets go of it when the process ends, however it ends, so no lock stays
+// behind a dead process; two objects lock in turns even in one process. Raises EWinAPIError
+// when the lock file cannot be opened.
+class AdvisoryFileLock {
+ public:
+  enum Mode { Wait, DontWait };
+  explicit AdvisoryFileLock(const QString& lockFileName, Mode mode = Wait);
+  ~AdvisoryFileLock();
+  AdvisoryFileLock(const AdvisoryFileLock&) = delete;
+  AdvisoryFileLock& operator=(const AdvisoryFileLock&) = delete;
+  // False only with DontWait, when another holder has the lock.
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+// The lock file that the writers of a file lock while they read, change and write it: hidden,
+// beside the file's write target. It stays: removing it would let two writers lock different
+// files.
+QString WriteLockFileName(const QString& fileName);
 // Copies every matching file of the folder (hidden ones included, no folders) that the filter
 // accepts; a failed file does not stop the others. 0, or the errno of the last failure.
 int CopyFolderFiles(const QString& sourceDir, const QString& targetDir, const QString& mask,

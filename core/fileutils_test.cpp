@@ -201,6 +201,35 @@ TEST(Files, ExclusiveOpen) {
   EXPECT_FALSE(CanOpenExclusive(dir.file("f")));
 }
 
+TEST(WriteFileAtomically, ReplacesTheEndOfALinkChainAndRefusesALoop) {
+  testsupport::TempDir dir;
+  QDir(dir.path()).mkpath("a/b");
+  dir.write("a/b/real", "old");
+  ASSERT_TRUE(QFile::link("b/real", dir.file("a/rel")));       // relative to its folder
+  ASSERT_TRUE(QFile::link(dir.file("a/rel"), dir.file("abs")));  // a link to a link
+  WriteFileAtomically(dir.file("abs"), "new");
+  EXPECT_EQ(dir.read("a/b/real"), "new");
+  EXPECT_TRUE(QFileInfo(dir.file("abs")).isSymLink());
+  EXPECT_TRUE(QFileInfo(dir.file("a/rel")).isSymLink());
+  EXPECT_EQ(namesIn(dir.file("a/b")), QStringList{"real"});
+  // A link whose file is not there yet gets it.
+  ASSERT_TRUE(QFile::link("b/later", dir.file("a/dangling")));
+  WriteFileAtomically(dir.file("a/dangling"), "made");
+  EXPECT_EQ(dir.read("a/b/later"), "made");
+  EXPECT_EQ(FileWriteTarget(dir.file("a/dangling")), dir.file("a/b/later"));
+
+  ASSERT_TRUE(QFile::link(dir.file("loop2"), dir.file("loop1")));
+  ASSERT_TRUE(QFile::link(dir.file("loop1"), dir.file("loop2")));
+  try {
+    WriteFileAtomically(dir.file("loop1"), "x");
+    ADD_FAILURE() << "no error";
+  } catch (const EWinAPIError& e) {
+    EXPECT_EQ(e.ErrorCode(), ELOOP);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Невозможно записать файл"))) << e.message().toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(dir.file("loop1")).isSymLink());
+}
+
 TEST(BrowseForFolder, MissingFolderStartsEmptyAndCancelKeepsIt) {
   QList<FolderPickerRequest> asked;
   std::optional<QString> answer;

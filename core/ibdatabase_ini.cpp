@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/winutils.h"
+#include "core/app_settings.h"
 #include "core/ini_file.h"
 #include "core/program_folder.h"
 #include "core/secret.h"
@@ -40,9 +41,10 @@ QString TIBDatabaseINI::ResolvedIniPath() const {
   if (!folder.endsWith(u'/')) folder += u'/';
   switch (useAppPath_) {
     case ipoPathToServer: {
+      // The program's own file, found in any letter case; the lower-case name when none is there.
       QString name = fileName_;
       name.replace(u'\\', u'/');
-      return folder + QFileInfo(name).fileName().toLower();
+      return ProgramFilePath(QFileInfo(name).fileName().toLower());
     }
     case ipoPathRelative: return folder + fileName_;
     case ipoPathNone: break;

@@ -1,5 +1,6 @@
 #include "core/ibdatabase_ini.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -65,6 +66,12 @@ TEST(TIBDatabaseINI, PathsSectionsAndMissingFiles) {
   EXPECT_EQ(b.ResolvedIniPath(), "");
   b.SetFileName("/elsewhere/Conf/ORVANE.INI");
   EXPECT_EQ(b.ResolvedIniPath(), folder.path() + "/orvane.ini");
+  // The program folder's file in whatever letter case it has, as for the program's own files.
+  folder.write("Orvane.Ini", "[Database Settings]\r\nuser_name=FromMixedCase\r\n");
+  EXPECT_EQ(b.ResolvedIniPath(), folder.path() + "/Orvane.Ini");
+  b.LoadFromIni();
+  EXPECT_EQ(b.Username(), "FromMixedCase");
+  QFile::remove(folder.file("Orvane.Ini"));
   b.SetUseAppPath(ipoPathRelative);
   EXPECT_EQ(b.ResolvedIniPath(), folder.path() + "//elsewhere/Conf/ORVANE.INI");
   b.SetUseAppPath(ipoPathNone);

@@ -4,14 +4,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRandomGenerator>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/codec.h"
+#include "common/logsink.h"
+#include "core/fileutils.h"
 
 IniFileError::IniFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
@@ -38,16 +35,9 @@ Signature statFile(const QByteArray& path) {
   return s;
 }
 
-// Read without changing it, since umask() would briefly change it for every thread.
-mode_t processUmask() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("Umask:")) return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-  return 022;
+IniFileError writeError(const QString& fileName, const EWinAPIError& e) {
+  return IniFileError(QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(fileName), SysErrorMessage(e.ErrorCode())));
 }
-
-QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -129,6 +119,30 @@ struct IniFile::Shared {
       if (stop > start && bytes[stop - 1] == '\r') --stop;
       lines.append(win1251::toUnicode(bytes.constData() + start, stop - start));
       start = end + 1;
+    }
+  }
+
+  // One change of the file: under its write lock, so that no other process writes between
+  // the refresh, the change and the save; the refresh keeps what another process wrote. The
+  // change returns false when it has nothing to write. When the save fails the lines stay as
+  // they were and IniFileError is raised.
+  template <class Change>
+  void change(Change&& apply) {
+    try {
+      const AdvisoryFileLock lock(WriteLockFileName(path));
+      refresh();
+      const QStringList before = lines;
+      if (!apply()) return;
+      try {
+        // Every writer holds the lock, so a temporary file seen now is one a killed write left.
+        RemoveStaleWriteTemporaries(path);
+        save();
+      } catch (...) {
+        lines = before;
+        throw;
+      }
+    } catch (const EWinAPIError& e) {
+      throw writeError(path, e);
     }
   }
 
@@ -234,17 +248,18 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  if (!storable(section, key, value)) return;
   QMutexLocker lock(&shared_->mutex);
   Shared& s = *shared_;
-  s.refresh();
-  const QStringList before = s.lines;
-  qsizetype h = s.findSection(section);
-  if (h < 0) {
-    while (!s.lines.isEmpty() && trimBlanks(s.lines.back()).isEmpty()) s.lines.removeLast();
-    if (!s.lines.isEmpty()) s.lines.append(QString());
-    s.lines.append(u'[' + section + u']');
-    s.lines.append(key + u'=' + value);
-  } else {
+  s.change([&] {
+    const qsizetype h = s.findSection(section);
+    if (h < 0) {
+      while (!s.lines.isEmpty() && trimBlanks(s.lines.back()).isEmpty()) s.lines.removeLast();
+      if (!s.lines.isEmpty()) s.lines.append(QString());
+      s.lines.append(u'[' + section + u']');
+      s.lines.append(key + u'=' + value);
+      return true;
+    }
     Parsed p;
     const qsizetype k = s.findKey(h, key, &p);
     if (k >= 0) {
@@ -255,13 +270,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
       while (at > h + 1 && trimBlanks(s.lines[at - 1]).isEmpty()) --at;
       s.lines.insert(at, key + u'=' + value);
     }
-  }
-  try {
-    s.save();
-  } catch (...) {
-    s.lines = before;
-    throw;
-  }
+    return true;
+  });
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -319,117 +329,58 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 void IniFile::DeleteKey(const QString& section, const QString& key) {
   QMutexLocker lock(&shared_->mutex);
   Shared& s = *shared_;
-  s.refresh();
-  const qsizetype h = s.findSection(section);
-  if (h < 0) return;
-  const qsizetype k = s.findKey(h, key);
-  if (k < 0) return;
-  const QStringList before = s.lines;
-  s.lines.removeAt(k);
-  try {
-    s.save();
-  } catch (...) {
-    s.lines = before;
-    throw;
-  }
+  s.change([&] {
+    const qsizetype h = s.findSection(section);
+    const qsizetype k = h < 0 ? -1 : s.findKey(h, key);
+    if (k < 0) return false;
+    s.lines.removeAt(k);
+    return true;
+  });
 }
 
 void IniFile::EraseSection(const QString& section) {
   QMutexLocker lock(&shared_->mutex);
   Shared& s = *shared_;
-  s.refresh();
-  const qsizetype h = s.findSection(section);
-  if (h < 0) return;
-  const QStringList before = s.lines;
-  s.lines.remove(h, s.sectionEnd(h) - h);
-  try {
-    s.save();
-  } catch (...) {
-    s.lines = before;
-    throw;
-  }
+  s.change([&] {
+    const qsizetype h = s.findSection(section);
+    if (h < 0) return false;
+    s.lines.remove(h, s.sectionEnd(h) - h);
+    return true;
+  });
 }
 
 void IniFile::RenameSection(const QString& section, const QString& newName) {
+  if (!storable(newName, QString(), QString())) return;
   QMutexLocker lock(&shared_->mutex);
   Shared& s = *shared_;
-  s.refresh();
-  const qsizetype h = s.findSection(section);
-  if (h < 0) return;
-  const QStringList before = s.lines;
-  s.lines[h] = u'[' + newName + u']';
-  try {
-    s.save();
-  } catch (...) {
-    s.lines = before;
-    throw;
-  }
+  s.change([&] {
+    const qsizetype h = s.findSection(section);
+    if (h < 0) return false;
+    s.lines[h] = u'[' + newName + u']';
+    return true;
+  });
 }
 
 void IniFile::ReplaceContent(const QByteArray& bytes) {
   QMutexLocker lock(&shared_->mutex);
-  WriteFileAtomically(fileName_, bytes);
+  try {
+    const AdvisoryFileLock fileLock(WriteLockFileName(fileName_));
+    RemoveStaleWriteTemporaries(fileName_);
+    WriteFileAtomically(fileName_, bytes);
+  } catch (const EWinAPIError& e) {
+    throw writeError(fileName_, e);
+  }
   shared_->everLoaded = false;
 }
 
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
-  const QFileInfo target(fileName);
-  const QString folder = target.absolutePath();
-  const QByteArray nativeTarget = QFile::encodeName(target.absoluteFilePath());
-  auto fail = [&](int code) {
-    throw IniFileError(QStringLiteral("Невозможно записать файл %1: %2").arg(QDir::toNativeSeparators(target.absoluteFilePath()), errnoText(code)));
-  };
-
-  mode_t mode = 0;
-  struct stat st {};
-  if (::stat(nativeTarget.constData(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode = 0666 & ~processUmask();
-  }
-
-  // A hidden name with a trailing marker, so that no folder mask of the program matches it.
-  QByteArray tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    const QString name = QStringLiteral("%1/.%2.%3~").arg(folder, target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    tempName = QFile::encodeName(name);
-    fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) fail(errno);
-  }
-  if (fd < 0) fail(EEXIST);
-
-  auto abandon = [&](int code) {
-    ::close(fd);
-    ::unlink(tempName.constData());
-    fail(code);
-  };
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno);
-    }
-    p += n;
-    left -= n;
-  }
-  if (::fchmod(fd, mode) != 0) abandon(errno);
-  if (::fsync(fd) != 0) abandon(errno);
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(tempName.constData());
-    fail(code);
-  }
-  if (::rename(tempName.constData(), nativeTarget.constData()) != 0) {
-    const int code = errno;
-    ::unlink(tempName.constData());
-    fail(code);
-  }
-  const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+bool IniFile::storable(const QString& section, const QString& key, const QString& value) const {
+  auto breaks = [](const QString& t) { return t.contains(u'\n') || t.contains(u'\r'); };
+  if (!breaks(section) && !breaks(key) && !breaks(value)) return true;
+  auto oneLine = [](QString t) { return t.replace(u'\r', u' ').replace(u'\n', u' '); };
+  // The line names the key, never its value: it may be a secret.
+  const QString what = key.isEmpty() ? QStringLiteral("раздел [%1]").arg(oneLine(section))
+                                     : QStringLiteral("ключ %1 раздела [%2]").arg(oneLine(key), oneLine(section));
+  LogLine(QStringLiteral("В файл настроек %1 не записан %2: перевод строки файл настроек не хранит, осталось прежнее значение")
+              .arg(QDir::toNativeSeparators(fileName_), what));
+  return false;
 }

@@ -7,8 +7,13 @@
 //     trimmed and one pair of enclosing quotes is stripped on read;
 //   - every call goes to the file: two objects on one file see each other's writes, and a
 //     change made by another process is seen on the next call;
-//   - a changed file is written to a temporary file in the same folder and renamed over the
-//     old one with the old file's permissions, so a crash leaves the old or the new file.
+//   - a change is made under a lock on the file that every writer takes, on the file as it
+//     is then, so that writers in several processes keep each other's keys; it is written to
+//     a temporary file in the same folder and renamed over the old one with the old file's
+//     permissions, so a crash leaves the old or the new file (and the next write removes
+//     the temporary file it left); a file that is a symbolic link stays one;
+//   - a line break cannot be stored: a write with one in its section, key or value is
+//     refused with a log line and the old value stays.
 // A missing file reads as empty.
 #include <QString>
 #include <QStringList>
@@ -65,10 +70,8 @@ class IniFile {
   struct Shared;
 
  private:
+  bool storable(const QString& section, const QString& key, const QString& value) const;
+
   QString fileName_;
   std::shared_ptr<Shared> shared_;
 };
-
-// Writes bytes to a file through a temporary file in the same folder and a rename, keeping
-// the permissions of the file it replaces. Raises IniFileError on failure.
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);

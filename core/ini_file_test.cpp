@@ -1,15 +1,22 @@
 #include "core/ini_file.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <QThread>
+#include <memory>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/codec.h"
+#include "common/logsink.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -111,7 +118,8 @@ TEST(IniFile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   struct stat st {};
   ASSERT_EQ(::stat(path.constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
+  // Beside the file only the lock file that its writers take turns on.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{".a.ini.lock", "a.ini"}));
   // A new file gets the usual mode under the process's mask.
   const mode_t mask = ::umask(027);
   IniFile(dir.file("b.ini")).WriteString("S", "K", "1");
@@ -166,6 +174,106 @@ TEST(IniFile, KilledWriterLeavesOldOrNewFile) {
     const QString v = IniFile(path).ReadString("S", "V", "");
     EXPECT_TRUE(v == a || v == b) << "round " << round << ": value of " << v.size() << " characters";
   }
+}
+
+QString probePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/core_test_probe"); }
+
+std::unique_ptr<QProcess> startProbe(const QStringList& args) {
+  auto p = std::make_unique<QProcess>();
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p->start(probePath(), args);
+  EXPECT_TRUE(p->waitForStarted(5000)) << probePath().toStdString();
+  return p;
+}
+
+// What interrupted writes left beside the file: hidden names with a random part and "~".
+QStringList temporariesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".*~")}, QDir::Files | QDir::Hidden);
+}
+
+TEST(IniFile, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("orvane.ini");
+  IniFile(path).WriteString("Common", "SetID", "1");
+  const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 500);
+  auto a = startProbe({"ini-write", path, at, "A", "200"});
+  auto b = startProbe({"ini-write", path, at, "B", "200"});
+  for (QProcess* p : {a.get(), b.get()}) {
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  const IniFile ini(path);
+  EXPECT_EQ(ini.ReadSection("Keys").size(), 400);
+  EXPECT_EQ(ini.ReadInteger("Keys", "A199", -1), 199);
+  EXPECT_EQ(ini.ReadInteger("Keys", "B199", -1), 199);
+  EXPECT_EQ(ini.ReadString("Common", "SetID", ""), "1");
+}
+
+TEST(IniFile, NextWriteRemovesWhatKilledWritersLeft) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("big.ini");
+  const QString a(200000, u'A'), b(200000, u'B');
+  IniFile(path).WriteString("S", "V", a);
+  for (int round = 0; round < 20; ++round) {
+    auto writer = startProbe({"ini-loop", path, "200000"});
+    QThread::msleep(10 + QRandomGenerator::global()->bounded(40));
+    writer->kill();
+    writer->waitForFinished(5000);
+  }
+  // One as an interrupted write names it, whatever the rounds above left.
+  dir.write(".big.ini.0badf00d~", "[S]\r\nV=part");
+  // Another file's temporary name and the lock file are not this file's leftovers.
+  dir.write(".other.ini.0badf00d~", "x");
+  IniFile ini(path);
+  const QString v = ini.ReadString("S", "V", "");
+  EXPECT_TRUE(v == a || v == b) << v.size();
+  ini.WriteString("S", "K", "1");
+  EXPECT_EQ(temporariesIn(dir.path()), QStringList{".other.ini.0badf00d~"});
+  EXPECT_TRUE(QFile::exists(dir.file(".big.ini.lock")));
+}
+
+TEST(IniFile, SymbolicLinkStaysALinkAndItsTargetIsWritten) {
+  testsupport::TempDir dir;
+  QDir(dir.path()).mkdir("shared");
+  dir.write("shared/orvane.ini", "[S]\r\nK=old\r\n");
+  ASSERT_TRUE(QFile::link("shared/orvane.ini", dir.file("orvane.ini")));  // relative, as an installer makes it
+  IniFile ini(dir.file("orvane.ini"));
+  ini.WriteString("S", "K", "new");
+  ini.WriteString("S", "K2", "2");
+  EXPECT_TRUE(QFileInfo(dir.file("orvane.ini")).isSymLink());
+  EXPECT_EQ(dir.read("shared/orvane.ini"), "[S]\r\nK=new\r\nK2=2\r\n");
+  EXPECT_EQ(IniFile(dir.file("shared/orvane.ini")).ReadString("S", "K", ""), "new");
+  // The temporary file and the lock lie beside the target.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"orvane.ini"});
+  ini.ReplaceContent("[S]\r\nK=replaced\r\n");
+  EXPECT_TRUE(QFileInfo(dir.file("orvane.ini")).isSymLink());
+  EXPECT_EQ(dir.read("shared/orvane.ini"), "[S]\r\nK=replaced\r\n");
+}
+
+TEST(IniFile, LineBreakIsRefusedAndTheOldValueStays) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[S]\r\nK=old\r\n");
+  IniFile ini(dir.file("a.ini"));
+  RecordingLogSink log;
+  struct Case { const char* name; QString section, key, value; } cases[] = {
+      {"value LF", "S", "K", "secret\nX=1"},
+      {"value CR", "S", "K", "secret\r"},
+      {"key", "S", "K\nX", "v"},
+      {"section", "S]\n[T", "K", "v"},
+  };
+  for (const Case& c : cases) {
+    log.lines.clear();
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(dir.read("a.ini"), "[S]\r\nK=old\r\n") << c.name;
+    ASSERT_EQ(log.lines.size(), 1) << c.name;
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("перевод строки"))) << log.lines[0].toStdString();
+    EXPECT_FALSE(log.lines[0].contains("secret")) << c.name;
+  }
+  log.lines.clear();
+  ini.RenameSection("S", "_S\nX");
+  EXPECT_EQ(dir.read("a.ini"), "[S]\r\nK=old\r\n");
+  EXPECT_EQ(log.lines.size(), 1);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "old");
 }
 
 }  // namespace
