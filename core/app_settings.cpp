@@ -183,14 +183,14 @@ void ZCompressStream(QIODevice& source, QIODevice& destination) {
   QByteArray out(qsizetype(size), Qt::Uninitialized);
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(input.constData()), uLong(input.size()),
                 Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw std::runtime_error("compression error");
+    throw std::runtime_error("Ошибка сжатия данных");
   out.truncate(qsizetype(size));
   destination.write(out);
 }
 
 void ZDecompressStream(QIODevice& source, QIODevice& destination) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw std::runtime_error("decompression error");
+  if (inflateInit(&z) != Z_OK) throw std::runtime_error("Ошибка распаковки данных");
   char in[1024];
   char out[4096];
   int rc = Z_OK;
@@ -205,7 +205,7 @@ void ZDecompressStream(QIODevice& source, QIODevice& destination) {
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
         inflateEnd(&z);
-        throw std::runtime_error("decompression error");
+        throw std::runtime_error("Ошибка распаковки данных");
       }
       destination.write(out, qint64(sizeof out - z.avail_out));
     }
@@ -269,7 +269,7 @@ int ReadInstalledUpdateNumber() {
   std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return AnsiCompareText(a, b) < 0; });
   bool ok = false;
   const int n = values.back().trimmed().toInt(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(values.back()));
+  if (!ok) throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(values.back()));
   return n;
 }
 
