@@ -183,14 +183,14 @@ void ZCompressStream(QIODevice& source, QIODevice& destination) {
   QByteArray out(qsizetype(size), Qt::Uninitialized);
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(input.constData()), uLong(input.size()),
                 Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw std::runtime_error("compression error");
+    throw std::runtime_error("Ошибка сжатия данных");
   out.truncate(qsizetype(size));
   destination.write(out);
 }
 
 void ZDecompressStream(QIODevice& source, QIODevice& destination) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw std::runtime_error("decompression error");
+  if (inflateInit(&z) != Z_OK) throw std::runtime_error("Ошибка распаковки данных");
   char in[1024];
   char out[4096];
   int rc = Z_OK;
@@ -205,7 +205,7 @@ void ZDecompressStream(QIODevice& source, QIODevice& destination) {
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
         inflateEnd(&z);
-        throw std::runtime_error("decompression error");
+        throw std::runtime_error("Ошибка распаковки данных");
       }
       destination.write(out, qint64(sizeof out - z.avail_out));
     }
@@ -220,16 +220,24 @@ QString ReadAppFile(const QString& fileName) {
 }
 
 double RoundMoney(double amount) {
+  // From 2^52 on every double is a whole number: nothing is left to round.
+  if (!std::isfinite(amount) || std::fabs(amount) >= 0x1p52) return amount;
   // Four places first, then two on the exact count of ten-thousandths, each with halves
-  // going to the even digit.
-  const double units = std::nearbyint(amount / 0.0001);
-  if (units != 0 && std::fabs(units) < 100) return units < 0 ? -0.01 : 0.01;
-  const long long n = static_cast<long long>(units);
-  long long cents = n / 100;
-  const long long rest = n % 100;  // same sign as n
+  // going to the even digit. The whole part and the fraction (both exact) are counted
+  // apart, so that large amounts lose nothing to the division; the count (under 2^66)
+  // fits a 128-bit integer.
+  const double whole = std::trunc(amount);
+  const double fraction = std::nearbyint((amount - whole) / 0.0001);
+  const __int128 units = static_cast<__int128>(whole) * 10000 + static_cast<__int128>(fraction);
+  if (units != 0 && (units < 0 ? -units : units) < 100) return units < 0 ? -0.01 : 0.01;
+  __int128 cents = units / 100;
+  const __int128 rest = units % 100;  // same sign as units
   if (rest > 50 || (rest == 50 && (cents % 2) != 0)) ++cents;
   else if (rest < -50 || (rest == -50 && (cents % 2) != 0)) --cents;
-  return double(cents) / 100;
+  // One correctly rounded division while the count is exact as a double.
+  constexpr __int128 exact = __int128(1) << 53;
+  if (cents > -exact && cents < exact) return double(static_cast<long long>(cents)) / 100;
+  return double(static_cast<long long>(cents / 100)) + double(static_cast<long long>(cents % 100)) / 100;
 }
 
 QString AccountEditMask(const QDate& date) {
@@ -261,7 +269,7 @@ int ReadInstalledUpdateNumber() {
   std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return AnsiCompareText(a, b) < 0; });
   bool ok = false;
   const int n = values.back().trimmed().toInt(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(values.back()));
+  if (!ok) throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(values.back()));
   return n;
 }
 

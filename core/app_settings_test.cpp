@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+
 #include "core/program_folder.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -55,8 +58,14 @@ TEST(AppSettings, RoundMoney) {
   struct Case { double in, out; } cases[] = {
       {0.004, 0.01}, {-0.00004, 0}, {1.23456, 1.23}, {0.005, 0.01}, {-0.005, -0.01},
       {2.345, 2.34}, {2.355, 2.36}, {100, 100}, {-1.23456, -1.23},
+      // Large amounts, up to and past the range of the currency type, never wrap.
+      {123456789012.345, 123456789012.34}, {-123456789012.355, -123456789012.36},
+      {922337203685477.5, 922337203685477.5}, {1e15, 1e15}, {-1e16, -1e16},
+      {0x1p51 + 0.25, 0x1p51 + 0.25}, {0x1p52 - 0.5, 0x1p52 - 0.5}, {0x1p52, 0x1p52}, {1e300, 1e300}, {-1.7e308, -1.7e308},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundMoney(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundMoney(c.in), c.out) << std::setprecision(17) << c.in;
+  EXPECT_TRUE(std::isinf(RoundMoney(HUGE_VAL)));
+  EXPECT_TRUE(std::isnan(RoundMoney(std::nan(""))));
 }
 
 TEST(AppSettings, AccountEditMask) {

@@ -216,6 +216,10 @@ std::unique_ptr<SoundOutput> CreateSystemSoundOutput() { return std::make_unique
 
 bool SoundDeviceExists() { return Mpg123AlsaOutput().DeviceExists(); }
 
+QString NoSoundDeviceText() {
+  return QString::fromUtf8("Звуковое устройство не найдено: звуковые уведомления отключены");
+}
+
 TAudioEngine::TAudioEngine(QObject* window, std::unique_ptr<SoundOutput> output)
     : QObject(window), output_(output ? std::move(output) : CreateSystemSoundOutput()), window_(window) {
   InitDevice(-1);
@@ -234,7 +238,7 @@ void TAudioEngine::InitDevice(int device) {
   if (!hasDevice_) {
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-      LogLine(QString::fromUtf8("Звуковое устройство не найдено: звуковые уведомления отключены"));
+      LogLine(NoSoundDeviceText());
   }
 }
 

@@ -34,6 +34,8 @@ class SoundOutput {
 std::unique_ptr<SoundOutput> CreateSystemSoundOutput();
 // Whether the system has a sound device to play on; the program creates its player only then.
 bool SoundDeviceExists();
+// The log line that says the system has no sound device.
+QString NoSoundDeviceText();
 
 class TAudioEngine : public QObject {
   Q_OBJECT

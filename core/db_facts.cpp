@@ -3,6 +3,10 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 
+void CommitIfActive(db::Transaction& t) {
+  if (t.active()) t.commit();
+}
+
 bool UserTableExists(db::Transaction& t, const QString& tableName) {
   bool exists = false;
   {
@@ -12,6 +16,6 @@ bool UserTableExists(db::Transaction& t, const QString& tableName) {
     s.open();
     exists = s.fetch() && s.field(0).asInt() >= 1;
   }
-  if (t.active()) t.commit();
+  CommitIfActive(t);
   return exists;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Small questions about the attached database that several services of the main data
-// module ask once and remember.
+// module ask once and remember, and the commit that each of them ends with.
 #include <QString>
 
 namespace db {
 class Transaction;
 }
+
+// Commits the transaction when it is started; a transaction that is not started is left so.
+void CommitIfActive(db::Transaction& transaction);
 
 // True when a user table of that name exists; runs in the given transaction and commits it.
 bool UserTableExists(db::Transaction& transaction, const QString& tableName);

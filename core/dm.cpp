@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QToolButton>
+#include <optional>
 
 #include "common/codec.h"
 #include "common/logsink.h"
@@ -78,10 +79,6 @@ void CopyRows(db::Statement& s, data::MemTable& table) {
     table.Post();
   }
   table.First();
-}
-
-void CommitIfActive(db::Transaction& t) {
-  if (t.active()) t.commit();
 }
 
 TProgramVersion ReadProgramVersion() {
@@ -298,7 +295,7 @@ void TDM::LoadUnpList() {
       dm->UnpListChanged = true;
     }
   } done{this};
-  if (IBTransactRead.active()) IBTransactRead.commit();
+  CommitIfActive(IBTransactRead);
   ibqUnpList.Open();
   for (ibqUnpList.First(); !ibqUnpList.Eof(); ibqUnpList.Next())
     UnpList << ibqUnpList.FieldByName(QStringLiteral("UNN")).AsString().trimmed() + QLatin1Char('=') +
@@ -533,20 +530,30 @@ bool TDM::LoadResourceStream(const QString& name, QByteArray& bytes) {
 }
 
 void TDM::PlayMessageSound() {
-  if (!UseRMess() || !UseSound()) return;
+  if (!UseRMess()) return;
+  if (!UseSound()) {
+    // The sound is wanted, but the system has nothing to play it on: said once per run.
+    if (useSound_.tested() && !Sound && !noSoundDeviceTold_) {
+      noSoundDeviceTold_ = true;
+      LogLine(NoSoundDeviceText());
+    }
+    return;
+  }
   const QString folder = AppDataSubFolder(ProgramBaseName());
   QDir().mkpath(folder);
   const QString file = folder + QStringLiteral("Sound.mp3");
   try {
     if (!QFile::exists(file)) {
       QByteArray sound;
-      if (!LoadResourceStream(QStringLiteral("SNDMESS"), sound))
-        throw std::runtime_error("the message sound is missing from the program");
+      if (!LoadResourceStream(QStringLiteral("SNDMESS"), sound)) {
+        LogError(QStringLiteral("Звук нового сообщения не найден в ресурсах программы"));
+        return;
+      }
       WriteFileAtomically(file, sound);
     }
     Sound->Play(file);
   } catch (const std::exception& e) {
-    LogError(QString::fromUtf8(e.what()));
+    LogError(QStringLiteral("Звук нового сообщения не воспроизведён: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -963,14 +970,22 @@ void TDM::CheckTaxFlags() {
   success(QStringLiteral("Контроль признака НАЛОГ для фактического бенефициара за 2024 год."));
   if (QApplication::instance()) QApplication::setOverrideCursor(Qt::WaitCursor);
 
+  // The payment-type book as the item "bookpaytype" holds it; a code is found as a locate
+  // finds it, by the type of the book's fields (a code "02" finds a numeric 2).
+  CommitIfActive(IBTransactSQL);
+  if (!BookPayTypeItem->IsOpen(true)) BookPayTypeItem->Open();
   const int year = clock_->now().date().year();
-  QHash<QString, int> book;  // "SCT|SSCT" of the current year -> F_VBS
-  {
-    db::Statement s(IBTransactRead, QStringLiteral("select SCT, SSCT, F_VBS from BOOKPAYTYPE where DYEAR = :DYEAR"));
-    s.param(QStringLiteral("DYEAR")).setInt(year);
-    for (s.open(); s.fetch();)
-      book.insert(s.field(0).asString().trimmed() + QLatin1Char('|') + s.field(1).asString().trimmed(), s.field(2).asInt());
-  }
+  QHash<QString, std::optional<int>> found;  // code of four digits -> F_VBS of its book row
+  auto bookFlag = [&](const QString& code) -> std::optional<int> {
+    const auto known = found.constFind(code);
+    if (known != found.constEnd()) return *known;
+    std::optional<int> flag;
+    if (MtBookPayType.Active() &&
+        MtBookPayType.Locate(QStringLiteral("SCT;SSCT;DYEAR"), {code.left(2), code.mid(2, 2), year}))
+      flag = MtBookPayType.FieldByName(QStringLiteral("F_VBS")).AsInteger();
+    found.insert(code, flag);
+    return flag;
+  };
 
   struct Doc {
     QString symbol;
@@ -1005,12 +1020,12 @@ void TDM::CheckTaxFlags() {
     } else if (!IsNumber(d.symbol.mid(1, 2)) || !IsNumber(d.symbol.mid(3, 2))) {
       LogError(QStringLiteral("код платежа содержит буквы") + idText);
     } else {
-      const auto it = book.constFind(d.symbol.mid(1, 2) + QLatin1Char('|') + d.symbol.mid(3, 2));
-      if (it == book.constEnd())
+      const std::optional<int> fVbs = bookFlag(d.symbol.mid(1, 4));
+      if (!fVbs)
         LogError(QStringLiteral("код платежа не найден в справочнике") + idText);
-      else if (*it == 0 && d.flag == 0)
+      else if (*fVbs == 0 && d.flag == 0)
         setFlag(d, 1, QStringLiteral("Платеж в бюджет"));
-      else if (*it != 0 && d.flag != 0)
+      else if (*fVbs != 0 && d.flag != 0)
         setFlag(d, 0, QStringLiteral("Стандартный платеж"));
     }
     if (++count % 100 == 0) {

@@ -320,6 +320,7 @@ class TDM : public QObject, public WorkingContext {
   QString logDirName_;
   TriState adminMode_;
   TriState useSound_;
+  bool noSoundDeviceTold_ = false;
   bool sqlMonitor_ = false;
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();

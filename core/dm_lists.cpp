@@ -201,5 +201,5 @@ void TDM::RegisterWorkstation() {
     MtWorkSt.Post();
   }
   WorkStItem->SaveRecord();
-  if (IBTransactSQL.active()) IBTransactSQL.commit();
+  CommitIfActive(IBTransactSQL);
 }

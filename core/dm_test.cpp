@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "common/logsink.h"
 #include "core/app_settings.h"
 #include "core/fileutils.h"
 #include <QDir>
@@ -267,13 +268,15 @@ TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
               .arg(QDate::currentDate().year()));
   Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE (SCT, SSCT, DYEAR, F_VBS) VALUES ('12', '35', %1, 2)")
               .arg(QDate::currentDate().year()));
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE (SCT, SSCT, DYEAR, F_VBS) VALUES ('2', '7', %1, 0)")
+              .arg(QDate::currentDate().year()));
   const struct { int id; const char* symbol; int flag; } docs[] = {
       {1, "11234", 0},  // budget payment: flag set
       {2, "11235", 1},  // off-budget code: flag cleared
       {3, "", 1},       // no code: standard payment
       {4, "1123", 0},   // wrong length: left
       {5, "1AB34", 0},  // letters: left
-      {6, "19999", 0},  // not in the book: left
+      {6, "10207", 0},  // a text book compares texts: "02" is not "2"
   };
   for (const auto& d : docs)
     Exec(o, QStringLiteral("INSERT INTO PAYMENTDOC (ID, ASSIGNMENTSYMBOL, NALOGFLAG, SETID, FINID, OWNERID, DOCDATE, "
@@ -287,6 +290,34 @@ TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
   dm->CheckTaxFlags();
   EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
             QStringLiteral("100000")) << "a second run changes nothing";
+}
+
+TEST_F(DMTest, CheckTaxFlagsFindsCodesOfANumericBookByTheirValue) {
+  auto& o = Other();
+  Exec(o, QStringLiteral("DROP TABLE BOOKPAYTYPE"));
+  Exec(o, QStringLiteral("CREATE TABLE BOOKPAYTYPE (ID INTEGER NOT NULL PRIMARY KEY, SCT SMALLINT, SSCT SMALLINT, "
+                         "DYEAR SMALLINT, F_VBS SMALLINT)"));
+  const int year = QDate::currentDate().year();
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE VALUES (1, 2, 5, %1, 0)").arg(year));
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE VALUES (2, 2, 6, %1, 1)").arg(year));
+  Exec(o, QStringLiteral("INSERT INTO BOOKPAYTYPE VALUES (3, 2, 7, %1, 0)").arg(year - 1));
+  const struct { int id; const char* symbol; int flag; } docs[] = {
+      {1, "10205", 0},  // "02" and "05" find 2 and 5: flag set
+      {2, "10206", 1},  // off-budget code: flag cleared
+      {3, "10207", 0},  // only last year's book has it: left
+      {4, "1020A", 0},  // a letter: left
+  };
+  for (const auto& d : docs)
+    Exec(o, QStringLiteral("INSERT INTO PAYMENTDOC (ID, ASSIGNMENTSYMBOL, NALOGFLAG, SETID, FINID, OWNERID, DOCDATE, "
+                           "STATEDOCCODE) VALUES (%1, '%2', %3, 2, 90100, 190000001, '2024-05-01', 1)")
+                .arg(d.id)
+                .arg(QLatin1String(d.symbol))
+                .arg(d.flag));
+  Connect();
+  dm->CheckTaxFlags();
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+            QStringLiteral("1000"));
+  EXPECT_FALSE(dm->IBTransactSQL.active());
 }
 
 TEST_F(DMTest, CalculatedFields) {
@@ -608,6 +639,49 @@ TEST_F(DMTest, TheMessageSoundFollowsTheSetting) {
   AppIni->WriteString(QStringLiteral("Common"), QStringLiteral("UseSound"), QStringLiteral("TRUE"));
   EXPECT_EQ(without.UseSound(), false) << "no sound object, no sound";
   QFile::remove(f.fileName());
+}
+
+TEST_F(DMTest, OnAFreshProfileTheProgramsOwnChimeIsWrittenAndPlayed) {
+  QStandardPaths::setTestModeEnabled(true);
+  Connect();
+  const QString file = AppDataSubFolder(ProgramBaseName()) + QStringLiteral("Sound.mp3");
+  QFile::remove(file);
+  QStringList played;
+  dm->Sound = std::make_unique<TAudioObject>(nullptr, std::make_unique<RecordingOutput>(&played));
+  RecordingLogSink log;
+  dm->PlayMessageSound();
+  EXPECT_EQ(played, QStringList{file});
+  QByteArray chime;
+  ASSERT_TRUE(TDM::LoadResourceStream(QStringLiteral("SNDMESS"), chime));
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), chime);
+  qint64 length = 0;
+  EXPECT_TRUE(CreateSystemSoundOutput()->Open(file, length)) << "the landed player decodes it";
+  EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+  QFile::remove(file);
+}
+
+TEST_F(DMTest, WithoutASoundDeviceTheMessageSoundSaysSoOnceInRussian) {
+  QStandardPaths::setTestModeEnabled(true);
+  Connect();
+  dm->Sound.reset();
+  RecordingLogSink log;
+  dm->PlayMessageSound();
+  dm->PlayMessageSound();
+  ASSERT_EQ(log.lines.size(), 1);
+  EXPECT_EQ(log.lines[0], NoSoundDeviceText());
+  EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("Звуковое устройство")));
+
+  AppIni->WriteString(QStringLiteral("Common"), QStringLiteral("UseSound"), QStringLiteral("FALSE"));
+  TDM quiet;
+  quiet.Sound.reset();
+  quiet.IBDB.setDatabaseName(tdb.connectionString());
+  quiet.IBDB.setUser(tdb.user());
+  quiet.IBDB.setPassword(tdb.password());
+  quiet.IBDB.open();
+  quiet.PlayMessageSound();
+  EXPECT_EQ(log.lines.size(), 1) << "a sound switched off is no missing device";
 }
 
 }  // namespace

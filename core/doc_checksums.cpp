@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 
+#include "core/db_facts.h"
 #include "core/form_services.h"
 #include "data/query.h"
 #include "db/database.h"
@@ -12,10 +13,6 @@
 const QString DocChecksums::ExcludedDocFields = QStringLiteral("STATEDATE;STATEDOCCODE;USERCODE;UserName;CRYPTDATA;CRC");
 
 namespace {
-
-void CommitIfActive(db::Transaction& t) {
-  if (t.active()) t.commit();
-}
 
 // The document's row with the checksum it should carry: nullopt when the table has no
 // checksum column; found false when the row is missing.
@@ -95,12 +92,14 @@ bool DocChecksums::CheckDocCRC(int docId) {
       CommitIfActive(sign_);
       return false;
     }
-    // A document stored without a checksum (none written yet) passes.
-    const QString stored = q.FieldByName(QStringLiteral("CRC")).AsString().trimmed();
+    // Only "0" says that no checksum was written; an empty or missing value is no
+    // checksum of this document and fails like any other that differs.
+    const data::Field& crc = q.FieldByName(QStringLiteral("CRC"));
+    const QString stored = crc.IsNull() ? QString() : crc.AsString().trimmed();
     q.Close();
     CommitIfActive(sign_);
-    if (stored.isEmpty() || stored == QLatin1String("0")) return true;
-    matches = stored == QString::number(sum.crc);
+    if (stored == QLatin1String("0")) return true;
+    matches = !stored.isEmpty() && stored == QString::number(sum.crc);
   } catch (...) {
     if (sign_.active()) sign_.rollback();
     throw;

@@ -58,11 +58,17 @@ TEST_F(DocChecksumsTest, ALineChecksumFollowsItsLine) {
   EXPECT_TRUE(sums.UpdateScoresCRC(12345)) << "a document without lines";
 }
 
-TEST_F(DocChecksumsTest, NoStoredChecksumPassesAndAMissingDocumentFails) {
+TEST_F(DocChecksumsTest, OnlyAStoredZeroPassesWithoutAChecksumAndAMissingDocumentFails) {
   EXPECT_EQ(StoredCrc("PAYMENTDOC", 7), QStringLiteral("0"));
   EXPECT_TRUE(sums.CheckDocCRC(7));
-  Exec(db, "UPDATE PAYMENTDOC SET CRC = NULL WHERE ID = 7");
-  EXPECT_TRUE(sums.CheckDocCRC(7));
+  const struct { const char* stored; bool passes; } cases[] = {
+      {"NULL", false}, {"''", false}, {"' '", false}, {"'0'", true}, {"'12345'", false},
+  };
+  for (const auto& c : cases) {
+    Exec(db, QStringLiteral("UPDATE PAYMENTDOC SET CRC = %1 WHERE ID = 7").arg(QLatin1String(c.stored)));
+    EXPECT_EQ(sums.CheckDocCRC(7), c.passes) << c.stored;
+    EXPECT_FALSE(sign.active()) << c.stored;
+  }
   EXPECT_FALSE(sums.CheckDocCRC(8));
   EXPECT_FALSE(sums.UpdateDocCRC(8));
 }

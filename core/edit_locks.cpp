@@ -25,10 +25,6 @@ QStringList EditLocks::TransactionParams() {
 EditLocks::EditLocks(db::Database& database, db::Transaction& lockTransaction)
     : database_(database), t_(lockTransaction) {}
 
-void EditLocks::CommitIfActive() {
-  if (t_.active()) t_.commit();
-}
-
 QString EditLocks::UserName() const { return userName_ ? userName_() : database_.user(); }
 
 bool EditLocks::UseLocks() {
@@ -51,19 +47,19 @@ qint64 EditLocks::AttachmentId() {
       s.open();
       if (s.fetch()) attachmentId_ = s.field(0).asInt64();
     }
-    CommitIfActive();
+    CommitIfActive(t_);
   }
   return attachmentId_;
 }
 
 void EditLocks::DeleteStaleLocks() {
-  CommitIfActive();
+  CommitIfActive(t_);
   {
     db::Statement s(t_, QStringLiteral("delete from doclocks DL where not exists(select 1 from MON$ATTACHMENTS MA "
                                        "where DL.ATTACH_ID = MA.mon$attachment_id)"));
     s.execute();
   }
-  CommitIfActive();
+  CommitIfActive(t_);
 }
 
 int EditLocks::CountLiveLocks(int docId, int docType, bool mine) {
@@ -82,24 +78,24 @@ int EditLocks::CountLiveLocks(int docId, int docType, bool mine) {
 
 bool EditLocks::IsDocLockedByOther(int docId, int docType) {
   if (!UseLocks()) return false;
-  CommitIfActive();
+  CommitIfActive(t_);
   bool locked = false;
   try {
     DeleteStaleLocks();
     locked = CountLiveLocks(docId, docType, false) > 0;
   } catch (...) {
-    CommitIfActive();
+    CommitIfActive(t_);
     throw;
   }
-  CommitIfActive();
+  CommitIfActive(t_);
   return locked;
 }
 
 bool EditLocks::IsDocLockedByMe(int docId, int docType) {
   if (!UseLocks()) return true;
-  CommitIfActive();
+  CommitIfActive(t_);
   const bool mine = CountLiveLocks(docId, docType, true) > 0;
-  CommitIfActive();
+  CommitIfActive(t_);
   return mine;
 }
 
@@ -131,7 +127,7 @@ bool EditLocks::GetDocLockInfo(int docId, int docType, QStringList& lines) {
     lines.clear();
   }
   try {
-    CommitIfActive();
+    CommitIfActive(t_);
   } catch (const db::Error&) {
     // The holder query reports no holder on any database error.
   }
@@ -161,7 +157,7 @@ bool EditLocks::LockDoc(int docId, int docType) {
       s.param(QStringLiteral("ATTACH_ID")).setInt(me);
       s.execute();
     }
-    CommitIfActive();
+    CommitIfActive(t_);
 
     // Taken only when no live attachment holds the document already.
     quint64 inserted = 0;
@@ -180,7 +176,7 @@ bool EditLocks::LockDoc(int docId, int docType) {
       s.execute();
       inserted = s.rowsAffected();
     }
-    CommitIfActive();
+    CommitIfActive(t_);
     if (inserted == 0) return false;
 
     // Two workstations may have inserted at once, each before seeing the other's row:
@@ -199,7 +195,7 @@ bool EditLocks::LockDoc(int docId, int docType) {
       s.open();
       if (s.fetch()) olderRivals = s.field(0).asInt();
     }
-    CommitIfActive();
+    CommitIfActive(t_);
     if (olderRivals == 0) return true;
     UnlockDoc(docId, docType);
     return false;
@@ -219,6 +215,6 @@ bool EditLocks::UnlockDoc(int docId, int docType) {
     s.param(QStringLiteral("ATTACH_ID")).setInt(AttachmentId());
     s.execute();
   }
-  CommitIfActive();
+  CommitIfActive(t_);
   return true;
 }

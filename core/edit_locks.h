@@ -49,7 +49,6 @@ class EditLocks {
 
  private:
   int CountLiveLocks(int docId, int docType, bool mine);
-  void CommitIfActive();
   QString UserName() const;
 
   db::Database& database_;

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "core/dm.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -127,6 +131,39 @@ TEST(LogPane, PictureLineTakesThePlaceOfAnUntimedLine) {
   EXPECT_EQ(lines[0], QString(QChar::ObjectReplacementCharacter) + QStringLiteral("02:04:35  Работа начата."));
   EXPECT_EQ(lines[1], "02:04:35  next");
   LogPicGood.clear();
+}
+
+// The picture of a line: the image at the start of its block, or a null image.
+QImage pictureAt(QTextEdit& pane, int block) {
+  QTextCursor c(pane.document()->findBlockByNumber(block));
+  c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  const QTextImageFormat f = c.charFormat().toImageFormat();
+  if (!f.isValid()) return {};
+  return pane.document()->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+}
+
+TEST(LogPane, TheProgramsOwnPicturesStandBeforeTheirLines) {
+  Writer w;
+  ASSERT_TRUE(TDM::LoadResourceStream(QStringLiteral("GOOD"), LogPicGood));
+  ASSERT_TRUE(TDM::LoadResourceStream(QStringLiteral("WARN"), LogPicWarn));
+  ASSERT_TRUE(TDM::LoadResourceStream(QStringLiteral("ERR"), LogPicError));
+  w.thread->AddLine(QStringLiteral("Работа начата."), 0, true, 3);
+  w.thread->AddLine(QStringLiteral("Внимание"), 0, true, 1);
+  w.thread->AddLine(QStringLiteral("Ошибка"), 0, true, 2);
+  w.thread->AddNotice(QStringLiteral("Текст"));
+  ASSERT_TRUE(waitFor([&] { return w.drained() && paneLines(w.pane).size() == 4; }));
+  const struct { int block; const QByteArray& picture; } lines[] = {{0, LogPicGood}, {1, LogPicWarn}, {2, LogPicError}};
+  for (const auto& l : lines) {
+    const QImage shown = pictureAt(w.pane, l.block);
+    ASSERT_FALSE(shown.isNull()) << l.block;
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), QImage::fromData(l.picture).convertToFormat(QImage::Format_RGB32))
+        << l.block;
+  }
+  EXPECT_TRUE(pictureAt(w.pane, 3).isNull());
+  EXPECT_EQ(paneLines(w.pane)[1], QString(QChar::ObjectReplacementCharacter) + QStringLiteral("02:04:35  Внимание"));
+  LogPicGood.clear();
+  LogPicWarn.clear();
+  LogPicError.clear();
 }
 
 TEST(LogPane, StoppedWriterIgnoresLinesAndEnds) {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   const QStringList args = QApplication::arguments();
   if (args.size() < 2) {
-    MsgBox(QStringLiteral("Usage: orvane <database file>"), QStringLiteral("Orvane"), mb::ICONERROR);
+    MsgBox(QStringLiteral("Запуск: orvane <файл базы данных>"), QStringLiteral("Orvane"), mb::ICONERROR);
     return 2;
   }
   const QString path = QFileInfo(args[1]).absoluteFilePath();
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   QMainWindow window;
   window.setObjectName(QStringLiteral("frmMain"));
   window.setWindowTitle(QStringLiteral("Orvane - %1").arg(QFileInfo(path).fileName()));
-  auto* label = new QLabel(QStringLiteral("Database: %1\nTables in the schema: %2").arg(path).arg(tables));
+  auto* label = new QLabel(QStringLiteral("База данных: %1\nТаблиц в схеме: %2").arg(path).arg(tables));
   label->setObjectName(QStringLiteral("lblDatabase"));
   label->setAlignment(Qt::AlignCenter);
   window.setCentralWidget(label);

@@ -35,7 +35,7 @@ QList<int> ReceivedMessages::PollNewMessages(const QString& ownerUnp, const QStr
     if (t_.active()) t_.rollback();
     throw;
   }
-  if (t_.active()) t_.commit();
+  CommitIfActive(t_);
   return ids;
 }
 
@@ -48,5 +48,5 @@ void ReceivedMessages::DeleteOldMessages() {
     if (t_.active()) t_.rollback();
     throw;
   }
-  if (t_.active()) t_.commit();
+  CommitIfActive(t_);
 }

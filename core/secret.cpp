@@ -48,7 +48,7 @@ void keyFromPhrase(const QByteArray& phrase, Keying& k) {
   if (!ecb || EVP_EncryptInit_ex(ecb.get(), EVP_aes_192_ecb(), nullptr, k.key.data(), nullptr) != 1 ||
       EVP_CIPHER_CTX_set_padding(ecb.get(), 0) != 1 ||
       EVP_EncryptUpdate(ecb.get(), k.iv.data(), &n, ones.data(), int(ones.size())) != 1 || n != 16)
-    throw std::runtime_error("cipher initialisation failed");
+    throw std::runtime_error("Не удалось подготовить шифр");
 }
 
 QByteArray cfb8(const QByteArray& phrase, const QByteArray& in, bool encrypt) {
@@ -58,12 +58,12 @@ QByteArray cfb8(const QByteArray& phrase, const QByteArray& in, bool encrypt) {
   QByteArray out(in.size(), '\0');
   int n = 0;
   if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cfb8(), nullptr, k.key.data(), k.iv.data(), encrypt ? 1 : 0) != 1)
-    throw std::runtime_error("cipher initialisation failed");
+    throw std::runtime_error("Не удалось подготовить шифр");
   if (!in.isEmpty() &&
       (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
                         reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1 ||
        n != in.size()))
-    throw std::runtime_error("cipher failed");
+    throw std::runtime_error("Ошибка шифрования");
   return out;
 }
 
@@ -74,7 +74,7 @@ bool hasGzipHeader(const QByteArray& b) {
 
 QByteArray gunzip(const QByteArray& in) {
   z_stream zs{};
-  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw ESecretDataError("gzip: cannot start inflating");
+  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw ESecretDataError("gzip: не удалось начать распаковку");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
   zs.avail_in = uInt(in.size());
   QByteArray out;
@@ -86,17 +86,17 @@ QByteArray gunzip(const QByteArray& in) {
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
-      throw ESecretDataError("gzip: data error");
+      throw ESecretDataError("gzip: данные повреждены");
     }
     out.append(buf, qsizetype(sizeof buf - zs.avail_out));
   } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw ESecretDataError("gzip: unexpected end of data");
+  if (rc != Z_STREAM_END) throw ESecretDataError("gzip: данные оборваны");
   return out;
 }
 
 QString randomPhrase(const QString& inner) {
-  if (inner.contains(u'!')) throw std::invalid_argument("the text of a pass phrase must not contain \"!\"");
+  if (inner.contains(u'!')) throw std::invalid_argument("Текст парольной фразы не должен содержать \"!\"");
   // Key material: drawn from the system's generator, not from a clock-seeded one.
   QRandomGenerator* rng = QRandomGenerator::system();
   const int length = 150 + int(rng->bounded(200));

@@ -86,7 +86,12 @@ TEST(Scrambler, GzipPayloads) {
   QByteArray plain;
   ASSERT_TRUE(SecDecodeTextBytes(phrase + SecEncryptBytes(phrase, otherSystem), plain));
   EXPECT_EQ(plain, otherSystem);
-  EXPECT_THROW(SecDecodeTextBytes(phrase + SecEncryptBytes(phrase, gz.left(14)), plain), ESecretDataError);
+  try {
+    SecDecodeTextBytes(phrase + SecEncryptBytes(phrase, gz.left(14)), plain);
+    ADD_FAILURE() << "a damaged gzip payload was taken";
+  } catch (const ESecretDataError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("gzip: данные оборваны"));
+  }
 }
 
 TEST(Scrambler, FilesDecodeIntoTheStream) {

@@ -22,12 +22,12 @@ void TSharedSql::Bind(db::Database* database, db::Transaction* transaction,
 }
 
 db::Transaction& TSharedSql::Transaction() {
-  if (!IsBound()) throw std::logic_error("SharedSql is not bound to a database");
+  if (!IsBound()) throw std::logic_error("Общий запрос не связан с базой данных");
   return *transaction_;
 }
 
 const WorkingContext& TSharedSql::Context() const {
-  if (!context_) throw std::logic_error("SharedSql is not bound to a database");
+  if (!context_) throw std::logic_error("Общий запрос не связан с базой данных");
   return *context_;
 }
 

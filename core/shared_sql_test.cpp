@@ -131,6 +131,14 @@ TEST_F(SharedSqlTest, ClearBudgetDataOfReservesTakesTheNextCodeAfterWholeHundred
   }
 }
 
+TEST_F(SharedSqlTest, DeletePaymentDocWithoutADatabaseSaysSoInRussian) {
+  SharedSql.Bind(nullptr, nullptr, nullptr);
+  testsupport::MessageBoxAnswerer answerer;
+  EXPECT_FALSE(DeletePaymentDoc(1));
+  ASSERT_EQ(answerer.asked().size(), 1);
+  EXPECT_EQ(answerer.asked()[0].text.trimmed(), QStringLiteral("Общий запрос не связан с базой данных"));
+}
+
 TEST_F(SharedSqlTest, DeletePaymentDocShowsTheServersRefusal) {
   Exec(db, "INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, STATEDOCCODE) VALUES (1, 2, 90100, 190000001, 0)");
   Exec(db, "INSERT INTO PAYMENTDOCSCORES (MASTERID, TOTALSUM) VALUES (1, 5)");

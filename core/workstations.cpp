@@ -53,10 +53,6 @@ void Workstations::Log(const QString& text) const {
   if (errorLog_) errorLog_(text);
 }
 
-void Workstations::CommitIfActive() {
-  if (t_.active()) t_.commit();
-}
-
 bool Workstations::UseWorkSt() {
   if (!useWorkSt_.tested()) useWorkSt_.set(UserTableExists(t_, QStringLiteral("WORKSTATIONS")));
   return useWorkSt_.yes();
@@ -85,7 +81,7 @@ void Workstations::UpdateWorkstation(const WorkstationIdentity& given) {
       }
     }
     if (!found) {
-      CommitIfActive();
+      CommitIfActive(t_);
       db::Statement s(t_, QStringLiteral(
                               "INSERT INTO WORKSTATIONS (TASK, FINID, APPVERS, FBVERS, DBGUID, COMPUTER_NAME, WINVER, "
                               "CAPTION, UNN, DATE_UPDAPP, LASTDATEON) VALUES (24000, :FINID, :APPVERS, :FBVERS, "
@@ -98,7 +94,7 @@ void Workstations::UpdateWorkstation(const WorkstationIdentity& given) {
       s.param(QStringLiteral("ID")).setInt(rowId);
       s.execute();
     }
-    CommitIfActive();
+    CommitIfActive(t_);
   } catch (const db::Error& e) {
     Log(e.text());
     try {
@@ -113,7 +109,7 @@ QString Workstations::DBGUID() {
   QString stored;
   bool hasRow = false;
   try {
-    CommitIfActive();
+    CommitIfActive(t_);
     db::Statement s(t_, QStringLiteral("SELECT PARAMNAME, PARAMVALUE FROM DBSETTINGS WHERE PARAMNAME = 'DBGUID'"));
     s.open();
     if (s.fetch()) {
@@ -126,7 +122,7 @@ QString Workstations::DBGUID() {
   }
   if (hasRow && dmrules::IsBracedGuid(stored)) {
     dbGuid_ = stored;
-    CommitIfActive();
+    CommitIfActive(t_);
     return dbGuid_;
   }
   QString fresh;
@@ -136,7 +132,7 @@ QString Workstations::DBGUID() {
                                : QStringLiteral("INSERT INTO DBSETTINGS (PARAMNAME, PARAMVALUE) VALUES ('DBGUID', :GUID)"));
     s.param(QStringLiteral("GUID")).setString(fresh);
     s.execute();
-    CommitIfActive();
+    CommitIfActive(t_);
     dbGuid_ = fresh;
   } catch (const db::Error& e) {
     Log(QStringLiteral("DBSETTINGS: ") + e.text());

@@ -55,7 +55,6 @@ class Workstations {
 
  private:
   void Log(const QString& text) const;
-  void CommitIfActive();
 
   db::Transaction& t_;
   TriState useWorkSt_;

@@ -29,7 +29,7 @@ static QString messageOf(std::exception_ptr e) {
   } catch (const std::exception& x) {
     return QString::fromLocal8Bit(x.what());
   } catch (...) {
-    return QStringLiteral("Unknown error");
+    return QStringLiteral("Неизвестная ошибка");
   }
 }
 
