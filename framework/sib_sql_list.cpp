@@ -5,10 +5,10 @@
 
 #include "common/codec.h"
 #include "common/format.h"
+#include "common/logsink.h"
 #include "common/msgbox.h"
+#include "common/program_folder.h"
 #include "common/strutils.h"
-#include "core/log_thread.h"
-#include "core/program_folder.h"
 #include "framework/db_glue.h"
 #include "framework/field_letters.h"
 #include "framework/ib_query_thread.h"
@@ -796,7 +796,7 @@ void TSIBSQLItem::reportError(const QString& message) {
   }
   // Windows that assign no handler would otherwise lose the edit without a word.
   const QString text = QStringLiteral("Ошибка записи данных (%1):\n%2").arg(DisplayName, message);
-  if (MainLog) MainLog->AddError(text);
+  LogError(text);
   MsgBox(text, QString(), mb::OK | mb::ICONERROR);
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "framework/ib_query_thread.h"
