@@ -27,29 +27,6 @@ QString legendLine() {
       "FieldName = EditMask = DisplayLabel = Currency(C) = Alignment(R,L,C) = Visible(T, F) = ExcludeFromSQL(T, F)");
 }
 
-bool isWholeNumber(const QString& s) {
-  if (s.isEmpty()) return false;
-  int i = s[0] == QLatin1Char('-') ? 1 : 0;
-  if (i == int(s.size())) return false;
-  for (; i < int(s.size()); ++i)
-    if (!s[i].isDigit()) return false;
-  return true;
-}
-
-// The text of a string value in a statement: a double quote becomes the closing curly
-// double quote (0x94 of windows-1251).
-QString curly(const QString& s) {
-  QString out = s;
-  out.replace(QLatin1Char('"'), QChar(0x201D));
-  return out;
-}
-
-QString quoteLiteral(const QString& s) {
-  QString t = curly(s);
-  t.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // A key's text as the value its literal denotes: whole numbers as numbers.
 QVariant keyValue(const QString& text) {
   bool ok = false;
@@ -77,8 +54,8 @@ bool isStampType(FieldType t) { return t == FieldType::DateTime || t == FieldTyp
 void typedValue(const Field& f, bool insert, QString& literal, QVariant& bound) {
   const FieldType t = f.DataType();
   if (data::IsStringType(t) || t == FieldType::WideString) {
-    literal = quoteLiteral(f.AsString());
-    bound = curly(f.AsString());
+    literal = QuotedSqlText(f.AsString());
+    bound = CurlyDoubleQuotes(f.AsString());
     return;
   }
   if (data::IsIntegerType(t) || t == FieldType::Boolean || t == FieldType::BCD) {
@@ -116,7 +93,7 @@ void typedValue(const Field& f, bool insert, QString& literal, QVariant& bound) 
     return;
   }
   // Types without a literal rule travel as their text.
-  literal = quoteLiteral(f.AsString());
+  literal = QuotedSqlText(f.AsString());
   bound = f.AsString();
 }
 
@@ -654,7 +631,7 @@ bool TSIBSQLItem::buildInsert(TSaveOptions options, Statement& st) {
     QVariant bound;
     if (isKey) {
       QString text = f->AsString();
-      if (isWholeNumber(text) && text.toLongLong() < 0) {
+      if (IsWholeNumber(text) && text.toLongLong() < 0) {
         QString real = text;
         if (!GeneratorName.isEmpty() && list && list->IBQueryTemp) {
           data::Query& q = *list->IBQueryTemp;
