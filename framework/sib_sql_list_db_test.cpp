@@ -303,10 +303,12 @@ struct SaveFaultCase {
   bool throughApplyUpdates;
 };
 
-std::string caseName(const ::testing::TestParamInfo<SaveFaultCase>& info) {
+std::string caseText(const SaveFaultCase& c) {
   static const char* names[] = {"UnknownGenerator", "GuidFetchFails", "BlobRefused", "RowDeletedMeanwhile"};
-  return std::string(names[int(info.param.fault)]) + (info.param.throughApplyUpdates ? "_ApplyUpdates" : "_SaveRecord");
+  return std::string(names[int(c.fault)]) + (c.throughApplyUpdates ? "_ApplyUpdates" : "_SaveRecord");
 }
+std::string caseName(const ::testing::TestParamInfo<SaveFaultCase>& info) { return caseText(info.param); }
+void PrintTo(const SaveFaultCase& c, std::ostream* os) { *os << caseText(c); }
 
 class DataListSaveFault : public DataListTest, public ::testing::WithParamInterface<SaveFaultCase> {
  protected:
@@ -318,25 +320,30 @@ class DataListSaveFault : public DataListTest, public ::testing::WithParamInterf
 TEST_P(DataListSaveFault, ReportsKeepsTheLetterAndLeavesNoTransaction) {
   const SaveFault fault = GetParam().fault;
   QString expectedLetter = "A";
+  QString expectedText;  // what says where the save failed
   std::function<void()> cure;
   switch (fault) {
     case SaveFault::UnknownGenerator:
       doc->GeneratorName = "GEN_NOPE";
+      expectedText = "GEN_NOPE";
       cure = [this] { doc->GeneratorName = "GEN_FW_DOC_ID"; };
       break;
     case SaveFault::GuidFetchFails:
       // A function of the database's own shadows the built-in one and refuses.
       exec("create function GEN_UUID returns char(16) character set octets as begin exception FW_DOC_LOCKED; end");
+      expectedText = "GEN_UUID";
       cure = [this] { exec("drop function GEN_UUID"); };
       break;
     case SaveFault::BlobRefused:
       exec("create trigger FW_DOC_NO_PIC for FW_DOC before update as begin "
            "if (new.PIC is not null) then exception FW_DOC_LOCKED; end");
+      expectedText = "FW_DOC_NO_PIC";
       cure = [this] { exec("drop trigger FW_DOC_NO_PIC"); };
       break;
     case SaveFault::RowDeletedMeanwhile:
       exec("insert into FW_DOC (ID, NUM, DOC_GUID) values (5, 'N5', '{guid}')");
       expectedLetter = "E";
+      expectedText = u("другим пользователем");
       break;
   }
   doc->Open();
@@ -362,9 +369,7 @@ TEST_P(DataListSaveFault, ReportsKeepsTheLetterAndLeavesNoTransaction) {
   EXPECT_FALSE(saved);
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].startsWith("Doc: ")) << errors[0].toStdString();
-  if (fault == SaveFault::RowDeletedMeanwhile) {
-    EXPECT_TRUE(errors[0].contains(u("другим пользователем"))) << errors[0].toStdString();
-  }
+  EXPECT_TRUE(errors[0].contains(expectedText)) << errors[0].toStdString();
   EXPECT_EQ(letter(docTable), expectedLetter);
   EXPECT_TRUE(after.isEmpty());
   EXPECT_FALSE(workTr.active());
