@@ -5,7 +5,7 @@ Reads the targets the build declares (their sources and the project libraries th
 the include lines of those sources, and fails when
   - a source includes a header of a library that its target does not link: a library must link
     every library it includes itself; a program or a test may also reach a library through the
-    libraries it links;
+    libraries it links, or take one whose sources it compiles itself;
   - the libraries form a cycle, through their declared links or through their include lines.
 A header belongs to the library whose sources list it, or else to the library of the deepest
 folder that holds it. Includes that name no file of the source tree (system and generated
@@ -180,7 +180,12 @@ def check(root, targets, extra_includes=None):
     edges = {n: {l for l in targets[n].links if l in libraries} for n in libraries}
     for name in sorted(targets):
         t = targets[name]
-        allowed = set(t.links) if t.is_library else closure(targets, name)
+        if t.is_library:
+            allowed = set(t.links)
+        else:
+            # A program that compiles a library's sources into itself (a fuzz target) takes
+            # their headers along.
+            allowed = closure(targets, name) | {owners[s][0] for s in t.sources if s in owners}
         for rel in t.sources:
             for number, inc in includes_of(root, rel, extra):
                 if not os.path.isfile(os.path.join(root, inc)):

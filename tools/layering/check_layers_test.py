@@ -93,6 +93,14 @@ class SmallTrees(unittest.TestCase):
                 finally:
                     tree.close()
 
+    def test_a_program_compiling_a_librarys_sources_takes_its_headers(self):
+        # as a fuzz target does with the code under test
+        t = self.tree
+        t.target("fuzz_top", "EXECUTABLE", "top", ["base"], {"top/t_fuzz.cpp": ["top/t.h"]})
+        self.assertEqual(t.check(), ['top/t_fuzz.cpp:2: includes "top/t.h" of library top, which target fuzz_top does not link'])
+        t.targets["fuzz_top"].sources.append("top/t.cpp")
+        self.assertEqual(t.check(), [])
+
     def test_a_header_no_target_lists_belongs_to_its_folder(self):
         os.makedirs(os.path.join(self.tree.root, "top"), exist_ok=True)
         with open(os.path.join(self.tree.root, "top", "loose.h"), "w") as f:
