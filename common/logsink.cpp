@@ -18,11 +18,16 @@ LogSink* SetLogSink(LogSink* sink) {
   return previous;
 }
 
+void LogToStandardError(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
+
 void LogLine(const QString& line) {
   QMutexLocker lock(&sinkMutex());
-  if (currentSink) {
-    currentSink->writeLine(line);
-  } else {
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-  }
+  if (currentSink) currentSink->writeLine(line);
+  else LogToStandardError(line);
+}
+
+void LogError(const QString& line) {
+  QMutexLocker lock(&sinkMutex());
+  if (currentSink) currentSink->writeError(line);
+  else LogToStandardError(line);
 }

@@ -282,6 +282,14 @@ bool IsNumber(const QString& s) {
   return true;
 }
 
+bool IsWholeNumber(const QString& s) {
+  const qsizetype start = s.startsWith(u'-') ? 1 : 0;
+  if (s.size() == start) return false;
+  for (qsizetype i = start; i < s.size(); ++i)
+    if (!isDigit(s[i])) return false;
+  return true;
+}
+
 bool IsDecimalNumber(const QString& s) {
   const QChar d = FormatSettings().DecimalSeparator;
   const qsizetype count = s.count(d);
@@ -391,4 +399,16 @@ bool ReadStreamToDelim(QIODevice* stream, const QByteArray& delim, bool fromStar
     }
   }
   return false;
+}
+
+QString CurlyDoubleQuotes(const QString& s) {
+  QString out = s;
+  out.replace(u'"', QChar(0x201D));
+  return out;
+}
+
+QString QuotedSqlText(const QString& s) {
+  QString t = CurlyDoubleQuotes(s);
+  t.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + t + u'\'';
 }

@@ -33,6 +33,13 @@ QStringList SplitCommaText(const QString& s, QChar delimiter = u',');
 // The items joined by the delimiter, each quoted when it holds a blank, the delimiter or a quote.
 QString JoinCommaText(const QStringList& items, QChar delimiter = u',');
 
+// Texts that statements store and checksums cover: every double quote becomes the closing
+// curly double quote (0x94 of windows-1251), so that stored texts never carry a plain one.
+QString CurlyDoubleQuotes(const QString& s);
+// The statement literal of such a text: curly double quotes, single quotes doubled, the whole
+// in single quotes.
+QString QuotedSqlText(const QString& s);
+
 // Quotes and single characters.
 QString UnquoteStr(const QString& s);
 QString StripQuotes(const QString& s);
@@ -48,6 +55,9 @@ int HexToInt(const QString& s);
 int HexToIntDef(const QString& s, int def);
 bool IsInteger(const QString& s);
 bool IsNumber(const QString& s);
+// The digits 0-9, at least one, with an optional leading "-" (unlike IsNumber, a lone "-" is
+// none): the temporary keys of data lists and the row numbers of XML templates.
+bool IsWholeNumber(const QString& s);
 bool IsDecimalNumber(const QString& s);
 QString NormalizeNumberText(const QString& s);
 QString NormalizeNumberTextFS(const QString& s, const TFormatSettings& fs);

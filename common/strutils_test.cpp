@@ -178,6 +178,20 @@ TEST(NumberTexts, HexAndIntegerTests) {
     EXPECT_EQ(IsNumber(c.s), c.number) << c.s;
     EXPECT_EQ(IsDecimalNumber(c.s), c.decimal) << c.s;
   }
+
+  struct {
+    const char* s;
+    bool whole;
+  } wholes[] = {{"0", true},   {"-41", true}, {"007", true}, {"-", false},   {"", false},
+                {"5-", false}, {"+5", false}, {" 5", false}, {"1.5", false}, {"--1", false},
+                {"\u0663", false}};  // an Arabic-Indic three is no digit of a key
+  for (const auto& c : wholes) EXPECT_EQ(IsWholeNumber(u8(c.s)), c.whole) << c.s;
+}
+
+TEST(Quotes, StoredTextLiterals) {
+  EXPECT_EQ(CurlyDoubleQuotes(u8("say \"да\"")), u8("say \u201dда\u201d"));
+  EXPECT_EQ(QuotedSqlText(u8("O'Neil \"и\" ''")), u8("'O''Neil \u201dи\u201d '''''"));
+  EXPECT_EQ(QuotedSqlText(""), "''");
 }
 
 TEST(NumberTexts, NormaliseAndGroup) {

@@ -45,37 +45,19 @@ const std::array<TFundClassLabel, 11> FundClassLabels = {{{"Chapter", "Гл"},
 
 namespace {
 
-data::FieldType DataTypeOf(const db::FieldInfo& f) {
-  switch (f.type) {
-    case db::FieldType::Char:
-    case db::FieldType::VarChar: return data::FieldType::String;
-    case db::FieldType::SmallInt: return f.scale < 0 ? data::FieldType::Float : data::FieldType::Smallint;
-    case db::FieldType::Integer: return f.scale < 0 ? data::FieldType::Float : data::FieldType::Integer;
-    case db::FieldType::BigInt: return f.scale < 0 ? data::FieldType::Float : data::FieldType::LargeInt;
-    case db::FieldType::Float:
-    case db::FieldType::Double: return data::FieldType::Float;
-    case db::FieldType::Date: return data::FieldType::Date;
-    case db::FieldType::Time: return data::FieldType::Time;
-    case db::FieldType::Timestamp: return data::FieldType::DateTime;
-    case db::FieldType::Blob: return f.subType == 1 ? data::FieldType::Memo : data::FieldType::Blob;
-    case db::FieldType::Boolean: return data::FieldType::Boolean;
-    default: return data::FieldType::String;
-  }
-}
-
 // Copies the rows of an open statement into a memory table of the same columns.
 void CopyRows(db::Statement& s, data::MemTable& table) {
   table.DeleteTable();
   for (int i = 0; i < s.fieldCount(); ++i) {
     const db::FieldInfo& f = s.fieldInfo(i);
-    const data::FieldType type = DataTypeOf(f);
-    table.AddFieldDef(f.name, type, type == data::FieldType::String ? qMax(f.size, 1) : 0);
+    const data::FieldType type = data::FieldTypeOf(f);
+    table.AddFieldDef(f.name, type, data::IsStringType(type) ? qMax(f.size, 1) : 0);
   }
   table.CreateTable();
   table.Open();
   while (s.fetch()) {
     table.Append();
-    for (int i = 0; i < s.fieldCount(); ++i) table.GetField(i)->SetValue(s.field(i).value());
+    for (int i = 0; i < s.fieldCount(); ++i) data::AssignFromColumn(*table.GetField(i), s.field(i));
     table.Post();
   }
   table.First();

@@ -9,7 +9,7 @@
 
 #include "core/app_settings.h"
 #include "core/ini_file.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "core/readme_window.h"
 #include "tools/testsupport/testsupport.h"
 

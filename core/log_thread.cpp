@@ -203,6 +203,21 @@ void TSRxRTFLogThread::ShowPicture(const QByteArray& picture, const QString& lin
   appendToPane(line, false);
 }
 
+TSRxRTFLogThread* TSRxRTFLogThread::StartMainLog(QTextEdit* richEdit, TSlogFile* logFile) {
+  static LogPaneSink sink(nullptr);
+  TSRxRTFLogThread* t = StartRTFLog(richEdit, logFile);
+  MainLog = t;
+  sink.SetWriter(t);
+  SetLogSink(&sink);
+  return t;
+}
+
 void LogPaneSink::writeLine(const QString& line) {
-  if (writer_) writer_->AddNotice(line);
+  if (writer_ && !writer_->Stopped()) writer_->AddNotice(line);
+  else LogToStandardError(line);
+}
+
+void LogPaneSink::writeError(const QString& line) {
+  if (writer_ && !writer_->Stopped()) writer_->AddError(line);
+  else LogToStandardError(line);
 }

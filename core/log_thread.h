@@ -34,6 +34,9 @@ class TSRxRTFLogThread : public QThread {
   // Starts a writer on the pane (may be null: lines then only go to the file) and the log
   // file component (may be null). The thread deletes itself when it ends.
   static TSRxRTFLogThread* StartRTFLog(QTextEdit* richEdit, TSlogFile* logFile);
+  // Starts the main window's writer: it becomes MainLog and the sink of the common routines
+  // and the framework, so that their lines reach the pane and the day's log too.
+  static TSRxRTFLogThread* StartMainLog(QTextEdit* richEdit, TSlogFile* logFile);
 
   // color is in the platform's layout, red in the lowest byte.
   void AddLine(const QString& text, std::uint32_t color, bool withTime, int kind);
@@ -93,12 +96,15 @@ extern QByteArray LogPicWarn;
 extern QByteArray LogPicError;
 extern QByteArray LogPicGood;
 
-// Sends the common routines' log lines to a writer's pane and day log as notices; the
-// program installs it with SetLogSink once the main window has started MainLog.
+// Sends the common routines' log lines to a writer's pane and day log, as notices or errors;
+// once the writer has ended they go to the standard error stream. StartMainLog installs one
+// for MainLog.
 class LogPaneSink : public LogSink {
  public:
   explicit LogPaneSink(TSRxRTFLogThread* writer) : writer_(writer) {}
   void writeLine(const QString& line) override;
+  void writeError(const QString& line) override;
+  void SetWriter(TSRxRTFLogThread* writer) { writer_ = writer; }
 
  private:
   QPointer<TSRxRTFLogThread> writer_;

@@ -200,10 +200,33 @@ TEST(LogPane, CommonRoutinesLogThroughTheSink) {
   LogPaneSink sink(w.thread);
   LogSink* previous = SetLogSink(&sink);
   LogLine("from a routine");
+  LogError("failed in a routine");
   SetLogSink(previous);
-  ASSERT_TRUE(waitFor([&] { return paneLines(w.pane).size() == 1; }));
-  EXPECT_EQ(paneLines(w.pane), QStringList{"02:04:35  from a routine"});
+  ASSERT_TRUE(waitFor([&] { return paneLines(w.pane).size() == 2; }));
+  EXPECT_EQ(paneLines(w.pane), (QStringList{"02:04:35  from a routine", "02:04:35  failed in a routine"}));
   EXPECT_EQ(colourAt(w.pane, 0), QColor(0, 0, 255));
+  EXPECT_EQ(colourAt(w.pane, 1), QColor(255, 0, 0));
+}
+
+TEST(LogPane, MainWriterInstallsItselfAsTheSink) {
+  QTextEdit pane;
+  testsupport::TempDir dir;
+  TSlogFile file;
+  file.SetLogName(dir.file("day.log"));
+  LogSink* before = SetLogSink(nullptr);
+  QPointer<TSRxRTFLogThread> t = TSRxRTFLogThread::StartMainLog(&pane, &file);
+  EXPECT_EQ(MainLog, t);
+  LogError("refused");
+  ASSERT_TRUE(waitFor([&] { return paneLines(pane).size() == 1; }));
+  EXPECT_TRUE(paneLines(pane)[0].endsWith("refused"));
+  EXPECT_EQ(colourAt(pane, 0), QColor(255, 0, 0));
+  // Once the writer has ended, lines still go somewhere instead of nowhere
+  t->Stop();
+  ASSERT_TRUE(waitFor([&] { return t.isNull(); }));
+  testing::internal::CaptureStderr();
+  LogLine("after the end");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "after the end\n");
+  SetLogSink(before);
 }
 
 }  // namespace

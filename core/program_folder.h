@@ -1,8 +1,3 @@
 #pragma once
-#include <QString>
-
-// The folder that holds the running executable: everything the program keeps "beside
-// itself" (settings files, the adapter library, logs) lives there. An installation or a
-// test may set another one.
-QString ProgramFolder();
-void SetProgramFolder(const QString& folder);
+// The program folder moved to the common routines; this name stays for code that still uses it.
+#include "common/program_folder.h"

@@ -105,7 +105,37 @@ void Query::ExecSQL() {
 
 namespace {
 
-FieldType typeOf(const db::FieldInfo& f) {
+qint64 pow10(int n) {
+  qint64 r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+// A fetched value as a field of the type stores it (exact numerics scaled by 10^4).
+QVariant storedValue(const db::Field& f, FieldType type) {
+  if (f.isNull()) return {};
+  switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: return f.asString();
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::LargeInt: return qlonglong(f.asInt64());
+    case FieldType::BCD: return qlonglong(f.scaledValue() * pow10(4 + f.info().scale));
+    case FieldType::Float: return f.asDouble();
+    case FieldType::Date: return f.asDate();
+    case FieldType::Time: return f.asTime();
+    case FieldType::DateTime: {
+      const QDateTime dt = f.asDateTime();
+      return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    }
+    case FieldType::Boolean: return f.asBool();
+    default: return f.asBytes();
+  }
+}
+
+}  // namespace
+
+FieldType FieldTypeOf(const db::FieldInfo& f) {
   switch (f.type) {
     case db::FieldType::Char:
     case db::FieldType::VarChar: return f.charSet == 1 ? FieldType::Bytes : FieldType::String;
@@ -131,13 +161,11 @@ FieldType typeOf(const db::FieldInfo& f) {
   return FieldType::Unknown;
 }
 
-qint64 pow10(int n) {
-  qint64 r = 1;
-  while (n-- > 0) r *= 10;
-  return r;
+void AssignFromColumn(Field& field, const db::Field& column) {
+  const QVariant v = storedValue(column, field.DataType());
+  if (IsExactNumberType(field.DataType()) && v.isValid()) field.SetAsCurrency(v.toLongLong());
+  else field.SetValue(v);
 }
-
-}  // namespace
 
 void Query::InternalOpen() {
   checkTransaction();
@@ -148,7 +176,7 @@ void Query::InternalOpen() {
   FieldDefs().clear();
   for (int i = 0; i < cursor_->fieldCount(); ++i) {
     const db::FieldInfo& f = cursor_->fieldInfo(i);
-    const FieldType t = typeOf(f);
+    const FieldType t = FieldTypeOf(f);
     AddFieldDef(f.name, t, IsStringType(t) ? f.size : 0);
   }
   PrepareStorage();
@@ -163,33 +191,7 @@ bool Query::FetchMore() {
   }
   const auto& defs = FieldDefs();
   std::vector<QVariant> values(defs.size());
-  for (int i = 0; i < int(defs.size()); ++i) {
-    const db::Field f = cursor_->field(i);
-    if (f.isNull()) continue;
-    QVariant& v = values[size_t(i)];
-    switch (defs[size_t(i)].type) {
-      case FieldType::String:
-      case FieldType::Memo: v = f.asString(); break;
-      case FieldType::Smallint:
-      case FieldType::Integer:
-      case FieldType::LargeInt: v = qlonglong(f.asInt64()); break;
-      case FieldType::BCD: {
-        const int scale = cursor_->fieldInfo(i).scale;
-        v = qlonglong(f.scaledValue() * pow10(4 + scale));
-        break;
-      }
-      case FieldType::Float: v = f.asDouble(); break;
-      case FieldType::Date: v = f.asDate(); break;
-      case FieldType::Time: v = f.asTime(); break;
-      case FieldType::DateTime: {
-        const QDateTime dt = f.asDateTime();
-        v = QDateTime(dt.date(), dt.time(), Qt::UTC);
-        break;
-      }
-      case FieldType::Boolean: v = f.asBool(); break;
-      default: v = f.asBytes(); break;
-    }
-  }
+  for (int i = 0; i < int(defs.size()); ++i) values[size_t(i)] = storedValue(cursor_->field(i), defs[size_t(i)].type);
   AppendStoredRow(values);
   return true;
 }

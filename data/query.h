@@ -11,6 +11,8 @@ namespace db {
 class Database;
 class Transaction;
 class Statement;
+class Field;
+struct FieldInfo;
 }  // namespace db
 
 namespace data {
@@ -45,6 +47,12 @@ class Params {
  private:
   std::vector<Param> items_;
 };
+
+// How the dataset layer reads a database column, for every dataset filled from a statement:
+// its field type (exact numerics with up to four decimals as BCD, further ones as float,
+// octets texts as bytes), and a fetched value set into a field of that type exactly.
+FieldType FieldTypeOf(const db::FieldInfo& column);
+void AssignFromColumn(Field& field, const db::Field& column);
 
 // Names of the ":NAME" parameters of a statement text, in order, each once; quoted texts,
 // quoted names and comments are passed over.

@@ -100,6 +100,34 @@ TEST_F(QueryTest, SelectTypesValuesAndParameters) {
   EXPECT_FALSE(bad.Active());
 }
 
+// A memory table filled from a statement of its own reads the columns as a query does.
+TEST_F(QueryTest, StatementColumnsIntoAMemoryTable) {
+  db::Statement s(tr,
+                  "select cast(12345678901.23 as numeric(15,2)) as BIG, cast(-0.0001 as numeric(9,4)) as TINY, "
+                  "cast(1.123456 as numeric(18,6)) as FINE, cast('ab' as char(2) character set octets) as RAW, "
+                  "cast(null as numeric(15,2)) as NONE from RDB$DATABASE");
+  s.open();
+  MemTable t;
+  for (int i = 0; i < s.fieldCount(); ++i) {
+    const FieldType type = FieldTypeOf(s.fieldInfo(i));
+    t.AddFieldDef(s.fieldInfo(i).name, type, IsStringType(type) ? s.fieldInfo(i).size : 0);
+  }
+  t.CreateTable();
+  t.Open();
+  ASSERT_TRUE(s.fetch());
+  t.Append();
+  for (int i = 0; i < s.fieldCount(); ++i) AssignFromColumn(*t.GetField(i), s.field(i));
+  t.Post();
+  EXPECT_EQ(t.FieldByName("BIG").DataType(), FieldType::BCD);
+  EXPECT_EQ(t.FieldByName("BIG").AsCurrency(), 123456789012300);  // exact, beyond a double's cents
+  EXPECT_EQ(t.FieldByName("TINY").AsCurrency(), -1);
+  EXPECT_EQ(t.FieldByName("FINE").DataType(), FieldType::Float);
+  EXPECT_DOUBLE_EQ(t.FieldByName("FINE").AsFloat(), 1.123456);
+  EXPECT_EQ(t.FieldByName("RAW").DataType(), FieldType::Bytes);
+  EXPECT_EQ(t.FieldByName("RAW").AsBytes(), "ab");
+  EXPECT_TRUE(t.FieldByName("NONE").IsNull());
+}
+
 TEST_F(QueryTest, FetchOnDemandAndExec) {
   Query fill;
   fill.Transaction = &tr;

@@ -46,13 +46,6 @@ bool textOf(const QWidget* w, QString& text) {
   return false;
 }
 
-QString stringLiteral(const QString& s) {
-  QString t = s;
-  t.replace(QLatin1Char('\''), QStringLiteral("''"));
-  t.replace(QLatin1Char('"'), QChar(0x201D));
-  return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 }  // namespace
 
 QString TChangeObject::CollectText(const QWidget* control) {
@@ -109,7 +102,7 @@ QString TChangeObject::RecordText(data::DataSet& q) const {
     const FieldType t = f->DataType();
     QString lit;
     if (t == FieldType::String || t == FieldType::WideString) {
-      lit = stringLiteral(f->AsString());
+      lit = QuotedSqlText(f->AsString());
     } else if (data::IsIntegerType(t) && t != FieldType::AutoInc) {
       lit = f->IsNull() ? QStringLiteral("null") : QLatin1Char('\'') + f->AsString() + QLatin1Char('\'');
     } else if (t == FieldType::Boolean || t == FieldType::BCD) {

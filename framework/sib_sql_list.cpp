@@ -5,10 +5,10 @@
 
 #include "common/codec.h"
 #include "common/format.h"
+#include "common/logsink.h"
 #include "common/msgbox.h"
+#include "common/program_folder.h"
 #include "common/strutils.h"
-#include "core/log_thread.h"
-#include "core/program_folder.h"
 #include "framework/db_glue.h"
 #include "framework/field_letters.h"
 #include "framework/ib_query_thread.h"
@@ -27,34 +27,31 @@ QString legendLine() {
       "FieldName = EditMask = DisplayLabel = Currency(C) = Alignment(R,L,C) = Visible(T, F) = ExcludeFromSQL(T, F)");
 }
 
-bool isWholeNumber(const QString& s) {
-  if (s.isEmpty()) return false;
-  int i = s[0] == QLatin1Char('-') ? 1 : 0;
-  if (i == int(s.size())) return false;
-  for (; i < int(s.size()); ++i)
-    if (!s[i].isDigit()) return false;
-  return true;
+const QString kRowLost = QStringLiteral("Запись не сохранена: она изменена или удалена другим пользователем");
+
+// A key's text bound in its column's own type: a text key stays the text ('007' is not '7'),
+// an integer key is the number.
+QVariant keyValue(const Field* column, const QString& text) {
+  if (text.isEmpty()) return QVariant();
+  if (column && data::IsIntegerType(column->DataType())) {
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok) return QVariant(n);
+  }
+  return QVariant(text);
 }
 
-// The text of a string value in a statement: a double quote becomes the closing curly
-// double quote (0x94 of windows-1251).
-QString curly(const QString& s) {
-  QString out = s;
-  out.replace(QLatin1Char('"'), QChar(0x201D));
-  return out;
-}
-
-QString quoteLiteral(const QString& s) {
-  QString t = curly(s);
+// A key in single quotes, as the INSERT and BLOB statements write every key.
+QString quotedKey(const QString& text) {
+  QString t = text;
   t.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-// A key's text as the value its literal denotes: whole numbers as numbers.
-QVariant keyValue(const QString& text) {
-  bool ok = false;
-  const qlonglong n = text.toLongLong(&ok);
-  return ok ? QVariant(n) : QVariant(text);
+// A key in a condition of the logged UPDATE and DELETE texts: numbers bare, texts quoted, so
+// that the text denotes the one row the bound statement addresses.
+QString keyCondition(const Field* column, const QString& text) {
+  return column && data::IsStringType(column->DataType()) ? quotedKey(text) : text;
 }
 
 QString floatLiteral(const Field& f) {
@@ -77,8 +74,8 @@ bool isStampType(FieldType t) { return t == FieldType::DateTime || t == FieldTyp
 void typedValue(const Field& f, bool insert, QString& literal, QVariant& bound) {
   const FieldType t = f.DataType();
   if (data::IsStringType(t) || t == FieldType::WideString) {
-    literal = quoteLiteral(f.AsString());
-    bound = curly(f.AsString());
+    literal = QuotedSqlText(f.AsString());
+    bound = CurlyDoubleQuotes(f.AsString());
     return;
   }
   if (data::IsIntegerType(t) || t == FieldType::Boolean || t == FieldType::BCD) {
@@ -116,7 +113,7 @@ void typedValue(const Field& f, bool insert, QString& literal, QVariant& bound) 
     return;
   }
   // Types without a literal rule travel as their text.
-  literal = quoteLiteral(f.AsString());
+  literal = QuotedSqlText(f.AsString());
   bound = f.AsString();
 }
 
@@ -603,7 +600,12 @@ bool TSIBSQLItem::IsExcludedFromSQL(const Field* field) const {
 
 bool TSIBSQLItem::GetGuidValue(Field* field, QString& value) {
   QVariant bound;
-  return guidValue(field, value, bound);
+  data::Query* work = GetSqlList() ? GetSqlList()->IBQueryTemp : nullptr;
+  try {
+    return guidValue(field, value, bound);
+  } catch (const DbError& e) {
+    return failSave(work, e.text());
+  }
 }
 
 bool TSIBSQLItem::guidValue(Field* field, QString& literal, QVariant& bound) {
@@ -654,7 +656,7 @@ bool TSIBSQLItem::buildInsert(TSaveOptions options, Statement& st) {
     QVariant bound;
     if (isKey) {
       QString text = f->AsString();
-      if (isWholeNumber(text) && text.toLongLong() < 0) {
+      if (IsWholeNumber(text) && text.toLongLong() < 0) {
         QString real = text;
         if (!GeneratorName.isEmpty() && list && list->IBQueryTemp) {
           data::Query& q = *list->IBQueryTemp;
@@ -674,8 +676,8 @@ bool TSIBSQLItem::buildInsert(TSaveOptions options, Statement& st) {
           text = real;
         }
       }
-      literal = QLatin1Char('\'') + text + QLatin1Char('\'');
-      bound = f->IsNull() ? QVariant() : keyValue(text);
+      literal = quotedKey(text);
+      bound = f->IsNull() ? QVariant() : keyValue(f, text);
     } else if (isGuid) {
       if (!guidValue(f, literal, bound)) {
         literal = QStringLiteral("null");
@@ -694,8 +696,8 @@ bool TSIBSQLItem::buildInsert(TSaveOptions options, Statement& st) {
         f->SetAsString(text);
         memTable_->Post();
       }
-      literal = QLatin1Char('\'') + text + QLatin1Char('\'');
-      bound = text.isEmpty() ? QVariant() : keyValue(text);
+      literal = quotedKey(text);
+      bound = keyValue(f, text);
     } else {
       typedValue(*f, true, literal, bound);
     }
@@ -767,26 +769,40 @@ bool TSIBSQLItem::buildUpdate(TSaveOptions options, Statement& st) {
       st.boundText << st.text.last();
     } else if (!f.AsString().isEmpty()) {
       const QString p = QStringLiteral("K%1").arg(++k);
-      st.text << QStringLiteral(" and ") + part + QStringLiteral(" = ") + f.AsString();
+      st.text << QStringLiteral(" and ") + part + QStringLiteral(" = ") + keyCondition(&f, f.AsString());
       st.boundText << QStringLiteral(" and ") + part + QStringLiteral(" = :") + p;
-      st.values.emplace_back(p, keyValue(f.AsString()));
+      st.values.emplace_back(p, keyValue(&f, f.AsString()));
     }
   }
   return true;
 }
 
+// The public builders fetch keys and GUIDs like a save does; a refused fetch is reported and
+// gives no text.
 bool TSIBSQLItem::BuildInsertSQL(TSaveOptions Options, QStringList& Lines) {
   Statement st;
-  const bool ok = buildInsert(Options, st);
-  Lines = st.text;
-  return ok;
+  Lines.clear();
+  data::Query* work = GetSqlList() ? GetSqlList()->IBQueryTemp : nullptr;
+  try {
+    const bool ok = buildInsert(Options, st);
+    Lines = st.text;
+    return ok;
+  } catch (const DbError& e) {
+    return failSave(work, e.text());
+  }
 }
 
 bool TSIBSQLItem::BuildUpdateSQL(TSaveOptions Options, QStringList& Lines) {
   Statement st;
-  const bool ok = buildUpdate(Options, st);
-  Lines = st.text;
-  return ok;
+  Lines.clear();
+  data::Query* work = GetSqlList() ? GetSqlList()->IBQueryTemp : nullptr;
+  try {
+    const bool ok = buildUpdate(Options, st);
+    Lines = st.text;
+    return ok;
+  } catch (const DbError& e) {
+    return failSave(work, e.text());
+  }
 }
 
 void TSIBSQLItem::reportError(const QString& message) {
@@ -796,7 +812,7 @@ void TSIBSQLItem::reportError(const QString& message) {
   }
   // Windows that assign no handler would otherwise lose the edit without a word.
   const QString text = QStringLiteral("Ошибка записи данных (%1):\n%2").arg(DisplayName, message);
-  if (MainLog) MainLog->AddError(text);
+  LogError(text);
   MsgBox(text, QString(), mb::OK | mb::ICONERROR);
 }
 
@@ -808,30 +824,9 @@ bool TSIBSQLItem::execStatement(data::Query& q, const Statement& st) {
   return true;
 }
 
-bool TSIBSQLItem::runStatement(const Statement& st) {
+// Runs in the work query's transaction, which SaveRecord commits after the last column.
+void TSIBSQLItem::writeBlobs(data::Query& q) {
   TSIBSqlList* list = GetSqlList();
-  if (!list || !list->IBQueryTemp) {
-    reportError(QStringLiteral("Нет рабочего запроса для записи"));
-    return false;
-  }
-  data::Query& q = *list->IBQueryTemp;
-  try {
-    TrStart(q.Transaction);
-    execStatement(q, st);
-    TrCommit(q.Transaction);
-  } catch (const DbError& e) {
-    TrRollback(q.Transaction);
-    if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
-    reportError(e.text());
-    return false;
-  }
-  return true;
-}
-
-bool TSIBSQLItem::writeBlobs() {
-  TSIBSqlList* list = GetSqlList();
-  if (!list || !list->IBQueryTemp) return true;
-  data::Query& q = *list->IBQueryTemp;
   const Field* keyField = memTable_->FindField(KeyName.trimmed());
   const QString keyText = keyField ? keyField->AsString() : QString();
   for (int i = 0; i < memTable_->FieldCount(); ++i) {
@@ -839,32 +834,28 @@ bool TSIBSQLItem::writeBlobs() {
     if (f->Kind() != data::FieldKind::Data || !f->IsBlob()) continue;
     const QStringList text{QStringLiteral("Update ") + TableName + QStringLiteral(" set ") + f->FieldName() +
                                QStringLiteral(" = :") + f->FieldName(),
-                           QStringLiteral(" where ") + KeyName + QStringLiteral(" = '") + keyText + QStringLiteral("'")};
+                           QStringLiteral(" where ") + KeyName + QStringLiteral(" = ") + quotedKey(keyText)};
     if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + text);
-    try {
-      q.Close();
-      q.SetSQL(QStringList{text[0], QStringLiteral(" where ") + KeyName + QStringLiteral(" = :KEY_VALUE")});
-      TrStart(q.Transaction);
-      data::Param& p = q.ParamByName(f->FieldName());
-      if (f->IsNull()) {
-        p.Clear();
-        p.IsBlob = true;
-      } else {
-        p.LoadFromBytes(f->AsBytes());
-      }
-      q.ParamByName(QStringLiteral("KEY_VALUE")).SetValue(keyValue(keyText));
-      q.ExecSQL();
-      if (TrActive(q.Transaction)) {
-        TrCommit(q.Transaction);
-        TrStart(q.Transaction);
-      }
-    } catch (const DbError& e) {
-      if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
-      reportError(e.text());
-      return false;
+    q.Close();
+    q.SetSQL(QStringList{text[0], QStringLiteral(" where ") + KeyName + QStringLiteral(" = :KEY_VALUE")});
+    data::Param& p = q.ParamByName(f->FieldName());
+    if (f->IsNull()) {
+      p.Clear();
+      p.IsBlob = true;
+    } else {
+      p.LoadFromBytes(f->AsBytes());
     }
+    q.ParamByName(QStringLiteral("KEY_VALUE")).SetValue(keyValue(keyField, keyText));
+    q.ExecSQL();
   }
-  return true;
+}
+
+bool TSIBSQLItem::failSave(data::Query* work, const QString& message) {
+  if (work) TrRollback(work->Transaction);
+  TSIBSqlList* list = GetSqlList();
+  if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, message});
+  reportError(message);
+  return false;
 }
 
 bool TSIBSQLItem::SaveRecord() {
@@ -874,22 +865,40 @@ bool TSIBSQLItem::SaveRecord() {
   const QString letter = memTable_->FieldByName(kAction).AsString();
   if (letter.isEmpty()) return true;
   TSIBSqlList* list = GetSqlList();
-  Statement st;
-  if (letter == QLatin1String("A")) {
-    if (OnItemBeforeInsert) OnItemBeforeInsert(*this);
-    buildInsert(SaveOptions, st);
-  } else if (letter == QLatin1String("E")) {
-    if (OnItemBeforeUpdate) OnItemBeforeUpdate(*this);
-    buildUpdate(SaveOptions, st);
-    // An UPDATE without a key condition would change every row of the table.
-    if (!st.text.isEmpty() && st.text.size() < 4) {
-      reportError(QStringLiteral("Строка не записана: у неё нет ключа (%1)").arg(KeyName));
-      return false;
+  data::Query* work = list ? list->IBQueryTemp : nullptr;
+  // The row and its BLOB columns go in one transaction of the work query, committed after the
+  // last of them: a failure leaves neither, the letter stays, and a later save writes both.
+  try {
+    Statement st;
+    if (letter == QLatin1String("A")) {
+      if (OnItemBeforeInsert) OnItemBeforeInsert(*this);
+      buildInsert(SaveOptions, st);
+    } else if (letter == QLatin1String("E")) {
+      if (OnItemBeforeUpdate) OnItemBeforeUpdate(*this);
+      buildUpdate(SaveOptions, st);
+      // An UPDATE without a key condition would change every row of the table.
+      if (!st.text.isEmpty() && st.text.size() < 4)
+        return failSave(work, QStringLiteral("Строка не записана: у неё нет ключа (%1)").arg(KeyName));
     }
+    if (list && list->UseDebug() && !st.text.isEmpty()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + st.text);
+    if (!work) {
+      if (!st.text.isEmpty()) return failSave(nullptr, QStringLiteral("Нет рабочего запроса для записи"));
+    } else {
+      TrStart(work->Transaction);
+      if (!st.text.isEmpty()) {
+        execStatement(*work, st);
+        // The row the edit was made on is gone, or its key changed: nothing was written.
+        if (letter == QLatin1String("E") && work->RowsAffected() == 0) return failSave(work, kRowLost);
+      }
+      writeBlobs(*work);
+      TrCommit(work->Transaction);
+    }
+  } catch (const DbError& e) {
+    return failSave(work, e.text());
+  } catch (...) {
+    if (work) TrRollback(work->Transaction);
+    throw;
   }
-  if (list && list->UseDebug() && !st.text.isEmpty()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + st.text);
-  if (!st.text.isEmpty() && !runStatement(st)) return false;
-  if (!writeBlobs()) return false;
   memTable_->Edit();
   setLetter(QString());
   memTable_->Post();
@@ -930,9 +939,10 @@ bool TSIBSQLItem::deleteDetails(data::Query& q, std::vector<TSIBSQLItem*>& empti
     const QString text = mid ? mid->AsString() : QString();
     if (text.isEmpty()) continue;
     Statement st;
-    st.text << QStringLiteral("delete from ") + d->TableName + QStringLiteral(" where ") + d->MasterId + QStringLiteral(" = ") + text;
+    st.text << QStringLiteral("delete from ") + d->TableName + QStringLiteral(" where ") + d->MasterId + QStringLiteral(" = ") +
+                   keyCondition(mid, text);
     st.boundText << QStringLiteral("delete from ") + d->TableName + QStringLiteral(" where ") + d->MasterId + QStringLiteral(" = :K1");
-    st.values.emplace_back(QStringLiteral("K1"), keyValue(text));
+    st.values.emplace_back(QStringLiteral("K1"), keyValue(mid, text));
     if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + d->DisplayName} + st.text);
     execStatement(q, st);
     emptied.push_back(d);
@@ -960,9 +970,10 @@ void TSIBSQLItem::DeleteRecord() {
     TrStart(tr);
     deleteDetails(q, emptied);
     Statement st;
-    st.text << QStringLiteral("delete from ") + TableName + QStringLiteral(" where ") + KeyName + QStringLiteral(" = ") + keyText;
+    st.text << QStringLiteral("delete from ") + TableName + QStringLiteral(" where ") + KeyName + QStringLiteral(" = ") +
+                   keyCondition(keyField, keyText);
     st.boundText << QStringLiteral("delete from ") + TableName + QStringLiteral(" where ") + KeyName + QStringLiteral(" = :K1");
-    st.values.emplace_back(QStringLiteral("K1"), keyValue(keyText));
+    st.values.emplace_back(QStringLiteral("K1"), keyValue(keyField, keyText));
     if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + st.text);
     execStatement(q, st);
     TrCommit(tr);

@@ -155,8 +155,8 @@ class TSIBSQLItem {
   bool buildInsert(TSaveOptions options, Statement& st);
   bool buildUpdate(TSaveOptions options, Statement& st);
   bool guidValue(data::Field* field, QString& literal, QVariant& bound);
-  bool runStatement(const Statement& st);
-  bool writeBlobs();
+  void writeBlobs(data::Query& q);
+  bool failSave(data::Query* work, const QString& message);
   bool isKeyColumn(const QString& name) const;
   bool isAddField(const QString& name) const;
   TSIBSQLItem* masterWithKey();

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
-#include "core/program_folder.h"
+#include "common/logsink.h"
+#include "common/program_folder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "framework/ib_query_thread.h"
@@ -182,6 +183,7 @@ TEST_F(DataListTest, FailingInsertKeepsItsLetterAndSendsNoDetails) {
   // Without a handler the error is shown and logged instead of being lost
   doc->OnItemError = nullptr;
   testsupport::MessageBoxAnswerer answerer;
+  RecordingLogSink log;
   doc->Append();
   docTable.Edit();
   docTable.FieldByName("NUM").SetAsString("BAD");
@@ -189,6 +191,9 @@ TEST_F(DataListTest, FailingInsertKeepsItsLetterAndSendsNoDetails) {
   EXPECT_FALSE(doc->SaveRecord());
   ASSERT_EQ(answerer.asked().size(), 1);
   EXPECT_TRUE(answerer.asked()[0].text.contains("FW_DOC_NUM_OK"));
+  ASSERT_EQ(log.errors.size(), 1);
+  EXPECT_TRUE(log.errors[0].startsWith(u("Ошибка записи данных (Doc)"))) << log.errors[0].toStdString();
+  EXPECT_TRUE(log.errors[0].contains("FW_DOC_NUM_OK"));
 }
 
 TEST_F(DataListTest, FailingMasterDeleteLeavesTheDetails) {
@@ -285,4 +290,249 @@ TEST_F(DataListTest, QueryThreadRunsAStatementAndCommitsOrRollsBack) {
     EXPECT_FALSE(t.active());
   }
   EXPECT_EQ(rows("select ID from FW_DOC"), QStringList{"7"});
+}
+
+// ---- saves that fail
+
+namespace {
+
+enum class SaveFault { UnknownGenerator, GuidFetchFails, BlobRefused, RowDeletedMeanwhile };
+
+struct SaveFaultCase {
+  SaveFault fault;
+  bool throughApplyUpdates;
+};
+
+std::string caseText(const SaveFaultCase& c) {
+  static const char* names[] = {"UnknownGenerator", "GuidFetchFails", "BlobRefused", "RowDeletedMeanwhile"};
+  return std::string(names[int(c.fault)]) + (c.throughApplyUpdates ? "_ApplyUpdates" : "_SaveRecord");
+}
+std::string caseName(const ::testing::TestParamInfo<SaveFaultCase>& info) { return caseText(info.param); }
+void PrintTo(const SaveFaultCase& c, std::ostream* os) { *os << caseText(c); }
+
+class DataListSaveFault : public DataListTest, public ::testing::WithParamInterface<SaveFaultCase> {
+ protected:
+  bool save() { return GetParam().throughApplyUpdates ? doc->ApplyUpdates() : doc->SaveRecord(); }
+};
+
+}  // namespace
+
+TEST_P(DataListSaveFault, ReportsKeepsTheLetterAndLeavesNoTransaction) {
+  const SaveFault fault = GetParam().fault;
+  QString expectedLetter = "A";
+  QString expectedText;  // what says where the save failed
+  std::function<void()> cure;
+  switch (fault) {
+    case SaveFault::UnknownGenerator:
+      doc->GeneratorName = "GEN_NOPE";
+      expectedText = "GEN_NOPE";
+      cure = [this] { doc->GeneratorName = "GEN_FW_DOC_ID"; };
+      break;
+    case SaveFault::GuidFetchFails:
+      // A function of the database's own shadows the built-in one and refuses.
+      exec("create function GEN_UUID returns char(16) character set octets as begin exception FW_DOC_LOCKED; end");
+      expectedText = "GEN_UUID";
+      cure = [this] { exec("drop function GEN_UUID"); };
+      break;
+    case SaveFault::BlobRefused:
+      exec("create trigger FW_DOC_NO_PIC for FW_DOC before update as begin "
+           "if (new.PIC is not null) then exception FW_DOC_LOCKED; end");
+      expectedText = "FW_DOC_NO_PIC";
+      cure = [this] { exec("drop trigger FW_DOC_NO_PIC"); };
+      break;
+    case SaveFault::RowDeletedMeanwhile:
+      exec("insert into FW_DOC (ID, NUM, DOC_GUID) values (5, 'N5', '{guid}')");
+      expectedLetter = "E";
+      expectedText = u("другим пользователем");
+      break;
+  }
+  doc->Open();
+  if (fault == SaveFault::RowDeletedMeanwhile) {
+    docTable.Edit();
+    docTable.FieldByName("NOTE").SetAsString("mine");
+    docTable.Post();
+    std::unique_ptr<db::Database> other = tdb.newAttachment();
+    other->open();
+    db::Transaction t(*other);
+    db::Statement(t, "delete from FW_DOC where ID = 5").execute();
+    t.commit();
+  } else {
+    doc->Append();
+    docTable.Edit();
+    docTable.FieldByName("NUM").SetAsString("N1");
+    docTable.FieldByName("PIC").SetAsBytes(QByteArray("\x01\x02\x03", 3));
+    docTable.Post();
+  }
+  const bool listActive = listTr.active();  // the open's read, which the save leaves alone
+  bool saved = true;
+  EXPECT_NO_THROW(saved = save());
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("Doc: ")) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(expectedText)) << errors[0].toStdString();
+  EXPECT_EQ(letter(docTable), expectedLetter);
+  EXPECT_TRUE(after.isEmpty());
+  EXPECT_FALSE(workTr.active());
+  EXPECT_EQ(listTr.active(), listActive);
+  EXPECT_TRUE(rows("select ID from FW_DOC").isEmpty());  // neither the row nor a part of it
+
+  if (!cure) return;
+  // With the cause gone, the same save stores the row once, with its BLOB
+  cure();
+  errors.clear();
+  EXPECT_TRUE(save()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(letter(docTable), "");
+  EXPECT_EQ(rows("select NUM, octet_length(PIC) from FW_DOC"), QStringList{"N1|3"});
+  EXPECT_FALSE(workTr.active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataListSaveFault,
+                         ::testing::Values(SaveFaultCase{SaveFault::UnknownGenerator, false},
+                                           SaveFaultCase{SaveFault::UnknownGenerator, true},
+                                           SaveFaultCase{SaveFault::GuidFetchFails, false},
+                                           SaveFaultCase{SaveFault::GuidFetchFails, true},
+                                           SaveFaultCase{SaveFault::BlobRefused, false},
+                                           SaveFaultCase{SaveFault::BlobRefused, true},
+                                           SaveFaultCase{SaveFault::RowDeletedMeanwhile, false},
+                                           SaveFaultCase{SaveFault::RowDeletedMeanwhile, true}),
+                         caseName);
+
+// ---- text keys
+
+namespace {
+
+// Classification codes keyed by text, where '007' and '7' are two rows, with lines that name
+// their code.
+class TextKeyTest : public ::testing::Test {
+ protected:
+  testsupport::TestDatabase tdb;
+  db::Database& dbase = tdb.database();
+  db::Transaction listTr{dbase, {"read_committed", "rec_version", "nowait"}};
+  db::Transaction workTr{dbase, {"read_committed", "rec_version", "nowait"}};
+  data::Query work, codeQuery, lineQuery;
+  data::MemTable codeTable, lineTable;
+  TSIBSqlList list;
+  TSIBSQLItem* code = nullptr;
+  TSIBSQLItem* lines = nullptr;
+  QStringList errors;
+
+  void SetUp() override {
+    exec("create table FW_CODE (CODE varchar(10) not null primary key, NAME varchar(40), PIC blob)");
+    exec("create table FW_CODE_LINE (ID integer not null primary key, CODE varchar(10) not null, NAME varchar(40))");
+    exec("create generator GEN_FW_CODE_LINE_ID");
+    exec("insert into FW_CODE (CODE, NAME) values ('007', 'double-o')");
+    exec("insert into FW_CODE (CODE, NAME) values ('7', 'seven')");
+    exec("insert into FW_CODE_LINE (ID, CODE, NAME) values (1, '007', 'line of 007')");
+    exec("insert into FW_CODE_LINE (ID, CODE, NAME) values (2, '7', 'line of 7')");
+    exec("set generator GEN_FW_CODE_LINE_ID to 10");
+    work.Transaction = &workTr;
+    list.IBTransaction = &listTr;
+    list.IBQueryTemp = &work;
+    code = list.Items.Add();
+    code->DisplayName = "Code";
+    code->SQL << "select CODE, NAME, PIC from FW_CODE order by CODE";
+    code->IBDataSet = &codeQuery;
+    code->TableName = "FW_CODE";
+    code->KeyName = "CODE";
+    code->SetMemTable(&codeTable);
+    lines = code->Items.Add();
+    lines->DisplayName = "Lines";
+    lines->SQL << "select ID, CODE, NAME from FW_CODE_LINE where CODE = :CODE order by ID";
+    lines->IBDataSet = &lineQuery;
+    lines->TableName = "FW_CODE_LINE";
+    lines->KeyName = "ID";
+    lines->GeneratorName = "GEN_FW_CODE_LINE_ID";
+    lines->MasterId = "CODE";
+    lines->SetMemTable(&lineTable);
+    lines->OnItemBeforeOpen = [this](TSIBSQLItem& it) {
+      it.IBDataSet->ParamByName("CODE").SetAsString(codeTable.Active() ? codeTable.FieldByName("CODE").AsString() : QString());
+    };
+    for (TSIBSQLItem* it : {code, lines})
+      it->OnItemError = [this](TSIBSQLItem& i, const QString& m) { errors << i.DisplayName + ": " + m; };
+  }
+
+  void exec(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    s.execute();
+    t.commit();
+  }
+  QStringList rows(const QString& sql) {
+    db::Transaction t(dbase);
+    db::Statement s(t, sql);
+    QStringList out;
+    for (s.open(); s.fetch();) {
+      QStringList cells;
+      for (int i = 0; i < s.fieldCount(); ++i) cells << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
+      out << cells.join('|');
+    }
+    return out;
+  }
+  QStringList memory(data::MemTable& t, const QString& columns) {
+    QStringList out;
+    for (t.First(); !t.Eof(); t.Next()) {
+      QStringList cells;
+      for (const QString& c : columns.split(',')) cells << t.FieldByName(c).AsString();
+      out << cells.join('|');
+    }
+    return out;
+  }
+  void openOn(const QString& key) {
+    code->Open();
+    ASSERT_TRUE(codeTable.Locate("CODE", key, data::LocateOptions{}));
+    lines->Reopen();
+  }
+};
+
+}  // namespace
+
+TEST_F(TextKeyTest, EditTouchesOnlyItsOwnRow) {
+  openOn("007");
+  codeTable.Edit();
+  codeTable.FieldByName("NAME").SetAsString("bond");
+  codeTable.FieldByName("PIC").SetAsBytes("Q");
+  codeTable.Post();
+  lineTable.Edit();
+  lineTable.FieldByName("NAME").SetAsString("edited line");
+  lineTable.Post();
+  // The logged text names the one row the statement changes
+  QStringList text;
+  ASSERT_TRUE(code->BuildUpdateSQL(TSaveOptions::tgAll, text));
+  EXPECT_EQ(text.last(), " and CODE = '007'");
+  ASSERT_TRUE(list.SaveItem(code)) << errors.join('\n').toStdString();
+  EXPECT_EQ(rows("select CODE, NAME, PIC from FW_CODE order by CODE"), (QStringList{"007|bond|Q", "7|seven|<null>"}));
+  EXPECT_EQ(rows("select ID, CODE, NAME from FW_CODE_LINE order by ID"), (QStringList{"1|007|edited line", "2|7|line of 7"}));
+  EXPECT_EQ(memory(codeTable, "CODE,NAME,Action"), (QStringList{"007|bond|", "7|seven|"}));
+}
+
+TEST_F(TextKeyTest, InsertKeepsLeadingZerosOfKeyAndMasterKey) {
+  openOn("7");
+  code->Append();
+  codeTable.Edit();
+  codeTable.FieldByName("CODE").SetAsString("0042");
+  codeTable.FieldByName("NAME").SetAsString("answer");
+  codeTable.FieldByName("PIC").SetAsBytes("P");
+  codeTable.Post();
+  lines->Append();
+  lineTable.Edit();
+  lineTable.FieldByName("NAME").SetAsString("line of 0042");
+  lineTable.Post();
+  ASSERT_TRUE(list.SaveItem(code)) << errors.join('\n').toStdString();
+  EXPECT_EQ(rows("select CODE, NAME, PIC from FW_CODE order by CODE"),
+            (QStringList{"0042|answer|P", "007|double-o|<null>", "7|seven|<null>"}));
+  EXPECT_EQ(rows("select ID, CODE, NAME from FW_CODE_LINE order by ID"),
+            (QStringList{"1|007|line of 007", "2|7|line of 7", "11|0042|line of 0042"}));
+  EXPECT_EQ(memory(lineTable, "ID,CODE,Action"), (QStringList{"2|7|", "11|0042|"}));
+}
+
+TEST_F(TextKeyTest, DeleteTouchesOnlyItsOwnRowAndLines) {
+  openOn("007");
+  ASSERT_EQ(memory(lineTable, "ID"), QStringList{"1"});
+  code->DeleteRecord();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(rows("select CODE from FW_CODE"), QStringList{"7"});
+  EXPECT_EQ(rows("select ID, CODE from FW_CODE_LINE"), QStringList{"2|7"});
+  EXPECT_EQ(memory(codeTable, "CODE"), QStringList{"7"});
+  EXPECT_EQ(lineTable.RecordCount(), 0);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/format.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "framework/field_letters.h"
 #include "tools/testsupport/testsupport.h"
 

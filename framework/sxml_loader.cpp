@@ -4,21 +4,13 @@
 #include <QSaveFile>
 
 #include "common/codec.h"
+#include "common/strutils.h"
 #include "data/text_conv.h"
 #include "framework/sib_sql_list.h"
 
 using data::DataSetState;
 
 namespace {
-
-bool isWholeNumber(const QString& s) {
-  if (s.isEmpty()) return false;
-  int i = s[0] == QLatin1Char('-') ? 1 : 0;
-  if (i == int(s.size())) return false;
-  for (; i < int(s.size()); ++i)
-    if (!s[i].isDigit()) return false;
-  return true;
-}
 
 QString messageOf(std::exception_ptr e) {
   try {
@@ -201,7 +193,7 @@ void TSXMLLoader::buildChild(XmlNode* c, XmlNode* n, bool checked) {
   }
   if (type == QLatin1String("row")) {
     const QString rownum = c->attribute(QStringLiteral("rownum"));
-    if (!isWholeNumber(rownum)) return;
+    if (!IsWholeNumber(rownum)) return;
     TSIBSQLItem* it = item(c);
     if (!checked) {
       if (it && it->IsOpen(true)) walkBuild(c, n, checked);
