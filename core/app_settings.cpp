@@ -17,7 +17,7 @@
 #include "common/winutils.h"
 #include "common/logsink.h"
 #include "core/fileutils.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "core/secret.h"
 #include "orvane_version.h"
 

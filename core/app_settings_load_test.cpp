@@ -8,7 +8,7 @@
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/ini_file.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "core/secret.h"
 #include "tools/testsupport/testsupport.h"
 

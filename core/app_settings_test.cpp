@@ -6,7 +6,7 @@
 #include <cmath>
 #include <iomanip>
 
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/fileutils.h"
 #include <QDir>
 #include <QStandardPaths>
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "core/dm_test_helpers.h"
 #include "core/security.h"
 #include "core/shared_sql.h"

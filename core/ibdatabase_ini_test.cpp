@@ -6,7 +6,7 @@
 
 #include "common/winutils.h"
 #include "core/ini_file.h"
-#include "core/program_folder.h"
+#include "common/program_folder.h"
 #include "core/secret.h"
 #include "db/database.h"
 #include "tools/testsupport/test_database.h"
