@@ -1,5 +1,6 @@
 #include "common/edoc_prop.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 
 #include "common/crc.h"
@@ -18,8 +19,13 @@ bool isBracedGuid(const QString& text) {
 }  // namespace
 
 void TEDocProp::LoadFromStream(QIODevice& stream) {
-  stream.seek(0);
-  const QByteArray bytes = stream.readAll();
+  QByteArray bytes;
+  if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+    bytes = buffer->data();  // shared, not copied
+  } else {
+    stream.seek(0);
+    bytes = stream.readAll();
+  }
   stream.seek(0);
   LoadFromBytes(bytes);
 }

@@ -57,6 +57,13 @@ void checkSize(qint64 size) {
 
 // The whole input from position 0; the input is left at its end.
 QByteArray readInput(QIODevice& source) {
+  if (auto* buffer = qobject_cast<QBuffer*>(&source); buffer && buffer->isReadable()) {
+    // The buffer's bytes as they are, without a copy.
+    const QByteArray bytes = buffer->data();
+    checkSize(bytes.size());
+    buffer->seek(bytes.size());
+    return bytes;
+  }
   if (!source.isSequential()) {
     checkSize(source.size());
     source.seek(0);

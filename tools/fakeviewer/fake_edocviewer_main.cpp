@@ -5,7 +5,7 @@
 //   --fail             every call answers with a D-Bus error
 //   --never-register   the name is never taken
 // The program ends after its first call when started with -Embedding, and after 30 s anyway
-// (3 s when it never registers).
+// (10 s when it never registers).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   const bool embedded = args.contains(QStringLiteral("-Embedding"), Qt::CaseInsensitive);
   Viewer viewer(out, args.contains(QStringLiteral("--fail")), embedded);
   const bool neverRegister = args.contains(QStringLiteral("--never-register"));
-  QTimer::singleShot(neverRegister ? 3000 : 30000, &app, &QCoreApplication::quit);
+  QTimer::singleShot(neverRegister ? 10000 : 30000, &app, &QCoreApplication::quit);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return 1;
   if (!neverRegister) {
