@@ -6,6 +6,9 @@
 //   --never-register   the name is never taken
 // The program ends after its first call when started with -Embedding, and after 30 s anyway
 // (10 s when it never registers).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -47,6 +50,13 @@ class Viewer : public QObject, protected QDBusContext {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started detached by a test, the server would otherwise hold the test's output open, and
+  // the test runner waits for that.
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (null > 2) ::close(null);
+  }
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   const qsizetype o = args.indexOf(QStringLiteral("--out"));
