@@ -102,7 +102,14 @@ QByteArray takeAll(QIODevice& device) {
 [[noreturn]] void failed(const char* exportName, i32 status, const ResultBlock& block, QIODevice& dest) {
   const bool withText = !block.bytes().isEmpty();
   writeTo(dest, block.bytes());
-  const QByteArray text = takeAll(dest);
+  QByteArray text;
+  if (dest.isReadable()) {
+    text = takeAll(dest);
+  } else {
+    // A Dest opened for writing only cannot be read back: the text is the block's.
+    text = block.bytes().toByteArray();
+    emptyDevice(dest);
+  }
   if (withText && !text.isEmpty()) throw ECSException(win1251::toUnicode(text));
   throw ECSException(QStringLiteral("%1: код %2").arg(QLatin1String(exportName)).arg(status));
 }
@@ -170,22 +177,39 @@ Vossel::~Vossel() {
   if (handle_) dlclose(handle_);
 }
 
-void Vossel::CSMimeEncodeAndPack(QIODevice& source, QIODevice& dest) const {
-  if (!entries_.MimeEncodeAndPack) return;
+namespace {
+
+// An export of the block shape: the whole input in, the result block to Dest.
+void blockCall(const VosselEntryPoints& e, vossel_abi::Block entry, const char* name, QIODevice& source, QIODevice& dest) {
   const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.MimeEncodeAndPack(in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("MimeEncodeAndPack", status, out, dest);
+  ResultBlock out(e.CSFreeBuffer);
+  const i32 status = entry(in.constData(), len(in), out.buf(), out.len());
+  if (status != 0) failed(name, status, out, dest);
   writeTo(dest, out.bytes());
 }
 
-void Vossel::CSMimeDecodeAndUnpack(QIODevice& source, QIODevice& dest) const {
-  if (!entries_.MimeDecodeAndUnpack) return;
+// A crypto export with its parameter block: the status, 0 or (when it counts as an answer)
+// the cancelled key password entry; any other status raises.
+i32 cryptoCall(const VosselEntryPoints& e, vossel_abi::Crypto entry, const char* name, const QByteArray& params,
+               QIODevice& source, QIODevice& dest, bool cancelIsAnAnswer) {
+  checkSize(params.size());
   const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.MimeDecodeAndUnpack(in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("MimeDecodeAndUnpack", status, out, dest);
+  ResultBlock out(e.CSFreeBuffer);
+  const i32 status = entry(params.constData(), len(params), in.constData(), len(in), out.buf(), out.len());
+  constexpr i32 kPasswordCancelled = -7;
+  if (status != 0 && !(cancelIsAnAnswer && status == kPasswordCancelled)) failed(name, status, out, dest);
   writeTo(dest, out.bytes());
+  return status;
+}
+
+}  // namespace
+
+void Vossel::CSMimeEncodeAndPack(QIODevice& source, QIODevice& dest) const {
+  if (entries_.MimeEncodeAndPack) blockCall(entries_, entries_.MimeEncodeAndPack, "MimeEncodeAndPack", source, dest);
+}
+
+void Vossel::CSMimeDecodeAndUnpack(QIODevice& source, QIODevice& dest) const {
+  if (entries_.MimeDecodeAndUnpack) blockCall(entries_, entries_.MimeDecodeAndUnpack, "MimeDecodeAndUnpack", source, dest);
 }
 
 void Vossel::CSCreateXMLEDoc(const QString& cardXml, const QString& fileName, QIODevice& data, QIODevice& dest) const {
@@ -203,66 +227,35 @@ void Vossel::CSCreateXMLEDoc(const QString& cardXml, const QString& fileName, QI
 }
 
 void Vossel::CSExtractDataFromXMLEDoc(QIODevice& source, QIODevice& dest) const {
-  if (!entries_.ExtractDataFromXMLEDoc) return;
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.ExtractDataFromXMLEDoc(in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("ExtractDataFromXMLEDoc", status, out, dest);
-  writeTo(dest, out.bytes());
+  if (entries_.ExtractDataFromXMLEDoc)
+    blockCall(entries_, entries_.ExtractDataFromXMLEDoc, "ExtractDataFromXMLEDoc", source, dest);
 }
 
 void Vossel::CSExtractSignsFromXMLEDoc(QIODevice& source, QIODevice& dest) const {
-  if (!entries_.ExtractSignsFromXMLEDoc) return;
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.ExtractSignsFromXMLEDoc(in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("ExtractSignsFromXMLEDoc", status, out, dest);
-  writeTo(dest, out.bytes());
+  if (entries_.ExtractSignsFromXMLEDoc)
+    blockCall(entries_, entries_.ExtractSignsFromXMLEDoc, "ExtractSignsFromXMLEDoc", source, dest);
 }
 
 bool Vossel::CSSignData(QIODevice& source, QIODevice& dest, const QString& xmlBoxId) const {
   if (!entries_.SignData) return true;
-  const QByteArray params = paramsBlock(xmlBoxId, {});
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.SignData(params.constData(), len(params), in.constData(), len(in), out.buf(), out.len());
-  constexpr i32 kPasswordCancelled = -7;
-  if (status != 0 && status != kPasswordCancelled) failed("SignData", status, out, dest);
-  writeTo(dest, out.bytes());
-  return status == 0;
+  return cryptoCall(entries_, entries_.SignData, "SignData", paramsBlock(xmlBoxId, {}), source, dest, true) == 0;
 }
 
 bool Vossel::CSVerifySignData(QIODevice& source, QIODevice& dest) const {
   if (!entries_.VerifySignData) missing("VerifySignData");
-  const QByteArray params = paramsBlock({}, {});
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.VerifySignData(params.constData(), len(params), in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("VerifySignData", status, out, dest);
-  writeTo(dest, out.bytes());
+  cryptoCall(entries_, entries_.VerifySignData, "VerifySignData", paramsBlock({}, {}), source, dest, false);
   return true;
 }
 
 bool Vossel::CSEnCryptData(const QString& recipients, QIODevice& source, QIODevice& dest) const {
   if (!entries_.EnCryptData) missing("EnCryptData");
-  const QByteArray params = paramsBlock({}, recipients);
-  checkSize(params.size());
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.EnCryptData(params.constData(), len(params), in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("EnCryptData", status, out, dest);
-  writeTo(dest, out.bytes());
+  cryptoCall(entries_, entries_.EnCryptData, "EnCryptData", paramsBlock({}, recipients), source, dest, false);
   return true;
 }
 
 bool Vossel::CSDeCryptData(QIODevice& source, QIODevice& dest) const {
   if (!entries_.DeCryptData) missing("DeCryptData");
-  const QByteArray params = paramsBlock({}, {});
-  const QByteArray in = readInput(source);
-  ResultBlock out(entries_.CSFreeBuffer);
-  const i32 status = entries_.DeCryptData(params.constData(), len(params), in.constData(), len(in), out.buf(), out.len());
-  if (status != 0) failed("DeCryptData", status, out, dest);
-  writeTo(dest, out.bytes());
+  cryptoCall(entries_, entries_.DeCryptData, "DeCryptData", paramsBlock({}, {}), source, dest, false);
   return true;
 }
 

@@ -248,6 +248,17 @@ TEST(VosselBinding, InputFromItsStartOutputAtDestsPosition) {
     EXPECT_EQ(e.message(), QStringLiteral("Было: ошибка"));
   }
   EXPECT_TRUE(before.data.isEmpty());
+  // A Dest opened for writing only gets the same exception and is emptied all the same.
+  QByteArray written("old");
+  QBuffer writeOnly(&written);
+  writeOnly.open(QIODevice::WriteOnly | QIODevice::Append);
+  try {
+    fake.lib().CSVerifySignData(source.device, writeOnly);
+    ADD_FAILURE() << "no exception";
+  } catch (const ECSException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral(" ошибка"));
+  }
+  EXPECT_TRUE(written.isEmpty());
   EXPECT_EQ(fake.live(), 0);
 }
 
