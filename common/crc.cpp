@@ -18,7 +18,39 @@ constexpr std::array<std::uint32_t, 256> makeTable() {
 
 constexpr auto kTable = makeTable();
 
-inline std::uint32_t step(std::uint32_t r, unsigned char b) { return kTable[r >> 24] ^ (r << 8) ^ b; }
+constexpr std::uint32_t step(std::uint32_t r, unsigned char b) { return kTable[r >> 24] ^ (r << 8) ^ b; }
+
+// The step is linear: over the eight bytes of a group (four of data, four of the previous
+// value) the register ends as A^8(FFFFFFFF) xor A^(7-k)(byte k), A being the step without a
+// byte. Tabling A^j of every byte turns the eight chained steps into eight independent looks.
+struct GroupTables {
+  std::uint32_t start;
+  std::array<std::array<std::uint32_t, 256>, 8> shifted;  // [j][b] = A^j(b)
+};
+
+constexpr GroupTables makeGroupTables() {
+  GroupTables g{};
+  std::uint32_t r = 0xFFFFFFFFu;
+  for (int k = 0; k < 8; ++k) r = step(r, 0);
+  g.start = r;
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    std::uint32_t v = b;
+    for (int j = 0; j < 8; ++j) {
+      g.shifted[std::size_t(j)][b] = v;
+      v = step(v, 0);
+    }
+  }
+  return g;
+}
+
+constexpr GroupTables kGroup = makeGroupTables();
+
+// CrcStep(group, 4, previous) through the tables.
+inline std::uint32_t groupStep(const unsigned char* p, std::uint32_t previous) {
+  const auto& t = kGroup.shifted;
+  return kGroup.start ^ t[7][p[0]] ^ t[6][p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][previous >> 24] ^
+         t[2][(previous >> 16) & 0xFF] ^ t[1][(previous >> 8) & 0xFF] ^ t[0][previous & 0xFF];
+}
 
 }  // namespace
 
@@ -49,10 +81,13 @@ std::uint32_t StreamCRC32All(const QByteArray& bytes) {
   std::uint32_t v = 0;
   unsigned char group[4] = {0, 0, 0, 0};
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  for (qsizetype pos = 0; pos < bytes.size(); pos += 4) {
-    const qsizetype n = std::min<qsizetype>(4, bytes.size() - pos);
-    std::memcpy(group, p + pos, static_cast<std::size_t>(n));
-    v = CrcStep(group, 4, v);
+  const qsizetype whole = bytes.size() / 4 * 4;
+  for (qsizetype pos = 0; pos < whole; pos += 4) v = groupStep(p + pos, v);
+  if (whole < bytes.size()) {
+    // A short last group keeps the bytes of the group before in its unread positions.
+    if (whole >= 4) std::memcpy(group, p + whole - 4, 4);
+    std::memcpy(group, p + whole, static_cast<std::size_t>(bytes.size() - whole));
+    v = groupStep(group, v);
   }
   return v;
 }

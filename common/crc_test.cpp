@@ -36,4 +36,21 @@ TEST(StreamCrc, OffsetAndLength) {
   EXPECT_EQ(StreamCRC32(buffer, 5, 0), 0u);
 }
 
+// The byte-array form takes the eight steps of a group at once; the stream form steps them.
+TEST(StreamCrc, GroupTablesAgreeWithTheSteps) {
+  QByteArray bytes;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 70000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += char(seed >> 16);
+  }
+  for (qsizetype n : {1, 3, 4, 5, 7, 8, 9, 11, 64, 65, 66, 67, 4097, 70000}) {
+    const QByteArray part = bytes.left(n);
+    QBuffer buffer;
+    buffer.setData(part);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(StreamCRC32All(part), StreamCRC32All(buffer)) << n;
+  }
+}
+
 }  // namespace

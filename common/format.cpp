@@ -293,6 +293,9 @@ QString formatDecimal(const QString& format, bool negative, bool isZero,
   SectionInfo info = scan(secs[index]);
   Decimal d = info.scientific ? convert(std::max(1, info.intPlaces + info.fracPlaces), 9999)
                               : convert(18, info.fracPlaces);
+  // More than 18 digits before the point do not fit a fixed pattern: the class library then
+  // writes the general form with 15 digits ("1E19").
+  if (!info.scientific && d.exponent > 18) return generalText(convert(15, 9999), 15, fs);
   if (d.digits.empty() && !isZero && secs.size() > 2 && !secs[2].isEmpty()) {
     index = 2;
     info = scan(secs[index]);

@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"ZeroSection", "0.00;-0.00;nil", 0.001, "nil"}, PatternCase{"Literal", "0.00 \"руб\"", 5, "5,00 руб"},
         PatternCase{"IntegerOnly", "0", 2.5, "3"}, PatternCase{"PaddedInteger", "000", 7, "007"},
         PatternCase{"Scientific", "0.00E+00", 12345, "1,23E+04"},
-        PatternCase{"ScientificNegExp", "0.0E-0", 0.00125, "1,3E-3"}),
+        PatternCase{"ScientificNegExp", "0.0E-0", 0.00125, "1,3E-3"},
+        PatternCase{"EighteenDigitsFixed", "0", 1e17, "100000000000000000"},
+        PatternCase{"NineteenDigitsGeneral", "0.00", 1e19, "1E19"},
+        PatternCase{"NineteenDigitsNegative", "#,0", -1.5e18, "-1,5E18"},
+        PatternCase{"GroupedNoDecimals", "#,0", 1234567, "1 234 567"},
+        PatternCase{"TwoDigitsAtLeast", "#,#00", 5, "05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatFloat, SeparatorsComeFromTheSettings) {

@@ -53,9 +53,9 @@ class SystemProcessLayer : public ProcessLayer {
     return r;
   }
 
-  bool startDetached(const QString& program, const QStringList& arguments, const QString& folder,
-                     int* error) override {
-    const bool ok = QProcess::startDetached(program, arguments, folder);
+  bool startDetached(const QString& program, const QStringList& arguments, const QString& folder, int* error,
+                     qint64* pid) override {
+    const bool ok = QProcess::startDetached(program, arguments, folder, pid);
     if (error) *error = ok ? 0 : startErrorOf(program);
     return ok;
   }

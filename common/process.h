@@ -28,9 +28,10 @@ class ProcessLayer {
   // after every slice in which the process is still running.
   virtual ProcessResult runAndWait(const QString& program, const QStringList& arguments, int sliceMs,
                                    const std::function<void(qint64 pid)>& onSlice) = 0;
-  // Starts the program and does not wait; false and errno in error when it cannot start.
+  // Starts the program and does not wait; false and errno in error when it cannot start. The
+  // new process's id goes to pid when asked for.
   virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             int* error) = 0;
+                             int* error, qint64* pid = nullptr) = 0;
   virtual QList<ProcessEntry> processList() = 0;
   // Opens a file or folder with the desktop's default program (xdg-open).
   virtual bool openWithDefault(const QString& path) = 0;

@@ -24,10 +24,11 @@ class RecordingProcessLayer : public ProcessLayer {
       for (int i = 0; i < slicesBeforeEnd; ++i) onSlice(4242);
     return runResult;
   }
-  bool startDetached(const QString& program, const QStringList& arguments, const QString& folder,
-                     int* error) override {
+  bool startDetached(const QString& program, const QStringList& arguments, const QString& folder, int* error,
+                     qint64* pid = nullptr) override {
     calls.append({QStringLiteral("start"), program, arguments, folder});
     if (error) *error = startError;
+    if (pid) *pid = startError == 0 ? 4242 : 0;
     return startError == 0;
   }
   QList<ProcessEntry> processList() override { return entries; }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "common/msgbox.h"
+#include "core/adapter_startup.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "db/statement.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
+  // The adapter library from the program folder, before any window, until the program ends.
+  const MainProgramAdapter adapter;
   const QStringList args = QApplication::arguments();
   if (args.size() < 2) {
     MsgBox(QStringLiteral("Запуск: orvane <файл базы данных>"), QStringLiteral("Orvane"), mb::ICONERROR);

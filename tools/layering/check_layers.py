@@ -165,7 +165,10 @@ def check(root, targets, extra_includes=None):
         for rel in targets[name].sources:
             owners.setdefault(rel, []).append(name)
     for rel, names in sorted(owners.items()):
-        if len(names) > 1:
+        # Variants of one library (the same sources built with other definitions, in one
+        # folder and with the same links) are one library to the check.
+        variants = {(targets[n].folder, tuple(sorted(targets[n].links))) for n in names}
+        if len(names) > 1 and len(variants) > 1:
             faults.append(f"{rel}: belongs to several libraries ({', '.join(names)})")
     folders = sorted(((targets[n].folder, n) for n in libraries), key=lambda p: -len(p[0]))
 

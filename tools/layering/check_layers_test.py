@@ -83,6 +83,9 @@ class SmallTrees(unittest.TestCase):
              ["libraries form a cycle: base -> mid -> base"]),
             ("header claimed by two libraries", lambda t: t.targets["top"].sources.append("mid/m.h"),
              ["mid/m.h: belongs to several libraries (mid, top)"]),
+            ("variants of one library built from the same sources",
+             lambda t: t.target("base_variant", "SHARED_LIBRARY", "base").sources.extend(t.targets["base"].sources),
+             []),
         ]
         for name, change, expected in cases:
             with self.subTest(name):
