@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -211,6 +212,28 @@ TEST_F(CSExportsTest, FailedTestSignatureForgetsThePassword) {
   EXPECT_EQ(vossel::SignData(p.constData(), vossel::i32(p.size()), "x", 1, &s.buf, &s.len), 5);
   EXPECT_TRUE(TCSDriver::Instance().Password().HasRemembered());
   EXPECT_EQ(asked_, 2);
+}
+
+// A verification report nested 400,000 levels deep is XML the library cannot read, also on a
+// thread with a stack of 1 MiB.
+TEST_F(CSExportsTest, TooDeepVerificationReportIsUnreadableXml) {
+  CryptoStub stub(QString::fromLatin1(testsupport::kStubAlice), {QStringLiteral("--deep-report"), QStringLiteral("400000")});
+  ASSERT_TRUE(stub.ok());
+  const QByteArray p = params(stub.port());
+  const QByteArray doc = newDoc("x");
+  vossel::i32 status = 0;
+  QByteArray text;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    Result v;
+    status = vossel::VerifySignData(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &v.buf, &v.len);
+    text = v.bytes();
+  }));
+  thread->setStackSize(1 << 20);
+  thread->start();
+  thread->wait();
+  EXPECT_EQ(status, -101);
+  EXPECT_EQ(win1251::toUnicode(text), QStringLiteral("Ошибка чтения XML-документа"));
+  EXPECT_EQ(stub.requests().size(), 1);
 }
 
 TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {

@@ -8,6 +8,7 @@
 #include "adapter/cs_service.h"
 #include "common/codec.h"
 #include "common/process_fake.h"
+#include "common/xml_dom.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -178,6 +179,15 @@ TEST(CSResult, FormatsServiceAndLocalFailures) {
       EXPECT_EQ(win1251::toUnicode(message), c.text) << c.name;
     }
   }
+}
+
+TEST(CSResult, VerificationReportTooDeepToReadThrows) {
+  QByteArray message = "<SignatureVerifyingReport><Signer ReturnCode=\"0\"><Message>" + QByteArray("<a>").repeated(300) +
+                       QByteArray("</a>").repeated(300) + "</Message></Signer></SignatureVerifyingReport>";
+  for (const int operation : {csoSignXml, csoVerifyXml})
+    EXPECT_THROW(FormatCSResult(operation, message, 0, CSGeneration::New41), XmlReadError) << operation;
+  // Operations that read no report take the message as text.
+  EXPECT_EQ(FormatCSResult(csoVerify, message, 0, CSGeneration::New41), 199);
 }
 
 TEST(CSResult, LocalStatusTexts) {
