@@ -1,6 +1,7 @@
 // The crypto exports end to end: parameter block in, the driver, the development crypto
 // service, the library's reading of its answers.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -279,6 +280,48 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
   }
   EXPECT_EQ(shown, 1);
   dlclose(lib);
+}
+
+bool libraryMapped(const QString& path) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+// The remembered key password lives as long as the library is loaded: after dlclose the
+// library is gone from memory, and loaded again it asks anew.
+TEST_F(CSExportsTest, UnloadedLibraryAsksForThePasswordAgain) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  const QString path = testsupport::BinDir() + QStringLiteral("/libvossel.so");
+  int shown = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++shown;
+      dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
+      dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+    }
+  });
+  timer.start(10);
+  const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
+  const QByteArray doc = newDoc("x");
+  for (int load = 1; load <= 2; ++load) {
+    void* lib = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using SignFn = vossel::i32 (*)(const char*, vossel::i32, const char*, vossel::i32, char**, vossel::i32*);
+    using NameFn = const char* (*)(const char*, vossel::i32);
+    auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
+    for (int i = 0; i < 2; ++i) {
+      Result s;
+      EXPECT_EQ(sign(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &s.buf, &s.len), 0)
+          << win1251::toUnicode(s.bytes()).toStdString();
+    }
+    // The per-thread file-name buffers keep no library in memory either.
+    EXPECT_STREQ(reinterpret_cast<NameFn>(dlsym(lib, "EDocDataFileName"))(doc.constData(), vossel::i32(doc.size())), "plat.txt");
+    EXPECT_EQ(shown, load);
+    dlclose(lib);
+    EXPECT_FALSE(libraryMapped(path)) << load;
+  }
 }
 
 // A program without a QApplication cannot show the dialog: signing ends as cancelled.

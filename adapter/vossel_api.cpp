@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <unordered_map>
 
 #include "adapter/cs_driver.h"
 #include "adapter/cs_engine.h"
@@ -82,17 +85,23 @@ i32 guarded(char** outBuf, i32* outLen, Body&& body) {
   }
 }
 
+// What the library keeps between calls lives in objects of the process, never in per-thread
+// objects with destructors: glibc keeps a library whose threads still owe such destructors
+// mapped after dlclose, and with it the key password that unloading is to wipe.
+
 // An empty block keeps the defaults; any other text must be a TCSParams document.
 bool readParams(TCSParams& params, const char* data, i32 len) {
   const QByteArrayView bytes = input(data, len);
   if (bytes.isEmpty()) return true;
-  // Callers hand the same block to call after call: the last one read is kept per thread.
+  // Callers hand the same block to call after call: the last one read is kept.
   struct Last {
+    std::mutex lock;
     QByteArray bytes;
     TCSParams params;
     bool ok = false;
   };
-  thread_local Last last;
+  static Last last;
+  const std::lock_guard<std::mutex> hold(last.lock);
   if (!last.bytes.isEmpty() && QByteArrayView(last.bytes) == bytes) {
     params = last.params;
     return last.ok;
@@ -193,9 +202,21 @@ i32 keyIds(TCSParams& p, QByteArray& out) {
   return status;
 }
 
-// The two file-name buffers, one per calling thread.
-thread_local QByteArray xmlFileNameBuffer;
-thread_local QByteArray dataFileNameBuffer;
+// The two file-name buffers, one pair per calling thread, in a table of the process that is
+// freed when the library unloads. A thread id the system hands out again takes over the entry
+// of the thread that ended, so the table grows no larger than the threads alive at once.
+struct FileNameBuffers {
+  QByteArray xml;
+  QByteArray data;
+};
+
+FileNameBuffers& threadFileNames() {
+  static std::mutex lock;
+  // Entries stay where they are while others are added: a thread's texts are its own to use.
+  static std::unordered_map<std::thread::id, FileNameBuffers> byThread;
+  const std::lock_guard<std::mutex> hold(lock);
+  return byThread[std::this_thread::get_id()];
+}
 
 const char* keep(QByteArray& buffer, const QByteArray& value) {
   buffer = value;
@@ -203,11 +224,16 @@ const char* keep(QByteArray& buffer, const QByteArray& value) {
 }
 
 template <class Body>
-const char* guardedText(QByteArray& buffer, Body&& body) {
+const char* guardedText(QByteArray FileNameBuffers::*buffer, Body&& body) {
   try {
-    return keep(buffer, body());
+    QByteArray& mine = threadFileNames().*buffer;
+    try {
+      return keep(mine, body());
+    } catch (...) {
+      mine.clear();
+      return "";
+    }
   } catch (...) {
-    buffer.clear();
     return "";
   }
 }
@@ -411,7 +437,7 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
 }
 
 const char* EDocXmlFileName(const char* doc, i32 docLen) {
-  return guardedText(xmlFileNameBuffer, [&] {
+  return guardedText(&FileNameBuffers::xml, [&] {
     const auto parsed = XmlDocument::parse(input(doc, docLen));
     std::int32_t domain = 0;
     std::uint32_t crc = 0;
@@ -426,7 +452,7 @@ const char* EDocXmlFileName(const char* doc, i32 docLen) {
 }
 
 const char* EDocDataFileName(const char* doc, i32 docLen) {
-  return guardedText(dataFileNameBuffer, [&] {
+  return guardedText(&FileNameBuffers::data, [&] {
     TEDocCommon edoc;
     edoc.LoadFromStream(input(doc, docLen));
     return win1251::fromUnicode(edoc.FileName);

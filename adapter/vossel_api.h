@@ -52,7 +52,7 @@ i32 CrptKeysIdByUserId(const char* params, i32 paramsLen, char** outBuf, i32* ou
 i32 CertDataOnUserId(const char* params, i32 paramsLen, char** outBuf, i32* outLen);
 i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen);
 // Zero-terminated texts in a buffer of the calling thread, valid until its next call of the
-// same function; an empty text on failure.
+// same function or the library's unloading; an empty text on failure.
 const char* EDocXmlFileName(const char* doc, i32 docLen);
 const char* EDocDataFileName(const char* doc, i32 docLen);
 i32 LoadXMLEDocToArchive(const char* connection, i32 id, std::int8_t mode, const char* doc, i32 docLen, char** outBuf, i32* outLen);
