@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -46,9 +47,13 @@ QByteArrayView input(const char* data, i32 len) {
 
 QString text(const char* s) { return s ? win1251::toUnicode(QByteArrayView(s, qstrlen(s))) : QString(); }
 
+// A result whose length the export's 32-bit OutLen cannot hold.
+struct ResultTooLarge {};
+
 // Stores the length and, when there is anything, a new block with the bytes.
 void handBack(const QByteArray& out, char** outBuf, i32* outLen) {
   if (!outLen) return;
+  if (out.size() > std::numeric_limits<i32>::max()) throw ResultTooLarge();
   if (out.isEmpty() || !outBuf) {
     *outLen = 0;
     return;
@@ -74,6 +79,10 @@ template <class Body>
 i32 guarded(char** outBuf, i32* outLen, Body&& body) {
   try {
     return body();
+  } catch (const ResultTooLarge&) {
+    return fail(kResultTooLarge, outBuf, outLen);
+  } catch (const UnpackLimitError&) {
+    return fail(kUnpackTooLarge, outBuf, outLen);
   } catch (const PackingError&) {
     return fail(kUnpackFailed, outBuf, outLen);
   } catch (const XmlReadError&) {
@@ -176,7 +185,7 @@ i32 verifyOrDecrypt(const char* params, i32 paramsLen, const char* data, i32 dat
     const std::uint8_t op = decrypt ? kDecrypt : (dataForm ? kVerify : kVerifyXml);
     QByteArray out;
     const i32 status = runOperation(p, op, bytes, out, 0);
-    if (dataForm && status == 0) out = UnpackBytes(out, false);
+    if (dataForm && status == 0) out = UnpackBytes(out, false, UnpackLimit());
     handBack(out, outBuf, outLen);
     return status;
   });
@@ -246,9 +255,29 @@ QByteArray StatusText(std::int32_t status) {
     case kXmlUnreadable: return win1251::fromUnicode(u"Ошибка чтения XML-документа");
     case kOutOfMemory: return win1251::fromUnicode(u"Ошибка выделения памяти");
     case kBadParams: return win1251::fromUnicode(u"Ошибка в блоке параметров криптосервиса");
+    case kResultTooLarge: return win1251::fromUnicode(u"Результат слишком велик: его размер 2 ГБ или больше");
+    case kUnpackTooLarge:
+      return win1251::fromUnicode(QStringLiteral("Ошибка распаковки данных: данные слишком велики (больше %1 МБ после распаковки)")
+                                      .arg(UnpackLimit() >> 20));
     default: return win1251::fromUnicode(u"Внутренняя ошибка библиотеки");
   }
 }
+
+namespace {
+
+qsizetype unpackLimitFromEnvironment() {
+  bool ok = false;
+  const qint64 mb = qEnvironmentVariable("VOSSEL_MAX_UNPACKED_MB").trimmed().toLongLong(&ok);
+  if (!ok || mb <= 0) return kDefaultUnpackLimit;
+  return mb >= 2048 ? qsizetype(std::numeric_limits<i32>::max()) : qsizetype(mb) << 20;
+}
+
+// Read as the library loads, so that one setting holds for its whole life.
+const qsizetype unpackLimit = unpackLimitFromEnvironment();
+
+}  // namespace
+
+qsizetype UnpackLimit() { return unpackLimit; }
 
 void SetCryptoOperation(CryptoOperation operation) { cryptoOperation = operation ? operation : &ExecuteCSOperation; }
 
@@ -269,7 +298,7 @@ i32 MimeEncodeAndPack(const char* data, i32 dataLen, char** outBuf, i32* outLen)
 
 i32 MimeDecodeAndUnpack(const char* data, i32 dataLen, char** outBuf, i32* outLen) {
   return guarded(outBuf, outLen, [&] {
-    handBack(UnpackBytes(input(data, dataLen), true), outBuf, outLen);
+    handBack(UnpackBytes(input(data, dataLen), true, UnpackLimit()), outBuf, outLen);
     return 0;
   });
 }
@@ -311,9 +340,9 @@ i32 ExtractDataFromXMLEDoc(const char* doc, i32 docLen, char** outBuf, i32* outL
     if (holdsEDoc(parsed.get())) {
       TEDocCommon edoc;
       edoc.LoadFromDocument(*parsed->root());
-      handBack(UnpackBytes(QByteArrayView(edoc.EDocData.toLatin1()), true), outBuf, outLen);
+      handBack(UnpackBytes(QByteArrayView(edoc.EDocData.toLatin1()), true, UnpackLimit()), outBuf, outLen);
     } else {
-      handBack(UnpackBytes(bytes, true), outBuf, outLen);
+      handBack(UnpackBytes(bytes, true, UnpackLimit()), outBuf, outLen);
     }
     return 0;
   });

@@ -19,7 +19,13 @@ enum Status : std::int32_t {
   kOutOfMemory = -102,      // no memory for a result
   kInternalFailure = -103,  // any other failure inside the library
   kBadParams = -104,        // a parameter block that is no TCSParams document
+  kResultTooLarge = -105,   // a result of 2 GiB or more, which no 32-bit length holds
+  kUnpackTooLarge = -106,   // packed data that would unpack beyond UnpackLimit()
 };
+
+// The largest unpacked payload the exports hand back: VOSSEL_MAX_UNPACKED_MB (megabytes, read
+// once when the library loads), or kDefaultUnpackLimit (common/packing.h).
+qsizetype UnpackLimit();
 
 // The texts of the statuses above, windows-1251.
 QByteArray StatusText(std::int32_t status);

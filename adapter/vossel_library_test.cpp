@@ -351,6 +351,35 @@ TEST_F(VosselLibrary, FileNameBuffersArePerThread) {
   EXPECT_STREQ(mine, "first.txt");
 }
 
+// The unpacked-size limit comes from the environment, read once as the library loads: a
+// payload that packs small but unpacks beyond it is refused with a text of its own.
+TEST(VosselUnpackLimit, ReadFromTheEnvironmentWhenTheLibraryLoads) {
+  const QByteArray payload(3 << 20, 'x');
+  QByteArray packed, envelope, out;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    ASSERT_EQ(lib.call("MimeEncodeAndPack", payload, packed), 0);
+    envelope = createEDoc(lib, "FileName=x.txt", payload, {}).doc;
+  }
+  EXPECT_LT(packed.size(), 64 << 10);
+  qputenv("VOSSEL_MAX_UNPACKED_MB", "2");
+  {
+    Library lib;
+    qunsetenv("VOSSEL_MAX_UNPACKED_MB");  // read already
+    for (const char* name : {"MimeDecodeAndUnpack", "ExtractDataFromXMLEDoc"}) {
+      EXPECT_EQ(lib.call(name, qstrcmp(name, "MimeDecodeAndUnpack") == 0 ? packed : envelope, out), -106) << name;
+      EXPECT_EQ(win1251::toUnicode(out),
+                QStringLiteral("Ошибка распаковки данных: данные слишком велики (больше 2 МБ после распаковки)"));
+    }
+  }
+  Library lib;
+  ASSERT_EQ(lib.call("MimeDecodeAndUnpack", packed, out), 0);
+  EXPECT_EQ(out, payload);
+  ASSERT_EQ(lib.call("ExtractDataFromXMLEDoc", envelope, out), 0);
+  EXPECT_EQ(out, payload);
+}
+
 // The book is looked up beside the library under the library's own name: a copy of the
 // library in a folder of its own finds the book of that folder.
 TEST(VosselBook, FoundBesideTheLibraryUnderItsOwnName) {
