@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <keyutils.h>
 #include <unistd.h>
 
 #include "adapter/cs_driver.h"
@@ -280,6 +281,54 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
   }
   EXPECT_EQ(shown, 1);
   dlclose(lib);
+}
+
+bool KeyringAvailable() {
+  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
+  if (id < 0) return false;
+  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
+  return true;
+}
+
+// A key password still in the keyring whose last use lies more than ten minutes back: the
+// dialog shows, and cancelling it leaves nothing cached, so the next call asks again.
+TEST_F(CSExportsTest, CancelUnderSignDataReestrLeavesNothingCached) {
+  if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  KeyPasswordCache& cache = TCSDriver::Instance().Password().Cache();
+  cache.SetPrefix("orvane-test-exports-" + QByteArray::number(getpid()) + "-");
+  cache.Clear();
+  struct Restore {
+    KeyPasswordCache& cache;
+    ~Restore() {
+      cache.Clear();
+      cache = KeyPasswordCache();
+    }
+  } restore{cache};
+  const QByteArray p = params(stub.port());
+  auto signReestr = [&] {
+    Result s;
+    return vossel::SignDataReestr(p.constData(), vossel::i32(p.size()), "x", 1, &s.buf, &s.len, 1);
+  };
+  const QDateTime start = now_;
+  ASSERT_EQ(signReestr(), 0);
+  EXPECT_EQ(asked_, 1);
+  ASSERT_TRUE(cache.HasPassword());
+  // Another program, or this one loaded anew: nothing remembered in memory.
+  TCSDriver::Instance().Password().Clear();
+
+  now_ = start.addSecs(11 * 60);
+  cancel_ = true;
+  EXPECT_EQ(signReestr(), -7);
+  EXPECT_EQ(asked_, 2);
+  EXPECT_FALSE(cache.HasPassword());
+  EXPECT_TRUE(cache.LastUseText().isEmpty());
+
+  now_ = start.addSecs(12 * 60);
+  cancel_ = false;
+  EXPECT_EQ(signReestr(), 0);
+  EXPECT_EQ(asked_, 3);
 }
 
 bool libraryMapped(const QString& path) {
