@@ -208,8 +208,11 @@ TEST(CSService, OlderGenerationIsFoundByProgramNameInAnyCase) {
       {"short name in capitals", {12, QStringLiteral("TESSARIN33.EXE"), {}, {}}, true},
       {"windows path in the arguments",
        {40, QStringLiteral("wine-preloader"), {}, {QStringLiteral("C:\\P\\tessarin.exe"), QStringLiteral("-s")}}, true},
-      {"loader then the program",
-       {41, QStringLiteral("x"), QStringLiteral("/usr/bin/wine"), {QStringLiteral("/usr/bin/wine"), QStringLiteral("Tessarin31.exe")}}, true},
+      {"program path with blanks", {43, QStringLiteral("wine-preloader"), {}, {QStringLiteral("C:\\Program Files\\T\\Tessarin33.exe")}}, true},
+      // A program that only names the service's file in its arguments is another program.
+      {"file name as the first argument",
+       {41, QStringLiteral("cat"), QStringLiteral("/usr/bin/cat"), {QStringLiteral("cat"), QStringLiteral("Tessarin33.exe")}}, false},
+      {"path as the first argument", {44, QStringLiteral("vi"), {}, {QStringLiteral("vi"), QStringLiteral("/home/u/Tessarin.exe")}}, false},
       {"program file", {42, QStringLiteral("t"), QStringLiteral("/opt/t/Tessarin.exe"), {}}, true},
       {"newer generation", {7, QStringLiteral("Tessarin_41.exe"), {}, {QStringLiteral("Tessarin_41.exe")}}, false},
       {"old name as a later argument", {8, QStringLiteral("less"), {}, {QStringLiteral("less"), QStringLiteral("-N"), QStringLiteral("Tessarin.exe")}}, false},
