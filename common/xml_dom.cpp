@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -278,13 +279,14 @@ void WriteXmlElement(QByteArray& out, const XmlNode& top, int topDepth) {
     int depth;
     std::size_t next;
   };
-  std::vector<Open> open{{&top, topDepth, 0}};
-  while (!open.empty()) {
-    Open& o = open.back();
+  QVarLengthArray<Open, 32> open;
+  open.append(Open{&top, topDepth, 0});
+  while (!open.isEmpty()) {
+    Open& o = open.last();
     const auto& children = o.element->children();
     if (o.next == children.size()) {
       closeElement(out, *o.element, o.depth);
-      open.pop_back();
+      open.removeLast();
       continue;
     }
     const XmlNode& c = *children[o.next++];
@@ -292,7 +294,7 @@ void WriteXmlElement(QByteArray& out, const XmlNode& top, int topDepth) {
     if (!c.isElement())
       writeContent(out, c, depth);
     else if (openElement(out, c, depth))
-      open.push_back({&c, depth, 0});
+      open.append(Open{&c, depth, 0});
   }
 }
 
@@ -313,15 +315,16 @@ namespace {
 // About the size of the written element, so that the output grows once.
 qsizetype sizeEstimate(const XmlNode& top, int topDepth) {
   qsizetype size = 0;
-  std::vector<std::pair<const XmlNode*, int>> todo{{&top, topDepth}};
-  while (!todo.empty()) {
-    const auto [e, depth] = todo.back();
-    todo.pop_back();
+  QVarLengthArray<std::pair<const XmlNode*, int>, 64> todo;
+  todo.append(std::pair<const XmlNode*, int>(&top, topDepth));
+  while (!todo.isEmpty()) {
+    const auto [e, depth] = todo.last();
+    todo.removeLast();
     size += 2 * e->name().size() + 2 * depth + 8;
     for (const auto& a : e->attributes()) size += a->name().size() + a->value().size() + 4;
     for (const auto& c : e->children()) {
       if (c->isElement())
-        todo.emplace_back(c.get(), depth + 1);
+        todo.append(std::pair<const XmlNode*, int>(c.get(), depth + 1));
       else
         size += c->value().size() + 2 * depth + 4;
     }

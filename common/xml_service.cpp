@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QTime>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "common/codec.h"
 #include "common/crc.h"
@@ -17,17 +17,20 @@ bool sameName(const QString& a, const QString& b) { return a.size() == b.size() 
 // that the test takes; descend says which nodes are searched inside. No stack per level.
 template <class Test, class Descend>
 XmlNode* findBelow(XmlNode* start, Test test, Descend descend) {
-  std::vector<std::pair<const XmlNode*, std::size_t>> open{{start, 0}};
-  while (!open.empty()) {
-    auto& [node, next] = open.back();
+  // Documents are shallow: the open elements fit in place, without an allocation.
+  using Open = std::pair<const XmlNode*, std::size_t>;
+  QVarLengthArray<Open, 32> open;
+  open.append(Open(start, 0));
+  while (!open.isEmpty()) {
+    auto& [node, next] = open.last();
     const auto& children = node->children();
     if (next == children.size()) {
-      open.pop_back();
+      open.removeLast();
       continue;
     }
     XmlNode* c = children[next++].get();
     if (test(*c)) return c;
-    if (!c->children().empty() && descend(*c)) open.emplace_back(c, 0);
+    if (!c->children().empty() && descend(*c)) open.append(Open(c, 0));
   }
   return nullptr;
 }
