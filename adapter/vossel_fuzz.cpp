@@ -20,8 +20,8 @@ void call(Fn fn, const char* data, vossel::i32 len) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  // Large enough for documents nested far beyond the reader's depth limit (the seeds that
-  // generate_seeds.py writes at fuzz time are 2.8 MB).
+  // Large enough for documents nested far beyond the reader's depth limit (the inputs that
+  // fuzz/generate_seeds.py writes at fuzz time are up to 5.6 MB).
   if (size == 0 || size > (8u << 20)) return 0;
   const char* data = reinterpret_cast<const char*>(bytes) + 1;
   const auto len = static_cast<vossel::i32>(size - 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Seeds too large to keep in the tree, written at fuzz time: documents and a service reply
-whose elements nest 400,000 levels deep (about 2.8 MB each).
+"""Inputs too large to keep in the tree, written at fuzz time: documents and a service reply
+whose elements nest 400,000 levels deep (about 2.8 MB each). ./dev fuzz runs each once.
 
     generate_seeds.py TARGET FOLDER [DEPTH]
 
