@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <keyutils.h>
 #include <unistd.h>
 
 #include "adapter/cs_driver.h"
@@ -250,6 +249,27 @@ TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   EXPECT_TRUE(stub.requests().isEmpty());
 }
 
+// Answers the library's key password dialog with the stand-in user's password, with the box
+// left ticked, whenever it shows.
+class DialogAnswerer {
+ public:
+  DialogAnswerer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++shown_;
+        dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
+        dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+      }
+    });
+    timer_.start(10);
+  }
+  int shown() const { return shown_; }
+
+ private:
+  QTimer timer_;
+  int shown_ = 0;
+};
+
 // The shared library itself: its driver asks through the password dialog of the calling
 // program's QApplication.
 TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
@@ -261,16 +281,7 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
   auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
   ASSERT_NE(sign, nullptr);
 
-  int shown = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      ++shown;
-      dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
-      dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
-    }
-  });
-  timer.start(10);
+  const DialogAnswerer dialog;
   const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
   const QByteArray doc = newDoc("x");
   for (int i = 0; i < 2; ++i) {
@@ -279,21 +290,14 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
         << win1251::toUnicode(s.bytes()).toStdString();
     EXPECT_TRUE(s.bytes().contains("<Signatures>"));
   }
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(dialog.shown(), 1);
   dlclose(lib);
-}
-
-bool KeyringAvailable() {
-  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
-  if (id < 0) return false;
-  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
-  return true;
 }
 
 // A key password still in the keyring whose last use lies more than ten minutes back: the
 // dialog shows, and cancelling it leaves nothing cached, so the next call asks again.
 TEST_F(CSExportsTest, CancelUnderSignDataReestrLeavesNothingCached) {
-  if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+  if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
   KeyPasswordCache& cache = TCSDriver::Instance().Password().Cache();
@@ -342,16 +346,7 @@ TEST_F(CSExportsTest, UnloadedLibraryAsksForThePasswordAgain) {
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
   const QString path = testsupport::BinDir() + QStringLiteral("/libvossel.so");
-  int shown = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      ++shown;
-      dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
-      dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
-    }
-  });
-  timer.start(10);
+  const DialogAnswerer dialog;
   const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
   const QByteArray doc = newDoc("x");
   for (int load = 1; load <= 2; ++load) {
@@ -367,7 +362,7 @@ TEST_F(CSExportsTest, UnloadedLibraryAsksForThePasswordAgain) {
     }
     // The per-thread file-name buffers keep no library in memory either.
     EXPECT_STREQ(reinterpret_cast<NameFn>(dlsym(lib, "EDocDataFileName"))(doc.constData(), vossel::i32(doc.size())), "plat.txt");
-    EXPECT_EQ(shown, load);
+    EXPECT_EQ(dialog.shown(), load);
     dlclose(lib);
     EXPECT_FALSE(libraryMapped(path)) << load;
   }

@@ -43,6 +43,13 @@ void removeKey(const QByteArray& description) {
 
 }  // namespace
 
+bool KeyringUsable() {
+  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
+  if (id < 0) return false;
+  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
+  return true;
+}
+
 void WipeBytes(QByteArray& bytes) {
   if (!bytes.isEmpty()) {
     bytes.detach();

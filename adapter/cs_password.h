@@ -8,6 +8,10 @@
 // Overwrites the bytes before letting them go.
 void WipeBytes(QByteArray& bytes);
 
+// Whether this process may use the user's kernel keyring (containers may forbid the calls;
+// the cache is then skipped).
+bool KeyringUsable();
+
 // The longest key password a request can carry: its length goes in one byte.
 inline constexpr qsizetype kMaxKeyPasswordBytes = 255;
 

@@ -8,18 +8,10 @@
 
 namespace {
 
-// Containers may forbid the keyring calls; the cache is then skipped, and so are these tests.
-bool KeyringAvailable() {
-  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
-  if (id < 0) return false;
-  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
-  return true;
-}
-
 class KeyPasswordCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+    if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
     cache_.Clear();
   }
   void TearDown() override { cache_.Clear(); }
