@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <keyutils.h>
 #include <unistd.h>
 
 #include "adapter/cs_driver.h"
@@ -395,15 +394,8 @@ TEST_F(CSDriverTest, EmptyPasswordIsSentWithLengthZero) {
   EXPECT_EQ(stub.requests()[0].mid(14, 5).toHex(), (QByteArray(1, '\0') + le(1)).toHex());
 }
 
-bool KeyringAvailable() {
-  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
-  if (id < 0) return false;
-  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
-  return true;
-}
-
 TEST_F(CSDriverTest, CacheServesTenMinutesAfterLastUse) {
-  if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+  if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
   KeyPasswordCache& cache = TCSDriver::Instance().Password().Cache();
@@ -434,7 +426,7 @@ TEST_F(CSDriverTest, CacheServesTenMinutesAfterLastUse) {
 }
 
 TEST_F(CSDriverTest, ForgettingStatusRemovesTheCachedPassword) {
-  if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+  if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
   KeyPasswordCache& cache = TCSDriver::Instance().Password().Cache();
   QByteArray out;
   {

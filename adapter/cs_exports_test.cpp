@@ -1,9 +1,11 @@
 // The crypto exports end to end: parameter block in, the driver, the development crypto
 // service, the library's reading of its answers.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -213,6 +215,28 @@ TEST_F(CSExportsTest, FailedTestSignatureForgetsThePassword) {
   EXPECT_EQ(asked_, 2);
 }
 
+// A verification report nested 400,000 levels deep is XML the library cannot read, also on a
+// thread with a stack of 1 MiB.
+TEST_F(CSExportsTest, TooDeepVerificationReportIsUnreadableXml) {
+  CryptoStub stub(QString::fromLatin1(testsupport::kStubAlice), {QStringLiteral("--deep-report"), QStringLiteral("400000")});
+  ASSERT_TRUE(stub.ok());
+  const QByteArray p = params(stub.port());
+  const QByteArray doc = newDoc("x");
+  vossel::i32 status = 0;
+  QByteArray text;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    Result v;
+    status = vossel::VerifySignData(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &v.buf, &v.len);
+    text = v.bytes();
+  }));
+  thread->setStackSize(1 << 20);
+  thread->start();
+  thread->wait();
+  EXPECT_EQ(status, -101);
+  EXPECT_EQ(win1251::toUnicode(text), QStringLiteral("Ошибка чтения XML-документа"));
+  EXPECT_EQ(stub.requests().size(), 1);
+}
+
 TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
@@ -225,6 +249,27 @@ TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   EXPECT_TRUE(stub.requests().isEmpty());
 }
 
+// Answers the library's key password dialog with the stand-in user's password, with the box
+// left ticked, whenever it shows.
+class DialogAnswerer {
+ public:
+  DialogAnswerer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++shown_;
+        dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
+        dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+      }
+    });
+    timer_.start(10);
+  }
+  int shown() const { return shown_; }
+
+ private:
+  QTimer timer_;
+  int shown_ = 0;
+};
+
 // The shared library itself: its driver asks through the password dialog of the calling
 // program's QApplication.
 TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
@@ -236,16 +281,7 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
   auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
   ASSERT_NE(sign, nullptr);
 
-  int shown = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      ++shown;
-      dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
-      dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
-    }
-  });
-  timer.start(10);
+  const DialogAnswerer dialog;
   const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
   const QByteArray doc = newDoc("x");
   for (int i = 0; i < 2; ++i) {
@@ -254,8 +290,82 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
         << win1251::toUnicode(s.bytes()).toStdString();
     EXPECT_TRUE(s.bytes().contains("<Signatures>"));
   }
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(dialog.shown(), 1);
   dlclose(lib);
+}
+
+// A key password still in the keyring whose last use lies more than ten minutes back: the
+// dialog shows, and cancelling it leaves nothing cached, so the next call asks again.
+TEST_F(CSExportsTest, CancelUnderSignDataReestrLeavesNothingCached) {
+  if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  KeyPasswordCache& cache = TCSDriver::Instance().Password().Cache();
+  cache.SetPrefix("orvane-test-exports-" + QByteArray::number(getpid()) + "-");
+  cache.Clear();
+  struct Restore {
+    KeyPasswordCache& cache;
+    ~Restore() {
+      cache.Clear();
+      cache = KeyPasswordCache();
+    }
+  } restore{cache};
+  const QByteArray p = params(stub.port());
+  auto signReestr = [&] {
+    Result s;
+    return vossel::SignDataReestr(p.constData(), vossel::i32(p.size()), "x", 1, &s.buf, &s.len, 1);
+  };
+  const QDateTime start = now_;
+  ASSERT_EQ(signReestr(), 0);
+  EXPECT_EQ(asked_, 1);
+  ASSERT_TRUE(cache.HasPassword());
+  // Another program, or this one loaded anew: nothing remembered in memory.
+  TCSDriver::Instance().Password().Clear();
+
+  now_ = start.addSecs(11 * 60);
+  cancel_ = true;
+  EXPECT_EQ(signReestr(), -7);
+  EXPECT_EQ(asked_, 2);
+  EXPECT_FALSE(cache.HasPassword());
+  EXPECT_TRUE(cache.LastUseText().isEmpty());
+
+  now_ = start.addSecs(12 * 60);
+  cancel_ = false;
+  EXPECT_EQ(signReestr(), 0);
+  EXPECT_EQ(asked_, 3);
+}
+
+bool libraryMapped(const QString& path) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+// The remembered key password lives as long as the library is loaded: after dlclose the
+// library is gone from memory, and loaded again it asks anew.
+TEST_F(CSExportsTest, UnloadedLibraryAsksForThePasswordAgain) {
+  CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  const QString path = testsupport::BinDir() + QStringLiteral("/libvossel.so");
+  const DialogAnswerer dialog;
+  const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
+  const QByteArray doc = newDoc("x");
+  for (int load = 1; load <= 2; ++load) {
+    void* lib = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using SignFn = vossel::i32 (*)(const char*, vossel::i32, const char*, vossel::i32, char**, vossel::i32*);
+    using NameFn = const char* (*)(const char*, vossel::i32);
+    auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
+    for (int i = 0; i < 2; ++i) {
+      Result s;
+      EXPECT_EQ(sign(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &s.buf, &s.len), 0)
+          << win1251::toUnicode(s.bytes()).toStdString();
+    }
+    // The per-thread file-name buffers keep no library in memory either.
+    EXPECT_STREQ(reinterpret_cast<NameFn>(dlsym(lib, "EDocDataFileName"))(doc.constData(), vossel::i32(doc.size())), "plat.txt");
+    EXPECT_EQ(dialog.shown(), load);
+    dlclose(lib);
+    EXPECT_FALSE(libraryMapped(path)) << load;
+  }
 }
 
 // A program without a QApplication cannot show the dialog: signing ends as cancelled.

@@ -24,13 +24,14 @@ bool readKey(const QByteArray& description, QByteArray& out) {
   return true;
 }
 
-void writeKey(const QByteArray& description, const QByteArray& value) {
+bool writeKey(const QByteArray& description, const QByteArray& value) {
   const key_serial_t id = add_key("user", description.constData(), value.constData(), static_cast<size_t>(value.size()),
                                   KEY_SPEC_USER_KEYRING);
-  if (id < 0) return;
+  if (id < 0) return false;
   // Readable by the user's other processes, as the cache is meant to be shared between them.
   keyctl_setperm(id, KEY_POS_ALL | KEY_USR_VIEW | KEY_USR_READ | KEY_USR_WRITE | KEY_USR_SEARCH | KEY_USR_SETATTR);
   keyctl_set_timeout(id, kCacheSeconds);
+  return true;
 }
 
 void removeKey(const QByteArray& description) {
@@ -41,6 +42,13 @@ void removeKey(const QByteArray& description) {
 }
 
 }  // namespace
+
+bool KeyringUsable() {
+  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
+  if (id < 0) return false;
+  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
+  return true;
+}
 
 void WipeBytes(QByteArray& bytes) {
   if (!bytes.isEmpty()) {
@@ -77,7 +85,12 @@ bool KeyPasswordCache::Take(const QDateTime& now, QByteArray& password) {
 }
 
 void KeyPasswordCache::Store(const QByteArray& password, const QDateTime& now) {
-  writeKey(name("KeyPW"), password);
+  // The keyring refuses an empty entry: the older password and a fresh time stamp would
+  // otherwise serve the next call without asking.
+  if (password.isEmpty() || password.size() > kMaxKeyPasswordBytes || !writeKey(name("KeyPW"), password)) {
+    Clear();
+    return;
+  }
   writeKey(name("SignPW"), TimeText(now));
 }
 
@@ -112,7 +125,11 @@ int KeyPasswordState::Obtain(int useRegistry, const QDateTime& now, QByteArray& 
   }
   int status = 0;
   bool remember = false;
-  if (useRegistry > 0) cache_.Take(now, remembered_);
+  if (useRegistry > 0 && cache_.Take(now, remembered_) && remembered_.size() > kMaxKeyPasswordBytes) {
+    // It would fail every operation as long as it is cached.
+    Clear();
+    cache_.Clear();
+  }
   if (remembered_.isEmpty()) {
     if (!provider_ || !provider_(remembered_, remember)) {
       remember = false;

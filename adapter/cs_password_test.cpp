@@ -8,18 +8,10 @@
 
 namespace {
 
-// Containers may forbid the keyring calls; the cache is then skipped, and so are these tests.
-bool KeyringAvailable() {
-  const key_serial_t id = add_key("user", "orvane-keyring-probe", "x", 1, KEY_SPEC_USER_KEYRING);
-  if (id < 0) return false;
-  keyctl_unlink(id, KEY_SPEC_USER_KEYRING);
-  return true;
-}
-
 class KeyPasswordCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!KeyringAvailable()) GTEST_SKIP() << "no kernel keyring";
+    if (!KeyringUsable()) GTEST_SKIP() << "no kernel keyring";
     cache_.Clear();
   }
   void TearDown() override { cache_.Clear(); }
@@ -86,6 +78,65 @@ TEST_F(KeyPasswordCacheTest, PasswordLivesInTheKernelKeyringWithAnExpiry) {
   cache_.Clear();
   cache_.Forget(now_);
   EXPECT_TRUE(cache_.LastUseText().isEmpty());
+}
+
+// A live password with a stale time stamp makes the dialog show; whatever the user answers that
+// no later call can use must not leave the old password behind with a fresh stamp.
+TEST_F(KeyPasswordCacheTest, AnswerThatCannotBeCachedLeavesNothingCached) {
+  struct Case {
+    const char* name;
+    bool ok;
+    QByteArray answer;
+    int status;
+  };
+  const Case cases[] = {
+      {"cancelled", false, {}, -7},
+      {"empty answer", true, "", 0},
+      {"too long for a request", true, QByteArray(kMaxKeyPasswordBytes + 1, 'p'), 0},
+  };
+  for (const Case& c : cases) {
+    cache_.Store("old-pw", now_);
+    ASSERT_TRUE(cache_.HasPassword()) << c.name;
+    KeyPasswordState state;
+    state.Cache().SetPrefix(prefix_);
+    int asked = 0;
+    state.SetProvider([&](QByteArray& pw, bool& remember) {
+      ++asked;
+      pw = c.answer;
+      remember = false;
+      return c.ok;
+    });
+    QByteArray sent = "x";
+    EXPECT_EQ(state.Obtain(1, now_.addSecs(11 * 60), sent), c.status) << c.name;
+    EXPECT_EQ(asked, 1) << c.name;
+    EXPECT_EQ(sent, c.answer) << c.name;
+    EXPECT_FALSE(cache_.HasPassword()) << c.name;
+    EXPECT_TRUE(cache_.LastUseText().isEmpty()) << c.name;
+  }
+}
+
+TEST_F(KeyPasswordCacheTest, CachedPasswordNoRequestCanCarryIsRemovedAndTheUserAsked) {
+  const QByteArray tooLong(kMaxKeyPasswordBytes + 45, 'p');
+  const QByteArray stamp = KeyPasswordCache::TimeText(now_);
+  ASSERT_GE(add_key("user", (prefix_ + "KeyPW").constData(), tooLong.constData(), tooLong.size(), KEY_SPEC_USER_KEYRING), 0);
+  ASSERT_GE(add_key("user", (prefix_ + "SignPW").constData(), stamp.constData(), stamp.size(), KEY_SPEC_USER_KEYRING), 0);
+  KeyPasswordState state;
+  state.Cache().SetPrefix(prefix_);
+  int asked = 0;
+  state.SetProvider([&](QByteArray& pw, bool& remember) {
+    ++asked;
+    pw = "good";
+    remember = false;
+    return true;
+  });
+  QByteArray sent;
+  ASSERT_EQ(state.Obtain(1, now_.addSecs(60), sent), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(sent, "good");
+  // The answer is cached in its place and serves the next call.
+  ASSERT_EQ(state.Obtain(1, now_.addSecs(120), sent), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(sent, "good");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "adapter/cs_service.h"
 #include "common/codec.h"
 #include "common/process_fake.h"
+#include "common/xml_dom.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -180,6 +181,15 @@ TEST(CSResult, FormatsServiceAndLocalFailures) {
   }
 }
 
+TEST(CSResult, VerificationReportTooDeepToReadThrows) {
+  QByteArray message = "<SignatureVerifyingReport><Signer ReturnCode=\"0\"><Message>" + QByteArray("<a>").repeated(300) +
+                       QByteArray("</a>").repeated(300) + "</Message></Signer></SignatureVerifyingReport>";
+  for (const int operation : {csoSignXml, csoVerifyXml})
+    EXPECT_THROW(FormatCSResult(operation, message, 0, CSGeneration::New41), XmlReadError) << operation;
+  // Operations that read no report take the message as text.
+  EXPECT_EQ(FormatCSResult(csoVerify, message, 0, CSGeneration::New41), 199);
+}
+
 TEST(CSResult, LocalStatusTexts) {
   EXPECT_EQ(CSErrorText(-9), QStringLiteral("Не запущен криптосервис (порт 49018)"));
   EXPECT_EQ(CSErrorText(-10), QStringLiteral("          Ошибка работы с Tessarin.\n\r\n\rВерсия 33 должна использоваться до "
@@ -198,8 +208,11 @@ TEST(CSService, OlderGenerationIsFoundByProgramNameInAnyCase) {
       {"short name in capitals", {12, QStringLiteral("TESSARIN33.EXE"), {}, {}}, true},
       {"windows path in the arguments",
        {40, QStringLiteral("wine-preloader"), {}, {QStringLiteral("C:\\P\\tessarin.exe"), QStringLiteral("-s")}}, true},
-      {"loader then the program",
-       {41, QStringLiteral("x"), QStringLiteral("/usr/bin/wine"), {QStringLiteral("/usr/bin/wine"), QStringLiteral("Tessarin31.exe")}}, true},
+      {"program path with blanks", {43, QStringLiteral("wine-preloader"), {}, {QStringLiteral("C:\\Program Files\\T\\Tessarin33.exe")}}, true},
+      // A program that only names the service's file in its arguments is another program.
+      {"file name as the first argument",
+       {41, QStringLiteral("cat"), QStringLiteral("/usr/bin/cat"), {QStringLiteral("cat"), QStringLiteral("Tessarin33.exe")}}, false},
+      {"path as the first argument", {44, QStringLiteral("vi"), {}, {QStringLiteral("vi"), QStringLiteral("/home/u/Tessarin.exe")}}, false},
       {"program file", {42, QStringLiteral("t"), QStringLiteral("/opt/t/Tessarin.exe"), {}}, true},
       {"newer generation", {7, QStringLiteral("Tessarin_41.exe"), {}, {QStringLiteral("Tessarin_41.exe")}}, false},
       {"old name as a later argument", {8, QStringLiteral("less"), {}, {QStringLiteral("less"), QStringLiteral("-N"), QStringLiteral("Tessarin.exe")}}, false},

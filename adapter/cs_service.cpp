@@ -19,8 +19,10 @@ bool IsOldServiceRunning() {
   static const QStringList oldNames = {QStringLiteral("Tessarin.exe"), QStringLiteral("Tessarin31.exe"),
                                        QStringLiteral("Tessarin33.exe")};
   for (const ProcessEntry& p : Processes().processList()) {
+    // The program's own name only: the first word of its command line names the program, the
+    // words after it are its arguments ("cat Tessarin33.exe" is no crypto service).
     QStringList names = {p.name, baseName(p.exePath)};
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, p.arguments.size()); ++i) names << baseName(p.arguments[i]);
+    if (!p.arguments.isEmpty()) names << baseName(p.arguments.first());
     for (const QString& name : names)
       for (const QString& old : oldNames)
         if (!name.isEmpty() && AnsiSameText(name, old)) return true;

@@ -4,8 +4,8 @@
 
 // True when a process runs whose program file name is "Tessarin.exe", "Tessarin31.exe" or
 // "Tessarin33.exe", compared without regard to case. The name is looked for in the kernel's
-// short name, the program file and the first two arguments (a Windows program started
-// through a loader shows there).
+// short name, the program file and the first word of the command line (where a Windows
+// program run by a loader shows its own path); never in the program's arguments.
 bool IsOldServiceRunning();
 
 // The same answer, taken anew from the process list at most every few seconds: reading the

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <unordered_map>
 
 #include "adapter/cs_driver.h"
 #include "adapter/cs_engine.h"
@@ -43,9 +47,13 @@ QByteArrayView input(const char* data, i32 len) {
 
 QString text(const char* s) { return s ? win1251::toUnicode(QByteArrayView(s, qstrlen(s))) : QString(); }
 
+// A result whose length the export's 32-bit OutLen cannot hold.
+struct ResultTooLarge {};
+
 // Stores the length and, when there is anything, a new block with the bytes.
 void handBack(const QByteArray& out, char** outBuf, i32* outLen) {
   if (!outLen) return;
+  if (out.size() > std::numeric_limits<i32>::max()) throw ResultTooLarge();
   if (out.isEmpty() || !outBuf) {
     *outLen = 0;
     return;
@@ -71,6 +79,10 @@ template <class Body>
 i32 guarded(char** outBuf, i32* outLen, Body&& body) {
   try {
     return body();
+  } catch (const ResultTooLarge&) {
+    return fail(kResultTooLarge, outBuf, outLen);
+  } catch (const UnpackLimitError&) {
+    return fail(kUnpackTooLarge, outBuf, outLen);
   } catch (const PackingError&) {
     return fail(kUnpackFailed, outBuf, outLen);
   } catch (const XmlReadError&) {
@@ -82,17 +94,23 @@ i32 guarded(char** outBuf, i32* outLen, Body&& body) {
   }
 }
 
+// What the library keeps between calls lives in objects of the process, never in per-thread
+// objects with destructors: glibc keeps a library whose threads still owe such destructors
+// mapped after dlclose, and with it the key password that unloading is to wipe.
+
 // An empty block keeps the defaults; any other text must be a TCSParams document.
 bool readParams(TCSParams& params, const char* data, i32 len) {
   const QByteArrayView bytes = input(data, len);
   if (bytes.isEmpty()) return true;
-  // Callers hand the same block to call after call: the last one read is kept per thread.
+  // Callers hand the same block to call after call: the last one read is kept.
   struct Last {
+    std::mutex lock;
     QByteArray bytes;
     TCSParams params;
     bool ok = false;
   };
-  thread_local Last last;
+  static Last last;
+  const std::lock_guard<std::mutex> hold(last.lock);
   if (!last.bytes.isEmpty() && QByteArrayView(last.bytes) == bytes) {
     params = last.params;
     return last.ok;
@@ -167,7 +185,7 @@ i32 verifyOrDecrypt(const char* params, i32 paramsLen, const char* data, i32 dat
     const std::uint8_t op = decrypt ? kDecrypt : (dataForm ? kVerify : kVerifyXml);
     QByteArray out;
     const i32 status = runOperation(p, op, bytes, out, 0);
-    if (dataForm && status == 0) out = UnpackBytes(out, false);
+    if (dataForm && status == 0) out = UnpackBytes(out, false, UnpackLimit());
     handBack(out, outBuf, outLen);
     return status;
   });
@@ -193,9 +211,21 @@ i32 keyIds(TCSParams& p, QByteArray& out) {
   return status;
 }
 
-// The two file-name buffers, one per calling thread.
-thread_local QByteArray xmlFileNameBuffer;
-thread_local QByteArray dataFileNameBuffer;
+// The two file-name buffers, one pair per calling thread, in a table of the process that is
+// freed when the library unloads. A thread id the system hands out again takes over the entry
+// of the thread that ended, so the table grows no larger than the threads alive at once.
+struct FileNameBuffers {
+  QByteArray xml;
+  QByteArray data;
+};
+
+FileNameBuffers& threadFileNames() {
+  static std::mutex lock;
+  // Entries stay where they are while others are added: a thread's texts are its own to use.
+  static std::unordered_map<std::thread::id, FileNameBuffers> byThread;
+  const std::lock_guard<std::mutex> hold(lock);
+  return byThread[std::this_thread::get_id()];
+}
 
 const char* keep(QByteArray& buffer, const QByteArray& value) {
   buffer = value;
@@ -203,11 +233,16 @@ const char* keep(QByteArray& buffer, const QByteArray& value) {
 }
 
 template <class Body>
-const char* guardedText(QByteArray& buffer, Body&& body) {
+const char* guardedText(QByteArray FileNameBuffers::*buffer, Body&& body) {
   try {
-    return keep(buffer, body());
+    QByteArray& mine = threadFileNames().*buffer;
+    try {
+      return keep(mine, body());
+    } catch (...) {
+      mine.clear();
+      return "";
+    }
   } catch (...) {
-    buffer.clear();
     return "";
   }
 }
@@ -220,9 +255,29 @@ QByteArray StatusText(std::int32_t status) {
     case kXmlUnreadable: return win1251::fromUnicode(u"Ошибка чтения XML-документа");
     case kOutOfMemory: return win1251::fromUnicode(u"Ошибка выделения памяти");
     case kBadParams: return win1251::fromUnicode(u"Ошибка в блоке параметров криптосервиса");
+    case kResultTooLarge: return win1251::fromUnicode(u"Результат слишком велик: его размер 2 ГБ или больше");
+    case kUnpackTooLarge:
+      return win1251::fromUnicode(QStringLiteral("Ошибка распаковки данных: данные слишком велики (больше %1 МБ после распаковки)")
+                                      .arg(UnpackLimit() >> 20));
     default: return win1251::fromUnicode(u"Внутренняя ошибка библиотеки");
   }
 }
+
+namespace {
+
+qsizetype unpackLimitFromEnvironment() {
+  bool ok = false;
+  const qint64 mb = qEnvironmentVariable("VOSSEL_MAX_UNPACKED_MB").trimmed().toLongLong(&ok);
+  if (!ok || mb <= 0) return kDefaultUnpackLimit;
+  return mb >= 2048 ? qsizetype(std::numeric_limits<i32>::max()) : qsizetype(mb) << 20;
+}
+
+// Read as the library loads, so that one setting holds for its whole life.
+const qsizetype unpackLimit = unpackLimitFromEnvironment();
+
+}  // namespace
+
+qsizetype UnpackLimit() { return unpackLimit; }
 
 void SetCryptoOperation(CryptoOperation operation) { cryptoOperation = operation ? operation : &ExecuteCSOperation; }
 
@@ -243,7 +298,7 @@ i32 MimeEncodeAndPack(const char* data, i32 dataLen, char** outBuf, i32* outLen)
 
 i32 MimeDecodeAndUnpack(const char* data, i32 dataLen, char** outBuf, i32* outLen) {
   return guarded(outBuf, outLen, [&] {
-    handBack(UnpackBytes(input(data, dataLen), true), outBuf, outLen);
+    handBack(UnpackBytes(input(data, dataLen), true, UnpackLimit()), outBuf, outLen);
     return 0;
   });
 }
@@ -285,9 +340,9 @@ i32 ExtractDataFromXMLEDoc(const char* doc, i32 docLen, char** outBuf, i32* outL
     if (holdsEDoc(parsed.get())) {
       TEDocCommon edoc;
       edoc.LoadFromDocument(*parsed->root());
-      handBack(UnpackBytes(QByteArrayView(edoc.EDocData.toLatin1()), true), outBuf, outLen);
+      handBack(UnpackBytes(QByteArrayView(edoc.EDocData.toLatin1()), true, UnpackLimit()), outBuf, outLen);
     } else {
-      handBack(UnpackBytes(bytes, true), outBuf, outLen);
+      handBack(UnpackBytes(bytes, true, UnpackLimit()), outBuf, outLen);
     }
     return 0;
   });
@@ -411,7 +466,7 @@ i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen) {
 }
 
 const char* EDocXmlFileName(const char* doc, i32 docLen) {
-  return guardedText(xmlFileNameBuffer, [&] {
+  return guardedText(&FileNameBuffers::xml, [&] {
     const auto parsed = XmlDocument::parse(input(doc, docLen));
     std::int32_t domain = 0;
     std::uint32_t crc = 0;
@@ -426,7 +481,7 @@ const char* EDocXmlFileName(const char* doc, i32 docLen) {
 }
 
 const char* EDocDataFileName(const char* doc, i32 docLen) {
-  return guardedText(dataFileNameBuffer, [&] {
+  return guardedText(&FileNameBuffers::data, [&] {
     TEDocCommon edoc;
     edoc.LoadFromStream(input(doc, docLen));
     return win1251::fromUnicode(edoc.FileName);

@@ -19,7 +19,13 @@ enum Status : std::int32_t {
   kOutOfMemory = -102,      // no memory for a result
   kInternalFailure = -103,  // any other failure inside the library
   kBadParams = -104,        // a parameter block that is no TCSParams document
+  kResultTooLarge = -105,   // a result of 2 GiB or more, which no 32-bit length holds
+  kUnpackTooLarge = -106,   // packed data that would unpack beyond UnpackLimit()
 };
+
+// The largest unpacked payload the exports hand back: VOSSEL_MAX_UNPACKED_MB (megabytes, read
+// once when the library loads), or kDefaultUnpackLimit (common/packing.h).
+qsizetype UnpackLimit();
 
 // The texts of the statuses above, windows-1251.
 QByteArray StatusText(std::int32_t status);
@@ -52,7 +58,7 @@ i32 CrptKeysIdByUserId(const char* params, i32 paramsLen, char** outBuf, i32* ou
 i32 CertDataOnUserId(const char* params, i32 paramsLen, char** outBuf, i32* outLen);
 i32 RunTestMode(const char* params, i32 paramsLen, char** outBuf, i32* outLen);
 // Zero-terminated texts in a buffer of the calling thread, valid until its next call of the
-// same function; an empty text on failure.
+// same function or the library's unloading; an empty text on failure.
 const char* EDocXmlFileName(const char* doc, i32 docLen);
 const char* EDocDataFileName(const char* doc, i32 docLen);
 i32 LoadXMLEDocToArchive(const char* connection, i32 id, std::int8_t mode, const char* doc, i32 docLen, char** outBuf, i32* outLen);

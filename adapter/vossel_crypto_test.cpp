@@ -194,6 +194,36 @@ TEST_F(CryptoExports, TestModeSignsTheFixedDocument) {
   EXPECT_EQ(sent.EDocData, QStringLiteral("@"));
 }
 
+// A result of 2 GiB or more does not fit OutLen: a failure with its own status, never 0 and a
+// negative length. The stand-in's answer only claims the size; nothing reads its bytes.
+TEST_F(CryptoExports, ResultTooLongForTheLengthIsAFailure) {
+  static const char bytes[16] = {};
+  struct Case {
+    const char* name;
+    qsizetype size;
+    vossel::i32 status;
+  };
+  const Case cases[] = {
+      {"2 GiB", qsizetype(1) << 31, vossel::kResultTooLarge},
+      {"3 GiB", qsizetype(3) << 30, vossel::kResultTooLarge},
+      {"16 bytes", 16, 0},
+  };
+  for (const Case& c : cases) {
+    for (Fn fn : {&vossel::SignData, &vossel::EnCryptData}) {
+      answers = {{0, QByteArray::fromRawData(bytes, c.size)}};
+      QByteArray out;
+      EXPECT_EQ(run(fn, params(), "d", out), c.status) << c.name;
+      if (c.status != 0) {
+        EXPECT_EQ(out, vossel::StatusText(vossel::kResultTooLarge)) << c.name;
+      } else {
+        EXPECT_EQ(out.size(), c.size) << c.name;
+      }
+    }
+  }
+  EXPECT_EQ(win1251::toUnicode(vossel::StatusText(vossel::kResultTooLarge)),
+            QStringLiteral("Результат слишком велик: его размер 2 ГБ или больше"));
+}
+
 TEST_F(CryptoExports, UnreadableInputsAreStatusesNotCrashes) {
   QByteArray out;
   EXPECT_EQ(run(&vossel::SignData, "<TCSParams><Host>", "d", out), vossel::kBadParams);

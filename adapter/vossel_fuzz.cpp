@@ -20,7 +20,9 @@ void call(Fn fn, const char* data, vossel::i32 len) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  if (size == 0 || size > (1u << 20)) return 0;
+  // Large enough for documents nested far beyond the reader's depth limit (the inputs that
+  // fuzz/generate_seeds.py writes at fuzz time are up to 5.6 MB).
+  if (size == 0 || size > (8u << 20)) return 0;
   const char* data = reinterpret_cast<const char*>(bytes) + 1;
   const auto len = static_cast<vossel::i32>(size - 1);
   switch (bytes[0] % 4) {
@@ -41,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       } catch (const XmlReadError&) {
       }
       TSignerList report;
-      report.LoadFromStream(QByteArrayView(data, len));
+      try {
+        report.LoadFromStream(QByteArrayView(data, len));
+      } catch (const XmlReadError&) {
+      }
       GetRecipientKeyIds(QByteArrayView(data, len));
       break;
     }

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <cstdlib>
 #include <thread>
 
 #include "common/codec.h"
 #include "common/cs_params.h"
 #include "common/edoc_card.h"
+#include "tools/testsupport/cryptostub_process.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -274,6 +276,67 @@ TEST_F(VosselLibrary, CryptoExportsWithoutAServiceFailWithAText) {
   EXPECT_FALSE(Library::take(buf, len).isEmpty());
 }
 
+using Archive = int32_t (*)(const char*, int32_t, signed char, const char*, int32_t, char**, int32_t*);
+
+// An envelope whose card nests 400,000 levels deep: 2.8 MB that no reader may walk level by
+// level on the caller's stack.
+QByteArray deepEnvelope() {
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<TEDoc><TEDocBody><TEDocCommon><EDocInfo>" +
+         QByteArray("<a>").repeated(400000) + QByteArray("</a>").repeated(400000) +
+         "</EDocInfo><EDocData FileName=\"a.txt\">eJwrSSwuAQAEXQHB</EDocData></TEDocCommon><TEDocAdd/></TEDocBody>"
+         "<Signatures/></TEDoc>";
+}
+
+// Every export that reads a document answers a too-deep one as it answers other text that is
+// no XML, also on a thread with a stack of 1 MiB.
+TEST_F(VosselLibrary, DeeplyNestedDocumentIsUnreadableXmlForEveryExport) {
+  const QByteArray doc = deepEnvelope();
+  const auto n = int32_t(doc.size());
+  TCSParams closed;
+  closed.Port = testsupport::ClosedPort();
+  closed.XmlBoxId = QStringLiteral("CommonBox");
+  const QByteArray params = closed.ToXml();
+  const auto p = int32_t(params.size());
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    QByteArray out;
+    EXPECT_EQ(lib.call("ExtractCardFromXMLEDoc", doc, out), 0);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(lib.call("ExtractSignsFromXMLEDoc", doc, out), 0);
+    EXPECT_TRUE(out.isEmpty());
+    // Text that is no envelope is unpacked whole, and its letters are no packed payload.
+    EXPECT_EQ(lib.call("ExtractDataFromXMLEDoc", doc, out), -100);
+    EXPECT_STREQ(lib.fn<FileName>("EDocXmlFileName")(doc.constData(), n), "E#0#00000000.XML");
+    EXPECT_STREQ(lib.fn<FileName>("EDocDataFileName")(doc.constData(), n), "");
+
+    char* sentinel = reinterpret_cast<char*>(0x1);
+    char* buf = sentinel;
+    int32_t len = 77;
+    EXPECT_EQ(lib.fn<AddTag>("AddTagToXMLEDoc")(doc.constData(), n, "<x/>", 4, &buf, &len), 0);
+    EXPECT_EQ(buf, sentinel);
+    EXPECT_EQ(len, 77);
+    // As a card it is none: the envelope gets a default card.
+    const Envelope e = createEDoc(lib, "FileName=b.txt", "data", doc);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_TRUE(e.doc.contains("<DocTypeId>-1</DocTypeId>")) << e.doc.left(400).toStdString();
+    buf = nullptr;
+    EXPECT_EQ(lib.fn<Archive>("LoadXMLEDocToArchive")("DSN=none", 1, 0, doc.constData(), n, &buf, &len), -1);
+    std::free(buf);
+
+    // The crypto exports send it as data that is no e-document: verifying needs no password
+    // and meets the closed port; signing and decrypting find no dialog on this thread.
+    for (const char* name : {"SignData", "VerifySignData", "DeCryptData"}) {
+      buf = nullptr;
+      len = 0;
+      const int32_t status = lib.fn<Crypto>(name)(params.constData(), p, doc.constData(), n, &buf, &len);
+      EXPECT_EQ(status, qstrcmp(name, "VerifySignData") == 0 ? -1 : -7) << name;
+      std::free(buf);
+    }
+  }));
+  thread->setStackSize(1 << 20);
+  thread->start();
+  thread->wait();
+}
+
 // The file-name buffers are the calling thread's own: a text handed out stays as it was while
 // another thread calls the same function.
 TEST_F(VosselLibrary, FileNameBuffersArePerThread) {
@@ -286,6 +349,35 @@ TEST_F(VosselLibrary, FileNameBuffersArePerThread) {
   });
   other.join();
   EXPECT_STREQ(mine, "first.txt");
+}
+
+// The unpacked-size limit comes from the environment, read once as the library loads: a
+// payload that packs small but unpacks beyond it is refused with a text of its own.
+TEST(VosselUnpackLimit, ReadFromTheEnvironmentWhenTheLibraryLoads) {
+  const QByteArray payload(3 << 20, 'x');
+  QByteArray packed, envelope, out;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    ASSERT_EQ(lib.call("MimeEncodeAndPack", payload, packed), 0);
+    envelope = createEDoc(lib, "FileName=x.txt", payload, {}).doc;
+  }
+  EXPECT_LT(packed.size(), 64 << 10);
+  qputenv("VOSSEL_MAX_UNPACKED_MB", "2");
+  {
+    Library lib;
+    qunsetenv("VOSSEL_MAX_UNPACKED_MB");  // read already
+    for (const char* name : {"MimeDecodeAndUnpack", "ExtractDataFromXMLEDoc"}) {
+      EXPECT_EQ(lib.call(name, qstrcmp(name, "MimeDecodeAndUnpack") == 0 ? packed : envelope, out), -106) << name;
+      EXPECT_EQ(win1251::toUnicode(out),
+                QStringLiteral("Ошибка распаковки данных: данные слишком велики (больше 2 МБ после распаковки)"));
+    }
+  }
+  Library lib;
+  ASSERT_EQ(lib.call("MimeDecodeAndUnpack", packed, out), 0);
+  EXPECT_EQ(out, payload);
+  ASSERT_EQ(lib.call("ExtractDataFromXMLEDoc", envelope, out), 0);
+  EXPECT_EQ(out, payload);
 }
 
 // The book is looked up beside the library under the library's own name: a copy of the

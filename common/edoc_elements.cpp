@@ -214,7 +214,10 @@ std::vector<XmlProperty> TSigner::properties() {
 }
 
 void TSignerList::LoadFromStream(QByteArrayView bytes) {
-  const auto doc = XmlDocument::parse(bytes);
+  XmlReadFailure failure = XmlReadFailure::None;
+  const auto doc = XmlDocument::parse(bytes, &failure);
+  // The service's verdict cannot be told from a report too deep to read.
+  if (failure == XmlReadFailure::TooDeep) throw XmlReadError("the verification report is nested too deep");
   if (!doc) return;
   const XmlNode* report = FindXMLElem(doc->root(), QStringLiteral("SignatureVerifyingReport"), true);
   if (!report || (report != doc->root() && report->parent() != doc->root())) return;

@@ -92,6 +92,8 @@ class TSigner : public XmlPersistent {
 
 class TSignerList : public XmlCollection<TSigner> {
  public:
-  // A verification report (SignatureVerifyingReport as the top element or its direct child).
+  // A verification report (SignatureVerifyingReport as the top element or its direct child);
+  // text that is no XML gives no entries. A report nested deeper than the reader builds
+  // (kXmlMaxDepth) throws XmlReadError: no verdict can be read from it.
   void LoadFromStream(QByteArrayView bytes);
 };

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -90,20 +91,26 @@ QByteArray PackBytes(QByteArrayView data, bool compress) {
   return EncodeBase64Lines(deflated);
 }
 
-QByteArray UnpackBytes(QByteArrayView text, bool decompress) {
+QByteArray UnpackBytes(QByteArrayView text, bool decompress, qsizetype limit) {
+  limit = std::clamp<qsizetype>(limit, 0, kMaxResult);
   QByteArray decoded = DecodeBase64Lenient(text);
-  if (!decompress || decoded.isEmpty()) return decoded;
+  if (!decompress || decoded.isEmpty()) {
+    if (decoded.size() > limit) throw UnpackLimitError(limit);
+    return decoded;
+  }
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw PackingError("inflateInit");
+  // One byte beyond the limit tells a stream that goes on from one that ends there.
+  const qsizetype room = limit + 1;
   QByteArray out;
-  out.resize(std::min<qsizetype>(kMaxResult, std::max<qsizetype>(1024, decoded.size() * 4)));
+  out.resize(std::min<qsizetype>(room, std::max<qsizetype>(1024, decoded.size() * 4)));
   z.next_in = reinterpret_cast<Bytef*>(decoded.data());
   z.avail_in = uInt(decoded.size());
   int rc = Z_OK;
   for (;;) {
     if (qsizetype(z.total_out) == out.size()) {
-      if (out.size() >= kMaxResult) break;
-      out.resize(std::min<qsizetype>(kMaxResult, out.size() * 2));
+      if (out.size() >= room) break;
+      out.resize(std::min<qsizetype>(room, out.size() * 2));
     }
     z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
     z.avail_out = uInt(out.size() - qsizetype(z.total_out));
@@ -113,6 +120,7 @@ QByteArray UnpackBytes(QByteArrayView text, bool decompress) {
   }
   const qsizetype produced = qsizetype(z.total_out);
   inflateEnd(&z);
+  if (produced > limit) throw UnpackLimitError(limit);
   // A stream that stops short would silently lose the rest of the payload.
   if (rc != Z_STREAM_END) throw PackingError("packed data is damaged");
   out.truncate(produced);

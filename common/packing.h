@@ -5,18 +5,33 @@
 #include <QString>
 #include <stdexcept>
 
-// Thrown when packed text does not unpack (a damaged or truncated zlib stream, or a result
-// too large for a 32-bit length).
+// Thrown when packed text does not unpack (a damaged or truncated zlib stream).
 class PackingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the unpacked data would be larger than the caller allows: the packed text may
+// be sound, but unpacking it would take more memory than any real payload needs.
+class UnpackLimitError : public PackingError {
+ public:
+  explicit UnpackLimitError(qsizetype limit) : PackingError("unpacked data too large"), limit_(limit) {}
+  qsizetype limit() const { return limit_; }
+
+ private:
+  qsizetype limit_;
+};
+
+// The largest unpacked payload by default: far above any real document, and well below the
+// 2 GiB that a 32-bit result length can hold.
+inline constexpr qsizetype kDefaultUnpackLimit = qsizetype(512) << 20;
+
 // Base64 in lines of 76 characters with no line break after the last line, except that the
 // text ends with CR LF when the encoded byte count is a non-zero multiple of 2,736.
 QByteArray PackBytes(QByteArrayView data, bool compress);
 // Decodes base64, skipping every character outside the alphabet, and inflates with decompress.
-QByteArray UnpackBytes(QByteArrayView text, bool decompress);
+// A result longer than limit bytes (at most 2^31 - 1) throws UnpackLimitError.
+QByteArray UnpackBytes(QByteArrayView text, bool decompress, qsizetype limit = kDefaultUnpackLimit);
 
 // The base64 layer alone.
 QByteArray EncodeBase64Lines(QByteArrayView data);

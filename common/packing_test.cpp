@@ -95,4 +95,49 @@ TEST(Packing, DamagedOrTruncatedStreamFails) {
   EXPECT_TRUE(UnpackBytes("", true).isEmpty());
 }
 
+TEST(Packing, UnpackedSizeBeyondTheLimitIsRefused) {
+  const QByteArray data(10000, 'z');
+  const QByteArray packed = PackBytes(data, true);
+  const QByteArray plain = PackBytes(data, false);
+  struct Case {
+    const char* name;
+    const QByteArray* text;
+    bool decompress;
+    qsizetype limit;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"inflated, exactly the limit", &packed, true, 10000, false},
+      {"inflated, a byte over", &packed, true, 9999, true},
+      {"inflated, nothing allowed", &packed, true, 0, true},
+      {"inflated, default limit", &packed, true, kDefaultUnpackLimit, false},
+      {"decoded only, exactly the limit", &plain, false, 10000, false},
+      {"decoded only, a byte over", &plain, false, 9999, true},
+  };
+  for (const Case& c : cases) {
+    if (!c.refused) {
+      EXPECT_EQ(UnpackBytes(*c.text, c.decompress, c.limit), data) << c.name;
+      continue;
+    }
+    try {
+      UnpackBytes(*c.text, c.decompress, c.limit);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const UnpackLimitError& e) {
+      EXPECT_EQ(e.limit(), c.limit) << c.name;
+    }
+  }
+  // 32 MiB of zeros pack into 32 KB: the limit stops unpacking at 1 MiB.
+  const QByteArray bomb = PackBytes(QByteArray(32 << 20, '\0'), true);
+  EXPECT_LT(bomb.size(), 64 << 10);
+  EXPECT_THROW(UnpackBytes(bomb, true, 1 << 20), UnpackLimitError);
+  // A damaged stream within the limit stays damaged, not too large.
+  try {
+    UnpackBytes(packed.left(packed.size() / 2), true, 1 << 20);
+    ADD_FAILURE() << "no failure";
+  } catch (const UnpackLimitError&) {
+    ADD_FAILURE() << "reported as too large";
+  } catch (const PackingError&) {
+  }
+}
+
 }  // namespace

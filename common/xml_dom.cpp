@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -39,11 +40,40 @@ XmlNode* XmlNode::addElement(const QString& name, const QString& text) {
   return e;
 }
 
+XmlNode::~XmlNode() {
+  if (children_.empty()) return;
+  // Subtrees wait in a list of our own instead of freeing each other level by level.
+  std::vector<std::unique_ptr<XmlNode>> pending;
+  auto takeChildren = [&pending](XmlNode& node) {
+    for (auto& c : node.children_)
+      if (!c->children_.empty()) pending.push_back(std::move(c));
+    node.children_.clear();
+  };
+  takeChildren(*this);
+  while (!pending.empty()) {
+    const std::unique_ptr<XmlNode> node = std::move(pending.back());
+    pending.pop_back();
+    takeChildren(*node);
+  }
+}
+
 std::unique_ptr<XmlNode> XmlNode::clone() const {
-  auto copy = std::make_unique<XmlNode>(kind_, name_, value_);
-  for (const auto& a : attributes_) copy->setAttribute(a->name(), a->value());
-  for (const auto& c : children_) copy->appendChild(c->clone());
-  return copy;
+  auto copyOf = [](const XmlNode& n) {
+    auto copy = std::make_unique<XmlNode>(n.kind_, n.name_, n.value_);
+    for (const auto& a : n.attributes_) copy->setAttribute(a->name(), a->value());
+    return copy;
+  };
+  auto root = copyOf(*this);
+  std::vector<std::pair<const XmlNode*, XmlNode*>> todo{{this, root.get()}};
+  while (!todo.empty()) {
+    const auto [from, to] = todo.back();
+    todo.pop_back();
+    for (const auto& c : from->children_) {
+      XmlNode* copy = to->appendChild(copyOf(*c));
+      if (!c->children_.empty()) todo.emplace_back(c.get(), copy);
+    }
+  }
+  return root;
 }
 
 void XmlNode::setAttribute(const QString& name, const QString& value) {
@@ -188,48 +218,84 @@ bool isBlank(const QString& s) {
 
 void AppendXmlText(QByteArray& out, const QString& text, bool attribute) { putEscaped(out, text, attribute); }
 
-void WriteXmlElement(QByteArray& out, const XmlNode& e, int depth) {
+namespace {
+
+// The element's indentation and opening; true when its children and closing tag follow, false
+// when it was written whole (an element without child elements).
+bool openElement(QByteArray& out, const XmlNode& e, int depth) {
   indent(out, depth);
-  if (!e.hasChildElements()) {
-    const QString value = e.text();
-    openTag(out, e);
-    if (value.isEmpty()) {
-      out += "/>\r\n";
-      return;
-    }
-    out += '>';
-    putEscaped(out, value, false);
-    out += "</";
-    put(out, e.name());
-    out += ">\r\n";
-    return;
-  }
   openTag(out, e);
-  out += ">\r\n";
-  for (const auto& c : e.children()) {
-    switch (c->kind()) {
-      case XmlNode::Element: WriteXmlElement(out, *c, depth + 1); break;
-      case XmlNode::Text:
-      case XmlNode::CData:
-        if (!isBlank(c->value())) {
-          indent(out, depth + 1);
-          putEscaped(out, c->value(), false);
-          out += "\r\n";
-        }
-        break;
-      case XmlNode::Comment:
-        indent(out, depth + 1);
-        out += "<!--";
-        put(out, c->value());
-        out += "-->\r\n";
-        break;
-      default: break;
-    }
+  if (e.hasChildElements()) {
+    out += ">\r\n";
+    return true;
   }
+  const QString value = e.text();
+  if (value.isEmpty()) {
+    out += "/>\r\n";
+    return false;
+  }
+  out += '>';
+  putEscaped(out, value, false);
+  out += "</";
+  put(out, e.name());
+  out += ">\r\n";
+  return false;
+}
+
+void closeElement(QByteArray& out, const XmlNode& e, int depth) {
   indent(out, depth);
   out += "</";
   put(out, e.name());
   out += ">\r\n";
+}
+
+void writeContent(QByteArray& out, const XmlNode& c, int depth) {
+  switch (c.kind()) {
+    case XmlNode::Text:
+    case XmlNode::CData:
+      if (!isBlank(c.value())) {
+        indent(out, depth);
+        putEscaped(out, c.value(), false);
+        out += "\r\n";
+      }
+      break;
+    case XmlNode::Comment:
+      indent(out, depth);
+      out += "<!--";
+      put(out, c.value());
+      out += "-->\r\n";
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void WriteXmlElement(QByteArray& out, const XmlNode& top, int topDepth) {
+  if (!openElement(out, top, topDepth)) return;
+  // The open elements with the next child to write, innermost last.
+  struct Open {
+    const XmlNode* element;
+    int depth;
+    std::size_t next;
+  };
+  QVarLengthArray<Open, 32> open;
+  open.append(Open{&top, topDepth, 0});
+  while (!open.isEmpty()) {
+    Open& o = open.last();
+    const auto& children = o.element->children();
+    if (o.next == children.size()) {
+      closeElement(out, *o.element, o.depth);
+      open.removeLast();
+      continue;
+    }
+    const XmlNode& c = *children[o.next++];
+    const int depth = o.depth + 1;
+    if (!c.isElement())
+      writeContent(out, c, depth);
+    else if (openElement(out, c, depth))
+      open.append(Open{&c, depth, 0});
+  }
 }
 
 QByteArray WriteXmlElement(const XmlNode& element) {
@@ -247,10 +313,22 @@ XmlDocument::XmlDocument(std::unique_ptr<XmlNode> root, bool indentRoot)
 namespace {
 
 // About the size of the written element, so that the output grows once.
-qsizetype sizeEstimate(const XmlNode& e, int depth) {
-  qsizetype size = 2 * e.name().size() + 2 * depth + 8;
-  for (const auto& a : e.attributes()) size += a->name().size() + a->value().size() + 4;
-  for (const auto& c : e.children()) size += c->isElement() ? sizeEstimate(*c, depth + 1) : c->value().size() + 2 * depth + 4;
+qsizetype sizeEstimate(const XmlNode& top, int topDepth) {
+  qsizetype size = 0;
+  QVarLengthArray<std::pair<const XmlNode*, int>, 64> todo;
+  todo.append(std::pair<const XmlNode*, int>(&top, topDepth));
+  while (!todo.isEmpty()) {
+    const auto [e, depth] = todo.last();
+    todo.removeLast();
+    size += 2 * e->name().size() + 2 * depth + 8;
+    for (const auto& a : e->attributes()) size += a->name().size() + a->value().size() + 4;
+    for (const auto& c : e->children()) {
+      if (c->isElement())
+        todo.append(std::pair<const XmlNode*, int>(c.get(), depth + 1));
+      else
+        size += c->value().size() + 2 * depth + 4;
+    }
+  }
   return size;
 }
 
@@ -467,8 +545,9 @@ class TreeBuilder {
     ctxt->_private = builder;
   }
 
-  // The top element, or null for a document with a DOCTYPE.
-  std::unique_ptr<XmlNode> take() { return refused_ ? nullptr : std::move(root_); }
+  // The top element, or null for a document with a DOCTYPE or nested too deep.
+  std::unique_ptr<XmlNode> take() { return refused_ || tooDeep_ ? nullptr : std::move(root_); }
+  bool tooDeep() const { return tooDeep_; }
 
  private:
   struct Open {
@@ -524,6 +603,12 @@ class TreeBuilder {
   static void onStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int nbNamespaces,
                       const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
     TreeBuilder& b = of(ctx);
+    if (b.tooDeep_) return;
+    if (b.open_.size() >= std::size_t(kXmlMaxDepth)) {
+      b.tooDeep_ = true;
+      xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+      return;
+    }
     if (!b.open_.empty() && !b.open_.back().hasElements) {
       b.open_.back().hasElements = true;
       b.open_.back().element->removeChildrenIf(layout);
@@ -552,6 +637,7 @@ class TreeBuilder {
 
   static void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     TreeBuilder& b = of(ctx);
+    if (b.tooDeep_ || b.open_.empty()) return;
     b.endRun();
     b.open_.pop_back();
   }
@@ -571,11 +657,12 @@ class TreeBuilder {
   XmlNode::Kind runKind_ = XmlNode::Text;
   bool inRun_ = false;
   bool refused_ = false;
+  bool tooDeep_ = false;
   QHash<QPair<const xmlChar*, const xmlChar*>, QString> names_;
 };
 
-// The parser's events on the bytes; null when they are not well-formed XML.
-std::unique_ptr<XmlNode> readTree(QByteArrayView input, bool utf8) {
+// The parser's events on the bytes; null when they are not well-formed XML or nest too deep.
+std::unique_ptr<XmlNode> readTree(QByteArrayView input, bool utf8, bool& tooDeep) {
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw std::bad_alloc();
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
@@ -596,20 +683,25 @@ std::unique_ptr<XmlNode> readTree(QByteArrayView input, bool utf8) {
   xmlParseDocument(ctxt);
   const bool wellFormed = ctxt->wellFormed != 0;
   xmlFreeParserCtxt(ctxt);
+  tooDeep = builder.tooDeep();
   return wellFormed ? builder.take() : nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<XmlDocument> XmlDocument::parse(QByteArrayView bytes) {
+std::unique_ptr<XmlDocument> XmlDocument::parse(QByteArrayView bytes, XmlReadFailure* failure) {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
+  if (failure) *failure = XmlReadFailure::NotXml;
   if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max()) return nullptr;
   const ParserInput prepared = prepareInput(bytes);
   const QByteArrayView input = prepared.bytes.isEmpty() ? bytes : QByteArrayView(prepared.bytes);
   if (input.size() > std::numeric_limits<int>::max()) return nullptr;
-  std::unique_ptr<XmlNode> root = readTree(input, prepared.utf8);
+  bool tooDeep = false;
+  std::unique_ptr<XmlNode> root = readTree(input, prepared.utf8, tooDeep);
+  if (failure && tooDeep) *failure = XmlReadFailure::TooDeep;
   if (!root) return nullptr;
+  if (failure) *failure = XmlReadFailure::None;
   return std::make_unique<XmlDocument>(std::move(root), false);
 }
 

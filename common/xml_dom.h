@@ -20,6 +20,8 @@ class XmlNode {
   enum Kind { Element = 1, Attribute = 2, Text = 3, CData = 4, ProcessingInstruction = 7, Comment = 8 };
 
   explicit XmlNode(Kind kind, QString name = {}, QString value = {});
+  // Frees the descendants without recursion, however deep the tree.
+  ~XmlNode();
   XmlNode(const XmlNode&) = delete;
   XmlNode& operator=(const XmlNode&) = delete;
 
@@ -67,15 +69,24 @@ class XmlNode {
   std::vector<std::unique_ptr<XmlNode>> attributes_;
 };
 
+// The deepest nesting of elements the reader builds a tree for. Real documents nest a few
+// dozen levels at most; anything deeper is refused as unreadable, so that no caller walking
+// a tree it was handed runs out of stack.
+inline constexpr int kXmlMaxDepth = 256;
+
+// Why a text was not read as a document.
+enum class XmlReadFailure { None, NotXml, TooDeep };
+
 class XmlDocument {
  public:
   // A new document around a new top element; the writer indents that element by two blanks.
   explicit XmlDocument(const QString& rootName);
   explicit XmlDocument(std::unique_ptr<XmlNode> root, bool indentRoot = false);
 
-  // Null when the bytes are not well-formed XML. No network, no DTD, no entity expansion:
-  // a document with a DOCTYPE is refused. Line breaks inside element text are kept as written.
-  static std::unique_ptr<XmlDocument> parse(QByteArrayView bytes);
+  // Null when the bytes are not well-formed XML or nest elements deeper than kXmlMaxDepth
+  // (failure, when given, tells which). No network, no DTD, no entity expansion: a document
+  // with a DOCTYPE is refused. Line breaks inside element text are kept as written.
+  static std::unique_ptr<XmlDocument> parse(QByteArrayView bytes, XmlReadFailure* failure = nullptr);
 
   XmlNode* root() const { return root_.get(); }
   std::unique_ptr<XmlNode> takeRoot() { return std::move(root_); }

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QTime>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 #include "common/codec.h"
 #include "common/crc.h"
@@ -11,13 +13,32 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.size() == b.size() && AnsiSameText(a, b); }
 
-XmlNode* findDeep(XmlNode* e, const QString& name) {
-  if (sameName(e->name(), name)) return e;
-  for (const auto& c : e->children()) {
-    if (!c->isElement()) continue;
-    if (XmlNode* found = findDeep(c.get(), name)) return found;
+// The first node below the start in document order, each tested before its descendants,
+// that the test takes; descend says which nodes are searched inside. No stack per level.
+template <class Test, class Descend>
+XmlNode* findBelow(XmlNode* start, Test test, Descend descend) {
+  // Documents are shallow: the open elements fit in place, without an allocation.
+  using Open = std::pair<const XmlNode*, std::size_t>;
+  QVarLengthArray<Open, 32> open;
+  open.append(Open(start, 0));
+  while (!open.isEmpty()) {
+    auto& [node, next] = open.last();
+    const auto& children = node->children();
+    if (next == children.size()) {
+      open.removeLast();
+      continue;
+    }
+    XmlNode* c = children[next++].get();
+    if (test(*c)) return c;
+    if (!c->children().empty() && descend(*c)) open.append(Open(c, 0));
   }
   return nullptr;
+}
+
+XmlNode* findDeep(XmlNode* e, const QString& name) {
+  if (sameName(e->name(), name)) return e;
+  const auto isElement = [](const XmlNode& n) { return n.isElement(); };
+  return findBelow(e, [&](const XmlNode& n) { return n.isElement() && sameName(n.name(), name); }, isElement);
 }
 
 }  // namespace
@@ -114,12 +135,9 @@ XmlNode* FindXMLNode(XmlNode* node, const QString& name, int kind, bool recursiv
   if (!node) return nullptr;
   if (kind == XmlNode::Attribute) return const_cast<XmlNode*>(node->attributeNode(name));
   const QString upper = AnsiUpperCase(name);
-  for (const auto& c : node->children()) {
-    if (AnsiUpperCase(c->name()) == upper && (kind == 0 || kind == c->kind())) return c.get();
-    if (recursive && !c->children().empty())
-      if (XmlNode* found = FindXMLNode(c.get(), name, kind, true)) return found;
-  }
-  return nullptr;
+  return findBelow(
+      node, [&](const XmlNode& c) { return AnsiUpperCase(c.name()) == upper && (kind == 0 || kind == c.kind()); },
+      [recursive](const XmlNode&) { return recursive; });
 }
 
 XmlNode* FindXMLElement(const QString& name, XmlNode* node) { return FindXMLNode(node, name, XmlNode::Element, true); }

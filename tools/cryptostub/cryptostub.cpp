@@ -290,6 +290,13 @@ QByteArray report(const QString& entries) {
                                                   QStringLiteral("</SignatureVerifyingReport>"));
 }
 
+// A report whose one entry holds elements nested to the given depth, as a damaged or hostile
+// service might send.
+QByteArray deepReport(int depth) {
+  return QByteArray(kDecl) + "<SignatureVerifyingReport>\r\n<Signer ReturnCode=\"0\"><Message>" +
+         QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</Message></Signer>\r\n</SignatureVerifyingReport>";
+}
+
 }  // namespace
 
 User::~User() {
@@ -314,6 +321,7 @@ bool Service::Init(const Options& options) {
     if (auto user = loadUser(options.keysDir, id)) users_.insert(id, user);
   }
   current_ = options.users.isEmpty() ? QByteArray() : options.users.first().first;
+  deepReport_ = options.deepReport;
   if (!users_.contains(current_)) {
     std::fprintf(stderr, "cryptostub: no keys for the current user\n");
     return false;
@@ -406,7 +414,7 @@ Reply Service::run(std::uint8_t lead, std::uint32_t flags, const QByteArray& pas
     if (r.failed) return r;
     return decrypt(data);
   }
-  if (flags & kVerify) return verify(data, xmlForm);
+  if (flags & kVerify) return deepReport_ > 0 ? answer(data, deepReport(deepReport_)) : verify(data, xmlForm);
   if (flags & kEncrypt) return encrypt(recipients, data);
   return fail(code::BadRequest, QStringLiteral("Неизвестная операция"));
 }

@@ -36,6 +36,7 @@ struct Options {
   int failCode = 0;
   QString failText;
   QString captureDir;
+  int deepReport = 0;  // > 0: every verification is answered with a report nested this deep
 };
 
 // Failure codes of the service.
@@ -79,6 +80,7 @@ class Service {
 
   QMap<QByteArray, std::shared_ptr<User>> users_;
   QByteArray current_;
+  int deepReport_ = 0;
 };
 
 // Frames a reply for a request that came with the given lead byte.

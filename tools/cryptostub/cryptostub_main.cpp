@@ -2,7 +2,7 @@
 //
 //   cryptostub --keys DIR --user ID:PASSWORD [--user ID:PASSWORD ...] [--port N]
 //              [--delay-ms N] [--cut-reply] [--damage-lead] [--fail-code N [--fail-text T]]
-//              [--capture DIR]
+//              [--capture DIR] [--deep-report N]
 //
 // The first user is the one whose key signs and decrypts. Missing keys are made for every
 // user, the private key encrypted with the given password; later the password a request
@@ -10,7 +10,8 @@
 // name the key id. --port 0 takes a free port (default 49018). When ready it prints
 // "cryptostub listening on 127.0.0.1:PORT"; it ends with the process that started it.
 // The fault options make every reply slow, cut off after half its bytes, start with a wrong
-// lead byte, or fail with the given code; --capture writes each request to DIR.
+// lead byte, or fail with the given code; --deep-report answers every verification with a
+// report whose entry nests N elements deep; --capture writes each request to DIR.
 //
 // Failure codes: 1 malformed request, 2 data it cannot work on, 3 signature not valid,
 // 4 no signatures, 12 not encrypted for this key, 220 wrong key password; an unknown key id
@@ -82,7 +83,8 @@ bool readRequest(int fd, QByteArray& req) {
 int usage() {
   std::fprintf(stderr,
                "usage: cryptostub --keys DIR --user ID:PASSWORD [--user ...] [--port N] [--delay-ms N]\n"
-               "                  [--cut-reply] [--damage-lead] [--fail-code N [--fail-text T]] [--capture DIR]\n");
+               "                  [--cut-reply] [--damage-lead] [--fail-code N [--fail-text T]] [--capture DIR]\n"
+               "                  [--deep-report N]\n");
   return 2;
 }
 
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     else if (a == "--fail-code") o.failCode = next().toInt();
     else if (a == "--fail-text") o.failText = QString::fromLocal8Bit(next());
     else if (a == "--capture") o.captureDir = QString::fromLocal8Bit(next());
+    else if (a == "--deep-report") o.deepReport = next().toInt();
     else return usage();
   }
   if (o.keysDir.isEmpty() || o.users.isEmpty()) return usage();
