@@ -164,10 +164,13 @@ def check(root, targets, extra_includes=None):
     for name in sorted(libraries):
         for rel in targets[name].sources:
             owners.setdefault(rel, []).append(name)
+    # Variants of one library (the same sources built with other definitions, in one folder
+    # and with the same links) are one library to the check.
+    def variant_key(n):
+        return (targets[n].folder, tuple(sorted(targets[n].links)), tuple(sorted(targets[n].sources)))
+
     for rel, names in sorted(owners.items()):
-        # Variants of one library (the same sources built with other definitions, in one
-        # folder and with the same links) are one library to the check.
-        variants = {(targets[n].folder, tuple(sorted(targets[n].links))) for n in names}
+        variants = {variant_key(n) for n in names}
         if len(names) > 1 and len(variants) > 1:
             faults.append(f"{rel}: belongs to several libraries ({', '.join(names)})")
     folders = sorted(((targets[n].folder, n) for n in libraries), key=lambda p: -len(p[0]))
@@ -194,7 +197,7 @@ def check(root, targets, extra_includes=None):
                 if not os.path.isfile(os.path.join(root, inc)):
                     continue
                 lib = owner_of(os.path.normpath(inc))
-                if lib is None or lib == name:
+                if lib is None or lib == name or variant_key(lib) == variant_key(name):
                     continue
                 where = f"{rel}:{number}" if number else rel
                 if lib not in allowed:
