@@ -64,7 +64,12 @@ DataSet::~DataSet() {
 }
 
 void DataSet::AddFieldDef(const QString& name, FieldType type, int size, bool required) {
-  defs_.push_back(FieldDef{name, type, size, required});
+  FieldDef d;
+  d.name = name;
+  d.type = type;
+  d.size = size;
+  d.required = required;
+  defs_.push_back(std::move(d));
 }
 
 int DataSet::FindFieldDef(const QString& name) const {

@@ -173,7 +173,14 @@ void MemTable::LoadFromDataSet(DataSet& source) {
   if (FieldDefs().empty() && FieldCount() == 0) {
     for (int i = 0; i < source.FieldCount(); ++i) {
       const Field* f = source.GetField(i);
-      if (f->Kind() == FieldKind::Data) AddFieldDef(f->FieldName(), f->DataType(), f->Size());
+      if (f->Kind() != FieldKind::Data) continue;
+      // Precision, scale and a data packet's descriptor travel with the structure.
+      FieldDef def = source.FieldDefs()[size_t(f->storage_)];
+      def.name = f->FieldName();
+      def.type = f->DataType();
+      def.size = f->Size();
+      def.required = false;
+      FieldDefs().push_back(def);
     }
     CreateTable();
   }
@@ -260,7 +267,11 @@ void MemTable::LoadFromStream(QIODevice& in) {
     for (int t = int(FieldType::Unknown); t <= int(FieldType::Guid); ++t)
       if (FieldTypeName(FieldType(t)) == parts[1]) type = FieldType(t);
     if (type == FieldType::Unknown) throw DataError(QStringLiteral("Unknown column type '%1'").arg(parts[1]));
-    streamDefs.push_back(FieldDef{parts[0], type, parts[2].toInt(), false});
+    FieldDef def;
+    def.name = parts[0];
+    def.type = type;
+    def.size = parts[2].toInt();
+    streamDefs.push_back(std::move(def));
   }
   // Everything is read before the table changes.
   std::vector<std::vector<QVariant>> rowsRead;
