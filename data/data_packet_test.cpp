@@ -1,5 +1,6 @@
 #include "data/data_packet.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -577,4 +578,29 @@ TEST_F(DataPacketDatabase, QueryRoundTripKeepsValuesNullsAndTheDatabaseTypes) {
   }
   EXPECT_EQ(bytes[4], 1);  // major version 1
   EXPECT_EQ(WriteDataPacket(t), bytes);
+}
+
+TEST(DataPacket, EveryFlatTypeReadsAndWritesBack) {
+  // One column of each type a flat table can hold, then a row of nulls (a fuzz seed as well).
+  QFile file(testsupport::SourceDir() + "/data/fuzz/data_packet/all_types");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  MemTable t;
+  ReadDataPacket(bytes, t);
+  const std::vector<FieldType> types = {
+      FieldType::Smallint, FieldType::LargeInt, FieldType::LargeInt, FieldType::Boolean, FieldType::Float,
+      FieldType::Float,    FieldType::Float,    FieldType::BCD,      FieldType::Date,    FieldType::Time,
+      FieldType::DateTime, FieldType::DateTime, FieldType::String,   FieldType::WideString, FieldType::Bytes,
+      FieldType::Bytes,    FieldType::Memo,     FieldType::Blob};
+  ASSERT_EQ(t.FieldCount(), int(types.size()));
+  for (int c = 0; c < t.FieldCount(); ++c) EXPECT_EQ(t.GetField(c)->DataType(), types[size_t(c)]) << c;
+  const std::vector<std::string> rows = rowsOf(t);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], u("qlonglong:-7|qlonglong:1099511627776|qlonglong:4000000000|bool:true|double:0.10000000000000001|"
+                       "double:1|double:1.5|qlonglong:-12345600|QDate:2024-03-15|QTime:10:30:00.000|"
+                       "QDateTime:2024-03-15T10:30:00.000Z|QDateTime:2024-03-15T10:30:00.005Z|QString:Иванов|QString:Ωж|"
+                       "QByteArray:01020304|QByteArray:00ff|QString:Итог|QByteArray:00")
+                         .toStdString());
+  EXPECT_EQ(rows[1], "-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-");
+  EXPECT_EQ(WriteDataPacket(t).toHex(' ').toStdString(), bytes.toHex(' ').toStdString());
 }

@@ -140,6 +140,7 @@ void Writer::intProperty(const char* name, int v) {
 }
 
 void Writer::textProperty(const char* name, const QByteArray& text) {
+  if (text.size() > 0xFFFE) fail(QStringLiteral("свойство %1 слишком длинное").arg(QLatin1String(name)), QString());
   // The length counts the terminating zero byte.
   QByteArray value(2, '\0');
   qToLittleEndian<quint16>(quint16(text.size() + 1), value.data());
@@ -151,7 +152,6 @@ void Writer::textProperty(const char* name, const QByteArray& text) {
 void Writer::descriptor(const WriteColumn& c) {
   const QByteArray shortName = c.name.left(kMaxNameBytes);
   const bool longName = c.name.size() > kMaxNameBytes;
-  if (c.name.size() > 0xFFFE) fail(QStringLiteral("слишком длинное имя поля"), c.def.name);
   const PacketColumn& pc = c.column;
   const int props = (pc.subType.isEmpty() ? 0 : 1) + (pc.decimals > 0 ? 1 : 0) + (pc.width >= 0 ? 1 : 0) + (longName ? 1 : 0);
   out_.u8(quint8(shortName.size()));
