@@ -387,6 +387,9 @@ TEST(DataPacket, ExactNumbers) {
   EXPECT_THROW(WriteDataPacket(tooFine.t), DataPacketError);
   OneColumn tooWide(FieldType::BCD, {QVariant(123456.0)}, 0, 4, 2);
   EXPECT_THROW(WriteDataPacket(tooWide.t), DataPacketError);
+  MemTable manyPlaces;  // DECIMALS beyond the digits WIDTH holds
+  ReadDataPacket(oneValue(0x0005000B, {u16Prop("DECIMALS", 60), u16Prop("WIDTH", 18)}, bcd(18, 0x00, "00 00 00 00 00 00 00 00 10")), manyPlaces);
+  EXPECT_THROW(WriteDataPacket(manyPlaces), DataPacketError);
 }
 
 TEST(DataPacket, DatesAndTimesGoThroughTheDayNumber) {

@@ -205,7 +205,7 @@ void Writer::bcd(const WriteColumn& c, qint64 units) {
   const int places = qMin(c.code.decimals, 63);
   const bool negative = units < 0;
   quint64 magnitude = negative ? quint64(-(units + 1)) + 1 : quint64(units);
-  char digits[64];
+  char digits[kMaxBcdDigits + 20];
   int count = 0;
   if (places < 4) {
     quint64 divisor = 1;
@@ -216,9 +216,9 @@ void Writer::bcd(const WriteColumn& c, qint64 units) {
   }
   if (magnitude != 0) {
     count = int(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
+    if (count + qMax(places - 4, 0) > precision) fail(QStringLiteral("число не помещается в %1 знаков").arg(precision), c.def.name);
     for (int i = 4; i < places; ++i) digits[count++] = '0';
   }
-  if (count > precision) fail(QStringLiteral("число не помещается в %1 знаков").arg(precision), c.def.name);
   uchar* b = out_.grow(kBcdBytes);
   std::memset(b, 0, kBcdBytes);
   b[0] = uchar(precision);
