@@ -75,7 +75,8 @@ class Writer {
   // Writes the value; false when it goes as null instead (an empty BLOB).
   bool value(const WriteColumn& c, const QByteArray& row);
   void prefix(const WriteColumn& c, qsizetype length);
-  QByteArray codePageText(const QByteArray& row, int storage) const;
+  // A text's windows-1251 bytes; owned holds them when the row keeps the text in UTF-16.
+  QByteArrayView codePageText(const QByteArray& row, int storage, QByteArray& owned) const;
   QByteArray utf16Text(const QByteArray& row, int storage) const;
   void bcd(const WriteColumn& c, qint64 units);
 
@@ -165,13 +166,14 @@ void Writer::descriptor(const WriteColumn& c) {
   if (longName) textProperty("FIELDNAME", c.name);
 }
 
-QByteArray Writer::codePageText(const QByteArray& row, int storage) const {
+QByteArrayView Writer::codePageText(const QByteArray& row, int storage, QByteArray& owned) const {
   bool wide = false;
   const QByteArrayView b = layout_.bytesAt(row, storage, &wide);
-  if (!wide) return b.toByteArray();
+  if (!wide) return b;
   QString s(b.size() / 2, Qt::Uninitialized);
   std::memcpy(s.data(), b.data(), size_t(s.size()) * 2);
-  return win1251::fromUnicode(s);
+  owned = win1251::fromUnicode(s);
+  return owned;
 }
 
 QByteArray Writer::utf16Text(const QByteArray& row, int storage) const {
@@ -293,7 +295,8 @@ bool Writer::value(const WriteColumn& c, const QByteArray& row) {
       return true;
     }
     case Codec::ZString: {
-      const QByteArray text = codePageText(row, s);
+      QByteArray owned;
+      const QByteArrayView text = codePageText(row, s, owned);
       if (code.width >= 0 && text.size() > code.width) fail(QStringLiteral("значение длиннее WIDTH (%1)").arg(code.width), c.def.name);
       if (text.isEmpty()) {
         // An empty string that is not null: length 1 and a zero byte.
@@ -301,7 +304,7 @@ bool Writer::value(const WriteColumn& c, const QByteArray& row) {
         out_.u8(0);
       } else {
         prefix(c, text.size());
-        out_.bytes(text.constData(), text.size());
+        out_.bytes(text.data(), text.size());
       }
       return true;
     }
@@ -342,12 +345,10 @@ bool Writer::value(const WriteColumn& c, const QByteArray& row) {
       if (code.codec == Codec::WideMemo) {
         owned = utf16Text(row, s);
         b = owned;
+      } else if (code.codec == Codec::Memo) {
+        b = codePageText(row, s, owned);
       } else {
         b = layout_.bytesAt(row, s, &wide);
-        if (wide) {
-          owned = codePageText(row, s);
-          b = owned;
-        }
       }
       // An empty BLOB travels as null, as the peer's engine sends and keeps it.
       if (b.isEmpty()) return false;
