@@ -504,6 +504,7 @@ TEST(DataPacket, DescriptorsTravelWithTheStructure) {
   ReadDataPacket(kExample2, read);
   MemTable copy;
   copy.LoadFromDataSet(read);
+  EXPECT_TRUE(copy.FieldDefs()[1].packet == read.FieldDefs()[1].packet);
   EXPECT_EQ(WriteDataPacket(copy), kExample2);
   // Provider-sized BCD type words stay as they came.
   const QByteArray provider =

@@ -64,12 +64,7 @@ DataSet::~DataSet() {
 }
 
 void DataSet::AddFieldDef(const QString& name, FieldType type, int size, bool required) {
-  FieldDef d;
-  d.name = name;
-  d.type = type;
-  d.size = size;
-  d.required = required;
-  defs_.push_back(std::move(d));
+  defs_.push_back(FieldDef{name, type, size, required});
 }
 
 int DataSet::FindFieldDef(const QString& name) const {

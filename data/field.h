@@ -74,7 +74,7 @@ struct FieldDef {
   // 64-bit storage) and digits after the point; 0 when unknown.
   int precision = 0;
   int scale = 0;
-  PacketColumn packet;  // set when the column was read from a data packet
+  PacketColumn packet{};  // set when the column was read from a data packet
 };
 
 class Field {

@@ -267,11 +267,7 @@ void MemTable::LoadFromStream(QIODevice& in) {
     for (int t = int(FieldType::Unknown); t <= int(FieldType::Guid); ++t)
       if (FieldTypeName(FieldType(t)) == parts[1]) type = FieldType(t);
     if (type == FieldType::Unknown) throw DataError(QStringLiteral("Unknown column type '%1'").arg(parts[1]));
-    FieldDef def;
-    def.name = parts[0];
-    def.type = type;
-    def.size = parts[2].toInt();
-    streamDefs.push_back(std::move(def));
+    streamDefs.push_back(FieldDef{parts[0], type, parts[2].toInt(), false});
   }
   // Everything is read before the table changes.
   std::vector<std::vector<QVariant>> rowsRead;
