@@ -175,6 +175,7 @@ class DataSet {
   friend class FilterExpression;
   friend class MemTable;
   friend class CachedDataSet;
+  friend class PacketAccess;
   QVariant currentValue(const Field& f) const;
   void setCurrentValue(Field& f, const QVariant& v);
   QVariant lookupValue(const Field& f, int viewRow) const;

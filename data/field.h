@@ -10,6 +10,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "data/packet_column.h"
+
 namespace data {
 
 class DataSet;
@@ -68,6 +70,11 @@ struct FieldDef {
   FieldType type = FieldType::Unknown;
   int size = 0;
   bool required = false;
+  // Exact numerics: digits the source holds (4, 9 or 18 for a database column on 16-, 32- or
+  // 64-bit storage) and digits after the point; 0 when unknown.
+  int precision = 0;
+  int scale = 0;
+  PacketColumn packet{};  // set when the column was read from a data packet
 };
 
 class Field {

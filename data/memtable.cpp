@@ -173,7 +173,14 @@ void MemTable::LoadFromDataSet(DataSet& source) {
   if (FieldDefs().empty() && FieldCount() == 0) {
     for (int i = 0; i < source.FieldCount(); ++i) {
       const Field* f = source.GetField(i);
-      if (f->Kind() == FieldKind::Data) AddFieldDef(f->FieldName(), f->DataType(), f->Size());
+      if (f->Kind() != FieldKind::Data) continue;
+      // Precision, scale and a data packet's descriptor travel with the structure.
+      FieldDef def = source.FieldDefs()[size_t(f->storage_)];
+      def.name = f->FieldName();
+      def.type = f->DataType();
+      def.size = f->Size();
+      def.required = false;
+      FieldDefs().push_back(def);
     }
     CreateTable();
   }

@@ -178,6 +178,13 @@ void Query::InternalOpen() {
     const db::FieldInfo& f = cursor_->fieldInfo(i);
     const FieldType t = FieldTypeOf(f);
     AddFieldDef(f.name, t, IsStringType(t) ? f.size : 0);
+    if (t == FieldType::BCD) {
+      // Digits of the storage (not the declared precision) and the scale, for writers that
+      // describe exact numerics.
+      FieldDef& d = FieldDefs().back();
+      d.precision = f.type == db::FieldType::SmallInt ? 4 : (f.type == db::FieldType::Integer ? 9 : 18);
+      d.scale = -f.scale;
+    }
   }
   PrepareStorage();
   if (!FetchOnDemand) FetchAll();

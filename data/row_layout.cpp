@@ -203,6 +203,113 @@ QByteArray RowLayout::encode(const std::vector<QVariant>& values) const {
   return row;
 }
 
+qint64 RowLayout::intAt(const QByteArray& row, int column) const {
+  const Col& c = cols_[size_t(column)];
+  const char* slot = row.constData() + c.offset;
+  switch (c.kind) {
+    case Kind::I8: return get<qint8>(slot);
+    case Kind::I16: return get<qint16>(slot);
+    case Kind::I32:
+    case Kind::Date:
+    case Kind::Time: return get<qint32>(slot);
+    case Kind::I64:
+    case Kind::Stamp: return get<qint64>(slot);
+    case Kind::F64: return qint64(get<double>(slot));
+    case Kind::Text:
+    case Kind::Bytes: break;
+  }
+  return 0;
+}
+
+double RowLayout::floatAt(const QByteArray& row, int column) const {
+  const Col& c = cols_[size_t(column)];
+  if (c.kind == Kind::F64) return get<double>(row.constData() + c.offset);
+  return double(intAt(row, column));
+}
+
+QByteArrayView RowLayout::bytesAt(const QByteArray& row, int column, bool* wide) const {
+  const Col& c = cols_[size_t(column)];
+  *wide = false;
+  if (c.varIndex < 0) return {};
+  const quint32 endRaw = get<quint32>(row.constData() + c.offset);
+  const quint32 end = endRaw & ~kWideFlag;
+  const quint32 start = c.varIndex > 0 ? get<quint32>(row.constData() + cols_[size_t(varCols_[size_t(c.varIndex - 1)])].offset) & ~kWideFlag
+                                       : quint32(fixedEnd_);
+  *wide = c.kind == Kind::Text && (endRaw & kWideFlag);
+  return QByteArrayView(row.constData() + start, qsizetype(end - start));
+}
+
+RowLayout::Builder::Builder(const RowLayout& layout) : l_(layout), buf_(layout.fixedEnd_, '\0') {}
+
+void RowLayout::Builder::setEnd(const Col& c, bool wide) {
+  put<quint32>(buf_.data() + c.offset, quint32(buf_.size()) | (wide ? kWideFlag : 0));
+}
+
+void RowLayout::Builder::setNull(int column) {
+  char* p = buf_.data();
+  p[column / 8] = char(p[column / 8] | (1 << (column % 8)));
+  const Col& c = l_.cols_[size_t(column)];
+  if (c.varIndex >= 0) setEnd(c, false);
+}
+
+void RowLayout::Builder::setInt(int column, qint64 v) {
+  const Col& c = l_.cols_[size_t(column)];
+  char* slot = buf_.data() + c.offset;
+  switch (c.kind) {
+    case Kind::I8: put<qint8>(slot, v != 0 ? 1 : 0); break;
+    case Kind::I16: put<qint16>(slot, qint16(v)); break;
+    case Kind::I32:
+    case Kind::Date:
+    case Kind::Time: put<qint32>(slot, qint32(v)); break;
+    case Kind::I64:
+    case Kind::Stamp: put<qint64>(slot, v); break;
+    case Kind::F64: put<double>(slot, double(v)); break;
+    case Kind::Text:
+    case Kind::Bytes: break;
+  }
+}
+
+void RowLayout::Builder::setFloat(int column, double v) {
+  const Col& c = l_.cols_[size_t(column)];
+  if (c.kind == Kind::F64) put<double>(buf_.data() + c.offset, v);
+  else setInt(column, qint64(v));
+}
+
+void RowLayout::Builder::setBytes(int column, const char* bytes, qsizetype n, bool wide) {
+  const Col& c = l_.cols_[size_t(column)];
+  if (c.varIndex < 0) return;
+  buf_.append(bytes, n);
+  setEnd(c, wide && c.kind == Kind::Text);
+}
+
+void RowLayout::Builder::setUtf16(int column, const char16_t* text, qsizetype n) {
+  const Col& c = l_.cols_[size_t(column)];
+  if (c.varIndex < 0) return;
+  const qsizetype at = buf_.size();
+  buf_.resize(at + n);
+  char* d = buf_.data() + at;
+  bool fits = true;
+  for (qsizetype i = 0; i < n && fits; ++i) {
+    const QChar ch(text[i]);
+    d[i] = win1251::fromChar(ch);
+    if (ch.unicode() >= 0x80 && d[i] == '?') fits = false;
+  }
+  if (fits) {
+    setEnd(c, false);
+    return;
+  }
+  buf_.resize(at);
+  buf_.append(reinterpret_cast<const char*>(text), n * 2);
+  setEnd(c, true);
+}
+
+QByteArray RowLayout::Builder::take() {
+  QByteArray row(buf_.constData(), buf_.size());
+  buf_.resize(l_.fixedEnd_);
+  std::memset(buf_.data(), 0, size_t(l_.fixedEnd_));
+  return row;
+}
+
 bool RowLayout::isNull(const QByteArray& row, int column) const {
   return (row.constData()[column / 8] >> (column % 8)) & 1;
 }

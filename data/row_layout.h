@@ -28,6 +28,18 @@ class RowLayout {
   bool canRemap(const RowLayout& from, const std::vector<int>& map) const;
   QByteArray remap(const QByteArray& row, const RowLayout& from, const std::vector<int>& map) const;
 
+  // Raw access for format codecs, without a QVariant: integers, Booleans and exact numerics
+  // as integers, dates as Julian days, times as milliseconds of the day, date-times as
+  // milliseconds from the start of Julian day 0; floats; texts and bytes as the row holds
+  // them, texts in windows-1251 or, when *wide is set, in UTF-16.
+  qint64 intAt(const QByteArray& row, int column) const;
+  double floatAt(const QByteArray& row, int column) const;
+  QByteArrayView bytesAt(const QByteArray& row, int column, bool* wide) const;
+
+  // Builds rows in this encoding from the same raw forms. Every column is given once, in
+  // column order; take() returns the row and starts the next one.
+  class Builder;
+
  private:
   enum class Kind : unsigned char { I8, I16, I32, I64, F64, Date, Time, Stamp, Text, Bytes };
   struct Col {
@@ -41,6 +53,23 @@ class RowLayout {
   std::vector<int> varCols_;
   int nullBytes_ = 0;
   int fixedEnd_ = 0;
+};
+
+class RowLayout::Builder {
+ public:
+  explicit Builder(const RowLayout& layout);
+  void setNull(int column);
+  void setInt(int column, qint64 v);
+  void setFloat(int column, double v);
+  void setBytes(int column, const char* bytes, qsizetype n, bool wide = false);
+  // A text from UTF-16: kept in windows-1251 when the code page holds every character.
+  void setUtf16(int column, const char16_t* text, qsizetype n);
+  QByteArray take();
+
+ private:
+  void setEnd(const Col& c, bool wide);
+  const RowLayout& l_;
+  QByteArray buf_;
 };
 
 // A value of any type in the storage form of a field type; NULL stays NULL. Raises

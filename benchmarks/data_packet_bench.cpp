@@ -1,0 +1,156 @@
+// The data packet codec on 100,000 rows of 10 mixed columns (about 10 MB), in one run:
+// decoding the packet into a memory table against appending the same values from an array
+// (AppendStoredRow), and encoding the table against reading the same values out of it.
+// Prints the ratios of the medians.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+
+#include "data/data_packet.h"
+#include "data/memtable.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// A memory table that takes rows as stored values, as the datasets of the layer fill theirs.
+class Filler : public data::MemTable {
+ public:
+  using data::DataSet::AppendStoredRow;
+  using data::DataSet::ResetView;
+};
+
+void define(data::MemTable& t) {
+  using data::FieldType;
+  t.AddFieldDef("ID", FieldType::Integer);
+  t.AddFieldDef("CODE", FieldType::String, 10);
+  t.AddFieldDef("NAME", FieldType::String, 60);
+  t.AddFieldDef("NOTE", FieldType::String, 40);
+  t.AddFieldDef("QTY", FieldType::Smallint);
+  t.AddFieldDef("N", FieldType::Integer);
+  t.AddFieldDef("BIG", FieldType::LargeInt);
+  t.AddFieldDef("SUMMA", FieldType::BCD);
+  t.FieldDefs().back().precision = 18;
+  t.FieldDefs().back().scale = 2;
+  t.AddFieldDef("AMOUNT", FieldType::Float);
+  t.AddFieldDef("D", FieldType::Date);
+}
+
+// The rows' values in the storage form of the layer.
+const std::vector<std::vector<QVariant>>& values() {
+  static const std::vector<std::vector<QVariant>> rows = [] {
+    std::vector<std::vector<QVariant>> out;
+    out.reserve(kRows);
+    const QDate base(2015, 1, 1);
+    for (int k = 0; k < kRows; ++k) {
+      out.push_back({qlonglong(k), QString::fromUtf8("К%1").arg(k % 1000), QString::fromUtf8("Поставщик товаров номер %1").arg(k),
+                     k % 4 == 0 ? QVariant() : QVariant(QString::fromUtf8("Примечание %1").arg(k % 97)), qlonglong(k % 300),
+                     qlonglong(k * 3), qlonglong(k) * 100003, qlonglong(k) * 10000 / 7 / 100 * 100, k / 3.0,
+                     base.addDays(k % 3650)});
+    }
+    return out;
+  }();
+  return rows;
+}
+
+Filler& source() {
+  static Filler t;
+  if (!t.Active()) {
+    define(t);
+    t.CreateTable();
+    t.Open();
+    for (const auto& row : values()) t.AppendStoredRow(row);
+    t.ResetView();
+  }
+  return t;
+}
+
+const QByteArray& packetBytes() {
+  static const QByteArray bytes = data::WriteDataPacket(source());
+  return bytes;
+}
+
+void BM_AppendFromArray(benchmark::State& state) {
+  const auto& rows = values();
+  for (auto _ : state) {
+    Filler t;
+    define(t);
+    t.CreateTable();
+    t.Open();
+    for (const auto& row : rows) t.AppendStoredRow(row);
+    t.ResetView();
+    if (t.RecordCount() != kRows) state.SkipWithError("wrong row count");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DecodePacket(benchmark::State& state) {
+  const QByteArray& bytes = packetBytes();
+  for (auto _ : state) {
+    data::MemTable t;
+    data::ReadDataPacket(bytes, t);
+    if (t.RecordCount() != kRows) state.SkipWithError("wrong row count");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_ReadValues(benchmark::State& state) {
+  Filler& t = source();
+  for (auto _ : state) {
+    qint64 sink = 0;
+    for (int r = 0; r < t.ViewRowCount(); ++r)
+      for (int c = 0; c < t.FieldCount(); ++c) {
+        const QVariant v = t.ViewValue(r, *t.GetField(c));
+        sink += v.isValid() ? 1 : 0;
+      }
+    benchmark::DoNotOptimize(sink);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_EncodePacket(benchmark::State& state) {
+  Filler& t = source();
+  for (auto _ : state) {
+    const QByteArray bytes = data::WriteDataPacket(t);
+    benchmark::DoNotOptimize(bytes.constData());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_AppendFromArray)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodePacket)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadValues)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodePacket)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("data packet: %d rows, %.1f MB\n", kRows, double(packetBytes().size()) / 1e6);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* a, const char* b) {
+    const double x = reporter.medians[a], y = reporter.medians[b];
+    return x > 0 && y > 0 ? x / y : -1.0;
+  };
+  std::printf("data packet decode: decode/append from an array ratio %.2f (target at most 1.5)\n",
+              ratio("BM_DecodePacket", "BM_AppendFromArray"));
+  std::printf("data packet encode: encode/read the values ratio %.2f (target at most 1.5)\n",
+              ratio("BM_EncodePacket", "BM_ReadValues"));
+  benchmark::Shutdown();
+  return 0;
+}
