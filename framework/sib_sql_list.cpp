@@ -381,8 +381,9 @@ void TSIBSQLItem::buildStructure(data::DataSet* source) {
     }
   }
   if (source) {
+    // The whole definition travels, so that scale, precision and a packet descriptor stay.
     for (const data::FieldDef& d : source->FieldDefs())
-      if (t.FindFieldDef(d.name) < 0) t.AddFieldDef(d.name, d.type, d.size);
+      if (t.FindFieldDef(d.name) < 0) t.FieldDefs().push_back(d);
   }
   if (t.FindFieldDef(kAction) < 0) t.AddFieldDef(kAction, FieldType::String, 5);
   // Fields added by the owner that the definitions now cover are rebuilt with them.

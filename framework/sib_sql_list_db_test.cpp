@@ -222,6 +222,14 @@ TEST_F(DataListTest, FailingMasterDeleteLeavesTheDetails) {
   EXPECT_EQ(lineTable.RecordCount(), 0);
 }
 
+TEST_F(DataListTest, TheMemoryTableKeepsTheQuerysExactNumericScaleAndPrecision) {
+  doc->Open();
+  const int i = docTable.FindFieldDef("SUMMA");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(docTable.FieldDefs()[size_t(i)].scale, 2);
+  EXPECT_EQ(docTable.FieldDefs()[size_t(i)].precision, 18);
+}
+
 TEST_F(DataListTest, BackgroundOpenFillsOnTheUserInterfaceThread) {
   exec("insert into FW_DOC (ID, NUM) values (1, 'A')");
   exec("insert into FW_DOC (ID, NUM) values (2, 'B')");
