@@ -12,8 +12,12 @@ FileDialogHandler& handlerSlot() {
   return handler;
 }
 
+FileDialogAnswer showDialog(const FileDialogRequest& r);
+
+}  // namespace
+
 // "Description|*.a;*.b" pairs become Qt's "Description (*.a *.b)"; "*.*" is every file.
-QStringList nameFilters(const QString& filter) {
+QStringList FileDialogNameFilters(const QString& filter) {
   QStringList out;
   const QStringList parts = filter.split(QLatin1Char('|'));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -29,6 +33,8 @@ QStringList nameFilters(const QString& filter) {
   return out;
 }
 
+namespace {
+
 FileDialogAnswer showDialog(const FileDialogRequest& r) {
   FileDialogAnswer a;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
@@ -36,7 +42,7 @@ FileDialogAnswer showDialog(const FileDialogRequest& r) {
   dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(r.defaultExt);
-  const QStringList filters = nameFilters(r.filter);
+  const QStringList filters = FileDialogNameFilters(r.filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(std::max(0, r.filterIndex - 1), filters.front()));

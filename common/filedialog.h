@@ -3,6 +3,7 @@
 // that tests can answer it. Filters are written as "Description|pattern;pattern|...", the
 // way the program's texts hold them; filter indexes count from 1.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct FileDialogRequest {
@@ -29,3 +30,6 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 // given) the filter to start with and the one chosen. False when the user cancels.
 bool PromptForFileName(QString& fileName, const QString& filter, const QString& defaultExt, const QString& title,
                        const QString& initialDir, bool saveDialog, int* filterIndex = nullptr);
+
+// The filter text as the dialog's name filters: "Description (patterns)", "*.*" as "*".
+QStringList FileDialogNameFilters(const QString& filter);

@@ -1,12 +1,15 @@
 #include "framework/ui/balloon.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "tools/testsupport/testsupport.h"
 
 namespace {
 
@@ -136,7 +139,13 @@ TEST_F(BalloonFixture, ActionModeClosesWhenTheActiveControlChanges) {
 }
 
 TEST_F(BalloonFixture, PointsAtTheControlsCentreAndClickHides) {
+  balloon.BalloonIcon = TBalloonIconType::bError;
+  balloon.SetPrompt({QStringLiteral("Дата вне периода"), QStringLiteral("с 01.01.2026 по 31.12.2026")});
   balloon.ShowAt(label);
+  // What the user sees, for a person to look at after the run.
+  const QString shots = testsupport::BinDir() + QStringLiteral("/../test-output/balloon");
+  QDir().mkpath(shots);
+  balloon.Window()->grab().save(shots + QStringLiteral("/balloon.png"));
   const QPoint origin = label->mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(balloon.TipPoint(), origin + QPoint(label->width() / 2, label->height() / 2));
   EXPECT_EQ(balloon.Window()->geometry().top(), balloon.TipPoint().y());

@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "framework/ui/check_tree_view.h"
+#include "tools/testsupport/testsupport.h"
 
 namespace {
 
@@ -190,7 +192,12 @@ TEST_F(ViewFixture, PicturesCollapseAndCustomDrawing) {
       c = Qt::red;
     }
   };
+  view->SetChecked(leaf, true);
   const QImage shot = view->grab().toImage();
+  // What the user sees, for a person to look at after the run.
+  const QString shots = testsupport::BinDir() + QStringLiteral("/../test-output/check-tree");
+  QDir().mkpath(shots);
+  shot.save(shots + QStringLiteral("/tree.png"));
   EXPECT_TRUE(drawn.contains(QStringLiteral("Подпись")));
   bool red = false;
   const QRect row = view->visualItemRect(leaf).translated(view->viewport()->pos());
