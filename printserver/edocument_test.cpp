@@ -9,8 +9,10 @@
 #include "common/codec.h"
 #include "common/edoc_envelope.h"
 #include "common/packing.h"
+#include "common/program_folder.h"
 #include "common/vossel.h"
 #include "common/xml_dom.h"
+#include "printserver/adapter_binding.h"
 #include "printserver/test_containers.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -223,6 +225,44 @@ TEST_F(Reader, WhatIsNoContainerRaises) {
   doc.ConfirmationXml = "<ConfirmationDoc>";
   QStringList lines;
   EXPECT_THROW(doc.GetStampLines(lines), XmlReadError);
+}
+
+TEST_F(Reader, AFailedLibraryCallEndsTheReading) {
+  QByteArray doc = container({});
+  const qsizetype start = doc.indexOf('>', doc.indexOf("<EDocData")) + 1;
+  doc.replace(start, doc.indexOf("</EDocData>") - start, "eJw=");
+  try {
+    read(doc);
+    ADD_FAILURE() << "no exception";
+  } catch (const ECSException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Ошибка распаковки данных: данные повреждены"));
+  }
+}
+
+TEST(PrintServerAdapter, BindsAllExportsOfTheLibraryInTheProgramFolder) {
+  SetProgramFolder(testsupport::BinDir());
+  {
+    const brinly::PrintServerAdapter adapter;
+    ASSERT_TRUE(AdapterLibrary().loaded());
+    const VosselEntryPoints& e = AdapterLibrary().entries();
+    const void* all[] = {reinterpret_cast<const void*>(e.MimeEncodeAndPack), reinterpret_cast<const void*>(e.MimeDecodeAndUnpack),
+                         reinterpret_cast<const void*>(e.CreateXMLEDoc), reinterpret_cast<const void*>(e.CreateXMLEDocWithDlg),
+                         reinterpret_cast<const void*>(e.AddTagToXMLEDoc), reinterpret_cast<const void*>(e.ExtractDataFromXMLEDoc),
+                         reinterpret_cast<const void*>(e.ExtractSignsFromXMLEDoc), reinterpret_cast<const void*>(e.ExtractCardFromXMLEDoc),
+                         reinterpret_cast<const void*>(e.SignData), reinterpret_cast<const void*>(e.SignDataReestr),
+                         reinterpret_cast<const void*>(e.VerifySignData), reinterpret_cast<const void*>(e.EnCryptData),
+                         reinterpret_cast<const void*>(e.DeCryptData), reinterpret_cast<const void*>(e.RunTestMode),
+                         reinterpret_cast<const void*>(e.CreateXMLEDocCard), reinterpret_cast<const void*>(e.CertData),
+                         reinterpret_cast<const void*>(e.CertDataOnUserId), reinterpret_cast<const void*>(e.CrptKeysIdByUserId),
+                         reinterpret_cast<const void*>(e.EDocXmlFileName), reinterpret_cast<const void*>(e.EDocDataFileName),
+                         reinterpret_cast<const void*>(e.LoadXMLEDocToArchive), reinterpret_cast<const void*>(e.XMLEDocFromArchive),
+                         reinterpret_cast<const void*>(e.XMLEDocCryptStateUpd), reinterpret_cast<const void*>(e.XMLEDocRelationToArchive)};
+    int bound = 0;
+    for (const void* p : all) bound += p != nullptr;
+    EXPECT_EQ(bound, 24);
+  }
+  EXPECT_FALSE(AdapterLibrary().loaded());
+  SetProgramFolder(QString());
 }
 
 TEST(ReaderWithoutLibrary, GivesNoDataNameOrSignatures) {
