@@ -75,7 +75,7 @@ Confirmation readConfirmation(const QByteArray& xml) {
   // The part was written alone, without the declaration that names its code page.
   const QByteArray text = xml.trimmed().startsWith("<?xml") ? xml : QByteArray(kXmlDeclaration) + "\r\n" + xml;
   const auto doc = XmlDocument::parse(text);
-  if (!doc) throw XmlReadError("the treasury office's answer is no XML");
+  if (!doc) throw XmlReadError("Ответ казначейства в ЭД не является документом XML");
   const XmlNode* element = FindXMLElem(doc->root(), QStringLiteral("NotConfirmationDoc"), false);
   if (element) {
     c.state = Confirmation::Refused;

@@ -224,6 +224,31 @@ TEST_F(PrepareEDoc, RoutesToTheViewerOrToPrinting) {
   EXPECT_EQ(main.Viewers.size(), viewers);
 }
 
+TEST_F(PrepareEDoc, LayoutFlagsOfTheKindAndTheSender) {
+  RecordingProcessLayer processes;
+  const struct {
+    Card card;
+    const char* file;
+    bool excelLayout, fitPage;
+  } rows[] = {
+      {{.kind = 1, .senderDomain = 1}, "a.xlsx", true, false},
+      {{.kind = 152, .senderDomain = 1}, "a.xls", false, false},
+      {{.kind = 1, .senderDomain = 11000}, "a.xls", true, false},
+      {{.kind = 1, .senderDomain = 24000}, "a.xls", false, false},
+      {{.kind = 1, .senderDomain = 1}, "a.pdf", false, false},
+      {{.kind = 179}, "a.pdf", true, false},
+      {{.kind = 221}, "a.doc", true, false},
+      {{.kind = 183}, "a.pdf", false, true},
+      {{.kind = 183}, "a.doc", false, false},
+  };
+  for (const auto& row : rows) {
+    prepare(container(row.card, QString::fromLatin1(row.file)));
+    EXPECT_EQ(main.ExcelLayout, row.excelLayout) << row.card.kind << " " << row.file;
+    EXPECT_EQ(main.PdfFitPage, row.fitPage) << row.card.kind << " " << row.file;
+    EXPECT_EQ(main.DocKind, row.card.kind);
+  }
+}
+
 TEST_F(PrepareEDoc, TheViewerGetsOneArgumentAlsoWithBlanksInThePath) {
   useCache(QStringLiteral("cache with blanks"));
   const QString batch = dir.file(QStringLiteral("out put"));

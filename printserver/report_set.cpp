@@ -34,7 +34,7 @@ QByteArray attributeText(const QString& name) {
 void ReadReportSet(const QByteArray& data, TSvodOtt& set) {
   set.SFiles.clear();
   const auto doc = XmlDocument::parse(data);
-  if (!doc) throw XmlReadError("the report set is no XML");
+  if (!doc) throw XmlReadError("Набор отчетов ЭД не является документом XML");
   if (const XmlNode* element = findExactly(*doc->root(), set.className())) DeserializeElement(set, *element);
 }
 
