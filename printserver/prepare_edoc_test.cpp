@@ -311,7 +311,10 @@ TEST_F(PrepareEDoc, AFirstRunThatStaysWithoutSplittingIsWaitedForThirtySeconds) 
   processes.entries = {{4242, QStringLiteral("lumbrel"), QFileInfo(lumbrel()).canonicalFilePath(), {}}};
   const QDateTime start = clock.now();
   prepare(container({.viewCode = 4}, QStringLiteral("big.csv"), dbfTable(3501)));
-  EXPECT_EQ(processes.calls.size(), 1);
+  ASSERT_EQ(processes.calls.size(), 1);
+  ASSERT_EQ(main.Viewers.size(), 1);
+  EXPECT_EQ(main.Viewers[0].pid, processes.calls[0].pid);
+  EXPECT_EQ(main.Viewers[0].program, lumbrel());
   EXPECT_GE(start.msecsTo(clock.now()), 30'000);
   EXPECT_LT(start.msecsTo(clock.now()), 31'000);
   // Small tables and workbooks are not waited for.
