@@ -271,6 +271,7 @@ class TDBGridEh : public QFrame {
 
   TDBGridColumnsEh Columns;
   TDBGridEhSTFilter STFilter;
+  int Tag = 0;
   TDBGridEhSumList SumList;
   TRowDetailPanelEh RowDetailPanel;
 
