@@ -5,6 +5,7 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
 #include "tools/testsupport/test_database.h"
 
 namespace {
@@ -45,7 +46,9 @@ class QueryGridTest : public ::testing::Test {
   }
   QList<int> ids() {
     QList<int> out;
+    const data::Bookmark b = q.GetBookmark();
     for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName("ID").AsInteger();
+    if (q.BookmarkValid(b)) q.GotoBookmark(b);
     return out;
   }
   int note() {
@@ -84,6 +87,40 @@ TEST_F(QueryGridTest, FilterRowRewritesTheFilterLineWithBoundValues) {
   grid.TypeFilterText(note(), "");
   EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(q.SQL()[2], "/*Filter*/ 1=1");
+  EXPECT_TRUE(boxes.asked().isEmpty());
+}
+
+TEST_F(QueryGridTest, GridFilterHandlerAndFilterBySelection) {
+  testsupport::MessageBoxAnswerer boxes;
+  TDMMnuGrdEh dm;
+  grid.OnApplyFilter = &TDMMnuGrdEh::ApplyGridFilter;
+  grid.TypeFilterText(note(), "~abc");
+  EXPECT_EQ(grid.Columns[note()]->STFilter.ExpressionStr, "'%ABC%'");
+  EXPECT_EQ(ids(), (QList<int>{1, 3}));
+  grid.TypeFilterText(note(), u("~прим"));
+  EXPECT_EQ(grid.Columns[note()]->STFilter.ExpressionStr, u("'%ПРИМ%'"));
+  EXPECT_EQ(ids(), QList<int>{4});
+  grid.TypeFilterText(note(), "~o'neil");
+  EXPECT_EQ(grid.Columns[note()]->STFilter.ExpressionStr, "'%O''NEIL%'");
+  EXPECT_EQ(ids(), QList<int>{2});
+  grid.TypeFilterText(note(), "");
+  EXPECT_EQ(ids().size(), 5);
+  // By selection: the apostrophe becomes "%" and the like pattern finds the row.
+  dm.AttachGrid(&grid, nullptr, {}, {}, {}, "ID");
+  q.Locate("ID", 2);
+  grid.SetSelectedIndex(note());
+  dm.PopMnuGrdPopup(&grid);
+  ASSERT_TRUE(dm.NAddFilter->isEnabled());
+  trace.clear();
+  grid.OnApplyFilter = nullptr;
+  dm.NAddFilterClick();
+  EXPECT_EQ(grid.Columns[note()]->STFilter.ExpressionStr, "'%O%Neil%'");
+  EXPECT_EQ(ids(), QList<int>{2});
+  EXPECT_FALSE(trace.join('\n').contains("Neil", Qt::CaseInsensitive));
+  dm.PopMnuGrdPopup(&grid);
+  dm.NClearFilterClick();
+  EXPECT_EQ(ids().size(), 5);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
   EXPECT_TRUE(boxes.asked().isEmpty());
 }
 

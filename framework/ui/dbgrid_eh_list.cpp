@@ -208,12 +208,12 @@ void TDBGridEhList::RestoreColumnsFromRegistry(int index) {
     const int position = ExtractToken(entry, 2, u',').trimmed().toInt(&ok);
     const QString visible = ExtractToken(entry, 3, u',').trimmed();
     if (field.isEmpty() || !ok || !grid->DataSet()->FindField(field)) continue;
+    TColumnEh* column = nullptr;
     for (const auto& c : grid->Columns)
-      if (c->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
-        c->SetIndex(position);
-        c->SetVisible(visible != QLatin1String("0"));
-        break;
-      }
+      if (c->FieldName().compare(field, Qt::CaseInsensitive) == 0) column = c.get();
+    if (!column) continue;
+    column->SetIndex(position);
+    column->SetVisible(visible != QLatin1String("0"));
   }
   grid->Columns.EndUpdate();
 }
