@@ -487,8 +487,9 @@ void TDBGridEh::ApplySorting() {
   QStringList names;
   for (const TColumnEh* c : marked) names << c->FieldName();
   const bool descending = marked.front()->Title.SortMarker == smUpEh;
-  if (auto* table = dynamic_cast<data::MemTable*>(ds)) table->SortOn(names.join(u';'), descending);
-  else ds->SortByFields(names.join(u';'), descending);
+  // Texts sort as users read them: letter case does not count.
+  if (auto* table = dynamic_cast<data::MemTable*>(ds)) table->SortOn(names.join(u';'), descending, true);
+  else ds->SortByFields(names.join(u';'), descending, true);
   applyGeometry();
 }
 
