@@ -145,7 +145,7 @@ void TDBGridEh::updateEditTriggers() {
   view_->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                   : QAbstractItemView::NoEditTriggers);
-  if (!editable && view_->editing()) view_->closePersistentEditor(view_->currentIndex());
+  if (!editable) view_->finishEditing();
   if (editable && (options_ & dgAlwaysShowEditor) && view_->currentIndex().isValid() && !view_->editing())
     view_->edit(view_->currentIndex());
 }
@@ -320,6 +320,8 @@ data::Field* TDBGridEh::SelectedField() const {
 int TDBGridEh::Row() const { return model_->currentRow(); }
 
 bool TDBGridEh::EditorMode() const { return view_->editing(); }
+
+void TDBGridEh::CommitEditor() { view_->finishEditing(); }
 
 QRect TDBGridEh::CellRect(int col, int row) const {
   if (row < 0 || row >= model_->rowCount()) return {};

@@ -325,6 +325,8 @@ class TDBGridEh : public QFrame {
   QString FooterText(int columnIndex) const;
   // The editor is open on the current cell.
   bool EditorMode() const;
+  // Stores the text of an open cell editor in its field and closes the editor.
+  void CommitEditor();
 
   // Width of a text in the grid's cells; tests may measure otherwise.
   std::function<int(const QString& text)> TextWidth;

@@ -1,4 +1,5 @@
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -99,6 +100,37 @@ TEST(DBGridEh, RecordNumbersOfTheLastOfManyRows) {
   EXPECT_GE(grid.view()->verticalHeader()->width(), grid.fontMetrics().horizontalAdvance("100000"));
 }
 
+TEST(DBGridEh, CellParametersAndTheRowDetailPanel) {
+  testsupport::EnsureApplication();
+  People p;
+  TColumnEh* name = p.grid.Columns[p.column("NAME")];
+  name->OnGetText = [](TColumnEh&, int row, QString& text) { text = QString::number(row) + ":" + text; };
+  QAbstractItemModel* m = p.grid.view()->model();
+  EXPECT_EQ(m->data(m->index(1, p.column("NAME"))).toString(), "1:O'Neil");
+  int painted = 0;
+  name->OnGetCellParams = [&](TColumnEh&, bool editMode, TColCellParamsEh& params) {
+    if (!editMode) ++painted;
+    params.Background = Qt::yellow;
+  };
+  p.grid.resize(500, 300);
+  p.grid.grab();
+  EXPECT_GE(painted, 4);
+  p.grid.RowDetailPanel.SetActive(true);
+  p.grid.RowDetailPanel.SetHeight(80);
+  p.grid.show();
+  p.grid.RowDetailPanel.SetVisible(true);
+  QWidget* panel = p.grid.RowDetailPanel.Panel();
+  EXPECT_EQ(panel->objectName(), "RowDetailData");
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(p.grid.view()->rowHeight(0), p.grid.view()->rowHeight(1) + 80);
+  p.t.Next();
+  EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0) + 80);
+  EXPECT_EQ(panel->geometry().top(), p.grid.view()->rowViewportPosition(1) + p.grid.view()->rowHeight(0));
+  p.grid.RowDetailPanel.SetVisible(false);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0));
+}
+
 TEST(DBGridEh, LocalFilterRowTakesAnyText) {
   testsupport::EnsureApplication();
   testsupport::MessageBoxAnswerer boxes;
@@ -129,6 +161,20 @@ TEST(DBGridEh, LocalFilterRowTakesAnyText) {
   p.grid.TypeFilterText(p.column("SUMMA"), "");
   EXPECT_EQ(p.ids(), (QList<int>{1, 2, 3, 4}));
   EXPECT_FALSE(p.t.Filtered());
+  // As a user types it: a click into the cell under the title, the text, Enter.
+  p.grid.show();
+  QHeaderView* header = p.grid.view()->horizontalHeader();
+  const int x = header->sectionViewportPosition(name) + 5;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() - 3));
+  auto* editor = header->viewport()->findChild<QLineEdit*>("FilterEditor");
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, "~neil");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(p.grid.Columns[name]->STFilter.ExpressionStr, "~neil");
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  EXPECT_EQ(p.grid.FilterColumn(), name);
 }
 
 }  // namespace

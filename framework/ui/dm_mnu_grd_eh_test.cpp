@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -332,6 +333,30 @@ TEST_F(EditTest, BeginAndEndGridEdit) {
   BeginGridEdit(&grid);
   EXPECT_EQ(table.State(), data::DataSetState::Browse);
   EXPECT_TRUE(grid.Options() & dgEditing);
+}
+
+TEST_F(EditTest, CellEditorOfFloatsGetsTheBareNumber) {
+  table.Append();
+  table.FieldByName("NAME").SetAsString("x");
+  table.FieldByName("AMOUNT").SetAsFloat(1234.5);
+  table.Post();
+  table.FieldByName("AMOUNT").SetDisplayFormat(",0.00");
+  grid.resize(400, 200);
+  grid.show();
+  BeginGridEdit(&grid);
+  QTableView* view = grid.view();
+  view->setCurrentIndex(view->model()->index(0, 1));
+  ASSERT_TRUE(grid.EditorMode());
+  auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->model()->index(0, 1)));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->text(), "1234,50");
+  EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), "1 234,50");
+  // Ending the edit stores what the editor holds and posts it.
+  editor->setText("99,5");
+  EndGridEdit(&grid);
+  EXPECT_EQ(table.State(), data::DataSetState::Browse);
+  EXPECT_DOUBLE_EQ(table.FieldByName("AMOUNT").AsFloat(), 99.5);
+  EXPECT_FALSE(grid.EditorMode());
 }
 
 TEST_F(EditTest, FontSizeReachesGridsOnlyWhenAsked) {

@@ -30,6 +30,8 @@ void BeginGridEdit(TDBGridEh* grid) {
 
 void EndGridEdit(TDBGridEh* grid) {
   if (!grid) return;
+  // What the cell editor holds belongs to the row that is posted.
+  grid->CommitEditor();
   if (TSIBSQLItem* it = itemOf(grid); it && it->MemTable() && it->MemTable()->Active()) {
     data::MemTable* table = it->MemTable();
     if (table->State() == data::DataSetState::Edit || table->State() == data::DataSetState::Insert) table->Post();

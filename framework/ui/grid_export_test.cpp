@@ -251,6 +251,21 @@ TEST_F(ExportTest, QuickExportsAreNumberedPerKindAndOldOnesCleared) {
   EXPECT_EQ(boxes.asked().size(), 2);
 }
 
+TEST_F(ExportTest, TheSharedMenuExportsItsCurrentGrid) {
+  People p;
+  TDMMnuGrdEh dm;
+  dm.AttachGrid(&p.grid, nullptr, {}, {}, {}, QString());
+  dm.Excel1Click();
+  EXPECT_TRUE(processes.calls.isEmpty());  // no current grid yet: the menu was not opened
+  dm.PopMnuGrdPopup(&p.grid);
+  dm.Excel1Click();
+  ASSERT_TRUE(FormExp);
+  EXPECT_TRUE(FormExp->LastFile.endsWith("/01.xlsx"));
+  dm.Word1Click();
+  EXPECT_TRUE(FormExp->LastFile.endsWith("/01.rtf"));
+  EXPECT_EQ(processes.calls.size(), 2);
+}
+
 TEST_F(ExportTest, QuickSpreadsheetHoldsTheVisibleColumnsAndRows) {
   People p;
   p.t.Locate("ID", 3);

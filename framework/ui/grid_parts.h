@@ -15,6 +15,14 @@ class GridView : public QTableView {
   void relayout() { updateGeometries(); }
   void keyboardSearch(const QString&) override {}
   bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // Stores the open editor's text and closes it.
+  void finishEditing() {
+    if (!editing()) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
   using QTableView::viewportMargins;
 
  protected:
