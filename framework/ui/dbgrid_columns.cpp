@@ -121,15 +121,21 @@ TColumnEh* TDBGridColumnsEh::Add() {
   return items_.back().get();
 }
 
+void TDBGridColumnsEh::retire(std::vector<std::unique_ptr<TColumnEh>>::iterator from,
+                              std::vector<std::unique_ptr<TColumnEh>>::iterator to) {
+  for (auto it = from; it != to; ++it) retired_.push_back(std::move(*it));
+  items_.erase(from, to);
+}
+
 void TDBGridColumnsEh::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   customize();
-  items_.erase(items_.begin() + index);
+  retire(items_.begin() + index, items_.begin() + index + 1);
   grid_->columnsChanged();
 }
 
 void TDBGridColumnsEh::Clear() {
-  items_.clear();
+  retire(items_.begin(), items_.end());
   default_ = false;
   grid_->columnsChanged();
 }
@@ -153,7 +159,7 @@ int TDBGridColumnsEh::IndexOf(const TColumnEh* column) const {
 
 void TDBGridColumnsEh::RebuildColumns() {
   BeginUpdate();
-  items_.clear();
+  retire(items_.begin(), items_.end());
   default_ = false;
   if (data::DataSet* ds = grid_->DataSet()) {
     const QFontMetrics fm(grid_->font());
@@ -187,7 +193,7 @@ void TDBGridColumnsEh::customize() { default_ = false; }
 // The columns of a grid without its own: one per visible field. Made while the model takes
 // its columns, so nothing is announced.
 void TDBGridColumnsEh::makeDefault() {
-  if (!default_ && !items_.empty()) return;
+  if ((!default_ && !items_.empty()) || updates_ > 0) return;
   data::DataSet* ds = grid_->DataSet();
   QStringList want;
   if (ds)
@@ -196,7 +202,7 @@ void TDBGridColumnsEh::makeDefault() {
   QStringList have;
   for (const auto& c : items_) have << c->fieldName_;
   if (default_ && want == have) return;
-  items_.clear();
+  retire(items_.begin(), items_.end());
   default_ = true;
   const QFontMetrics fm(grid_->font());
   for (const QString& name : want) {

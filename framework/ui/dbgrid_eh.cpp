@@ -91,6 +91,8 @@ TDBGridEh::TDBGridEh(QWidget* parent)
 
   connect(model_, &data::DataSetModel::currentRowChanged, this, [this] { syncCurrentFromDataSet(); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // The model holds the columns it shows now; those taken out before can go.
+    Columns.retired_.clear();
     sumsValid_ = false;
     applyGeometry();
   });

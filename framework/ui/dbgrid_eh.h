@@ -203,8 +203,11 @@ class TDBGridColumnsEh {
   friend class GridModel;
   void customize();
   void makeDefault();
+  void retire(std::vector<std::unique_ptr<TColumnEh>>::iterator from, std::vector<std::unique_ptr<TColumnEh>>::iterator to);
   TDBGridEh* grid_;
   std::vector<std::unique_ptr<TColumnEh>> items_;
+  // Columns taken out live on until the model has let go of them.
+  std::vector<std::unique_ptr<TColumnEh>> retired_;
   bool default_ = true;
   int updates_ = 0;
   bool dirty_ = false;
