@@ -1,8 +1,7 @@
 #include "core/fileutils.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -431,36 +430,6 @@ bool CanOpenExclusive(const QString& fileName) {
   struct stat st {};
   if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::flock(f.fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-namespace {
-FolderPickerHandler& pickerHandler() {
-  static FolderPickerHandler handler;
-  return handler;
-}
-}  // namespace
-
-FolderPickerHandler SetFolderPickerHandler(FolderPickerHandler handler) {
-  FolderPickerHandler previous = pickerHandler();
-  pickerHandler() = std::move(handler);
-  return previous;
-}
-
-bool BrowseForFolder(const QString& title, const QString& root, QString& folder, int flags) {
-  if (!QFileInfo(folder).isDir()) folder.clear();
-  const FolderPickerRequest request{title, root, folder, flags};
-  std::optional<QString> chosen;
-  if (pickerHandler()) {
-    chosen = pickerHandler()(request);
-  } else {
-    const QString start = folder.isEmpty() ? root : folder;
-    const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start,
-                                                             QFileDialog::ShowDirsOnly);
-    if (!picked.isEmpty()) chosen = picked;
-  }
-  if (!chosen) return false;
-  folder = *chosen;
-  return true;
 }
 
 bool IsUserAdmin() { return ::geteuid() == 0; }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 #include "core/winapierror.h"
 
@@ -88,16 +87,6 @@ quint16 BuildNumberOf(const QString& version);
 // The file can be opened for reading and no one else holds a lock on it.
 bool CanOpenExclusive(const QString& fileName);
 
-struct FolderPickerRequest {
-  QString title;
-  QString root;
-  QString start;  // the folder preselected, empty for none
-  int flags = 0;
-};
-// Tests answer the folder picker; the handler gives the chosen folder or nothing on cancel.
-using FolderPickerHandler = std::function<std::optional<QString>(const FolderPickerRequest&)>;
-FolderPickerHandler SetFolderPickerHandler(FolderPickerHandler handler);
-bool BrowseForFolder(const QString& title, const QString& root, QString& folder, int flags);
 
 // The user runs with the rights of the system's administrator (root).
 bool IsUserAdmin();

@@ -230,28 +230,6 @@ TEST(WriteFileAtomically, ReplacesTheEndOfALinkChainAndRefusesALoop) {
   EXPECT_TRUE(QFileInfo(dir.file("loop1")).isSymLink());
 }
 
-TEST(BrowseForFolder, MissingFolderStartsEmptyAndCancelKeepsIt) {
-  QList<FolderPickerRequest> asked;
-  std::optional<QString> answer;
-  FolderPickerHandler previous = SetFolderPickerHandler([&](const FolderPickerRequest& r) {
-    asked.append(r);
-    return answer;
-  });
-  QString folder = "/no/such/folder";
-  EXPECT_FALSE(BrowseForFolder(u8("Папка"), QString(), folder, 0));
-  EXPECT_EQ(folder, "");
-  ASSERT_EQ(asked.size(), 1);
-  EXPECT_EQ(asked[0].start, "");
-  EXPECT_EQ(asked[0].title, u8("Папка"));
-  testsupport::TempDir dir;
-  folder = dir.path();
-  answer = QStringLiteral("/tmp");
-  EXPECT_TRUE(BrowseForFolder("t", QString(), folder, 0));
-  EXPECT_EQ(asked[1].start, dir.path());
-  EXPECT_EQ(folder, "/tmp");
-  SetFolderPickerHandler(previous);
-}
-
 TEST(Elevation, RunElevatedGoesThroughPkexecWithArguments) {
   RecordingProcessLayer processes;
   RunElevated("/opt/orvane/orvane", "-update 'a b'");
