@@ -35,6 +35,7 @@ std::optional<FileDialogResult> showDialog(const FileDialogRequest& r) {
   QFileDialog dialog(QApplication::activeWindow(), r.title);
   dialog.setAcceptMode(r.mode == FileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(r.mode == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(r.defaultExt);
   const QList<FileFilterLine> lines = ParseFileFilter(r.filter);
   QStringList filters;
   for (const FileFilterLine& l : lines) filters << qtFilterLine(l);

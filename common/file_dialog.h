@@ -17,6 +17,7 @@ struct FileDialogRequest {
   int filterIndex = 1;  // the line chosen at start, from 1
   QString fileName;     // the name proposed, with or without a folder
   QString initialDir;
+  QString defaultExt;   // without the point; added to a name typed without one
 };
 
 struct FileDialogResult {
