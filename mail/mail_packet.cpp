@@ -122,7 +122,8 @@ QString TMailPacketItem::Prop(const QString& name) const { return CommaTextValue
 
 void TMailPacketItem::SetProp(const QString& name, const QString& value) { SetCommaTextValue(Props, name, value); }
 
-bool TMailPacketItem::ParseName(const QString& name, quint8& kind, bool& isDetail, int& value1, int& value2) {
+bool TMailPacketItem::ParseName(const QString& nameLine, quint8& kind, bool& isDetail, int& value1, int& value2) {
+  const QString name = nameLine;  // the caller may pass the item's own name, which changes below
   Props = SplitCommaText(name);
   name_ = Prop(QStringLiteral("DisplayName"));
   const QString text = name_.isEmpty() ? name : name_;
@@ -169,8 +170,9 @@ void TMailPacketItem::ReadItemLayout(QIODevice& stream) {
   stream.skip(2);  // CR LF, not looked at
   QByteArray line;
   if (!readNameLine(stream, line)) throw EMailPacketError(QStringLiteral("Не найдено название набора данных"));
-  name_ = TrimBlanks(win1251::toUnicode(line));
-  BadName = !ParseName(name_, Kind, IsDetail, NameValue1, NameValue2);
+  const QString nameLine = TrimBlanks(win1251::toUnicode(line));
+  name_ = nameLine;
+  BadName = !ParseName(nameLine, Kind, IsDetail, NameValue1, NameValue2);
   QByteArray payload;
   try {
     payload = ZInflate(stream);
