@@ -580,6 +580,7 @@ TEST_F(MailReaderTest, EncryptedFilesGoThroughTheCipher) {
       {TestCipher::Wrap(file), true},
       {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><Root><Keys><CRPTS/></Keys></Root>", true},
       {"<Root><encrypteddocument/></Root>", true},
+      {"\xEF\xBB\xBF\r\n <Root><Crpts/></Root>", true},
       {"<Root><Document/></Root>", false},
       {file, false},
       {"", false},

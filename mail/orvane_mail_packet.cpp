@@ -30,6 +30,17 @@ QByteArray allBytes(QIODevice& stream) {
   return bytes;
 }
 
+// False when the bytes cannot be an XML document: after a byte order mark and blanks, one
+// begins with "<" (or, in UTF-16 and UTF-32, with a zero byte). A treasury packet begins
+// with CR LF and a name line, and is told apart without transcoding all of it for the parser.
+bool mayBeXml(QByteArrayView bytes) {
+  qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+  if (i >= bytes.size()) return false;
+  const uchar c = uchar(bytes[i]);
+  return c == '<' || c == 0 || c == 0xFF || c == 0xFE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- item
@@ -141,6 +152,7 @@ TFileType TOrvaneMailPacket::FileTypeOfName() {
 bool TOrvaneMailPacket::IsCrypted(QIODevice& stream) {
   const QByteArray bytes = allBytes(stream);
   stream.seek(0);
+  if (!mayBeXml(bytes)) return false;
   for (const char* element : {"EncryptedDocument", "Crpts"})
     if (MayNameElement(bytes, QLatin1StringView(element)) && IsXMLWithElem(bytes, QString::fromLatin1(element))) return true;
   return false;
