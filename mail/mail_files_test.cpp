@@ -108,6 +108,20 @@ TEST(CopyMailFile, ASourceThatIsItsOwnTargetIsNotDeleted) {
   EXPECT_EQ(log.errors.size(), 1);
 }
 
+TEST(ProcessThroughFile, TheBytesComeBackAndTheFileGoes) {
+  testsupport::TempDir dir;
+  QByteArray in = "bytes\r\nthrough a file", out;
+  QBuffer source(&in), dest(&out);
+  source.open(QIODevice::ReadOnly);
+  dest.open(QIODevice::ReadWrite);
+  source.seek(5);
+  TMailPacket packet;
+  packet.ProcessThroughFile(source, dir.file("through.tmp"), dest);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(dest.pos(), 0);
+  EXPECT_TRUE(namesIn(dir.path()).isEmpty());
+}
+
 // A packet of the base format with a fixed name and number and one item of one row.
 class SaveToFolderTest : public ::testing::Test {
  protected:

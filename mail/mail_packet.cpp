@@ -339,7 +339,12 @@ void TMailPacket::LoadFromStream(QIODevice& stream) {
   QByteArray itemBytes = all.mid(headerEnd + 4, body - headerEnd - 4);
   QBuffer items(&itemBytes);
   items.open(QIODevice::ReadOnly);
-  while (items.pos() < items.size()) Add()->ReadFromStream(items);
+  try {
+    while (items.pos() < items.size()) Add()->ReadFromStream(items);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
 
 void TMailPacket::LoadFromFile(const QString& path) {

@@ -283,6 +283,7 @@ class MailReaderTest : public MailPacketTest {
     try {
       packet->LoadFromFile(write(bytes));
     } catch (const std::exception& e) {
+      EXPECT_EQ(packet->Count(), 0) << "a refused file leaves no items";
       return QString::fromUtf8(e.what());
     }
     return {};

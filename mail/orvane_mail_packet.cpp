@@ -242,5 +242,11 @@ void TOrvaneMailPacket::LoadFromStream(QIODevice& stream) {
   ReadFileName();
   PacketType = TMailPacketType::mptData;
   if (FileType == TFileType::ftLT) FileType = FileTypeOfName();
-  while (stream.pos() < stream.size()) Add()->ReadFromStream(stream);
+  // A file that fails somewhere leaves no items: it is never half read.
+  try {
+    while (stream.pos() < stream.size()) Add()->ReadFromStream(stream);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
