@@ -158,38 +158,30 @@ bool TOrvaneMailPacket::IsCrypted(QIODevice& stream) {
   return false;
 }
 
-void TOrvaneMailPacket::Encrypt(QIODevice& source, QIODevice& dest) {
-  const QString failure = QStringLiteral("Не удалось зашифровать пакет ") + FileName();
+// Every failure of the cipher, and an empty result, becomes the packet's own error: a packet
+// that should travel encrypted never leaves in the clear or empty, and a file that does not
+// decrypt is kept for a later run instead of being archived with nothing applied.
+QByteArray TOrvaneMailPacket::ThroughCipher(const QString& failure, bool encrypt, const QByteArray& bytes) {
   TMailCipher* cipher = Owner() ? Owner()->PacketCipher() : nullptr;
-  QByteArray encrypted;
+  QByteArray result;
   try {
-    if (cipher) encrypted = cipher->Encrypt(*this, source.readAll());
+    if (cipher) result = encrypt ? cipher->Encrypt(*this, bytes) : cipher->Decrypt(*this, bytes);
   } catch (const std::exception& e) {
     const QString text = exceptionText(e);
     throw EMailPacketError(text.isEmpty() ? failure : failure + QStringLiteral("\r\n") + text);
   } catch (...) {
     throw EMailPacketError(failure);
   }
-  // A packet that should travel encrypted never leaves in the clear, nor empty.
-  if (encrypted.isEmpty()) throw EMailPacketError(failure);
-  dest.write(encrypted);
+  if (result.isEmpty()) throw EMailPacketError(failure);
+  return result;
+}
+
+void TOrvaneMailPacket::Encrypt(QIODevice& source, QIODevice& dest) {
+  dest.write(ThroughCipher(QStringLiteral("Не удалось зашифровать пакет ") + FileName(), true, allBytes(source)));
 }
 
 void TOrvaneMailPacket::Decrypt(QIODevice& source, QIODevice& dest) {
-  const QString failure = QStringLiteral("Не удалось расшифровать файл ") + CachedFileName();
-  TMailCipher* cipher = Owner() ? Owner()->PacketCipher() : nullptr;
-  QByteArray plain;
-  try {
-    if (cipher) plain = cipher->Decrypt(*this, allBytes(source));
-  } catch (const std::exception& e) {
-    const QString text = exceptionText(e);
-    throw EMailPacketError(text.isEmpty() ? failure : failure + QStringLiteral("\r\n") + text);
-  } catch (...) {
-    throw EMailPacketError(failure);
-  }
-  // A file that does not decrypt is kept for a later run, not archived with nothing applied.
-  if (plain.isEmpty()) throw EMailPacketError(failure);
-  dest.write(plain);
+  dest.write(ThroughCipher(QStringLiteral("Не удалось расшифровать файл ") + CachedFileName(), false, allBytes(source)));
 }
 
 QByteArray TOrvaneMailPacket::HeaderLine() {

@@ -76,4 +76,5 @@ class TOrvaneMailPacket : public TMailPacket {
 
  private:
   QByteArray HeaderLine();
+  QByteArray ThroughCipher(const QString& failure, bool encrypt, const QByteArray& bytes);
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 
+#include "benchmarks/mixed_table.h"
 #include "common/codec.h"
 #include "common/packing.h"
 #include "data/data_packet.h"
@@ -18,30 +19,6 @@
 #include "mail/orvane_mail_packet.h"
 
 namespace {
-
-constexpr int kRows = 100000;
-
-class Filler : public data::MemTable {
- public:
-  using data::DataSet::AppendStoredRow;
-  using data::DataSet::ResetView;
-};
-
-void define(data::MemTable& t) {
-  using data::FieldType;
-  t.AddFieldDef("ID", FieldType::Integer);
-  t.AddFieldDef("CODE", FieldType::String, 10);
-  t.AddFieldDef("NAME", FieldType::String, 60);
-  t.AddFieldDef("NOTE", FieldType::String, 40);
-  t.AddFieldDef("QTY", FieldType::Smallint);
-  t.AddFieldDef("N", FieldType::Integer);
-  t.AddFieldDef("BIG", FieldType::LargeInt);
-  t.AddFieldDef("SUMMA", FieldType::BCD);
-  t.FieldDefs().back().precision = 18;
-  t.FieldDefs().back().scale = 2;
-  t.AddFieldDef("AMOUNT", FieldType::Float);
-  t.AddFieldDef("D", FieldType::Date);
-}
 
 struct Fixture {
   QTemporaryDir dir;
@@ -57,12 +34,7 @@ const Fixture& fixture() {
     define(t);
     t.CreateTable();
     t.Open();
-    const QDate base(2015, 1, 1);
-    for (int k = 0; k < kRows; ++k)
-      t.AppendStoredRow({qlonglong(k), QString::fromUtf8("К%1").arg(k % 1000), QString::fromUtf8("Поставщик товаров номер %1").arg(k),
-                         k % 4 == 0 ? QVariant() : QVariant(QString::fromUtf8("Примечание %1").arg(k % 97)), qlonglong(k % 300),
-                         qlonglong(k * 3), qlonglong(k) * 100003, qlonglong(k) * 10000 / 7 / 100 * 100, k / 3.0,
-                         base.addDays(k % 3650)});
+    for (const auto& row : values()) t.AppendStoredRow(row);
     t.ResetView();
     const QByteArray packet = data::WriteDataPacket(t);
     QByteArray length(4, '\0');
