@@ -51,13 +51,6 @@ struct Fd {
   }
 };
 
-// The hidden name a copy is written under until it is complete: beside the target, so that
-// the rename stays on one file system, with a suffix that the callers' masks do not match.
-QString hiddenTemporaryName(const QString& target) {
-  const QFileInfo fi(target);
-  return fi.dir().filePath(u'.' + fi.fileName() + QStringLiteral(".~copy"));
-}
-
 bool writeAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
@@ -126,6 +119,19 @@ void copyOnce(const QString& source, const QString& target, const QString& temp,
 
 }  // namespace
 
+// Beside the target, so that the rename stays on one file system.
+QString CopyTemporaryName(const QString& target) {
+  const QFileInfo fi(target);
+  return fi.dir().filePath(u'.' + fi.fileName() + QStringLiteral(".~copy"));
+}
+
+bool IsTemporaryFileName(const QString& fileName) {
+  static const QRegularExpression written(QStringLiteral("^\\..+\\.[0-9a-f]{8}~$"));
+  const QString name = QFileInfo(fileName).fileName();
+  if (!name.startsWith(u'.')) return false;
+  return (name.size() > 7 && name.endsWith(QStringLiteral(".~copy"))) || written.match(name).hasMatch();
+}
+
 CompareFilesFunc SetCompareFilesHook(CompareFilesFunc hook) {
   CompareFilesFunc previous = compareHook();
   compareHook() = std::move(hook);
@@ -149,7 +155,7 @@ bool CompareFiles(const QString& source, const QString& copy) {
 
 int CopyFileSafe(const QString& source, const QString& target) {
   std::vector<char> buffer(kBlock);
-  const QString temp = hiddenTemporaryName(target);
+  const QString temp = CopyTemporaryName(target);
   int result = 9;
   for (int attempt = 0; attempt < std::max(1, SafeCopyRetryCount) && result == 9; ++attempt) {
     copyOnce(source, target, temp, buffer);
@@ -189,7 +195,7 @@ int copyPlain(const QString& source, const QString& target) {
   if (in.fd < 0) return errno;
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) return errno;
-  const QString temp = hiddenTemporaryName(target);
+  const QString temp = CopyTemporaryName(target);
   ::unlink(native(temp).constData());
   out.fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out.fd < 0) return errno;
@@ -354,7 +360,7 @@ int CopyFolderFiles(const QString& sourceDir, const QString& targetDir, const QS
   int last = 0;
   for (const QFileInfo& fi : entries) {
     if (!matchesMask(re, fi.fileName())) continue;
-    if (fi.fileName().endsWith(QStringLiteral(".~copy"))) continue;  // a copy still being written
+    if (IsTemporaryFileName(fi.fileName())) continue;  // a file still being written
     if (filter && !filter(fi.filePath())) continue;
     try {
       CopyFileRetry(fi.filePath(), QDir(targetDir).filePath(fi.fileName()));

@@ -20,6 +20,14 @@ extern std::function<void(int percent)> OnCopyProgress;
 // successful CopyFileSafe. Each thread has its own.
 extern thread_local int FileLastError;
 
+// The hidden name a copy is written under until it is complete: "." + name + ".~copy" beside
+// the target. CopyFileSafe and CopyFileRetry write there and rename into place.
+QString CopyTemporaryName(const QString& target);
+// True for a name (with or without its folder) under which a file is still being written:
+// CopyTemporaryName's and WriteFileAtomically's. Listings of mail folders leave such names
+// out whatever their mask, so that no half-written file is ever taken for a packet.
+bool IsTemporaryFileName(const QString& fileName);
+
 // Copies in blocks under a hidden temporary name beside the target, gives it the source's
 // time and mode, compares it with the source and renames it into place. 0, or 9 when every
 // attempt gave a copy that differs from the source; no file is left behind then.

@@ -28,6 +28,19 @@ QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+TEST(TemporaryFileNames, TheCopyAndWriteNamesAreRecognised) {
+  EXPECT_EQ(CopyTemporaryName("/mail/out/a1300.600"), "/mail/out/.a1300.600.~copy");
+  const std::pair<const char*, bool> cases[] = {
+      {".a1300.600.~copy", true},   {"/mail/out/.a1300.600.~copy", true}, {".a.600.0123abcd~", true},
+      {"a1300.600", false},         {"a1300.600.~copy", false},           {".~copy", false},
+      {".a.600.0123ABCD~", false},  {".hidden", false},                   {".a.600.0123abc~", false},
+  };
+  for (const auto& [name, temporary] : cases) EXPECT_EQ(IsTemporaryFileName(QString::fromLatin1(name)), temporary) << name;
+  testsupport::TempDir dir;
+  WriteFileAtomically(dir.file("x.600"), "x");
+  for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) EXPECT_FALSE(IsTemporaryFileName(name)) << name.toStdString();
+}
+
 TEST(CopyFileSafe, ReplacesReadOnlyTargetAndKeepsTimeAndMode) {
   testsupport::TempDir dir;
   QByteArray big(20000, 'x');
