@@ -36,12 +36,17 @@ CREATE TABLE VARIETYFILES (
 );
 
 /* One row per client process attached to the database (the server's own attachments left
-   out): two attachments of one program count once. */
+   out): two attachments of one program count once. The address is the client's IP address
+   without the port. */
 CREATE VIEW V_SYS_MONPROCESSES (PROCESS, ADDRESS, USERNAME) AS
-  SELECT A.MON$REMOTE_PROCESS, A.MON$REMOTE_ADDRESS, A.MON$USER
+  SELECT A.MON$REMOTE_PROCESS,
+         CASE WHEN POSITION('/' IN A.MON$REMOTE_ADDRESS) > 0
+              THEN SUBSTRING(A.MON$REMOTE_ADDRESS FROM 1 FOR POSITION('/' IN A.MON$REMOTE_ADDRESS) - 1)
+              ELSE A.MON$REMOTE_ADDRESS END,
+         A.MON$USER
   FROM MON$ATTACHMENTS A
   WHERE A.MON$SYSTEM_FLAG = 0
-  GROUP BY A.MON$REMOTE_PID, A.MON$REMOTE_PROCESS, A.MON$REMOTE_ADDRESS, A.MON$USER;
+  GROUP BY A.MON$REMOTE_PID, 1, 2, 3;
 
 SET TERM ^ ;
 
