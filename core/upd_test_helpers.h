@@ -10,6 +10,7 @@
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
 #include "core/program_folder.h"
+#include "core/wizard_progress.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -62,6 +63,21 @@ class Setting {
   testsupport::TestDatabase tdb;
   ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
   std::unique_ptr<TDM> dm;
+};
+
+// Records what a work procedure reports; cancels after the given number of steps.
+class RecordingProgress : public TWizardProgress {
+ public:
+  void SetComment(const QString& text) override { comment = text; }
+  void SetProgress(int p) override { position = p; }
+  void SetTotal(int t) override { total = t; }
+  void StepProgress() override { ++position, ++steps; }
+  bool Cancelled() const override { return cancelAfter >= 0 && steps >= cancelAfter; }
+  QString comment;
+  int position = -1;
+  int total = -1;
+  int steps = 0;
+  int cancelAfter = -1;
 };
 
 }  // namespace updtest
