@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include "common/codec.h"
+#include "common/logsink.h"
 #include "common/msgbox.h"
 #include "common/process.h"
 #include "common/strutils.h"
@@ -159,7 +160,15 @@ void TDmUpd::logChecksum(const QString& line) const {
   } else if (OnStartupLog) {
     OnStartupLog(line);
   } else {
-    dm_.SlogFile.AddTimed(line);
+    try {
+      // The day log lives in the mail archive folder, known once the mail module exists.
+      if (!dm_.LogDirName().isEmpty()) {
+        dm_.SlogFile.AddTimed(line);
+        return;
+      }
+    } catch (const EInOutError&) {
+    }
+    LogLine(line);
   }
 }
 

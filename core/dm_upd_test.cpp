@@ -7,6 +7,7 @@
 
 #include "common/codec.h"
 #include "common/crc.h"
+#include "common/logsink.h"
 #include "common/process_fake.h"
 #include "core/fileutils.h"
 #include "core/secret.h"
@@ -341,6 +342,13 @@ TEST_F(DmUpdTest, TheChecksumOfAPackageIsNeverLost) {
   ASSERT_EQ(startup.size(), 2);
   EXPECT_TRUE(startup[0].contains(QStringLiteral("1A2B3C4D")));
   EXPECT_TRUE(answer.asked()[0].text.contains(QStringLiteral("1A2B3C4D")));
+
+  // Before any log exists the line reaches the program's log sink.
+  upd->OnStartupLog = nullptr;
+  RecordingLogSink sink;
+  EXPECT_FALSE(upd->ConfirmPackage(QStringLiteral("setup.exe"), 7, 0x1A2B3C4D));
+  ASSERT_EQ(sink.lines.size(), 2);
+  EXPECT_TRUE(sink.lines[0].contains(QStringLiteral("1A2B3C4D")));
 }
 
 // Exclusive scripts against the test server, where the server's own attachments are there too.
