@@ -44,7 +44,7 @@ void createDatabase() {
   d.create(8192);
   d.executeImmediate(QStringLiteral(
       "create table BENCH_DOC (ID integer not null primary key, DOC_NUM varchar(20), DOC_DATE date, "
-      "AMOUNT numeric(15,2), PURPOSE varchar(210), PAYER varchar(160), NOTE blob sub type text)"));
+      "AMOUNT numeric(15,2), PURPOSE varchar(210), PAYER varchar(160), NOTE blob sub_type text)"));
   d.executeImmediate(QStringLiteral("create index BENCH_DOC_DATE on BENCH_DOC (DOC_DATE)"));
   int next = 0;
   while (QFileInfo(dbPath()).size() < kTargetBytes) {
