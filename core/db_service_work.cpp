@@ -17,6 +17,16 @@ struct Cancelled {};
 
 }  // namespace
 
+int DBServiceMode = 0;
+
+TDbServiceTexts TDbServiceWork::StepTexts(int mode) {
+  if (mode == 1)
+    return {QStringLiteral("Выбор параметров восстановления"), QStringLiteral("Укажите файл, с копией  БД."),
+            QStringLiteral("Импорт файла"), QStringLiteral("Идет импорт информации из файла-архива.")};
+  return {QStringLiteral("Выбор параметров копирования"), QStringLiteral("Укажите путь, куда хотите сохранить копию БД."),
+          QStringLiteral("Сохранение в файл"), QStringLiteral("Идет сохранение БД в файл-архив")};
+}
+
 TDbServiceWork::TDbServiceWork(TDM* dm) : dm_(dm) {
   IBDB.setDatabaseName(DbConnectString);
   IBDB.setParams({QStringLiteral("user_name=") + DbUserName, QStringLiteral("password=") + DbPassword});

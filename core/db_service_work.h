@@ -14,12 +14,25 @@
 class TDM;
 class TWizardProgress;
 
+// The wizard's mode: 0 copy, 1 restore; the last one chosen, 0 at the start.
+extern int DBServiceMode;
+
+// The texts of the path and progress pages in a mode.
+struct TDbServiceTexts {
+  QString PathCaption;
+  QString PathInfo;
+  QString ProgressCaption;
+  QString ProgressInfo;
+};
+
 class TDbServiceWork {
  public:
   // The own connection and the services on the configured database (DbConnectString,
   // DbServerHost, DbAlias) with the administrator's login.
   explicit TDbServiceWork(TDM* dm);
   ~TDbServiceWork();
+
+  static TDbServiceTexts StepTexts(int mode);
 
   db::Database IBDB;
   QString ServiceServer;    // DbServerHost: empty for the embedded engine

@@ -154,6 +154,11 @@ TEST(DbServiceNames, TheBackupLiesBesideADatabaseOutsideADataFolder) {
             dir.file(QStringLiteral("BACKUP/20260203-orvane.FBK")));
   EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("BACKUP"))).isDir());
   EXPECT_FALSE(TDbServiceWork::PathReady(dir.file(QStringLiteral("nowhere/x.fbk"))));
+
+  EXPECT_EQ(DBServiceMode, 0);
+  EXPECT_EQ(TDbServiceWork::StepTexts(0).PathInfo, QStringLiteral("Укажите путь, куда хотите сохранить копию БД."));
+  EXPECT_EQ(TDbServiceWork::StepTexts(1).PathInfo, QStringLiteral("Укажите файл, с копией  БД.")) << "two blanks";
+  EXPECT_EQ(TDbServiceWork::StepTexts(1).ProgressCaption, QStringLiteral("Импорт файла"));
 }
 
 }  // namespace

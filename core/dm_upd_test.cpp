@@ -176,6 +176,18 @@ TEST_F(DmUpdTest, ALoggedScriptRunsAgainOnlyAboveTheSchemaVersionAndKeepsItsRow)
   EXPECT_EQ(setting.Count(QStringLiteral("select count(*) from VERSIONLOG where SCRIPTFILE = 'UPD_20250102_B.sql' and NUMBER <> 1")), 1);
 }
 
+TEST_F(DmUpdTest, AVersionLogThatRefusesTheRowIsLoggedAndTheScriptRunsAgain) {
+  setting.Exec(QStringLiteral("create exception E_VL_REFUSED 'refused'"));
+  setting.Exec(QStringLiteral("create trigger VL_REFUSE for VERSIONLOG before insert as begin exception E_VL_REFUSED; end"));
+  sqlScript(QStringLiteral("UPD_20250104_D_0.sql"), QStringLiteral("insert into CALL_LOG (PROC_NAME) values ('upd D');"));
+  upd->ApplyPackages(QString());
+  EXPECT_TRUE(texts(1).contains(QStringLiteral(" - успешно.")));
+  EXPECT_TRUE(texts(2).join(u'\n').contains(QStringLiteral("UPD_20250104_D.sql"))) << texts().join(u'\n').toStdString();
+  EXPECT_EQ(setting.Count(QStringLiteral("select count(*) from VERSIONLOG")), 1) << "only the demo's row";
+  upd->ApplyPackages(QString());
+  EXPECT_EQ(setting.Count(QStringLiteral("select count(*) from CALL_LOG where PROC_NAME = 'upd D'")), 2);
+}
+
 TEST_F(DmUpdTest, NothingToRun) {
   upd->ApplyPackages(inbox());
   EXPECT_EQ(texts(), QStringList{QStringLiteral("Нет новых обновлений.")});

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "common/process_fake.h"
@@ -201,6 +202,21 @@ TEST_F(CSUpdateTest, TheRunningServiceIsFoundByItsProgramNames) {
   processes.entries.removeLast();
   QString folder;
   EXPECT_TRUE(TUpdateLogLogic::UpdateCS([&](const QString& f) { return folder = f, true; }));
+  EXPECT_EQ(folder, serviceFolder());
+}
+
+TEST_F(CSUpdateTest, ARunningProgramNamedTessarinIsTheService) {
+  // A program of that name, started from a scratch folder of its own.
+  QDir().mkpath(serviceFolder());
+  const QString program = serviceFolder() + QStringLiteral("Tessarin");
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcess service;
+  service.start(program, {QStringLiteral("30")});
+  ASSERT_TRUE(service.waitForStarted());
+  const QString folder = TUpdateLogLogic::CryptoServiceFolder();
+  service.kill();
+  service.waitForFinished();
   EXPECT_EQ(folder, serviceFolder());
 }
 
