@@ -154,9 +154,9 @@ void TDmUpd::log(int kind, const QString& text) const {
   if (OnLog) OnLog(kind, text);
 }
 
-void TDmUpd::logChecksum(const QString& line) const {
+void TDmUpd::logNeverLost(int kind, const QString& line) const {
   if (OnLog) {
-    OnLog(1, line);
+    OnLog(kind, line);
   } else if (OnStartupLog) {
     OnStartupLog(line);
   } else {
@@ -274,14 +274,14 @@ bool TDmUpd::HasPackages(const QString& Folder) {
 
 bool TDmUpd::ConfirmPackage(const QString& Name, int Number, quint32 Crc) {
   const QString crc = QStringLiteral("%1").arg(Crc, 8, 16, QLatin1Char('0')).toUpper();
-  logChecksum(QStringLiteral("Пакет обновления %1, номер %2, CRC-32 %3").arg(Name).arg(Number).arg(crc));
+  logNeverLost(1, QStringLiteral("Пакет обновления %1, номер %2, CRC-32 %3").arg(Name).arg(Number).arg(crc));
   const bool yes = AskYesNo(QStringLiteral("Получен пакет обновления:\r\n%1\r\nНомер обновления: %2\r\nCRC-32: %3\r\n\r\n"
                                            "Установить обновление?")
                                 .arg(Name)
                                 .arg(Number)
                                 .arg(crc),
                             QStringLiteral("Обновление"), /*secondDefault=*/true);
-  if (!yes) logChecksum(QStringLiteral("Установка пакета обновления %1 (CRC-32 %2) отклонена.").arg(Name, crc));
+  if (!yes) logNeverLost(1, QStringLiteral("Установка пакета обновления %1 (CRC-32 %2) отклонена.").arg(Name, crc));
   return yes;
 }
 
@@ -560,7 +560,7 @@ bool TDmUpd::GetProgramUpdate(QStringList& List) {
   auto targetOf = [&](const QString& received, QString& target) {
     const QString name = ReceivedFileName(received);
     if (name.isEmpty()) {
-      log(2, QStringLiteral("Недопустимое имя файла пакета обновления: ") + received);
+      logNeverLost(2, QStringLiteral("Недопустимое имя файла пакета обновления: ") + received);
       return false;
     }
     const QFileInfo fi(name);

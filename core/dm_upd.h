@@ -53,8 +53,9 @@ class TDmUpd : public QObject {
   TUpdLogEvent OnLog;
   // Runs the main window's reconnect after a successful update run; set with OnLog.
   std::function<void()> MainWindow;
-  // Where the confirmation of a package writes its checksum while OnLog is not assigned yet
-  // (the main window's start-up messages); without it the line goes to the day log.
+  // Where the lines that must not be lost (a package's checksum, a refused package name) go
+  // while OnLog is not assigned yet (the main window's start-up messages); without it they go
+  // to the day log, or to the program's log sink before the day log has its folder.
   std::function<void(const QString& Line)> OnStartupLog;
   // AppDir + "UPDSQL/".
   QString UpdSqlDir;
@@ -105,7 +106,7 @@ class TDmUpd : public QObject {
 
  private:
   void log(int kind, const QString& text) const;
-  void logChecksum(const QString& line) const;
+  void logNeverLost(int kind, const QString& line) const;
   QString namedText(const QString& name);
   bool unpackPackage(const QString& packageFile, const QString& sqlFile);
   int applyScriptFile(const QString& sqlFile, int& attempted, bool& aborted);

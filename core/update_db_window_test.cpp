@@ -1,4 +1,4 @@
-#include "core/frm_update_db.h"
+#include "core/update_db_window.h"
 
 #include <QDir>
 #include <QFile>
