@@ -4,7 +4,8 @@
 function(orvane_library name)
   cmake_parse_arguments(A "NO_TESTS" "" "LINK;TEST_LINK" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "(_test|_fuzz|_bench|_main|_exports)\\.cpp$")
+  # Helpers that only the folder's tests include (*_test_helpers.h) are the tests' own.
+  list(FILTER srcs EXCLUDE REGEX "((_test|_fuzz|_bench|_main|_exports)\\.cpp|_test_helpers\\.h)$")
   add_library(${name} STATIC ${srcs})
   add_library(orvane::${name} ALIAS ${name})
   target_link_libraries(${name} PUBLIC ${A_LINK})

@@ -395,6 +395,13 @@ int RunCommandWait(const QString& commandLine, int) {
   return r.exitCode;
 }
 
+QString ReceivedFileName(const QString& name) {
+  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  const QString base = name.mid(cut + 1);
+  if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) return {};
+  return base;
+}
+
 QString IncludeSlash(const QString& path) {
   const QString p = path.trimmed();
   return p.isEmpty() ? p : AddTrailingChar(p, u'/');

@@ -84,6 +84,10 @@ int DeleteFileForce(const QString& fileName);
 // mode has no meaning here.
 int RunCommandWait(const QString& commandLine, int showMode);
 
+// A file name taken from received data, made safe to join to a folder: the part after the
+// last "/" or "\"; empty (refused) when that is empty, "." or "..".
+QString ReceivedFileName(const QString& name);
+
 QString IncludeSlash(const QString& path);
 QString AddBackslash(const QString& path);
 QString FileNameBeforeDot(const QString& path);

@@ -17,9 +17,12 @@ struct ScriptStatement {
 // Splits a script at its terminator (";" until SET TERM changes it), outside literals, quoted
 // identifiers and comments. SET TERM statements are consumed; empty statements dropped.
 QList<ScriptStatement> SplitScript(const QString& script);
+// A statement without its leading comments and blanks: what script commands are told by.
+QString ScriptCommandText(const QString& sql);
 
-// Runs the statements in order on one transaction, committing after each DDL statement, at
-// COMMIT and at the end. An error names the source and line and rolls back what is uncommitted.
+// Runs the statements in order on one transaction (db::ScriptRunner), committing after each
+// DDL statement, at COMMIT and at the end. The script may not attach elsewhere. An error names
+// the source and line and rolls back what is uncommitted.
 void RunScript(Database& database, const QString& script, const QString& sourceName);
 
 // The schema's scripts in the order they apply: dir/*.sql by name, then dir/demo/*.sql.
