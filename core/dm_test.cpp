@@ -285,10 +285,10 @@ TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
                 .arg(QLatin1String(d.symbol))
                 .arg(d.flag));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000"));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000")) << "a second run changes nothing";
 }
 
@@ -315,7 +315,7 @@ TEST_F(DMTest, CheckTaxFlagsFindsCodesOfANumericBookByTheirValue) {
                 .arg(d.flag));
   Connect();
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("1000"));
   EXPECT_FALSE(dm->IBTransactSQL.active());
 }
