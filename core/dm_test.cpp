@@ -488,7 +488,7 @@ namespace {
 TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   Connect();
   data::Query* q = dm->NewQuery();
-  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE order by DOMENCODE"));
+  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE where DOMENCODE between 10000 and 25000 order by DOMENCODE"));
   q->Open();
   q->Next();
   q->Next();
@@ -504,6 +504,7 @@ TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   q->Close();
   q->Transaction->commit();
   Exec(Other(), "DROP TABLE MAILPATH");
+  Exec(Other(), "DROP VIEW V_DOMEN");
   Exec(Other(), "DROP TABLE DOMENTYPE");
   dm->RefreshDataSet(q);
   ASSERT_EQ(answerer.asked().size(), 1);
