@@ -309,7 +309,8 @@ int TEDocRegistrar::RegisterEDocFile(const QString& fileName) {
   const QString folder = ContentFolder();
   QDir().mkpath(folder);
   const QString contentPath = QDir(folder).filePath(contentName);
-  WriteFileAtomically(contentPath, content.data);
+  // A working copy: the e-document itself is the database's, so the copy need not wait for the disk.
+  WriteFileAtomically(contentPath, content.data, WriteDurability::Unsynced);
 
   TEDocInfo card;
   card.SetDocNum(number->text());
