@@ -8,7 +8,7 @@ bool PatchReportFile(const QString& fileName) {
   static constexpr QByteArrayView kFind("\x55\x55\x85\x41\x1C\xC7\xB1\x41", 8);
   static constexpr QByteArrayView kPut("\x55\x95\xDB\x41\x5F\x42\xDB\x41", 8);
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadWrite)) return false;
+  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
   const QByteArray buffer = file.readAll();
   if (file.error() != QFileDevice::NoError) return false;
   const qsizetype limit = buffer.size() - 10;
