@@ -107,7 +107,10 @@ QString timeText(const QTime& t) {
 }
 
 QString dateText(const QDate& d) {
-  return QStringLiteral("%1%2%3").arg(d.year(), 4, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day(), 2, 10, QChar(u'0'));
+  return QStringLiteral("%1%2%3")
+      .arg(d.year(), 4, 10, QChar(u'0'))
+      .arg(d.month(), 2, 10, QChar(u'0'))
+      .arg(d.day(), 2, 10, QChar(u'0'));
 }
 
 }  // namespace
@@ -119,7 +122,8 @@ XmlDataPacketWriter::XmlDataPacketWriter(const std::vector<FieldDef>& fields) {
     c.def = def;
     c.column = PacketColumnOf(def);
     if (!c.column.isSet())
-      throw DataPacketError(QStringLiteral("тип поля %1 не поддерживается").arg(FieldTypeName(def.type)), FieldsSection(), def.name, -1);
+      throw DataPacketError(QStringLiteral("тип поля %1 не поддерживается").arg(FieldTypeName(def.type)), FieldsSection(),
+                            def.name, -1);
     QString reason;
     c.code = CodeOf(c.column, &reason);
     c.fieldType = xmlTypeOf(c.code, c.column);

@@ -10,19 +10,18 @@ namespace {
 
 using Table = std::array<const char16_t*, 10>;
 
-const Table kHundreds = {u"",           u"сто ",       u"двести ",   u"триста ",   u"четыреста ",
-                         u"пятьсот ",   u"шестьсот ",  u"семьсот ",  u"восемьсот ", u"девятьсот "};
-const Table kTens = {u"",            u"десять ",     u"двадцать ",    u"тридцать ", u"сорок ",
-                     u"пятьдесят ",  u"шестьдесят ", u"семьдесят ",   u"восемьдесят ", u"девяносто "};
+const Table kHundreds = {u"",         u"сто ",      u"двести ",  u"триста ",    u"четыреста ",
+                         u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
+const Table kTens = {u"",           u"десять ",     u"двадцать ",  u"тридцать ",    u"сорок ",
+                     u"пятьдесят ", u"шестьдесят ", u"семьдесят ", u"восемьдесят ", u"девяносто "};
 const Table kTeenStems = {u"", u"один", u"две", u"три", u"четыр", u"пят", u"шест", u"сем", u"восем", u"девят"};
-const Table kUnitsMasculine = {u"",      u"один ",  u"два ",   u"три ",    u"четыре ",
-                               u"пять ", u"шесть ", u"семь ",  u"восемь ", u"девять "};
-const Table kUnitsFeminine = {u"",      u"одна ",  u"две ",   u"три ",    u"четыре ",
-                              u"пять ", u"шесть ", u"семь ",  u"восемь ", u"девять "};
+const Table kUnitsMasculine = {u"",      u"один ",  u"два ",  u"три ",    u"четыре ",
+                               u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
+const Table kUnitsFeminine = {u"", u"одна ", u"две ", u"три ", u"четыре ", u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
 
 // Group names from group 1 on; the last is never reached (at most six groups are read).
-const std::array<const char16_t*, 6> kGroupNames = {u"тысяч", u"миллион", u"миллиард", u"триллион", u"квадраллион",
-                                                    u"квинтиллион"};
+const std::array<const char16_t*, 6> kGroupNames = {u"тысяч",    u"миллион",     u"миллиард",
+                                                    u"триллион", u"квадраллион", u"квинтиллион"};
 const Table kFeminineGroupEndings = {u" ", u"а ", u"и ", u"и ", u"и ", u" ", u" ", u" ", u" ", u" "};
 const Table kMasculineGroupEndings = {u"ов ", u" ", u"а ", u"а ", u"а ", u"ов ", u"ов ", u"ов ", u"ов ", u"ов "};
 const Table kTonneEndings = {u"", u"а", u"ы", u"ы", u"ы", u"", u"", u"", u"", u""};
@@ -114,12 +113,14 @@ QString WeightInWords(double value) {
   const QString tonnes = trimLeft(text.left(text.size() - 7));
   const QString kilograms = text.right(6).left(3);
   const QString grams = text.right(3);
-  QString words = NumberToWords(tonnes, QStringLiteral("1")) + QStringLiteral(" тонн") + s(kTonneEndings[endingIndex(tonnes)]) + u' ';
+  QString words =
+      NumberToWords(tonnes, QStringLiteral("1")) + QStringLiteral(" тонн") + s(kTonneEndings[endingIndex(tonnes)]) + u' ';
   if (kilograms != QLatin1String("000"))
     words += NumberToWords(kilograms, QStringLiteral("0")) + QStringLiteral(" килограмм") +
              s(kKilogramEndings[endingIndex(kilograms)]) + u' ';
   if (grams != QLatin1String("000"))
-    words += NumberToWords(grams, QStringLiteral("0")) + QStringLiteral(" грамм") + s(kKilogramEndings[endingIndex(grams)]) + u' ';
+    words +=
+        NumberToWords(grams, QStringLiteral("0")) + QStringLiteral(" грамм") + s(kKilogramEndings[endingIndex(grams)]) + u' ';
   return upperFirst(words);
 }
 

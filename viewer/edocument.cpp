@@ -27,7 +27,9 @@ constexpr qsizetype kAfterHead = kHeadBytes - 1;
 // The fragment, written alone by our writer in windows-1251, with the declaration that says so.
 QByteArray declared(const QByteArray& fragment) { return QByteArray(kXmlDeclaration) + "\r\n" + fragment; }
 
-bool inHead(const QByteArray& text, QByteArrayView what) { return QByteArrayView(text).first(std::min(kHeadBytes, text.size())).contains(what); }
+bool inHead(const QByteArray& text, QByteArrayView what) {
+  return QByteArrayView(text).first(std::min(kHeadBytes, text.size())).contains(what);
+}
 
 QByteArray unpackPart(QByteArrayView packed) {
   if (packed.isEmpty()) return {};

@@ -113,7 +113,8 @@ TEST_F(Reader, PlainTextDataGoesIntoTEXT) {
   EXPECT_EQ(doc->GetDocKind(), QStringLiteral("UNKNOW"));
   const QByteArray xml = doc->GetPrintXml();
   // The line breaks stay in the element text as they came.
-  EXPECT_TRUE(xml.contains("<TEXT>" + win1251::fromUnicode(u"первая строка\r\nвторая &lt;строка&gt; &amp; третья\r\n") + "</TEXT>"))
+  EXPECT_TRUE(
+      xml.contains("<TEXT>" + win1251::fromUnicode(u"первая строка\r\nвторая &lt;строка&gt; &amp; третья\r\n") + "</TEXT>"))
       << xml.constData();
   const auto print = XmlDocument::parse(xml);
   ASSERT_TRUE(print);
@@ -128,8 +129,8 @@ TEST_F(Reader, KindOfTheDocument) {
     int kind;
     QByteArray data;
     const char* expected;
-  } rows[] = {{235, text, "BLRWBL"}, {243, kReport, "BLRWBL"}, {235, kReport, "BLRWBL"}, {1, kReport, "Report"},
-              {1, text, "UNKNOW"},   {1, QByteArray(), "UNKNOW"}};
+  } rows[] = {{235, text, "BLRWBL"},  {243, kReport, "BLRWBL"}, {235, kReport, "BLRWBL"},
+              {1, kReport, "Report"}, {1, text, "UNKNOW"},      {1, QByteArray(), "UNKNOW"}};
   for (const auto& row : rows) {
     const auto doc = read(lumbrel_test::MakeEnvelope(Card{.kind = row.kind}, QStringLiteral("a.bin"), row.data));
     EXPECT_EQ(doc->GetDocKind(), QLatin1String(row.expected)) << row.kind << " " << row.data.constData();
@@ -157,7 +158,8 @@ TEST_F(Reader, WhatIsNoEnvelopeRaisesThePartText) {
 }
 
 TEST_F(Reader, WithoutTheLibraryDataAndSignaturesStayEmpty) {
-  const QByteArray envelope = lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport));
+  const QByteArray envelope =
+      lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport));
   FreeAdapterLibrary();
   auto doc = read(envelope);
   EXPECT_TRUE(doc->Data.isEmpty());

@@ -50,11 +50,13 @@ TEST(PatchReportFile, ReplacesThePairInLongRuns) {
     QByteArray before, after;
   } rows[] = {
       {"twice in one run", "head" + kOld + "mid" + kOld + tail, "head" + kNew + "mid" + kNew + tail},
-      {"in two runs", "ab" + kOld + QByteArray(1, '\0') + "cd" + kOld + tail, "ab" + kNew + QByteArray(1, '\0') + "cd" + kNew + tail},
+      {"in two runs", "ab" + kOld + QByteArray(1, '\0') + "cd" + kOld + tail,
+       "ab" + kNew + QByteArray(1, '\0') + "cd" + kNew + tail},
       {"without the pattern", "just a report" + QByteArray(1, '\0') + tail, "just a report" + QByteArray(1, '\0') + tail},
       {"cut by a zero", "ab" + kOld.left(4) + QByteArray(1, '\0') + kOld.mid(4) + tail,
        "ab" + kOld.left(4) + QByteArray(1, '\0') + kOld.mid(4) + tail},
-      {"in the last ten bytes", QByteArray(20, 'a') + QByteArray(1, '\0') + kOld + "x", QByteArray(20, 'a') + QByteArray(1, '\0') + kOld + "x"},
+      {"in the last ten bytes", QByteArray(20, 'a') + QByteArray(1, '\0') + kOld + "x",
+       QByteArray(20, 'a') + QByteArray(1, '\0') + kOld + "x"},
       {"a run of the pattern alone", QByteArray(1, '\0') + kOld + QByteArray(1, '\0') + tail,
        QByteArray(1, '\0') + kNew + QByteArray(1, '\0') + tail},
       {"empty file", QByteArray(), QByteArray()},
@@ -82,7 +84,8 @@ TEST(BuildTXData, RegisterAndDirectory) {
   const QByteArray text = head + "<TEXT>" + cp(u"строка 1\r\nстрока 2\r\nитого 3") + "</TEXT>" + rest;
   const QByteArray lines = cp(u"строка 1</Lines></TR><TR><Lines>строка 2</Lines></TR><TR><Lines>итого 3");
   const QByteArray expected =
-      head + "<TXData><Addressee>" + cp(u"ГУ «Школа № 5»") + "</Addressee><EDocFile FileName=\"SPFR\">1==</EDocFile><Shs><Sh><Lines>" +
+      head + "<TXData><Addressee>" + cp(u"ГУ «Школа № 5»") +
+      "</Addressee><EDocFile FileName=\"SPFR\">1==</EDocFile><Shs><Sh><Lines>" +
       cp(u"РЕЕСТР </Lines></Sh><Sh><Lines>финансирования выплат пенсий и пособий за счет средств ФСЗН</Lines></Sh><Sh><Lines>"
          u"№ 15 от  01.02.2026</Lines></Sh><Sh><Lines>Фонд</Lines></Sh></Shs><Txs><TR><Lines>") +
       lines + "</Lines></TR></Txs></TXData>" + rest;
@@ -90,8 +93,8 @@ TEST(BuildTXData, RegisterAndDirectory) {
                         QStringLiteral("01.02.2026"), QStringLiteral("Фонд")),
             expected);
 
-  const QByteArray directory = BuildTXData(head + "<TEXT>a</TEXT>" + rest, QString(), QStringLiteral("SPFS77.txt"), QString(),
-                                           QString(), QString());
+  const QByteArray directory =
+      BuildTXData(head + "<TEXT>a</TEXT>" + rest, QString(), QStringLiteral("SPFS77.txt"), QString(), QString(), QString());
   EXPECT_TRUE(directory.contains("<EDocFile FileName=\"SPFS\">1==</EDocFile><Shs><Sh><Lines>" +
                                  cp(u"СПРАВОЧНИК получателей средств ФСЗН</Lines></Sh><Sh><Lines>№  от  </Lines>")));
   EXPECT_TRUE(directory.contains("<Txs><TS><Lines>a</Lines></TS></Txs></TXData>"));
@@ -104,8 +107,9 @@ TEST(BuildTXData, NotesAndText) {
     return BuildTXData(text, addressee, QStringLiteral("SPFR1"), QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("s"));
   };
   const QByteArray withNote = build(head + "\r\n<Note>first#second#</Note>\r\n</DocBody></EDocument>");
-  EXPECT_TRUE(withNote.endsWith("</TXData>\r\n<Notes><Note><Lines>first</Lines></Note><Note><Lines>second</Lines></Note><Note>"
-                                "<Lines></Lines></Note></Notes>\r\n</DocBody></EDocument>"))
+  EXPECT_TRUE(
+      withNote.endsWith("</TXData>\r\n<Notes><Note><Lines>first</Lines></Note><Note><Lines>second</Lines></Note><Note>"
+                        "<Lines></Lines></Note></Notes>\r\n</DocBody></EDocument>"))
       << withNote.toStdString();
   EXPECT_TRUE(build(head + "\r\n<Note/>\r\n</DocBody></EDocument>").endsWith("</TXData>\r\n<Note/>\r\n</DocBody></EDocument>"));
   EXPECT_TRUE(build(head + "<Note></Note></DocBody>").endsWith("</TXData><Note></Note></DocBody>"));

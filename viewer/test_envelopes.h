@@ -50,8 +50,8 @@ inline QByteArray AddTag(const QByteArray& doc, const QByteArray& tag) {
   const Vossel& lib = AdapterLibrary();
   char* buf = nullptr;
   std::int32_t len = 0;
-  const auto status =
-      lib.entries().AddTagToXMLEDoc(doc.constData(), std::int32_t(doc.size()), tag.constData(), std::int32_t(tag.size()), &buf, &len);
+  const auto status = lib.entries().AddTagToXMLEDoc(doc.constData(), std::int32_t(doc.size()), tag.constData(),
+                                                    std::int32_t(tag.size()), &buf, &len);
   QByteArray result = status == 0 && buf ? QByteArray(buf, len) : QByteArray();
   if (buf && lib.entries().CSFreeBuffer)
     lib.entries().CSFreeBuffer(buf);

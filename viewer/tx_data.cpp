@@ -32,7 +32,8 @@ QByteArray BuildTXData(const QByteArray& text, const QString& addresseeName, con
   } else {
     x += win1251::fromUnicode(u"СПРАВОЧНИК получателей средств ФСЗН</Lines></Sh><Sh><Lines>");
   }
-  x += win1251::fromUnicode(u"№ ") + escaped(number) + win1251::fromUnicode(u" от  ") + escaped(date) + "</Lines></Sh><Sh><Lines>";
+  x +=
+      win1251::fromUnicode(u"№ ") + escaped(number) + win1251::fromUnicode(u" от  ") + escaped(date) + "</Lines></Sh><Sh><Lines>";
   x += escaped(sourceName) + "</Lines></Sh></Shs><Txs><T" + k + "><Lines>";
   x += QByteArrayView(text).sliced(open + kOpen.size(), close - open - kOpen.size());
   x.replace("\r\n", "</Lines></T" + k + "><T" + k + "><Lines>");

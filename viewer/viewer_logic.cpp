@@ -103,8 +103,8 @@ QByteArray ReadFileText(const QString& path) {
 QString ViewerLogic::StyleSheetPath(const QString& kind) const {
   const IniFile ini(settingsFile());
   const QString section = QStringLiteral("XSLFile");
-  QString path = ini.ValueExists(section, kind) ? ini.ReadString(section, kind, QString())
-                                                : QStringLiteral("XSL/%1.xslt").arg(kind);
+  QString path =
+      ini.ValueExists(section, kind) ? ini.ReadString(section, kind, QString()) : QStringLiteral("XSL/%1.xslt").arg(kind);
   path.replace(u'\\', u'/');
   if (path.isEmpty()) return {};
   return QDir::cleanPath(QDir::isRelativePath(path) ? ProgramFolder() + u'/' + path : path);
@@ -158,7 +158,8 @@ DocumentRoute ViewerLogic::ShowDocument(const QString& parameter) {
 
   route.xml = document_.GetPrintXml();
   const QString work = GetWorkFolder();
-  if (QFile::exists(work + QStringLiteral("SAVE_XML.999"))) WriteFileAtomically(work + QStringLiteral("eXML_ansi.XML"), route.xml);
+  if (QFile::exists(work + QStringLiteral("SAVE_XML.999")))
+    WriteFileAtomically(work + QStringLiteral("eXML_ansi.XML"), route.xml);
   if (name.startsWith(QLatin1String("SPFS")) || name.startsWith(QLatin1String("SPFR"))) {
     const TEDocInfo& card = document_.Card;
     route.xml = BuildTXData(route.xml, card.Addressee.OrgInfo.OrgName().trimmed(), name, card.DocNum(), card.DocDate(),

@@ -22,12 +22,15 @@ using lumbrel::TEDocument;
 QByteArray waybill(const QByteArray& amount = "1234.50", const QByteArray& note = "обычная") {
   QByteArray items;
   for (int i = 1; i <= 3; ++i)
-    items += "    <LineItem>\n      <LineItemName>Товар №" + QByteArray::number(i) + "</LineItemName>\n      <Quantity>2</Quantity>\n"
+    items += "    <LineItem>\n      <LineItemName>Товар №" + QByteArray::number(i) +
+             "</LineItemName>\n      <Quantity>2</Quantity>\n"
              "    </LineItem>\n";
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BLRWBL version=\"0.1\">\n  <MessageHeader>\n    <MessageID>77</MessageID>\n"
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BLRWBL version=\"0.1\">\n  <MessageHeader>\n    "
+         "<MessageID>77</MessageID>\n"
          "  </MessageHeader>\n  <DeliveryNote>\n    <Shipper>\n      <Name>ООО «Ромашка»</Name>\n    </Shipper>\n"
-         "    <Empty/>\n    <Note>" + note + "</Note>\n" + items +
-         "    <TotalAmountCharges>12.30</TotalAmountCharges>\n    <TotalAmount>" + amount + "</TotalAmount>\n"
+         "    <Empty/>\n    <Note>" +
+         note + "</Note>\n" + items + "    <TotalAmountCharges>12.30</TotalAmountCharges>\n    <TotalAmount>" + amount +
+         "</TotalAmount>\n"
          "    <TotalGrossWeight>2.5</TotalGrossWeight>\n    <TotalDespatchUnitQuantity>3</TotalDespatchUnitQuantity>\n"
          "  </DeliveryNote>\n  <Signature>\n    <SignatureValue>SIGNED-WAYBILL</SignatureValue>\n  </Signature>\n</BLRWBL>\n";
 }
@@ -51,8 +54,8 @@ class Waybill : public ::testing::Test {
     QString written;
     MakeEDIContainer(dir.file(QStringLiteral("ttn.xml")), dir.file(QStringLiteral("answer.xml")), QString(), written);
     EXPECT_FALSE(written.isEmpty());
-    const QByteArray envelope =
-        lumbrel_test::MakeEnvelope(lumbrel_test::Card{.kind = 235}, QStringLiteral("_ttn.xml"), dir.read(QStringLiteral("_ttn.xml")));
+    const QByteArray envelope = lumbrel_test::MakeEnvelope(lumbrel_test::Card{.kind = 235}, QStringLiteral("_ttn.xml"),
+                                                           dir.read(QStringLiteral("_ttn.xml")));
     auto doc = std::make_unique<TEDocument>();
     doc->LoadFromBytes(lumbrel_test::WithTwoSignatures(envelope));
     return doc;
@@ -75,7 +78,8 @@ TEST_F(Waybill, OneBodyInWindows1251WithTotalsInWords) {
   EXPECT_TRUE(xml.contains(cp(u"<Name>ЗАО «Получатель»</Name>")));
   // The answer follows the waybill after the first of the two joining characters.
   EXPECT_TRUE(xml.contains("</BLRWBL>\n<BLRWBR version=\"0.1\">"));
-  EXPECT_TRUE(xml.contains("</TotalAmountCharges>\n    <TotalAmountSum>" + cp(u"Одна тысяча двести тридцать четыре  руб. 50 коп.") +
+  EXPECT_TRUE(xml.contains("</TotalAmountCharges>\n    <TotalAmountSum>" +
+                           cp(u"Одна тысяча двести тридцать четыре  руб. 50 коп.") +
                            "\n    </TotalAmountSum>\n    <TotalAmount>1234.50</TotalAmount>"));
 
   const auto print = XmlDocument::parse(xml);
@@ -131,8 +135,9 @@ TEST_F(Waybill, PartsJoinedByLineFeedAndCarriageReturn) {
   const QByteArray head = "<?xml version=\"1.0\"?><EDocument><DocBody>";
   const QByteArray tail = "</DocBody><SignInfo/></EDocument>";
   const auto container = [&](bool withAct) {
-    QByteArray edi = "<EDI><FileName1>a</FileName1><Data1>" + packed("<?xml version=\"1.0\"?>\n" + part1 + "\n<Signature>x</Signature>").toLatin1() +
-                     "</Data1><Data2>" + packed("<Signature><Signature>y</Signature></Signature>" + part2).toLatin1() + "</Data2>";
+    QByteArray edi = "<EDI><FileName1>a</FileName1><Data1>" +
+                     packed("<?xml version=\"1.0\"?>\n" + part1 + "\n<Signature>x</Signature>").toLatin1() + "</Data1><Data2>" +
+                     packed("<Signature><Signature>y</Signature></Signature>" + part2).toLatin1() + "</Data2>";
     if (withAct) edi += "<DataAct>" + packed("lead " + act + " trail").toLatin1() + "</DataAct>";
     return head + "\r\n    " + edi + "</EDI>\r\n  " + tail;
   };
@@ -151,7 +156,8 @@ TEST_F(Waybill, PartsJoinedByLineFeedAndCarriageReturn) {
 TEST_F(Waybill, AScanWithoutItsFinalTagEndsAtTheEndOfTheText) {
   const QByteArray text = "<EDocument><DocBody><BLRWBL>" + QByteArray(600, ' ') + "<A>Тест</A><TotalAmount>5";
   const QByteArray result = lumbrel::PrepareWaybillXml(text);
-  EXPECT_EQ(result, "<EDocument><DocBody><BLRWBL>" + QByteArray(600, ' ') + cp(u"<A>Тест</A><TotalAmountSum>Пять  руб. 00 коп.</TotalAmountSum><TotalAmount>5"));
+  EXPECT_EQ(result, "<EDocument><DocBody><BLRWBL>" + QByteArray(600, ' ') +
+                        cp(u"<A>Тест</A><TotalAmountSum>Пять  руб. 00 коп.</TotalAmountSum><TotalAmount>5"));
 }
 
 }  // namespace
