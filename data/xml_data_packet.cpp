@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <array>
 
 #include "common/codec.h"
 #include "common/format.h"
@@ -27,7 +28,17 @@ namespace {
 // The characters the engine escapes in attribute values.
 void putValue(QByteArray& out, QStringView text) {
   const QByteArray bytes = win1251::fromUnicode(text);
-  for (char c : bytes) {
+  static const std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> t{};
+    for (char c : QByteArrayView("&<>\"'\r\n\t\\")) t[uchar(c)] = true;
+    return t;
+  }();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (!kSpecial[uchar(c)]) continue;
+    out.append(bytes.constData() + from, i - from);
+    from = i + 1;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -37,10 +48,10 @@ void putValue(QByteArray& out, QStringView text) {
       case '\r': out += "&#013;"; break;
       case '\n': out += "&#010;"; break;
       case '\t': out += "&#009;"; break;
-      case '\\': out += "&#092;"; break;
-      default: out += c;
+      default: out += "&#092;"; break;
     }
   }
+  out.append(bytes.constData() + from, bytes.size() - from);
 }
 
 QByteArray xmlTypeOf(const ColumnCode& code, const PacketColumn& column) {
@@ -98,19 +109,35 @@ QString unitsText(qint64 units) {
   return negative ? u'-' + text : text;
 }
 
-QString timeText(const QTime& t) {
-  return QStringLiteral("%1:%2:%3%4")
-      .arg(t.hour(), 2, 10, QChar(u'0'))
-      .arg(t.minute(), 2, 10, QChar(u'0'))
-      .arg(t.second(), 2, 10, QChar(u'0'))
-      .arg(t.msec(), 3, 10, QChar(u'0'));
+void appendDigits(QString& out, int value, int width) {
+  char16_t d[12];
+  for (int i = width - 1; i >= 0; --i, value /= 10) d[i] = char16_t(u'0' + value % 10);
+  out.append(QStringView(d, width));
 }
 
+// "HH:MM:SSmmm"
+QString timeText(const QTime& t) {
+  QString out;
+  out.reserve(11);
+  appendDigits(out, t.hour(), 2);
+  out += u':';
+  appendDigits(out, t.minute(), 2);
+  out += u':';
+  appendDigits(out, t.second(), 2);
+  appendDigits(out, t.msec(), 3);
+  return out;
+}
+
+// "YYYYMMDD"
 QString dateText(const QDate& d) {
-  return QStringLiteral("%1%2%3")
-      .arg(d.year(), 4, 10, QChar(u'0'))
-      .arg(d.month(), 2, 10, QChar(u'0'))
-      .arg(d.day(), 2, 10, QChar(u'0'));
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);
+  QString out;
+  out.reserve(8);
+  appendDigits(out, qBound(0, year, 9999), 4);
+  appendDigits(out, month, 2);
+  appendDigits(out, day, 2);
+  return out;
 }
 
 }  // namespace

@@ -15,12 +15,6 @@ EDbfError::EDbfError(const QString& fileName, const QString& what)
 
 namespace {
 
-bool isBlank(QByteArrayView b) {
-  for (char c : b)
-    if (c != ' ' && c != '\0') return false;
-  return true;
-}
-
 // A number as dBase writes it: blanks, an optional sign, digits and an optional point.
 bool isNumberText(QByteArrayView b) {
   qsizetype i = 0, digits = 0;
@@ -114,8 +108,14 @@ QVariant DbfTable::value(const DbfField& field, const char* at) const {
       return QString::fromLatin1(text);
     }
     case 'D': {
-      if (isBlank(raw)) return {};
-      const QDate date = QDate::fromString(QString::fromLatin1(raw), QStringLiteral("yyyyMMdd"));
+      // "YYYYMMDD"; anything else (blanks included) is no date.
+      if (raw.size() != 8) return {};
+      int n[8];
+      for (int i = 0; i < 8; ++i) {
+        if (raw[i] < '0' || raw[i] > '9') return {};
+        n[i] = raw[i] - '0';
+      }
+      const QDate date(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
       return date.isValid() ? QVariant(date) : QVariant();
     }
     case 'L': {

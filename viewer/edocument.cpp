@@ -127,20 +127,21 @@ bool appendConverted(QByteArray& out, QByteArrayView piece) {
 
 struct Total {
   QByteArrayView name;
+  QByteArrayView tag;  // the opening tag with its closing ">"
   QString (*words)(double);
 };
 
-const std::array<Total, 4> kTotals = {{{"TotalAmountCharges", RoublesInWords},
-                                       {"TotalAmount", RoublesInWords},
-                                       {"TotalGrossWeight", WeightInWords},
-                                       {"TotalDespatchUnitQuantity", QuantityInWords}}};
+const std::array<Total, 4> kTotals = {{{"TotalAmountCharges", "<TotalAmountCharges>", RoublesInWords},
+                                       {"TotalAmount", "<TotalAmount>", RoublesInWords},
+                                       {"TotalGrossWeight", "<TotalGrossWeight>", WeightInWords},
+                                       {"TotalDespatchUnitQuantity", "<TotalDespatchUnitQuantity>", QuantityInWords}}};
 
 // The element of a total's name plus "Sum" with its value in words, before the total.
 void appendTotalInWords(QByteArray& out, const QByteArray& text, qsizetype pieceStart, qsizetype pieceEnd) {
   const QByteArrayView piece = QByteArrayView(text).sliced(pieceStart, pieceEnd - pieceStart);
+  if (!piece.contains("<Total")) return;
   for (const Total& total : kTotals) {
-    const QByteArray tag = '<' + total.name.toByteArray() + '>';
-    if (!piece.contains(tag)) continue;
+    if (!piece.contains(total.tag)) continue;
     QByteArrayView value = QByteArrayView(text).sliced(pieceEnd, std::min<qsizetype>(20, text.size() - pieceEnd));
     const qsizetype lt = value.indexOf('<');
     if (lt >= 0) value.truncate(lt);

@@ -54,7 +54,7 @@ TEST_F(Reader, UsualFormWithAdditionalPartsAndSignatures) {
   QByteArray envelope = lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("отчет.xml"), kReport);
   envelope = lumbrel_test::AddTag(envelope, win1251::fromUnicode(u"<First>первая</First>"));
   envelope = lumbrel_test::AddTag(envelope, "<Second>2</Second>");
-  auto doc = read(lumbrel_test::WithTwoSignatures(envelope));
+  auto doc = read(lumbrel_test::WithTwoSignatures(envelope, testsupport::SourceDir()));
   EXPECT_EQ(doc->Data, kReport);
   EXPECT_EQ(doc->DataFileName, QStringLiteral("отчет.xml"));
   EXPECT_TRUE(doc->AddPart1.startsWith("<First>")) << doc->AddPart1.constData();
@@ -99,7 +99,7 @@ QByteArray packedEnvelope(const QByteArray& data) {
 
 TEST_F(Reader, PackedFormGivesItsDataAndNoName) {
   const QByteArray data = win1251::fromUnicode(u"строки отчета\r\n").repeated(40);
-  const auto doc = read(lumbrel_test::WithTwoSignatures(packedEnvelope(data)));
+  const auto doc = read(lumbrel_test::WithTwoSignatures(packedEnvelope(data), testsupport::SourceDir()));
   EXPECT_EQ(doc->Data, data);
   EXPECT_TRUE(doc->DataFileName.isEmpty());
   EXPECT_TRUE(doc->AddPart1.isEmpty());
@@ -158,8 +158,8 @@ TEST_F(Reader, WhatIsNoEnvelopeRaisesThePartText) {
 }
 
 TEST_F(Reader, WithoutTheLibraryDataAndSignaturesStayEmpty) {
-  const QByteArray envelope =
-      lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport));
+  const QByteArray envelope = lumbrel_test::WithTwoSignatures(
+      lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport), testsupport::SourceDir());
   FreeAdapterLibrary();
   auto doc = read(envelope);
   EXPECT_TRUE(doc->Data.isEmpty());

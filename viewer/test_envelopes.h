@@ -11,7 +11,6 @@
 #include "common/codec.h"
 #include "common/edoc_card.h"
 #include "common/vossel.h"
-#include "tools/testsupport/testsupport.h"
 
 namespace lumbrel_test {
 
@@ -60,9 +59,9 @@ inline QByteArray AddTag(const QByteArray& doc, const QByteArray& tag) {
   return result;
 }
 
-// The two signatures of the signed fixture appended to the envelope's signatures.
-inline QByteArray WithTwoSignatures(QByteArray doc) {
-  QFile f(testsupport::SourceDir() + QStringLiteral("/common/testdata/two_signatures.xml"));
+// The two signatures of the signed fixture in the source tree appended to the envelope's.
+inline QByteArray WithTwoSignatures(QByteArray doc, const QString& sourceDir) {
+  QFile f(sourceDir + QStringLiteral("/common/testdata/two_signatures.xml"));
   if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray signedEnvelope = f.readAll();
   const qsizetype start = signedEnvelope.indexOf("<Signatures>");

@@ -45,7 +45,8 @@ class Viewer : public ::testing::Test {
     const QString path = folder() + u'/' + name;
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(card, attachment.isEmpty() ? name : attachment, data)));
+    f.write(lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(card, attachment.isEmpty() ? name : attachment, data),
+                                            testsupport::SourceDir()));
     return path;
   }
 

@@ -57,7 +57,7 @@ class Waybill : public ::testing::Test {
     const QByteArray envelope = lumbrel_test::MakeEnvelope(lumbrel_test::Card{.kind = 235}, QStringLiteral("_ttn.xml"),
                                                            dir.read(QStringLiteral("_ttn.xml")));
     auto doc = std::make_unique<TEDocument>();
-    doc->LoadFromBytes(lumbrel_test::WithTwoSignatures(envelope));
+    doc->LoadFromBytes(lumbrel_test::WithTwoSignatures(envelope, testsupport::SourceDir()));
     return doc;
   }
 
