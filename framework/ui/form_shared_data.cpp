@@ -164,9 +164,11 @@ TfrmSharedData::TfrmSharedData(QWidget* owner) : TOrvaneForm(owner) {
 }
 
 TfrmSharedData::~TfrmSharedData() {
-  // The grid goes before the data source it is bound to.
+  // What is bound to the data source goes before it: the grid and the dataset actions.
   gridList_.reset();
   delete dbgMain;
+  for (TDataSetAction* a : findChildren<TDataSetAction*>(Qt::FindDirectChildrenOnly)) delete a;
+  TOrvaneForm::Free(filterForm_);
 }
 
 QAction* TfrmSharedData::newAction(const QString& name, const QString& caption, const QString& hint, int image) {

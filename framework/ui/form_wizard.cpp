@@ -523,6 +523,8 @@ void TfrmWizard::GoToPage(QWidget* target) {
   const QString next = hasNext ? QStringLiteral("&Далее >") : QStringLiteral("&Готово");
   if (acNext->text() != next) acNext->setText(next);
   PageChanged(old, current);
+  // The buttons show the new page at once, not only when the window is next idle.
+  UpdateActions();
 }
 
 int TfrmWizard::AddStep(QWidget* prev, QWidget* page, QWidget* next, const QString& caption, const QString& info) {

@@ -16,9 +16,9 @@
 //       AddStep(nullptr, tsBigInfoPage, nullptr, "", "");
 //       GoToPage(tsBigPage1);
 //     }
-//     void PageChanging(QWidget* current, QWidget*& next) override {
-//       TfrmWizard::PageChanging(current, next);
-//       if (next == tsSmallProgress) { RunProgress([this](QObject*) { ClearData(); }); next = tsBigInfoPage; }
+//     void PageChanged(QWidget* old, QWidget* now) override {
+//       TfrmWizard::PageChanged(old, now);
+//       if (now == tsSmallProgress && RunProgress([this](QObject*) { ClearData(); })) GoToPage(tsBigInfoPage);
 //     }
 //   };
 #include <QDateTime>
