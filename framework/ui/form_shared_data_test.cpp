@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -445,7 +446,8 @@ TEST_F(BrowseWindowTest, FormStorageKeepsTheTotalsAndRowNumbersOnceADescendantAc
     w->show();
     w->acNumRecord->setChecked(true);
     w->acTotal->setChecked(false);
-    w->close();
+    QTest::keyClick(w.get(), Qt::Key_Escape);  // closes as the close button does
+    EXPECT_FALSE(w->isVisible());
     const IniFile ini(FormsIniPath);
     EXPECT_EQ(ini.ReadString("TfrmSharedData", "acTotal.Checked", "?"), "0");
     EXPECT_EQ(ini.ReadString("TfrmSharedData", "acNumRecord.Checked", "?"), "1");

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "common/abort.h"
@@ -59,9 +60,23 @@ void TOrvaneForm::done(int result) {
   QDialog::done(result);
 }
 
+void TOrvaneForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void TOrvaneForm::OnExecute(QAction* action, std::function<void()> handler) {
   connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
-    handler();
+    // Nothing may leave a handler into the event loop: errors go to the user.
+    try {
+      handler();
+    } catch (const std::exception& e) {
+      HandleFormException(this, e);
+    }
     UpdateActions();
   });
 }

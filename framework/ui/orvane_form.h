@@ -7,6 +7,8 @@
 //   auto w = CreateForm<TfrmProviders>();   // constructs, then runs FormCreate
 //   w->exec();                              // FormShow when shown, FormClose when closed
 //                                           // FormDestroy when w lets go of the window
+// Descendants declare Q_OBJECT, so that their class name (the window's name, its settings
+// sections) is their own.
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -42,8 +44,12 @@ class TOrvaneForm : public QDialog {
 
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  // Escape closes the window as its close button does, so that what is kept on closing (the
+  // placement, stored values) is kept then too.
+  void keyPressEvent(QKeyEvent* event) override;
 
-  // Connects the action's handler so that the actions are updated after it ran.
+  // Connects the action's handler so that the actions are updated after it ran; an error it
+  // raises is reported (HandleFormException).
   void OnExecute(QAction* action, std::function<void()> handler);
 
  private:
