@@ -81,7 +81,8 @@ TfrmWizardConfig::TfrmWizardConfig(QWidget* owner) : TfrmWizard(owner) {
   auto* slash = new QLabel(QStringLiteral("/"), gbServer);
   edPort = new QLineEdit(gbServer);
   edPort->setObjectName(QStringLiteral("edPort"));
-  edPort->setMaxLength(4);
+  // Ports run to 65535, so five characters; the program's own 3050 fits in four.
+  edPort->setMaxLength(5);
   edPort->setFixedWidth(52);
   edPort->installEventFilter(this);
   auto* grid = new QGridLayout(gbServer);
