@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/cs_update_work.h"
 #include "core/dm.h"
@@ -177,8 +178,12 @@ void TfrmUpdateLog::acDelUpdate() { acDel->setEnabled(TUpdateLogLogic::CanDelete
 void TfrmUpdateLog::acDelExecute() {
   if (!TUpdateLogLogic::CanDelete(tbcMain->currentIndex()) || !DM) return;
   if (!ibqVarietyFiles.Active() || ibqVarietyFiles.IsEmpty()) return;
+  const int recNo = ibqVarietyFiles.RecNo();
   TUpdateLogLogic::DeleteVarietyFile(DM->IBTransactWrite, ibqVarietyFiles.FieldByName(QStringLiteral("ID")).AsInteger());
   TDM::RefreshDataSetAt(&ibqVarietyFiles, QStringLiteral("ID"));
+  // The deleted row is gone: the one that took its place becomes the current row.
+  if (ibqVarietyFiles.Active() && !ibqVarietyFiles.IsEmpty())
+    ibqVarietyFiles.SetRecNo(std::min(recNo, ibqVarietyFiles.RecordCount()));
 }
 
 void TfrmUpdateLog::acUpdCSUpdate() {
