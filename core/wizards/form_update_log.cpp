@@ -1,12 +1,14 @@
 #include "core/wizards/form_update_log.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/app_settings.h"
 #include "core/cs_update_work.h"
 #include "core/dm.h"
 #include "core/form_services.h"
@@ -119,6 +121,18 @@ void TfrmUpdateLog::prepareFields(data::DataSet& ds) {
   else applyLook(ds, kVarietyFields);
 }
 
+void TfrmUpdateLog::defaultColumns(data::Query& query) {
+  // Titles of their own, so that a kept layout keeps them; the operation after the ID.
+  dbgMain->Columns.BeginUpdate();
+  dbgMain->Columns.Clear();
+  dbgMain->Columns.RebuildColumns();
+  for (const auto& c : dbgMain->Columns)
+    if (const data::Field* f = query.FindField(c->FieldName())) c->Title.Caption = f->DisplayLabel();
+  int from = -1;
+  if (&query == &ibqVarietyFiles && TDMMnuGrdEh::FindColumn(dbgMain, QStringLiteral("OPERNAME"), &from)) dbgMain->Columns.Move(from, 1);
+  dbgMain->Columns.EndUpdate();
+}
+
 void TfrmUpdateLog::saveLayout(data::Query* query) {
   if (!query || !DMMnuGrdEh || !query->Active() || GetMainDataSet() != query) return;
   try {
@@ -146,16 +160,12 @@ void TfrmUpdateLog::tbcMainChange() {
       query->Open();
       query->FetchAll();
     }
-    // The columns of this tab's query, the operation after the ID on the crypto tab.
-    dbgMain->Columns.Clear();
-    if (query == &ibqVarietyFiles) {
-      int from = -1;
-      if (TDMMnuGrdEh::FindColumn(dbgMain, QStringLiteral("OPERNAME"), &from)) dbgMain->Columns.Move(from, 1);
-    }
-    if (DMMnuGrdEh) {
-      DMMnuGrdEh->LoadColumns(layoutKey(*query), dbgMain);
-      DMMnuGrdEh->LoadGridOptions(this, dbgMain, query->Name, FS);
-    }
+    // The columns the user kept for this tab's query, else its own.
+    const bool kept = QFileInfo::exists(ColumnsIniPath) &&
+                      IniFile(ColumnsIniPath).SectionExists(layoutKey(*query) + u'_' + dbgMain->objectName());
+    if (DMMnuGrdEh && kept) DMMnuGrdEh->LoadColumns(layoutKey(*query), dbgMain);
+    else defaultColumns(*query);
+    if (DMMnuGrdEh) DMMnuGrdEh->LoadGridOptions(this, dbgMain, query->Name, FS);
   } catch (const std::exception& e) {
     HandleFormException(this, e);
   }

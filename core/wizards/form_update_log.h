@@ -46,6 +46,7 @@ class TfrmUpdateLog : public TfrmSharedData {
  private:
   QString layoutKey(const data::Query& query) const;
   void saveLayout(data::Query* query);
+  void defaultColumns(data::Query& query);
   void prepareFields(data::DataSet& dataSet);
   data::Query* shown_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "common/process_fake.h"
 #include "core/cs_update_work.h"
 #include "core/fileutils.h"
+#include "core/ini_file.h"
 #include "core/wizards/button_edit.h"
 #include "core/wizards/form_wizard_cs_update.h"
 #include "core/wizards/wizards_test_helpers.h"
@@ -125,6 +126,24 @@ TEST_F(UpdateLogTest, TheThreeTabsListTheirHistoryAndOnlyTheThirdDeletes) {
   EXPECT_EQ(w->ibqVarietyFiles.RecNo(), row);
   EXPECT_EQ(dmtest::Count(program.setting->dm->IBDB, QStringLiteral("select count(*) from VARIETYFILES where FILENAME = 'c.txt'")), 0);
   EXPECT_TRUE(boxes.asked().isEmpty());
+}
+
+TEST_F(UpdateLogTest, EachTabKeepsItsOwnColumns) {
+  IniFile(ColumnsIniPath).WriteString(QStringLiteral("init"), QStringLiteral("x"), QStringLiteral("1"));
+  {
+    auto w = open();
+    w->tbcMain->setCurrentIndex(2);
+    int position = -1;
+    TColumnEh* date = TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("DATELOAD"), &position);
+    ASSERT_TRUE(date);
+    date->SetVisible(false);
+    w->tbcMain->setCurrentIndex(0);
+    EXPECT_EQ(titles(*w).size(), 4) << "the packets keep their own columns";
+  }
+  EXPECT_TRUE(IniFile(ColumnsIniPath).SectionExists(QStringLiteral("frmUpdateLog_ibqVarietyFiles_dbgMain")));
+  auto w = open();
+  w->tbcMain->setCurrentIndex(2);
+  EXPECT_EQ(titles(*w), (QStringList{QStringLiteral("ID"), QStringLiteral("Операция"), QStringLiteral("Файл")}));
 }
 
 TEST_F(UpdateLogTest, WithoutTheCryptoServiceTheUpdateSaysSo) {
