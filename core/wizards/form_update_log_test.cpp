@@ -1,12 +1,10 @@
 #include "core/wizards/form_update_log.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -32,24 +30,11 @@ class UpdateLogTest : public ::testing::Test {
   void SetUp() override {
     DMMnuGrdEh = &gridMenu;
     db::Database& d = program.setting->dm->IBDB;
-    for (const char* name : {"a.crl", "b.CER", "c.txt", "../x.crl", "e.cer"}) addFile(d, name, QByteArray("content of ") + name);
+    for (const char* name : {"a.crl", "b.CER", "c.txt", "../x.crl", "e.cer"})
+      updtest::AddVarietyFile(d, QString::fromUtf8(name), QByteArray("content of ") + name);
     dmtest::Exec(d, QStringLiteral("insert into ARCHIVEPACKETS (NUMBER, FILENAME, VERS_EXE) values (7, 'setup', '1.0.0.7')"));
   }
   void TearDown() override { DMMnuGrdEh = nullptr; }
-  static void addFile(db::Database& d, const char* name, const QByteArray& plain) {
-    QBuffer in, out;
-    in.setData(plain);
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    ZCompressStream(in, out);
-    db::Transaction t(d);
-    db::Statement s(t, QStringLiteral("insert into VARIETYFILES (FILENAME, FILESIZE, FILEDATA) values (:F, :S, :D)"));
-    s.param("F").setString(QString::fromUtf8(name));
-    s.param("S").setInt(int(plain.size()));
-    s.param("D").setBytes(out.data());
-    s.execute();
-    t.commit();
-  }
   // The grid as a user sees it: the titles and the rows' texts.
   static QStringList titles(const TfrmUpdateLog& w) {
     QAbstractItemModel* m = w.dbgMain->view()->model();
@@ -165,12 +150,8 @@ TEST_F(UpdateLogTest, TheWizardHandsTheTickedFilesToTheRunningService) {
   const QString cer = TCSUpdateWork::CerFolderOf(serviceFolder());
   QDir().mkpath(crl);
   QDir().mkpath(cer);
-  const QString program = serviceFolder() + QStringLiteral("Tessarin");
-  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
-  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcess service;
-  service.start(program, {QStringLiteral("30")});
-  ASSERT_TRUE(service.waitForStarted());
+  updtest::CryptoServiceProcess service(serviceFolder());
+  ASSERT_TRUE(service.Running());
 
   auto w = open();
   w->tbcMain->setCurrentIndex(2);
@@ -201,8 +182,7 @@ TEST_F(UpdateLogTest, TheWizardHandsTheTickedFilesToTheRunningService) {
     wizard->btnNext->click();
   });
   w->acUpdCS->trigger();
-  service.kill();
-  service.waitForFinished();
+  service.Stop();
   EXPECT_EQ(modal.answered(), 1);
 
   EXPECT_EQ(fieldCrl, crl);

@@ -56,8 +56,4 @@ void TfrmWizardClearDB::DoWork(QObject*) {
   });
 }
 
-bool ShowClearDbWizard() {
-  auto wizard = CreateForm<TfrmWizardClearDB>();
-  wizard->exec();
-  return wizard->ModalResult() == TfrmWizard::mrOk;
-}
+bool ShowClearDbWizard() { return ExecuteWizard<TfrmWizardClearDB>(); }

@@ -165,8 +165,4 @@ void TfrmWizardConfig::SaveAndTest(QObject*) {
   });
 }
 
-bool ShowConfigWizard() {
-  auto wizard = CreateForm<TfrmWizardConfig>();
-  wizard->exec();
-  return wizard->ModalResult() == TfrmWizard::mrOk;
-}
+bool ShowConfigWizard() { return ExecuteWizard<TfrmWizardConfig>(); }

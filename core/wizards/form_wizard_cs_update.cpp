@@ -64,7 +64,7 @@ void TfrmWizardCSUpdate::FormCreate() {
   AddStep(tsSmallFilesList, tsBigInfoPage, nullptr, QStringLiteral("Завершение работы"), QStringLiteral("Операция завершена."));
   GoToPage(tsSmallPage1);
   acPrev->setVisible(false);
-  if (!DM) throw std::runtime_error("TfrmWizardCSUpdate needs the main data module");
+  if (!DM) throw std::runtime_error("Нет соединения с базой данных.");
   Work = std::make_unique<TCSUpdateWork>(DM->IBDB, DM->IBTransactRead);
 }
 
@@ -117,9 +117,8 @@ void TfrmWizardCSUpdate::CopyFiles(QObject*) {
 }
 
 bool ExecuteCSUpdate(const QString& folder) {
-  auto wizard = CreateForm<TfrmWizardCSUpdate>();
-  wizard->cbePathCRL->setText(TCSUpdateWork::CrlFolderOf(folder));
-  wizard->cbePathCER->setText(TCSUpdateWork::CerFolderOf(folder));
-  wizard->exec();
-  return wizard->ModalResult() == TfrmWizard::mrOk;
+  return ExecuteWizard<TfrmWizardCSUpdate>([&](TfrmWizardCSUpdate& wizard) {
+    wizard.cbePathCRL->setText(TCSUpdateWork::CrlFolderOf(folder));
+    wizard.cbePathCER->setText(TCSUpdateWork::CerFolderOf(folder));
+  });
 }

@@ -166,8 +166,4 @@ bool ExecuteDBService(int mode) {
   return ShowDBServiceWizard();
 }
 
-bool ShowDBServiceWizard() {
-  auto wizard = CreateForm<TfrmWizardDBService>();
-  wizard->exec();
-  return wizard->ModalResult() == TfrmWizard::mrOk;
-}
+bool ShowDBServiceWizard() { return ExecuteWizard<TfrmWizardDBService>(); }

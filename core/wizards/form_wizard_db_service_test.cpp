@@ -46,25 +46,9 @@ class DbServiceWizardTest : public ::testing::TestWithParam<DbMode> {
     setting().dm->IBDB.open();
     return path;
   }
-  std::unique_ptr<db::Database> attach() {
-    auto d = std::make_unique<db::Database>(DbConnectString);
-    d->setUser(DbUserName);
-    d->setPassword(DbPassword);
-    d->open();
-    return d;
-  }
-  void mark(const QString& text) {
-    auto d = attach();
-    dmtest::Exec(*d, QStringLiteral("insert into CALL_LOG (PROC_NAME, ARGS) values ('mark', '%1')").arg(text));
-  }
-  QStringList marks() {
-    auto d = attach();
-    db::Transaction t(*d);
-    db::Statement s(t, QStringLiteral("select ARGS from CALL_LOG where PROC_NAME = 'mark' order by ID"));
-    QStringList out;
-    for (s.open(); s.fetch();) out << s.field(0).asString();
-    return out;
-  }
+  std::unique_ptr<db::Database> attach() { return updtest::AttachConfigured(); }
+  void mark(const QString& text) { updtest::Mark(*attach(), text); }
+  QStringList marks() { return updtest::Marks(*attach()); }
 
   // What a run of the wizard showed: the file offered on the path page and the result page.
   struct Run {

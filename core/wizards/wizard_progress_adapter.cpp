@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "framework/ui/form_wizard.h"
 
 void TWizardProgressAdapter::SetComment(const QString& text) { wizard_.lblProgressComment->setText(text); }
 
