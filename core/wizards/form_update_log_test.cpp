@@ -100,6 +100,11 @@ TEST_F(UpdateLogTest, TheThreeTabsListTheirHistoryAndOnlyTheThirdDeletes) {
   EXPECT_TRUE(w->acDel->isEnabled());
   EXPECT_TRUE(w->acUpdCS->isEnabled());
   EXPECT_TRUE(w->pmDBGrid->actions().contains(w->acDel));
+  // The grid joins the shared grid menu with "Удалить..." on top.
+  w->dbgMainEnter();
+  EXPECT_EQ(w->dbgMain->PopupMenu(), gridMenu.PopMnuGrd);
+  ASSERT_EQ(gridMenu.MergedItems.size(), 2);
+  EXPECT_EQ(gridMenu.MergedItems[1]->text(), QStringLiteral("Удалить..."));
   wiztest::Screenshot(w.get(), QStringLiteral("update-log-crypto"));
 
   // "Удалить..." takes the current row away at once; the next row takes its place.
