@@ -163,8 +163,16 @@ RETURNS (TEXT VARCHAR(100)) AS
 BEGIN
   TEXT = '';
   IF (BIN_AND(MASKFS, 1) <> 0) THEN TEXT = 'Бюджет';
-  IF (BIN_AND(MASKFS, 2) <> 0) THEN TEXT = TEXT || IIF(TEXT = '', '', ', ') || 'ВБС ГО';
-  IF (BIN_AND(MASKFS, 4) <> 0) THEN TEXT = TEXT || IIF(TEXT = '', '', ', ') || 'ВБС БО';
+  IF (BIN_AND(MASKFS, 2) <> 0) THEN
+  BEGIN
+    IF (TEXT <> '') THEN TEXT = TEXT || ', ';
+    TEXT = TEXT || 'ВБС ГО';
+  END
+  IF (BIN_AND(MASKFS, 4) <> 0) THEN
+  BEGIN
+    IF (TEXT <> '') THEN TEXT = TEXT || ', ';
+    TEXT = TEXT || 'ВБС БО';
+  END
   SUSPEND;
 END^
 

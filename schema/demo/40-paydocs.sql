@@ -143,6 +143,9 @@ INSERT INTO TREASURYSACCOUNTS (TREASURYCODE, FINID, BUDGET, BANKCODEPAYER, ACCOU
 
 /* ------------------------------------------------------------ documents */
 
+/* The demo's first payment order gets the names that its new columns keep. */
+UPDATE PAYMENTDOC SET NAMEORG = 'ГУ "Демонстрационное учреждение"', NAMEBANKPROVIDER = 'ОАО "ДЕМОБАНК"' WHERE ID = 1001;
+
 /* Budget funds (mask 1): a tax payment imported from the accounting program, a payment to
    a natural person with two errors, a financing-source document executed by the treasury,
    and a ready off-system order. */
