@@ -125,11 +125,12 @@ INSERT INTO BOACCOUNTS (ID, BOID, BANKCODEORG, ACCOUNTORG, CURRENCYCODE, ASSIGNM
   FROM BO WHERE FINID = 90100 AND ORGANIZATION = 1001;
 SET GENERATOR GEN_BOACCOUNTS_ID TO 1002;
 
-/* A chapter still financed until the end of the year, and one whose financing has finished. */
+/* A chapter financed for another year, and one whose financing has finished (both below
+   the organisation's main chapter 10). */
 INSERT INTO BOCHAPTER (BOID, CHAPTER, FREEZE, FINISHFIN)
-  SELECT ID, 11, 0, DATEADD(1 YEAR TO CURRENT_DATE) FROM BO WHERE FINID = 90100 AND ORGANIZATION = 1001;
+  SELECT ID, 5, 0, DATEADD(1 YEAR TO CURRENT_DATE) FROM BO WHERE FINID = 90100 AND ORGANIZATION = 1001;
 INSERT INTO BOCHAPTER (BOID, CHAPTER, FREEZE, FINISHFIN)
-  SELECT ID, 12, 0, CURRENT_DATE - 60 FROM BO WHERE FINID = 90100 AND ORGANIZATION = 1001;
+  SELECT ID, 8, 0, CURRENT_DATE - 60 FROM BO WHERE FINID = 90100 AND ORGANIZATION = 1001;
 
 /* Treasury payer accounts of the finance body in the off-budget budgets: one open, one
    that has expired and one that is closed. */
@@ -154,7 +155,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                         NAMEPROVIDER, UNPPROVIDER, NAMEBANKPROVIDER, VIEWOPERATION, ORDERSYMBOL, DATECOMMIDITY, UNN2,
                         BENEFICIARYSTATUS, KODPUR, KODKNP, FBENEF_UNN, FBENEF_STATUS, FBENEF_NAME, CURRENCYCODE,
                         SOURCE, STATEDOCCODE, USERNAME)
-  SELECT 1002, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 2, 8, CURRENT_DATE, 3,
+  SELECT 1002, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 2, 102, CURRENT_DATE, 3,
          320.00, 'Подоходный налог за прошлый месяц', '03001', 1, 1, '153001749', 'BY20AKBB36020000000000000010',
          'Инспекция МНС по Центральному району', '100000022', 'ОАО "ДЕМОБАНК"', '01', '01', CURRENT_DATE, '190000001',
          'INN', 'TAXS', '10101', '100000022', 'INN', 'Инспекция МНС по Центральному району', 933,
@@ -176,7 +177,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                         ACCOUNTPROVIDER, NAMEPROVIDER, UNPPROVIDER, NAMEBANKPROVIDER, VIEWOPERATION, ORDERSYMBOL,
                         DATECOMMIDITY, UNN2, BENEFICIARYSTATUS, KODPUR, KODKNP, CURRENCYCODE, SOURCE, STATEDOCCODE,
                         USERNAME)
-  SELECT 1004, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 4, 10, CURRENT_DATE - 20, CURRENT_DATE - 19,
+  SELECT 1004, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 4, 104, CURRENT_DATE - 20, CURRENT_DATE - 19,
          3, 12000.00, 'Возврат средств источника финансирования', '01001', 0, 1, '153001749',
          'BY60AKBB36020000000000000050', 'Финансовое управление Мингорисполкома', '100000091', 'ОАО "ДЕМОБАНК"',
          '01', '01', CURRENT_DATE - 20, '190000001', 'INN', 'OTHR', '90104', 933, 1, 9, 'SYSDBA'
@@ -185,7 +186,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                         ALLSUMM, ASSIGNMENT1, ASSIGNMENTSYMBOL, NALOGFLAG, MASKFS, BANKCODEPROVIDER, ACCOUNTPROVIDER,
                         NAMEPROVIDER, UNPPROVIDER, NAMEBANKPROVIDER, VIEWOPERATION, ORDERSYMBOL, DATECOMMIDITY, UNN2,
                         BENEFICIARYSTATUS, KODPUR, KODKNP, CURRENCYCODE, SOURCE, STATEDOCCODE, USERNAME)
-  SELECT 1005, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 5, 11, CURRENT_DATE, 3,
+  SELECT 1005, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 5, 105, CURRENT_DATE, 3,
          400.00, 'Внесистемное перечисление по договору № 4', '00912', 0, 1, '153001369',
          'BY12AKBB30120000000000000002', 'ООО "Канцтовары"', '600000011', 'ОАО "ВТОРОЙ ДЕМОБАНК"', '99', '01',
          CURRENT_DATE, '190000001', 'INN', 'SUPP', '20201', 933, 0, 0, 'SYSDBA'
@@ -201,7 +202,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
          IIF(D.STATE = 9, CURRENT_DATE - D.AGE + 1, NULL), 3, D.TOTAL, D.PURPOSE, D.SYMBOL, D.NALOG, 2, '153001749',
          D.ACCOUNT, D.NAME, D.UNP, 'ОАО "ДЕМОБАНК"', '01', '01', CURRENT_DATE, '190000001', 'INN', D.KODPUR, D.KODKNP,
          D.FUNN, D.FSTATUS, D.FNAME, 933, 0, D.GRP, D.STATE, D.CODES, 'SYSDBA'
-  FROM (SELECT 1006 AS ID, 6 AS NUM, 12 AS PNUM, 0 AS AGE, CAST(700.00 AS NUMERIC(18, 2)) AS TOTAL,
+  FROM (SELECT 1006 AS ID, 6 AS NUM, 106 AS PNUM, 0 AS AGE, CAST(700.00 AS NUMERIC(18, 2)) AS TOTAL,
                CAST('Оплата услуг связи за счет внебюджетных средств' AS VARCHAR(255)) AS PURPOSE,
                CAST('01001' AS VARCHAR(5)) AS SYMBOL, 0 AS NALOG,
                CAST('BY50AKBB36029700000000000040' AS VARCHAR(34)) AS ACCOUNT,
@@ -217,12 +218,12 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                '100000022', 'INN', 'Инспекция МНС по Центральному району', 2, -1, '-1;-137;'
         FROM RDB$DATABASE
         UNION ALL
-        SELECT 1008, 8, 13, 2, 1500.00, 'Оплата канцелярских товаров', '02002', 0,
+        SELECT 1008, 8, 108, 2, 1500.00, 'Оплата канцелярских товаров', '02002', 0,
                'BY12AKBB30120000000000000002', 'ООО "Канцтовары"', '600000011', 'SALA', '20101',
                NULL, NULL, NULL, 2, 0, NULL
         FROM RDB$DATABASE
         UNION ALL
-        SELECT 1009, 9, 14, 15, 2200.00, 'Оплата электроэнергии за счет внебюджетных средств', '01001', 0,
+        SELECT 1009, 9, 109, 15, 2200.00, 'Оплата электроэнергии за счет внебюджетных средств', '01001', 0,
                'BY11AKBB30120000000000000001', 'ОАО "Энергосбыт"', '100000004', 'OTHR', '90104',
                NULL, NULL, NULL, 1, 9, NULL
         FROM RDB$DATABASE) D;
@@ -237,7 +238,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
          IIF(D.STATE = 9, CURRENT_DATE - D.AGE + 1, NULL), 3, D.TOTAL, D.PURPOSE, D.SYMBOL, D.NALOG, 4, '153001749',
          D.ACCOUNT, D.NAME, D.UNP, 'ОАО "ДЕМОБАНК"', '01', '01', CURRENT_DATE, '190000001', 'INN', D.KODPUR, D.KODKNP,
          D.FUNN, D.FSTATUS, D.FNAME, D.FIDENT, 933, 0, D.STATE, D.CODES, 'SYSDBA'
-  FROM (SELECT 1010 AS ID, 10 AS NUM, 15 AS PNUM, 0 AS AGE, CAST(980.00 AS NUMERIC(18, 2)) AS TOTAL,
+  FROM (SELECT 1010 AS ID, 10 AS NUM, 110 AS PNUM, 0 AS AGE, CAST(980.00 AS NUMERIC(18, 2)) AS TOTAL,
                CAST('Оплата электроэнергии за счет средств от приносящей доход деятельности' AS VARCHAR(255)) AS PURPOSE,
                CAST('01001' AS VARCHAR(5)) AS SYMBOL, 0 AS NALOG,
                CAST('BY11AKBB30120000000000000001' AS VARCHAR(34)) AS ACCOUNT,
@@ -248,17 +249,17 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                CAST(NULL AS VARCHAR(255)) AS CODES
         FROM RDB$DATABASE
         UNION ALL
-        SELECT 1011, 11, 16, 1, 640.00, 'Возмещение расходов работнику', '02002', 2,
+        SELECT 1011, 11, 111, 1, 640.00, 'Возмещение расходов работнику', '02002', 2,
                'BY12AKBB30120000000000000002', 'ООО "Канцтовары"', '600000011', 'SALA', '20101',
                NULL, 'INP', 'Петров Петр Петрович', NULL, -1, '-148;'
         FROM RDB$DATABASE
         UNION ALL
-        SELECT 1012, 12, 17, 0, 5000.00, 'Финансовая помощь подведомственной организации', '09501', 3,
+        SELECT 1012, 12, 112, 0, 5000.00, 'Финансовая помощь подведомственной организации', '09501', 3,
                'BY70AKBB36020000000000000060', 'Управление казначейства по г. Минску', '100000002', 'OTHR', '90104',
                NULL, NULL, NULL, NULL, 0, NULL
         FROM RDB$DATABASE
         UNION ALL
-        SELECT 1013, 13, 18, 30, 3100.00, 'Оплата услуг по договору № 12', '00912', 0,
+        SELECT 1013, 13, 113, 30, 3100.00, 'Оплата услуг по договору № 12', '00912', 0,
                'BY12AKBB30120000000000000002', 'ООО "Канцтовары"', '600000011', 'SUPP', '20201',
                NULL, NULL, NULL, NULL, 9, NULL
         FROM RDB$DATABASE) D;
