@@ -13,36 +13,21 @@ function(orvane_library name)
   endif()
 endfunction()
 
-# orvane_tests(<name> LINK libs...): the folder's *_test.cpp as <name>_tests. Tests that run
-# LibreOffice, in *_office_test.cpp, form <name>_office_tests with the CTest label "office",
-# so that they can be run alone (ctest -L office).
+# orvane_tests(<name> LINK libs...): the folder's *_test.cpp as <name>_tests.
 function(orvane_tests name)
   cmake_parse_arguments(A "" "" "LINK" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  set(office ${tests})
-  list(FILTER tests EXCLUDE REGEX "_office_test\\.cpp$")
-  list(FILTER office INCLUDE REGEX "_office_test\\.cpp$")
-  if(tests)
-    _orvane_test_executable(${name}_tests "" "${tests}" ${A_LINK})
+  if(NOT tests)
+    return()
   endif()
-  if(office)
-    _orvane_test_executable(${name}_office_tests office "${office}" ${A_LINK})
-  endif()
-endfunction()
-
-function(_orvane_test_executable target label sources)
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} orvane::testsupport GTest::gtest GTest::gmock)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(labels "")
-  if(label)
-    set(labels LABELS ${label})
-  endif()
-  gtest_discover_tests(${target}
+  add_executable(${name}_tests ${tests})
+  target_link_libraries(${name}_tests PRIVATE ${A_LINK} orvane::testsupport GTest::gtest GTest::gmock)
+  set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     # One variable only: gtest_discover_tests splits a list here. The test support library
     # knows the source and program folders itself.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orvane_fuzz(<name> <source> LINK libs...): a libFuzzer target, built only with ORVANE_FUZZ.
