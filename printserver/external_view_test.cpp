@@ -359,6 +359,8 @@ TEST_F(ExternalView, NamesOfTheCopy) {
        QStringLiteral("act2b~.pdf")},
       {"dashes, no stamp", QStringLiteral("cache"), QStringLiteral("act-2-b.pdf"), false, false,
        QStringLiteral("ACT2B_PDF~.pdf")},
+      {"an extension of more than 5 characters", QStringLiteral("cache"), QStringLiteral("report.abcdefg"), false, false,
+       QStringLiteral("REPORT_ABCDEFG_PDF~.pdf")},
       {"Cyrillic, upper-cased", QStringLiteral("cache"), QStringLiteral("счёт.pdf"), false, false,
        QStringLiteral("СЧЁТ_PDF~.pdf")},
       {"batch mode with a stamp", QStringLiteral("cache"), QStringLiteral("b-1.pdf"), true, true, QStringLiteral("b1~.pdf")},

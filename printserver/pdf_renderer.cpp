@@ -134,7 +134,7 @@ PdfRenderer::Outcome PdfRenderer::deliver(const QByteArray& pages, bool overlay)
   }
   const QList<PageText> marks = overlay ? selectedMarks() : QList<PageText>();
   OverlayMaker makeOverlay;
-  if (!marks.isEmpty()) makeOverlay = [&marks](const QList<QSizeF>& sizes) { return DrawOverlayPages(sizes, marks); };
+  if (!marks.isEmpty()) makeOverlay = [&](const QList<QSizeF>& sizes) { return overlayFor(sizes, marks); };
 
   QByteArray result;
   try {
@@ -145,6 +145,21 @@ PdfRenderer::Outcome PdfRenderer::deliver(const QByteArray& pages, bool overlay)
   WriteFileAtomically(target, result);
   if (flag(QStringLiteral("Save.RunApp")) && !OpenPdf(target)) return Outcome::ViewerNotStarted;
   return Outcome::Printed;
+}
+
+QByteArray PdfRenderer::overlayFor(const QList<QSizeF>& sizes, const QList<PageText>& marks) {
+  QStringList parts;
+  for (const QSizeF& s : sizes) parts << QString::number(s.width()) << QString::number(s.height());
+  for (const PageText& m : marks)
+    parts << m.text << m.font << QString::number(m.pointSize) << QString::number(m.topMm) << QString::number(m.centred)
+          << QString::number(m.leftMm);
+  // The parts joined by a character that no text holds.
+  const QString key = parts.join(QChar(0));
+  if (key != overlayKey_) {
+    overlay_ = DrawOverlayPages(sizes, marks);
+    overlayKey_ = key;
+  }
+  return overlay_;
 }
 
 bool PdfRenderer::OpenPdf(const QString& pdfPath) const {

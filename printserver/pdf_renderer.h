@@ -87,6 +87,12 @@ class PdfRenderer {
   QList<PageText> selectedMarks() const;
   Outcome deliver(const QByteArray& pages, bool overlay);
 
+  // The overlay of the last job: the next one mostly has the same marks on pages of the same
+  // sizes.
+  QByteArray overlayFor(const QList<QSizeF>& sizes, const QList<PageText>& marks);
+  QString overlayKey_;
+  QByteArray overlay_;
+
   QMap<QString, QVariant> options_;
   QList<Watermark> watermarks_;
   OfficeConverter converter_;
