@@ -250,6 +250,9 @@ TEST_F(ExternalView, PdfGetsTheMarkOnEveryPageAndTheStampPageLast) {
   RecordingProcessLayer processes;
   testsupport::MessageBoxAnswerer boxes;
   const QByteArray doc = stamped(QStringLiteral("contract.pdf"), brinly_test::MakePdf(2));
+  // A file at the path the copy would have without a stamp is removed.
+  QDir().mkpath(work());
+  QFile(work() + QStringLiteral("CONTRACT_PDF~.pdf")).open(QIODevice::WriteOnly);
   const qint64 before = clock.now().toMSecsSinceEpoch();
   run(doc);
   EXPECT_GE(clock.now().toMSecsSinceEpoch() - before, 500) << "the pause before the job";
