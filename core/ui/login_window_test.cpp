@@ -252,3 +252,11 @@ TEST(AdminPassword, OkGivesTheTypedTextAndClosingGivesNothing) {
 }
 
 }  // namespace
+
+namespace {
+TEST(AdminAccess, EmbeddedChecksNoPassword) {
+  uitest::ModuleFixture f(DbMode::Embedded);
+  DbPassword = "anything";
+  EXPECT_TRUE(TfrmNewUser::TestAdminAccess(false));
+}
+}  // namespace

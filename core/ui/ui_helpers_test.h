@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "common/program_folder.h"
@@ -19,7 +20,8 @@
 namespace uitest {
 
 // Runs act once on the first modal window of the class that shows, from the event loop of its
-// exec(); counts how many it met.
+// exec(); counts how many it met. A window that act leaves open is closed after a few seconds
+// and the test fails, so that a wrong answer never hangs the run.
 template <class W>
 class WhenModal {
  public:
@@ -31,6 +33,13 @@ class WhenModal {
       last_ = w;
       ++met_;
       act_(*w);
+      QPointer<W> left(w);
+      QTimer::singleShot(3000, [left] {
+        if (left && left->isVisible()) {
+          ADD_FAILURE() << "a modal window stayed open";
+          left->reject();
+        }
+      });
     });
     timer_.start();
   }
@@ -49,6 +58,7 @@ class ModuleFixture {
  public:
   explicit ModuleFixture(testsupport::DbMode mode) : tdb(mode, /*demo=*/true) {
     SetProgramFolder(dir.path());
+    SetProgramBaseName(QStringLiteral("orvane"));
     SetProgramPaths();
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     DbConnectString = tdb.connectionString();
