@@ -123,15 +123,6 @@ bool readParams(TCSParams& params, const char* data, i32 len) {
 
 bool holdsEDoc(const XmlDocument* doc) { return doc && FindXMLElem(doc->root(), QStringLiteral("TEDoc"), true); }
 
-// The value of the first item "Name=value" whose name matches without regard to case.
-QString itemValue(const QStringList& items, const QString& name) {
-  for (const QString& item : items) {
-    const qsizetype eq = item.indexOf(QLatin1Char('='));
-    if (eq > 0 && AnsiSameText(item.left(eq), name)) return item.mid(eq + 1);
-  }
-  return {};
-}
-
 QByteArray buildEDoc(const QString& attrs, QByteArrayView data, QByteArrayView card) {
   TEDocCommon edoc;
   if (!card.isEmpty()) {
@@ -144,7 +135,7 @@ QByteArray buildEDoc(const QString& attrs, QByteArrayView data, QByteArrayView c
     FillCardFromBooks(edoc.EDocInfo);
   }
   if (!data.isEmpty()) edoc.EDocData = QString::fromLatin1(PackBytes(data, true));
-  edoc.FileName = itemValue(SplitCommaText(attrs), QStringLiteral("FileName"));
+  edoc.FileName = CommaTextValue(SplitCommaText(attrs), QStringLiteral("FileName"));
   return edoc.SaveToStream();
 }
 

@@ -1,11 +1,11 @@
 # orvane_library(<name> [LINK libs...] [TEST_LINK libs...] [NO_TESTS])
-# One static library from the *.cpp of the calling folder; *_test.cpp files (with the
-# headers *_test.h that only they include) form the folder's test executable <name>_tests,
-# registered case by case with CTest.
+# One static library from the *.cpp of the calling folder; *_test.cpp files form the
+# folder's test executable <name>_tests, registered case by case with CTest.
 function(orvane_library name)
   cmake_parse_arguments(A "NO_TESTS" "" "LINK;TEST_LINK" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "((_test|_fuzz|_bench|_main|_exports)\\.cpp|_test\\.h)$")
+  # Helpers that only the folder's tests include (*_test_helpers.h) are the tests' own.
+  list(FILTER srcs EXCLUDE REGEX "((_test|_fuzz|_bench|_main|_exports)\\.cpp|_test_helpers\\.h)$")
   add_library(${name} STATIC ${srcs})
   add_library(orvane::${name} ALIAS ${name})
   target_link_libraries(${name} PUBLIC ${A_LINK})
@@ -21,8 +21,7 @@ function(orvane_tests name)
   if(NOT tests)
     return()
   endif()
-  file(GLOB test_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.h)
-  add_executable(${name}_tests ${tests} ${test_headers})
+  add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${A_LINK} orvane::testsupport GTest::gtest GTest::gmock)
   set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}_tests

@@ -2,9 +2,12 @@
 
 #include <zlib.h>
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -74,21 +77,144 @@ QByteArray DecodeBase64Lenient(QByteArrayView text) {
   return out;
 }
 
-QByteArray PackBytes(QByteArrayView data, bool compress) {
-  if (!compress) return EncodeBase64Lines(data);
+QByteArray ZCompress(std::initializer_list<QByteArrayView> parts) {
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw PackingError("deflateInit");
-  QByteArray deflated;
-  deflated.resize(qsizetype(deflateBound(&z, uLong(data.size()))));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = uInt(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(deflated.data());
-  z.avail_out = uInt(deflated.size());
-  const int rc = deflate(&z, Z_FINISH);
-  deflated.truncate(qsizetype(z.total_out));
+  uLong total = 0;
+  for (QByteArrayView part : parts) total += uLong(part.size());
+  QByteArray out;
+  out.resize(qsizetype(deflateBound(&z, total)));
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  int rc = Z_OK;
+  const QByteArrayView* last = parts.size() ? parts.end() - 1 : nullptr;
+  for (const QByteArrayView* part = parts.begin(); part != parts.end(); ++part) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part->data()));
+    z.avail_in = uInt(part->size());
+    rc = deflate(&z, part == last ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_STREAM_ERROR) break;
+  }
+  if (!last) rc = deflate(&z, Z_FINISH);
+  out.truncate(qsizetype(z.total_out));
   deflateEnd(&z);
   if (rc != Z_STREAM_END) throw PackingError("deflate");
-  return EncodeBase64Lines(deflated);
+  return out;
+}
+
+namespace {
+
+// Inflates one zlib stream from input handed over in pieces; done() once the stream ended.
+class Inflater {
+ public:
+  Inflater(qsizetype limit, qsizetype sizeHint) : limit_(std::clamp<qsizetype>(limit, 0, kMaxResult)) {
+    if (inflateInit(&z_) != Z_OK) throw PackingError("inflateInit");
+    // One byte beyond the limit tells a stream that goes on from one that ends there.
+    room_ = limit_ + 1;
+    // The output starts near the input's size, capped, since the input may hold more than
+    // this stream; it doubles as needed.
+    out_.resize(std::min<qsizetype>(room_, std::clamp<qsizetype>(sizeHint * 4, 4096, qsizetype(4) << 20)));
+  }
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  bool done() const { return done_; }
+
+  // Takes input until the stream ends or the input is used up; returns the bytes taken.
+  qsizetype feed(const char* data, qsizetype size) {
+    qsizetype taken = 0;
+    while (!done_ && taken < size) {
+      const uInt piece = uInt(std::min<qsizetype>(size - taken, qsizetype(1) << 30));
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + taken));
+      z_.avail_in = piece;
+      step();
+      taken += qsizetype(piece - z_.avail_in);
+    }
+    return taken;
+  }
+
+  // The result; throws when the stream has not ended.
+  QByteArray finish() {
+    if (!done_) throw PackingError("data error: unexpected end of stream");
+    out_.truncate(qsizetype(z_.total_out));
+    return std::move(out_);
+  }
+
+ private:
+  void step() {
+    for (;;) {
+      if (qsizetype(z_.total_out) == out_.size()) {
+        if (out_.size() >= room_) throw UnpackLimitError(limit_);
+        out_.resize(std::min<qsizetype>(room_, out_.size() * 2));
+      }
+      z_.next_out = reinterpret_cast<Bytef*>(out_.data()) + z_.total_out;
+      z_.avail_out = uInt(std::min<qsizetype>(out_.size() - qsizetype(z_.total_out), qsizetype(1) << 30));
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      if (qsizetype(z_.total_out) > limit_) throw UnpackLimitError(limit_);
+      if (rc == Z_STREAM_END) {
+        done_ = true;
+        return;
+      }
+      if (rc == Z_OK || rc == Z_BUF_ERROR) {
+        if (z_.avail_in == 0) return;  // wants more input
+        continue;                      // wants more room
+      }
+      if (rc == Z_MEM_ERROR) throw PackingError("inflate: out of memory");
+      std::string text = "data error";
+      if (z_.msg) text += std::string(": ") + z_.msg;
+      else if (rc == Z_NEED_DICT) text += ": a preset dictionary is needed";
+      throw PackingError(text);
+    }
+  }
+
+  z_stream z_{};
+  qsizetype limit_;
+  qsizetype room_;
+  QByteArray out_;
+  bool done_ = false;
+};
+
+constexpr qsizetype kReadChunk = 64 * 1024;
+
+}  // namespace
+
+QByteArray ZInflate(QByteArrayView bytes, qsizetype* consumed, qsizetype limit) {
+  Inflater inflater(limit, bytes.size());
+  const qsizetype used = inflater.feed(bytes.data(), bytes.size());
+  QByteArray out = inflater.finish();
+  if (consumed) *consumed = used;
+  return out;
+}
+
+QByteArray ZInflate(QIODevice& source, qsizetype limit) {
+  // A buffer in memory is inflated in place.
+  if (auto* buffer = qobject_cast<QBuffer*>(&source); buffer && buffer->isReadable()) {
+    const QByteArray& data = buffer->data();
+    const qint64 at = buffer->pos();
+    qsizetype used = 0;
+    QByteArray out = ZInflate(QByteArrayView(data).sliced(std::min<qsizetype>(at, data.size())), &used, limit);
+    buffer->seek(at + used);
+    return out;
+  }
+  const qint64 left = source.isSequential() ? 0 : source.size() - source.pos();
+  Inflater inflater(limit, std::max<qint64>(0, left));
+  QByteArray chunk;
+  while (!inflater.done()) {
+    // A device that cannot seek back is only peeked at, and skips what the stream took.
+    chunk = source.isSequential() ? source.peek(kReadChunk) : source.read(kReadChunk);
+    if (chunk.isEmpty()) break;
+    const qsizetype used = inflater.feed(chunk.constData(), chunk.size());
+    if (source.isSequential())
+      source.skip(used);
+    else if (used < chunk.size())
+      source.seek(source.pos() - (chunk.size() - used));
+  }
+  return inflater.finish();
+}
+
+QByteArray PackBytes(QByteArrayView data, bool compress) {
+  if (!compress) return EncodeBase64Lines(data);
+  return EncodeBase64Lines(ZCompress({data}));
 }
 
 QByteArray UnpackBytes(QByteArrayView text, bool decompress, qsizetype limit) {
@@ -98,31 +224,7 @@ QByteArray UnpackBytes(QByteArrayView text, bool decompress, qsizetype limit) {
     if (decoded.size() > limit) throw UnpackLimitError(limit);
     return decoded;
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw PackingError("inflateInit");
-  // One byte beyond the limit tells a stream that goes on from one that ends there.
-  const qsizetype room = limit + 1;
-  QByteArray out;
-  out.resize(std::min<qsizetype>(room, std::max<qsizetype>(1024, decoded.size() * 4)));
-  z.next_in = reinterpret_cast<Bytef*>(decoded.data());
-  z.avail_in = uInt(decoded.size());
-  int rc = Z_OK;
-  for (;;) {
-    if (qsizetype(z.total_out) == out.size()) {
-      if (out.size() >= room) break;
-      out.resize(std::min<qsizetype>(room, out.size() * 2));
-    }
-    z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
-    z.avail_out = uInt(out.size() - qsizetype(z.total_out));
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // input ended before the stream did
-  }
-  const qsizetype produced = qsizetype(z.total_out);
-  inflateEnd(&z);
-  if (produced > limit) throw UnpackLimitError(limit);
-  // A stream that stops short would silently lose the rest of the payload.
-  if (rc != Z_STREAM_END) throw PackingError("packed data is damaged");
-  out.truncate(produced);
-  return out;
+  // A stream that stops short would silently lose the rest of the payload: the inflater
+  // refuses it.
+  return ZInflate(decoded, nullptr, limit);
 }

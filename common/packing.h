@@ -2,10 +2,13 @@
 // Packing of binary payloads inside the system's XML: deflated in the zlib format, then
 // base64 in lines of 76 characters separated by CR LF.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <initializer_list>
 #include <stdexcept>
 
-// Thrown when packed text does not unpack (a damaged or truncated zlib stream).
+// Thrown when packed text does not unpack (a damaged or truncated zlib stream). The text of
+// a damaged or cut stream begins "data error", which callers look for.
 class PackingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -36,3 +39,16 @@ QByteArray UnpackBytes(QByteArrayView text, bool decompress, qsizetype limit = k
 // The base64 layer alone.
 QByteArray EncodeBase64Lines(QByteArrayView data);
 QByteArray DecodeBase64Lenient(QByteArrayView text);
+
+// One zlib stream (RFC 1950) of the parts one after another, at the default level with a
+// 15-bit window, so that it begins with 78 9C.
+QByteArray ZCompress(std::initializer_list<QByteArrayView> parts);
+// The one inflater of the program. It inflates the zlib stream at the start of the bytes and
+// stops at the stream's end; consumed, when given, is set to the length of the stream up to
+// and including its Adler-32 value. A damaged stream, or one the bytes end inside, throws
+// PackingError ("data error", then zlib's text where it has one); a result of more than
+// limit bytes throws UnpackLimitError.
+QByteArray ZInflate(QByteArrayView bytes, qsizetype* consumed = nullptr, qsizetype limit = kDefaultUnpackLimit);
+// The same from the device's position. On return the device stands right after the stream,
+// so that whatever follows it can be read next; on failure its position is unspecified.
+QByteArray ZInflate(QIODevice& source, qsizetype limit = kDefaultUnpackLimit);

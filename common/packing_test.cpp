@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QList>
+#include <QTemporaryFile>
 #include <QRandomGenerator>
 
 namespace {
@@ -138,6 +141,73 @@ TEST(Packing, UnpackedSizeBeyondTheLimitIsRefused) {
     ADD_FAILURE() << "reported as too large";
   } catch (const PackingError&) {
   }
+}
+
+// A device that cannot seek: the inflater may only peek at it.
+class SequentialDevice : public QIODevice {
+ public:
+  explicit SequentialDevice(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+    memcpy(data, bytes_.constData() + at_, size_t(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 at_ = 0;
+};
+
+TEST(ZInflate, StopsAtTheStreamsEndOnEveryKindOfDevice) {
+  const QByteArray first = randomBytes(100000, 5) + QByteArray(100000, 'a');
+  const QByteArray second = "second stream";
+  const QByteArray one = ZCompress({first.left(7), first.mid(7)});
+  EXPECT_EQ(one.left(2), QByteArray("\x78\x9C"));
+  EXPECT_EQ(one, ZCompress({first})) << "parts are one stream";
+  const QByteArray bytes = one + ZCompress({second}) + "tail";
+
+  qsizetype consumed = 0;
+  EXPECT_EQ(ZInflate(bytes, &consumed), first);
+  EXPECT_EQ(consumed, one.size());
+
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write(bytes);
+  file.seek(0);
+  SequentialDevice sequential(bytes);
+  for (QIODevice* device : std::initializer_list<QIODevice*>{&buffer, &file, &sequential}) {
+    EXPECT_EQ(ZInflate(*device), first);
+    EXPECT_EQ(ZInflate(*device), second) << "the next stream starts right after the first";
+    EXPECT_EQ(device->readAll(), "tail");
+  }
+}
+
+TEST(ZInflate, DamagedAndCutStreamsAreDataErrors) {
+  const QByteArray stream = ZCompress({QByteArray("payload ").repeated(500)});
+  QByteArray damaged = stream;
+  damaged[stream.size() / 2] = char(damaged[stream.size() / 2] ^ 0x40);
+  const QByteArray cases[] = {damaged, stream.left(stream.size() - 2), stream.left(2), QByteArray("not zlib"), QByteArray()};
+  for (const QByteArray& input : cases) {
+    try {
+      ZInflate(input);
+      ADD_FAILURE() << "no failure for " << input.size() << " bytes";
+    } catch (const PackingError& e) {
+      EXPECT_TRUE(QByteArray(e.what()).startsWith("data error")) << e.what();
+    }
+  }
+  QByteArray copy = stream.left(stream.size() - 1);
+  QBuffer cut(&copy);
+  cut.open(QIODevice::ReadOnly);
+  EXPECT_THROW(ZInflate(cut), PackingError);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ class RecordingProcessLayer : public ProcessLayer {
     QString program;
     QStringList arguments;
     QString folder;
+    qint64 pid = 0;  // the id a start handed out, 0 for a start that failed
   };
 
   RecordingProcessLayer() : previous_(SetProcessLayer(this)) {}
@@ -26,9 +27,10 @@ class RecordingProcessLayer : public ProcessLayer {
   }
   bool startDetached(const QString& program, const QStringList& arguments, const QString& folder, int* error,
                      qint64* pid = nullptr) override {
-    calls.append({QStringLiteral("start"), program, arguments, folder});
+    const qint64 id = startError == 0 ? nextPid : 0;
+    calls.append({QStringLiteral("start"), program, arguments, folder, id});
     if (error) *error = startError;
-    if (pid) *pid = startError == 0 ? 4242 : 0;
+    if (pid) *pid = id;
     return startError == 0;
   }
   QList<ProcessEntry> processList() override { return entries; }
@@ -45,6 +47,7 @@ class RecordingProcessLayer : public ProcessLayer {
   ProcessResult runResult{true, 0, 0, false};
   int slicesBeforeEnd = 0;
   int startError = 0;
+  qint64 nextPid = 4242;  // the id every successful start hands out
   bool openSucceeds = true;
   QList<ProcessEntry> entries;
 

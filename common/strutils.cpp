@@ -132,7 +132,8 @@ QStringList SplitCommaText(const QString& s, QChar delimiter) {
   return items;
 }
 
-QString JoinCommaText(const QStringList& items, QChar delimiter) {
+QString JoinCommaText(const QStringList& items, QChar delimiter, SingleEmptyItem single) {
+  if (single == SingleEmptyItem::AsQuotes && items.size() == 1 && items.first().isEmpty()) return QStringLiteral("\"\"");
   QStringList quoted;
   quoted.reserve(items.size());
   for (const QString& item : items) {
@@ -142,6 +143,27 @@ QString JoinCommaText(const QStringList& items, QChar delimiter) {
     quoted << (quote ? u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"' : item);
   }
   return quoted.join(delimiter);
+}
+
+qsizetype IndexOfCommaTextName(const QStringList& items, const QString& name) {
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const qsizetype eq = items[i].indexOf(u'=');
+    if (eq >= 0 && AnsiSameText(items[i].left(eq), name)) return i;
+  }
+  return -1;
+}
+
+QString CommaTextValue(const QStringList& items, const QString& name) {
+  const qsizetype i = IndexOfCommaTextName(items, name);
+  return i < 0 ? QString() : items[i].mid(items[i].indexOf(u'=') + 1);
+}
+
+void SetCommaTextValue(QStringList& items, const QString& name, const QString& value) {
+  const qsizetype i = IndexOfCommaTextName(items, name);
+  if (i < 0)
+    items << name + u'=' + value;
+  else
+    items[i] = name + u'=' + value;
 }
 
 int CountChar(const QString& s, QChar c) { return int(s.count(c)); }
@@ -239,7 +261,10 @@ int HexToIntDef(const QString& s, int def) {
   return static_cast<int>(v);
 }
 
-bool IsInteger(const QString& s) {
+namespace {
+// The integer text of the class library's conversions: leading blanks, a sign, decimal digits
+// or hexadecimal ones after "$", "x" or "0x"; nothing after the digits.
+bool parseInteger(const QString& s, int& value) {
   qsizetype i = 0;
   const qsizetype n = s.size();
   while (i < n && s[i] == u' ') ++i;
@@ -269,7 +294,27 @@ bool IsInteger(const QString& s) {
     // Hexadecimal values fill all 32 bits; decimal ones stay within the signed range.
     if (hex ? v > 0xFFFFFFFFull : v > (negative ? 2147483648ull : 2147483647ull)) return false;
   }
+  const qint64 magnitude = hex ? qint64(qint32(quint32(v))) : qint64(v);
+  value = int(negative ? -magnitude : magnitude);
   return true;
+}
+}  // namespace
+
+bool IsInteger(const QString& s) {
+  int value = 0;
+  return parseInteger(s, value);
+}
+
+int StrToIntDef(const QString& s, int def) {
+  int value = 0;
+  return parseInteger(s, value) ? value : def;
+}
+
+QString TrimBlanks(const QString& s) {
+  qsizetype from = 0, to = s.size();
+  while (from < to && s[from].unicode() <= u' ') ++from;
+  while (to > from && s[to - 1].unicode() <= u' ') --to;
+  return s.mid(from, to - from);
 }
 
 bool IsNumber(const QString& s) {

@@ -30,8 +30,18 @@ bool ReadQuotedText(const QString& s, qsizetype& i, QString& text);
 // delimiter do not count, two delimiters in a row leave an empty item between them and one at
 // the end an empty last item.
 QStringList SplitCommaText(const QString& s, QChar delimiter = u',');
+// How a list of exactly one empty item is written: as nothing (and so read back as no item),
+// or as two double quotes, as the mail files have it.
+enum class SingleEmptyItem { AsNothing, AsQuotes };
 // The items joined by the delimiter, each quoted when it holds a blank, the delimiter or a quote.
-QString JoinCommaText(const QStringList& items, QChar delimiter = u',');
+QString JoinCommaText(const QStringList& items, QChar delimiter = u',', SingleEmptyItem single = SingleEmptyItem::AsNothing);
+// Items "name=value": the index of the first item whose part before its first "=" is the
+// name, letter case ignored (Cyrillic included); -1 when none is.
+qsizetype IndexOfCommaTextName(const QStringList& items, const QString& name);
+// That item's value (the rest after its "="); empty when there is no such item.
+QString CommaTextValue(const QStringList& items, const QString& name);
+// Puts "name=value" in that item's place, or appends it when there is none.
+void SetCommaTextValue(QStringList& items, const QString& name, const QString& value);
 
 // Texts that statements store and checksums cover: every double quote becomes the closing
 // curly double quote (0x94 of windows-1251), so that stored texts never carry a plain one.
@@ -43,6 +53,8 @@ QString QuotedSqlText(const QString& s);
 // Quotes and single characters.
 QString UnquoteStr(const QString& s);
 QString StripQuotes(const QString& s);
+// Without the blanks and control characters (codes up to 32) at both ends.
+QString TrimBlanks(const QString& s);
 QString TrimChar(const QString& s, QChar c);
 QString RemoveChar(const QString& s, QChar c);
 QString AddTrailingChar(const QString& s, QChar c);
@@ -54,6 +66,8 @@ QString LeftPadChar(const QString& s, QChar c, quint8 length);
 int HexToInt(const QString& s);
 int HexToIntDef(const QString& s, int def);
 bool IsInteger(const QString& s);
+// The value of an integer text as IsInteger accepts it; def for any other text.
+int StrToIntDef(const QString& s, int def);
 bool IsNumber(const QString& s);
 // The digits 0-9, at least one, with an optional leading "-" (unlike IsNumber, a lone "-" is
 // none): the temporary keys of data lists and the row numbers of XML templates.

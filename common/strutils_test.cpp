@@ -101,6 +101,35 @@ TEST(CommaText, JoinQuotesWhatSplitWouldBreak) {
   EXPECT_EQ(JoinCommaText({"a,b", "c;d"}, u';'), QStringLiteral("a,b;\"c;d\""));
 }
 
+TEST(CommaText, OneEmptyItemAsTwoQuotesOnRequest) {
+  EXPECT_EQ(JoinCommaText({QString()}), "");
+  EXPECT_EQ(JoinCommaText({QString()}, u',', SingleEmptyItem::AsQuotes), "\"\"");
+  EXPECT_EQ(SplitCommaText("\"\""), QStringList{QString()});
+  EXPECT_EQ(JoinCommaText({QString(), "a"}, u',', SingleEmptyItem::AsQuotes), ",a");
+  EXPECT_EQ(JoinCommaText({}, u',', SingleEmptyItem::AsQuotes), "");
+}
+
+TEST(CommaText, ValuesByNameInAnyLetterCase) {
+  QStringList items = {"PacketNumber=5", u8("Ключ=первый"), u8("ключ=второй"), "NoValue", "Empty=", "A=b=c"};
+  EXPECT_EQ(CommaTextValue(items, "packetnumber"), "5");
+  EXPECT_EQ(CommaTextValue(items, u8("КЛЮЧ")), u8("первый")) << "the first match wins";
+  EXPECT_EQ(CommaTextValue(items, "NoValue"), "") << "an item without \"=\" has no name";
+  EXPECT_EQ(IndexOfCommaTextName(items, "NoValue"), -1);
+  EXPECT_EQ(IndexOfCommaTextName(items, "empty"), 4);
+  EXPECT_EQ(CommaTextValue(items, "a"), "b=c");
+  SetCommaTextValue(items, "PACKETNUMBER", "6");
+  SetCommaTextValue(items, "New", "x");
+  EXPECT_EQ(items, (QStringList{"PACKETNUMBER=6", u8("Ключ=первый"), u8("ключ=второй"), "NoValue", "Empty=", "A=b=c", "New=x"}));
+}
+
+TEST(Numbers, StrToIntDefAndTrimBlanks) {
+  const std::pair<const char*, int> cases[] = {{"0012", 12}, {"  -7", -7}, {"$1F", 31}, {"12 ", 99}, {"", 99}, {"1x", 99},
+                                                {"2147483647", 2147483647}, {"2147483648", 99}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(StrToIntDef(QString::fromLatin1(text), 99), value) << text;
+  EXPECT_EQ(TrimBlanks(QStringLiteral("\r\n\t a b \x01")), "a b");
+  EXPECT_EQ(TrimBlanks(QStringLiteral(" \r\n")), "");
+}
+
 TEST(Words, CountAndReplace) {
   EXPECT_EQ(CountChar("a;b;;c", u';'), 3);
   EXPECT_EQ(ReplaceAll("aaaa", "aa", "a"), "aa");

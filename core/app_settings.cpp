@@ -14,6 +14,7 @@
 
 #include "common/codec.h"
 #include "common/msgbox.h"
+#include "common/packing.h"
 #include "common/winutils.h"
 #include "common/logsink.h"
 #include "core/fileutils.h"
@@ -189,28 +190,8 @@ void ZCompressStream(QIODevice& source, QIODevice& destination) {
 }
 
 void ZDecompressStream(QIODevice& source, QIODevice& destination) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw std::runtime_error("Ошибка распаковки данных");
-  char in[1024];
-  char out[4096];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    const qint64 n = source.read(in, sizeof in);
-    if (n <= 0) break;
-    z.next_in = reinterpret_cast<Bytef*>(in);
-    z.avail_in = uInt(n);
-    while (z.avail_in > 0 && rc != Z_STREAM_END) {
-      z.next_out = reinterpret_cast<Bytef*>(out);
-      z.avail_out = sizeof out;
-      rc = inflate(&z, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-        inflateEnd(&z);
-        throw std::runtime_error("Ошибка распаковки данных");
-      }
-      destination.write(out, qint64(sizeof out - z.avail_out));
-    }
-  }
-  inflateEnd(&z);
+  // One stream and no more: the source stays right after it, and a cut stream is refused.
+  destination.write(ZInflate(source));
 }
 
 QString ReadAppFile(const QString& fileName) {

@@ -72,6 +72,8 @@ QString SqlFolder();
 bool ParamValue(const QString& prefix, QString& value);
 bool ParamValue(const QStringList& args, const QString& prefix, QString& value);
 void ZCompressStream(QIODevice& source, QIODevice& destination);
+// Inflates the one zlib stream at the source's position (PackingError when it is damaged or
+// cut) and leaves the source right after it.
 void ZDecompressStream(QIODevice& source, QIODevice& destination);
 QString ReadAppFile(const QString& fileName);
 double RoundMoney(double amount);

@@ -138,6 +138,25 @@ TEST(AppSettings, ZStreamsRoundTrip) {
   out.open(QIODevice::WriteOnly);
   ZDecompressStream(in, out);
   EXPECT_EQ(back, plain);
+
+  // One stream and no more, and never a cut one.
+  QByteArray twice = packed + "rest";
+  QBuffer both(&twice);
+  both.open(QIODevice::ReadOnly);
+  QByteArray first;
+  QBuffer firstOut(&first);
+  firstOut.open(QIODevice::WriteOnly);
+  ZDecompressStream(both, firstOut);
+  EXPECT_EQ(first, plain);
+  EXPECT_EQ(both.readAll(), "rest");
+  QByteArray cutBytes = packed.left(packed.size() - 4);
+  QBuffer cut(&cutBytes);
+  cut.open(QIODevice::ReadOnly);
+  QByteArray none;
+  QBuffer noneOut(&none);
+  noneOut.open(QIODevice::WriteOnly);
+  EXPECT_THROW(ZDecompressStream(cut, noneOut), std::runtime_error);
+  EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(AppSettings, PathsAndFiles) {

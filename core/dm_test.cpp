@@ -285,10 +285,10 @@ TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
                 .arg(QLatin1String(d.symbol))
                 .arg(d.flag));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000"));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000")) << "a second run changes nothing";
 }
 
@@ -315,7 +315,7 @@ TEST_F(DMTest, CheckTaxFlagsFindsCodesOfANumericBookByTheirValue) {
                 .arg(d.flag));
   Connect();
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("1000"));
   EXPECT_FALSE(dm->IBTransactSQL.active());
 }
@@ -488,7 +488,7 @@ namespace {
 TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   Connect();
   data::Query* q = dm->NewQuery();
-  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE order by DOMENCODE"));
+  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE where DOMENCODE between 10000 and 25000 order by DOMENCODE"));
   q->Open();
   q->Next();
   q->Next();
@@ -504,6 +504,7 @@ TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   q->Close();
   q->Transaction->commit();
   Exec(Other(), "DROP TABLE MAILPATH");
+  Exec(Other(), "DROP VIEW V_DOMEN");
   Exec(Other(), "DROP TABLE DOMENTYPE");
   dm->RefreshDataSet(q);
   ASSERT_EQ(answerer.asked().size(), 1);

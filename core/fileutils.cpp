@@ -1,8 +1,7 @@
 #include "core/fileutils.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -51,13 +50,6 @@ struct Fd {
     fd = -1;
   }
 };
-
-// The hidden name a copy is written under until it is complete: beside the target, so that
-// the rename stays on one file system, with a suffix that the callers' masks do not match.
-QString hiddenTemporaryName(const QString& target) {
-  const QFileInfo fi(target);
-  return fi.dir().filePath(u'.' + fi.fileName() + QStringLiteral(".~copy"));
-}
 
 bool writeAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
@@ -127,6 +119,19 @@ void copyOnce(const QString& source, const QString& target, const QString& temp,
 
 }  // namespace
 
+// Beside the target, so that the rename stays on one file system.
+QString CopyTemporaryName(const QString& target) {
+  const QFileInfo fi(target);
+  return fi.dir().filePath(u'.' + fi.fileName() + QStringLiteral(".~copy"));
+}
+
+bool IsTemporaryFileName(const QString& fileName) {
+  static const QRegularExpression written(QStringLiteral("^\\..+\\.[0-9a-f]{8}~$"));
+  const QString name = QFileInfo(fileName).fileName();
+  if (!name.startsWith(u'.')) return false;
+  return (name.size() > 7 && name.endsWith(QStringLiteral(".~copy"))) || written.match(name).hasMatch();
+}
+
 CompareFilesFunc SetCompareFilesHook(CompareFilesFunc hook) {
   CompareFilesFunc previous = compareHook();
   compareHook() = std::move(hook);
@@ -150,7 +155,7 @@ bool CompareFiles(const QString& source, const QString& copy) {
 
 int CopyFileSafe(const QString& source, const QString& target) {
   std::vector<char> buffer(kBlock);
-  const QString temp = hiddenTemporaryName(target);
+  const QString temp = CopyTemporaryName(target);
   int result = 9;
   for (int attempt = 0; attempt < std::max(1, SafeCopyRetryCount) && result == 9; ++attempt) {
     copyOnce(source, target, temp, buffer);
@@ -190,7 +195,7 @@ int copyPlain(const QString& source, const QString& target) {
   if (in.fd < 0) return errno;
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) return errno;
-  const QString temp = hiddenTemporaryName(target);
+  const QString temp = CopyTemporaryName(target);
   ::unlink(native(temp).constData());
   out.fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out.fd < 0) return errno;
@@ -262,7 +267,7 @@ QString FileWriteTarget(const QString& fileName) {
   raiseWriteError(ELOOP, fileName);
 }
 
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, WriteDurability durability) {
   const QFileInfo target(FileWriteTarget(fileName));
   const QString targetPath = target.absoluteFilePath();
   const QByteArray nativeTarget = native(targetPath);
@@ -292,11 +297,12 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
   };
   if (!writeAll(out.fd, bytes.constData(), std::size_t(bytes.size()))) abandon(errno);
   if (::fchmod(out.fd, mode) != 0) abandon(errno);
-  if (::fsync(out.fd) != 0) abandon(errno);
+  if (durability == WriteDurability::Synced && ::fsync(out.fd) != 0) abandon(errno);
   const int closed = ::close(out.fd);
   out.fd = -1;
   if (closed != 0) abandon(errno);
   if (::rename(tempName.constData(), nativeTarget.constData()) != 0) abandon(errno);
+  if (durability == WriteDurability::Unsynced) return;
   Fd folder;
   folder.fd = ::open(native(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder.fd >= 0) ::fsync(folder.fd);
@@ -355,7 +361,7 @@ int CopyFolderFiles(const QString& sourceDir, const QString& targetDir, const QS
   int last = 0;
   for (const QFileInfo& fi : entries) {
     if (!matchesMask(re, fi.fileName())) continue;
-    if (fi.fileName().endsWith(QStringLiteral(".~copy"))) continue;  // a copy still being written
+    if (IsTemporaryFileName(fi.fileName())) continue;  // a file still being written
     if (filter && !filter(fi.filePath())) continue;
     try {
       CopyFileRetry(fi.filePath(), QDir(targetDir).filePath(fi.fileName()));
@@ -388,6 +394,13 @@ int RunCommandWait(const QString& commandLine, int) {
   });
   if (!r.started) raiseFor(r.error ? r.error : ENOENT, words.first());
   return r.exitCode;
+}
+
+QString ReceivedFileName(const QString& name) {
+  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  const QString base = name.mid(cut + 1);
+  if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) return {};
+  return base;
 }
 
 QString IncludeSlash(const QString& path) {
@@ -431,36 +444,6 @@ bool CanOpenExclusive(const QString& fileName) {
   struct stat st {};
   if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::flock(f.fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-namespace {
-FolderPickerHandler& pickerHandler() {
-  static FolderPickerHandler handler;
-  return handler;
-}
-}  // namespace
-
-FolderPickerHandler SetFolderPickerHandler(FolderPickerHandler handler) {
-  FolderPickerHandler previous = pickerHandler();
-  pickerHandler() = std::move(handler);
-  return previous;
-}
-
-bool BrowseForFolder(const QString& title, const QString& root, QString& folder, int flags) {
-  if (!QFileInfo(folder).isDir()) folder.clear();
-  const FolderPickerRequest request{title, root, folder, flags};
-  std::optional<QString> chosen;
-  if (pickerHandler()) {
-    chosen = pickerHandler()(request);
-  } else {
-    const QString start = folder.isEmpty() ? root : folder;
-    const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start,
-                                                             QFileDialog::ShowDirsOnly);
-    if (!picked.isEmpty()) chosen = picked;
-  }
-  if (!chosen) return false;
-  folder = *chosen;
-  return true;
 }
 
 bool IsUserAdmin() { return ::geteuid() == 0; }

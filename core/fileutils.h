@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 #include "core/winapierror.h"
 
@@ -21,6 +20,14 @@ extern std::function<void(int percent)> OnCopyProgress;
 // successful CopyFileSafe. Each thread has its own.
 extern thread_local int FileLastError;
 
+// The hidden name a copy is written under until it is complete: "." + name + ".~copy" beside
+// the target. CopyFileSafe and CopyFileRetry write there and rename into place.
+QString CopyTemporaryName(const QString& target);
+// True for a name (with or without its folder) under which a file is still being written:
+// CopyTemporaryName's and WriteFileAtomically's. Listings of mail folders leave such names
+// out whatever their mask, so that no half-written file is ever taken for a packet.
+bool IsTemporaryFileName(const QString& fileName);
+
 // Copies in blocks under a hidden temporary name beside the target, gives it the source's
 // time and mode, compares it with the source and renames it into place. 0, or 9 when every
 // attempt gave a copy that differs from the source; no file is left behind then.
@@ -35,8 +42,12 @@ int CopyFileRetry(const QString& source, const QString& target);
 // Writes bytes to a file through a hidden temporary file in its folder and a rename, keeping
 // the permissions of the file it replaces, so that a crash leaves the old or the new file.
 // A symbolic link stays a link: the file it points to is the one replaced (see
-// FileWriteTarget). Raises EWinAPIError; the old file stays then.
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// FileWriteTarget). Raises EWinAPIError; the old file stays then. A working copy that costs
+// nothing to lose in a crash may skip the waits for the disk (Unsynced): readers still see the
+// old file or the whole new one.
+enum class WriteDurability { Synced, Unsynced };
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes,
+                         WriteDurability durability = WriteDurability::Synced);
 // The file that a write of fileName replaces: the end of its chain of symbolic links, or the
 // name itself (absolute) when it is no link.
 QString FileWriteTarget(const QString& fileName);
@@ -77,6 +88,10 @@ int DeleteFileForce(const QString& fileName);
 // mode has no meaning here.
 int RunCommandWait(const QString& commandLine, int showMode);
 
+// A file name taken from received data, made safe to join to a folder: the part after the
+// last "/" or "\"; empty (refused) when that is empty, "." or "..".
+QString ReceivedFileName(const QString& name);
+
 QString IncludeSlash(const QString& path);
 QString AddBackslash(const QString& path);
 QString FileNameBeforeDot(const QString& path);
@@ -88,16 +103,6 @@ quint16 BuildNumberOf(const QString& version);
 // The file can be opened for reading and no one else holds a lock on it.
 bool CanOpenExclusive(const QString& fileName);
 
-struct FolderPickerRequest {
-  QString title;
-  QString root;
-  QString start;  // the folder preselected, empty for none
-  int flags = 0;
-};
-// Tests answer the folder picker; the handler gives the chosen folder or nothing on cancel.
-using FolderPickerHandler = std::function<std::optional<QString>(const FolderPickerRequest&)>;
-FolderPickerHandler SetFolderPickerHandler(FolderPickerHandler handler);
-bool BrowseForFolder(const QString& title, const QString& root, QString& folder, int flags);
 
 // The user runs with the rights of the system's administrator (root).
 bool IsUserAdmin();

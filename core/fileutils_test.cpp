@@ -28,6 +28,19 @@ QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+TEST(TemporaryFileNames, TheCopyAndWriteNamesAreRecognised) {
+  EXPECT_EQ(CopyTemporaryName("/mail/out/a1300.600"), "/mail/out/.a1300.600.~copy");
+  const std::pair<const char*, bool> cases[] = {
+      {".a1300.600.~copy", true},   {"/mail/out/.a1300.600.~copy", true}, {".a.600.0123abcd~", true},
+      {"a1300.600", false},         {"a1300.600.~copy", false},           {".~copy", false},
+      {".a.600.0123ABCD~", false},  {".hidden", false},                   {".a.600.0123abc~", false},
+  };
+  for (const auto& [name, temporary] : cases) EXPECT_EQ(IsTemporaryFileName(QString::fromLatin1(name)), temporary) << name;
+  testsupport::TempDir dir;
+  WriteFileAtomically(dir.file("x.600"), "x");
+  for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) EXPECT_FALSE(IsTemporaryFileName(name)) << name.toStdString();
+}
+
 TEST(CopyFileSafe, ReplacesReadOnlyTargetAndKeepsTimeAndMode) {
   testsupport::TempDir dir;
   QByteArray big(20000, 'x');
@@ -230,26 +243,16 @@ TEST(WriteFileAtomically, ReplacesTheEndOfALinkChainAndRefusesALoop) {
   EXPECT_TRUE(QFileInfo(dir.file("loop1")).isSymLink());
 }
 
-TEST(BrowseForFolder, MissingFolderStartsEmptyAndCancelKeepsIt) {
-  QList<FolderPickerRequest> asked;
-  std::optional<QString> answer;
-  FolderPickerHandler previous = SetFolderPickerHandler([&](const FolderPickerRequest& r) {
-    asked.append(r);
-    return answer;
-  });
-  QString folder = "/no/such/folder";
-  EXPECT_FALSE(BrowseForFolder(u8("Папка"), QString(), folder, 0));
-  EXPECT_EQ(folder, "");
-  ASSERT_EQ(asked.size(), 1);
-  EXPECT_EQ(asked[0].start, "");
-  EXPECT_EQ(asked[0].title, u8("Папка"));
+TEST(WriteFileAtomically, AnUnsyncedCopyIsReplacedTheSameWay) {
   testsupport::TempDir dir;
-  folder = dir.path();
-  answer = QStringLiteral("/tmp");
-  EXPECT_TRUE(BrowseForFolder("t", QString(), folder, 0));
-  EXPECT_EQ(asked[1].start, dir.path());
-  EXPECT_EQ(folder, "/tmp");
-  SetFolderPickerHandler(previous);
+  dir.write("copy.xml", "old");
+  QFile::setPermissions(dir.file("copy.xml"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  WriteFileAtomically(dir.file("copy.xml"), "new", WriteDurability::Unsynced);
+  EXPECT_EQ(dir.read("copy.xml"), "new");
+  const QFile::Permissions mode = QFile::permissions(dir.file("copy.xml"));
+  EXPECT_TRUE(mode.testFlag(QFile::ReadGroup)) << "the mode of the file it replaces";
+  EXPECT_FALSE(mode.testFlag(QFile::ReadOther));
+  EXPECT_EQ(namesIn(dir.path()), QStringList{"copy.xml"}) << "no temporary file left";
 }
 
 TEST(Elevation, RunElevatedGoesThroughPkexecWithArguments) {

@@ -9,6 +9,8 @@
 #include "common/format.h"
 #include "core/form_storage.h"
 
+class TSIBSqlList;
+
 class FormServices {
  public:
   static FormServices& Instance();
@@ -24,6 +26,9 @@ class FormServices {
   int FontSize = 0;
   // Gives a grid, its footer, columns and column titles the font; set by the grid services.
   std::function<void(QWidget* grid, int size)> SetGridFont;
+  // The contracts data module's data list, set by the module when it is created: the grid
+  // editing services look up the memory tables of grids in it. None: no item is found.
+  TSIBSqlList* IBList = nullptr;
 
  private:
   void setChildFonts(QWidget* container, int size, bool withGrids);

@@ -121,6 +121,12 @@ class DataSet {
   void SetFiltered(bool on);
   bool FilterCaseInsensitive = false;
 
+  // Sorts the rows in memory by the fields (names separated by ";"), keeping the current row;
+  // every row is fetched first.
+  void SortByFields(const QString& fields, bool descending, bool caseInsensitive = false) {
+    SortRows(fields.split(QLatin1Char(';'), Qt::SkipEmptyParts), descending, caseInsensitive);
+  }
+
   // Raises unless every row is fetched; datasets that fetch on demand override.
   virtual void FetchAll() {}
 

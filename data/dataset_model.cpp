@@ -17,12 +17,21 @@ void DataSetModel::SetDataSource(DataSource* source) {
   endResetModel();
 }
 
-void DataSetModel::rebuildColumns() {
-  columns_.clear();
-  DataSet* ds = dataSet();
-  if (!ds || !ds->Active()) return;
+std::vector<Field*> DataSetModel::columnFields(DataSet* ds) const {
+  std::vector<Field*> fields;
+  if (!ds || !ds->Active()) return fields;
   for (int i = 0; i < ds->FieldCount(); ++i)
-    if (ds->GetField(i)->Visible()) columns_.push_back(ds->GetField(i));
+    if (ds->GetField(i)->Visible()) fields.push_back(ds->GetField(i));
+  return fields;
+}
+
+void DataSetModel::rebuildColumns() { columns_ = columnFields(dataSet()); }
+
+void DataSetModel::ResetColumns() {
+  beginResetModel();
+  rebuildColumns();
+  endResetModel();
+  Q_EMIT currentRowChanged(currentRow());
 }
 
 Field* DataSetModel::fieldOfColumn(int column) const {

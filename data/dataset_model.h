@@ -21,6 +21,8 @@ class DataSetModel : public QAbstractTableModel, private DataSourceLink {
   DataSet* dataSet() const { return source_ ? source_->GetDataSet() : nullptr; }
   Field* fieldOfColumn(int column) const;
   int currentRow() const;  // the dataset's current row in the model, -1 without one
+  // Takes the columns again from columnFields(), as after a change of the dataset's layout.
+  void ResetColumns();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,6 +37,12 @@ class DataSetModel : public QAbstractTableModel, private DataSourceLink {
 
  Q_SIGNALS:
   void currentRowChanged(int row);
+
+ protected:
+  // The model's columns, in order: by default the dataset's visible fields. A view with
+  // columns of its own (a grid) gives its fields here; nullptr stands for an unbound column.
+  // Called with no dataset or a closed one too, when the model has no columns.
+  virtual std::vector<Field*> columnFields(DataSet* ds) const;
 
  private:
   void sourceEvent(DataEvent event, Field* field) override;

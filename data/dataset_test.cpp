@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/dataset_model.h"
+#include "data/filter_expr.h"
 #include "data/memtable.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -350,6 +351,13 @@ TEST(DataSet, FilterExpressions) {
       {"[SUM] is not null", {}},
       {"'6' < [AMOUNT]", {2, 3}},
       {"[NAME] = 'It''s'", {}},
+      // like: any letter case, Cyrillic included; "_" is one character
+      {"[NAME] like '%ИВА%'", {1, 3, 5}},
+      {"[NAME] like 'ива%'", {1, 3, 5}},
+      {"not [NAME] like '%ов'", {3}},
+      {"[NAME] like '_етров'", {2}},
+      {"[AMOUNT] like '7%'", {2}},
+      {"[SUM] like '%'", {}},
   };
   Sample s;
   for (const Case& c : cases) {
@@ -377,6 +385,19 @@ TEST(DataSet, FilterExpressions) {
     s.t.SetFilter(u(bad));
     EXPECT_THROW(s.t.SetFiltered(true), DataError) << bad;
   }
+}
+
+TEST(DataSet, FilterLiteralDoublesApostrophes) {
+  EXPECT_EQ(FilterLiteral("O'Neil"), "'O''Neil'");
+  EXPECT_EQ(FilterLiteral(""), "''");
+  Sample s;
+  s.add(6, "O'Neil", 1, "Z");
+  s.t.SetFilter("[NAME] = " + FilterLiteral("O'Neil"));
+  s.t.SetFiltered(true);
+  EXPECT_EQ(s.ids(), QList<int>{6});
+  EXPECT_TRUE(MatchLikePattern("abc", "%%"));
+  EXPECT_FALSE(MatchLikePattern("abc", "ab"));
+  EXPECT_TRUE(MatchLikePattern("a%c", "a%c"));
 }
 
 TEST(DataSet, BookmarkSurvivesSortAndFilter) {

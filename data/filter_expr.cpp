@@ -7,6 +7,7 @@
 #include "common/strutils.h"
 #include "data/dataset.h"
 #include "data/row_layout.h"
+#include "data/text_conv.h"
 
 namespace data {
 
@@ -70,6 +71,10 @@ std::vector<Token> tokenize(const QString& s) {
       else if (up == QLatin1String("NOT")) k = Tok::Not;
       else if (up == QLatin1String("IS")) k = Tok::Is;
       else if (up == QLatin1String("NULL")) k = Tok::Null;
+      if (up == QLatin1String("LIKE")) {
+        out.push_back({Tok::Op, up, start});
+        continue;
+      }
       out.push_back({k, word, start});
     } else {
       error(start, QStringLiteral("unexpected character '%1'").arg(c));
@@ -228,6 +233,9 @@ struct Parser {
     n->type = a.type;
     if (b.column >= 0) {
       n->rightColumn = b.column;
+    } else if (n->op == QLatin1String("LIKE")) {
+      if (b.isNull) error(QStringLiteral("a pattern expected after like"));
+      n->constant = b.value.toString();
     } else if (!b.isNull) {
       QString text = b.value.toString();
       const bool textField = IsStringType(a.type) || IsTextBlobType(a.type);
@@ -264,7 +272,46 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type, bool ci)
   }
 }
 
+// The text a like pattern is compared with: texts as they are, other values as the dataset
+// shows them without a format.
+QString likeText(const QVariant& v, FieldType type) {
+  if (v.typeId() == QMetaType::QString) return v.toString();
+  if (IsExactNumberType(type)) return text::currToStr(v.toLongLong());
+  if (type == FieldType::Float) return text::floatToStr(v.toDouble());
+  if (type == FieldType::Date) return text::dateToStr(v.toDate());
+  if (type == FieldType::DateTime || type == FieldType::TimeStamp) return text::dateTimeToStr(v.toDateTime());
+  return v.toString();
+}
+
 }  // namespace
+
+QString FilterLiteral(const QString& text) {
+  QString out = text;
+  out.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+bool MatchLikePattern(const QString& text, const QString& pattern) {
+  const QString s = AnsiUpperCase(text), p = AnsiUpperCase(pattern);
+  // Iterative matching with one backtrack point for the last "%".
+  qsizetype i = 0, j = 0, star = -1, mark = 0;
+  while (i < s.size()) {
+    if (j < p.size() && (p[j] == QLatin1Char('_') || (p[j] != QLatin1Char('%') && p[j] == s[i]))) {
+      ++i;
+      ++j;
+    } else if (j < p.size() && p[j] == QLatin1Char('%')) {
+      star = j++;
+      mark = i;
+    } else if (star >= 0) {
+      j = star + 1;
+      i = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (j < p.size() && p[j] == QLatin1Char('%')) ++j;
+  return j == p.size();
+}
 
 FilterExpression::FilterExpression(const QString& text, const DataSet& dataSet)
     : dataSet_(dataSet), caseInsensitive_(dataSet.FilterCaseInsensitive) {
@@ -288,6 +335,7 @@ bool FilterExpression::matches(const QByteArray& row) const {
     }
     const QVariant a = layout.decode(row, n.column);
     const QVariant b = n.rightColumn >= 0 ? layout.decode(row, n.rightColumn) : n.constant;
+    if (n.op == QLatin1String("LIKE")) return a.isValid() && b.isValid() && MatchLikePattern(likeText(a, n.type), b.toString());
     const bool na = !a.isValid(), nb = !b.isValid();
     if (na || nb) {
       // NULL equals only NULL; it is neither smaller nor greater than a value.

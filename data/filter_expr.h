@@ -2,9 +2,12 @@
 // A dataset's filter expression, as the windows write them:
 //   [AMOUNT] > '5' and [KIND] = 'X'
 //   (NAME = 'Ив*' or not [CLOSED] = 'T') and DATE_DOC >= '01.02.2024' and NOTE is not null
+//   [NOTE] like '%abc%' and not [NUM] like 'A_1'
 // Operands are field names (in brackets or bare), quoted literals, numbers and null.
 // A literal compared with a field is converted to the field's type first; a text literal
-// that ends in "*" matches the field's texts that begin with the rest.
+// that ends in "*" matches the field's texts that begin with the rest. "like" compares the
+// field's text with a pattern of "%" (any characters) and "_" (one character) without regard
+// to letter case, Cyrillic included, as the grids' filter rows mean it.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -12,6 +15,14 @@
 namespace data {
 
 class DataSet;
+
+// A text as a quoted literal of a filter expression: between apostrophes, with every
+// apostrophe inside doubled (O'Neil gives 'O''Neil').
+QString FilterLiteral(const QString& text);
+
+// The like test of filter expressions: "%" any characters, "_" one character, letter case
+// not counting.
+bool MatchLikePattern(const QString& text, const QString& pattern);
 
 class FilterExpression {
  public:

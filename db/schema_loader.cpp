@@ -3,18 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 #include "db/database.h"
 #include "db/error.h"
-#include "db/statement.h"
-#include "db/transaction.h"
+#include "db/script_runner.h"
 
 namespace db {
 
-namespace {
-
-// The statement without its leading comments and blanks, for recognising script commands.
-QString commandText(const QString& sql) {
+QString ScriptCommandText(const QString& sql) {
   QString s = sql.trimmed();
   for (;;) {
     if (s.startsWith(QLatin1String("--"))) {
@@ -29,8 +26,6 @@ QString commandText(const QString& sql) {
   }
 }
 
-}  // namespace
-
 QList<ScriptStatement> SplitScript(const QString& script) {
   static const QRegularExpression setTerm(QStringLiteral(R"(^SET\s+TERM\s+(\S+)$)"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -42,7 +37,7 @@ QList<ScriptStatement> SplitScript(const QString& script) {
   int startLine = 1;
   auto finish = [&](qsizetype end) {
     const QString sql = script.mid(start, end - start);
-    const QString command = commandText(sql);
+    const QString command = ScriptCommandText(sql);
     const auto m = setTerm.match(command);
     if (m.hasMatch()) {
       term = m.captured(1);
@@ -90,48 +85,36 @@ QList<ScriptStatement> SplitScript(const QString& script) {
 }
 
 void RunScript(Database& database, const QString& script, const QString& sourceName) {
-  static const QRegularExpression ignored(QStringLiteral(R"(^SET\s+(SQL\s+DIALECT|NAMES|AUTODDL)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression commit(QStringLiteral(R"(^COMMIT(\s+WORK)?$)"), QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression refused(QStringLiteral(R"(^(CREATE\s+DATABASE|CONNECT)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  Transaction t(database, {QStringLiteral("concurrency"), QStringLiteral("write"), QStringLiteral("wait")});
-  Statement s(t);
-  s.setParamCheck(false);
-  for (const ScriptStatement& st : SplitScript(script)) {
-    const QString command = commandText(st.sql);
-    try {
-      if (ignored.match(command).hasMatch()) continue;
-      if (commit.match(command).hasMatch()) {
-        if (t.active()) t.commit();
-        continue;
-      }
-      if (refused.match(command).hasMatch()) throw Error(QStringLiteral("a script may not create or connect to a database"));
-      s.prepare(st.sql);
-      s.execute();
-      s.close();
-      if (s.type() == StatementType::Ddl) t.commit();
-    } catch (const Error& e) {
-      throw Error(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(st.line).arg(e.text()), e.sqlCode(), e.gdsCodes(),
-                  e.sqlState());
-    }
-  }
-  if (t.active()) t.commit();
+  ScriptRunner runner(&database);
+  runner.setConnectAllowed(false);
+  std::optional<Error> failure;
+  int failedLine = 0;
+  ScriptEvents events;
+  events.error = [&](const ScriptStatement& st, const Error& e) {
+    failure = e;
+    failedLine = st.line;
+    return false;
+  };
+  runner.run(script, events);
+  if (failure)
+    throw Error(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(failedLine).arg(failure->text()), failure->sqlCode(),
+                failure->gdsCodes(), failure->sqlState());
 }
 
-QStringList SchemaFiles(const QString& dir, bool demo) {
+QStringList SchemaFiles(const QString& dir, bool demo, bool testOverlay) {
   QStringList files;
   const QDir d(dir);
-  for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(d.filePath(f));
-  if (demo) {
-    const QDir dd(d.filePath(QStringLiteral("demo")));
-    for (const QString& f : dd.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(dd.filePath(f));
-  }
+  auto add = [&files](const QDir& folder) {
+    for (const QString& f : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(folder.filePath(f));
+  };
+  add(d);
+  if (demo) add(QDir(d.filePath(QStringLiteral("demo"))));
+  if (testOverlay) add(QDir(d.filePath(QStringLiteral("test"))));
   return files;
 }
 
-void ApplySchema(Database& database, const QString& dir, bool demo) {
-  const QStringList files = SchemaFiles(dir, demo);
+void ApplySchema(Database& database, const QString& dir, bool demo, bool testOverlay) {
+  const QStringList files = SchemaFiles(dir, demo, testOverlay);
   if (files.isEmpty()) throw Error(QStringLiteral("No schema scripts in %1").arg(dir));
   for (const QString& path : files) {
     QFile f(path);

@@ -129,32 +129,57 @@ QString Service::serverVersion() {
   return win1251::toUnicode(v);
 }
 
-void Service::backup(const QString& database, const QString& backupFile, const ProgressLine& progress) {
+void Service::backup(const QString& database, const QString& backupFile, const ProgressLine& progress,
+                     const BackupOptions& options) {
   QByteArray spb;
   spb.append(char(isc_action_svc_backup));
   putString(spb, isc_spb_dbname, path(database));
   putString(spb, isc_spb_bkp_file, path(backupFile));
+  if (options.noGarbageCollection) putNumber(spb, isc_spb_options, isc_spb_bkp_no_garbage_collect);
   spb.append(char(isc_spb_verbose));
   start(spb);
-  drain(progress);
+  drainOrDetach(progress);
 }
 
 void Service::restore(const QString& backupFile, const QString& database, const ProgressLine& progress, bool replace) {
+  RestoreOptions options;
+  options.replace = replace;
+  restore(backupFile, database, progress, options);
+}
+
+void Service::restore(const QString& backupFile, const QString& database, const ProgressLine& progress,
+                      const RestoreOptions& options) {
   QByteArray spb;
   spb.append(char(isc_action_svc_restore));
   putString(spb, isc_spb_bkp_file, path(backupFile));
   putString(spb, isc_spb_dbname, path(database));
-  putNumber(spb, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+  quint32 flags = options.replace ? isc_spb_res_replace : isc_spb_res_create;
+  if (options.useAllSpace) flags |= isc_spb_res_use_all_space;
+  putNumber(spb, isc_spb_options, flags);
+  if (options.pageSize > 0) putNumber(spb, isc_spb_res_page_size, quint32(options.pageSize));
   spb.append(char(isc_spb_verbose));
   start(spb);
-  drain(progress);
+  drainOrDetach(progress);
 }
 
-void Service::shutdown(const QString& database, int timeoutSeconds) {
+void Service::drainOrDetach(const ProgressLine& progress) {
+  try {
+    drain(progress);
+  } catch (const Error&) {
+    throw;
+  } catch (...) {
+    // The caller stopped reading: the action's output would keep the service busy.
+    detach();
+    throw;
+  }
+}
+
+void Service::shutdown(const QString& database, int timeoutSeconds, ShutdownMode mode) {
   QByteArray spb;
   spb.append(char(isc_action_svc_properties));
   putString(spb, isc_spb_dbname, path(database));
-  putByte(spb, isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full);
+  const unsigned char modes[] = {isc_spb_prp_sm_multi, isc_spb_prp_sm_single, isc_spb_prp_sm_full};
+  putByte(spb, isc_spb_prp_shutdown_mode, modes[int(mode)]);
   putNumber(spb, isc_spb_prp_force_shutdown, quint32(std::max(timeoutSeconds, 0)));
   start(spb);
   drain({});

@@ -43,6 +43,20 @@ using UserActionHook = std::function<void(const QString& action, const UserRecor
 
 using ProgressLine = std::function<void(const QString& line)>;
 
+struct BackupOptions {
+  bool noGarbageCollection = false;
+};
+
+struct RestoreOptions {
+  bool replace = false;      // an existing database file is refused otherwise
+  bool useAllSpace = false;  // fill data pages completely instead of leaving room for updates
+  int pageSize = 0;          // 0: the page size of the backup
+};
+
+// Shutdown modes: Multi still admits the administrator and the owner, Single one attachment
+// of theirs, Full nobody.
+enum class ShutdownMode { Multi, Single, Full };
+
 class Service {
  public:
   Service();
@@ -63,13 +77,19 @@ class Service {
 
   QString serverVersion();
 
-  void backup(const QString& database, const QString& backupFile, const ProgressLine& progress = {});
+  // A progress callback may throw to stop reading: the service is then detached, so that the
+  // action does not keep it busy.
+  void backup(const QString& database, const QString& backupFile, const ProgressLine& progress = {},
+              const BackupOptions& options = {});
   // Creates database from backupFile; an existing file is refused unless replace is set.
   void restore(const QString& backupFile, const QString& database, const ProgressLine& progress = {},
                bool replace = false);
+  void restore(const QString& backupFile, const QString& database, const ProgressLine& progress,
+               const RestoreOptions& options);
 
-  // Full shutdown, forcing attachments off after timeoutSeconds; bringOnline undoes it.
-  void shutdown(const QString& database, int timeoutSeconds = 0);
+  // Shutdown (full unless told otherwise), forcing attachments off after timeoutSeconds;
+  // bringOnline undoes it.
+  void shutdown(const QString& database, int timeoutSeconds = 0, ShutdownMode mode = ShutdownMode::Full);
   void bringOnline(const QString& database);
 
   void addUser(const UserRecord& user);
@@ -81,6 +101,7 @@ class Service {
  private:
   void start(const QByteArray& spb);
   void drain(const ProgressLine& progress);
+  void drainOrDetach(const ProgressLine& progress);
   QByteArray query(unsigned char item);
   static void traceUser(const QString& action, const UserRecord& user);
 

@@ -1,7 +1,6 @@
 #include "framework/sfrm_ibsql_lists_view.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,9 +84,7 @@ TSFrmIBSQLListsView::TSFrmIBSQLListsView(QWidget* parent) : QWidget(parent) {
   }
   bottom->addWidget(DBNav);
 
-  SvDlg = new QFileDialog(this);
-  SvDlg->setObjectName(QStringLiteral("SvDlg"));
-  SvDlg->setAcceptMode(QFileDialog::AcceptSave);
+  SvDlg.mode = FileDialogRequest::Save;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -105,8 +102,10 @@ TSFrmIBSQLListsView::TSFrmIBSQLListsView(QWidget* parent) : QWidget(parent) {
   connect(gridModel_, &data::DataSetModel::currentRowChanged, this, [this] { GrdDrawDataCell(); });
   connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] { GrdDrawDataCell(); });
   ChooseFileName = [this](const QString& proposed) {
-    SvDlg->selectFile(proposed);
-    return SvDlg->exec() == QDialog::Accepted && !SvDlg->selectedFiles().isEmpty() ? SvDlg->selectedFiles().first() : QString();
+    FileDialogRequest request = SvDlg;
+    request.fileName = proposed;
+    const std::optional<FileDialogResult> chosen = ExecuteFileDialog(request);
+    return chosen ? chosen->fileName : QString();
   };
 }
 

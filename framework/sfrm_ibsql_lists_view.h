@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "common/file_dialog.h"
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -13,7 +15,6 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QTreeWidget;
-class QFileDialog;
 class TSIBSqlList;
 class TSIBSQLItem;
 namespace data {
@@ -38,7 +39,8 @@ class TSFrmIBSQLListsView : public QWidget {
   void N1Click();
   void GrdDrawDataCell();
 
-  // The save dialog's answer; the default asks with SvDlg. Empty: cancelled.
+  // The save dialog's answer; the default asks the program's file dialog with SvDlg's
+  // settings. Empty: cancelled.
   std::function<QString(const QString& proposed)> ChooseFileName;
 
   QWidget* Pnl;
@@ -54,7 +56,7 @@ class TSFrmIBSQLListsView : public QWidget {
   QWidget* Panel1;
   QLabel* LbRecNo;
   QWidget* DBNav;
-  QFileDialog* SvDlg;
+  FileDialogRequest SvDlg;
   data::DataSetModel* GridModel() const { return gridModel_; }
   data::DataSource* NavSource() const { return navSource_; }
 

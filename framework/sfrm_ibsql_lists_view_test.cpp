@@ -73,13 +73,16 @@ TEST(ListsView, TreeComboAndGrid) {
   EXPECT_EQ(l.t0.SortFields, "");
   EXPECT_EQ(l.t1.SortFields, "ID");
   testsupport::TempDir dir;
-  QString proposed;
-  w.ChooseFileName = [&](const QString& p) {
-    proposed = p;
-    return dir.file(p);
-  };
+  // The save dialog is the program's file dialog
+  FileDialogRequest asked;
+  FileDialogHandler previous = SetFileDialogHandler([&](const FileDialogRequest& r) -> std::optional<FileDialogResult> {
+    asked = r;
+    return FileDialogResult{dir.file(r.fileName), 1};
+  });
   w.N1Click();
-  EXPECT_EQ(proposed, "Item0.stbl");
+  SetFileDialogHandler(previous);
+  EXPECT_EQ(asked.fileName, "Item0.stbl");
+  EXPECT_EQ(asked.mode, FileDialogRequest::Save);
   EXPECT_TRUE(QFile::exists(dir.file("Item0.stbl")));
   // Switching the filter off
   l.t1.SetFiltered(true);

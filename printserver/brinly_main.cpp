@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "orvane_version.h"
+#include "printserver/adapter_binding.h"
 
 int main(int argc, char** argv) {
   // Started by a client as an automation server: this build serves no object yet, so it ends
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
       return 0;
   }
   QApplication app(argc, argv);
+  const brinly::PrintServerAdapter adapter;
   QApplication::setApplicationName(QStringLiteral("Brinly"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   QMainWindow window;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shared_sql.h"
-#include "core/ui/ui_helpers_test.h"
+#include "core/ui/ui_test_helpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/ui/admin_password.h"
 #include "core/ui/new_user.h"
-#include "core/ui/ui_helpers_test.h"
+#include "core/ui/ui_test_helpers.h"
 #include "core/ui/unp_list.h"
 #include "db/error.h"
 

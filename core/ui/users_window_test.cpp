@@ -7,7 +7,7 @@
 #include "core/security.h"
 #include "core/ui/edoc_access.h"
 #include "core/ui/new_user.h"
-#include "core/ui/ui_helpers_test.h"
+#include "core/ui/ui_test_helpers.h"
 #include "db/error.h"
 
 namespace {

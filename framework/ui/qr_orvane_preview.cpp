@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/filedialog.h"
+#include "common/file_dialog.h"
 #include "common/msgbox.h"
 #include "core/ini_file.h"
 #include "framework/qr_export.h"
@@ -473,11 +473,13 @@ void TQROrvanePreview::DuplexClick() {
 }
 
 void TQROrvanePreview::SaveClick() {
-  QString fileName;
-  int filterIndex = 1;
-  if (!PromptForFileName(fileName, TQRExportFilterLibrary::Instance().SaveDialogFilter(), QString(), QString(),
-                         QString(), true, &filterIndex))
-    return;
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Save;
+  request.filter = TQRExportFilterLibrary::Instance().SaveDialogFilter();
+  const std::optional<FileDialogResult> chosen = ExecuteFileDialog(request);
+  if (!chosen) return;
+  QString fileName = chosen->fileName;
+  const int filterIndex = chosen->filterIndex;
   QString error;
   bool ok = true;
   const auto& filters = TQRExportFilterLibrary::Instance().Filters();
@@ -493,10 +495,12 @@ void TQROrvanePreview::SaveClick() {
 }
 
 void TQROrvanePreview::LoadClick() {
-  QString fileName;
-  if (!PromptForFileName(fileName, QStringLiteral("Файлы отчета (*.QRP)|*.QRP|Все файлы|*.*"), QStringLiteral("QRP"),
-                         QString(), QString(), false))
-    return;
+  FileDialogRequest request;
+  request.filter = QStringLiteral("Файлы отчета (*.QRP)|*.QRP|Все файлы|*.*");
+  request.defaultExt = QStringLiteral("QRP");
+  const std::optional<FileDialogResult> chosen = ExecuteFileDialog(request);
+  if (!chosen) return;
+  const QString fileName = chosen->fileName;
   if (!QFile::exists(fileName)) {
     MsgBox(QStringLiteral("Файл не создан"), QString(), mb::OK | mb::ICONWARNING);
     return;

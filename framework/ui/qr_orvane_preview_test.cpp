@@ -17,7 +17,7 @@
 #include "framework/qr_preview.h"
 #include "framework/qr_printer.h"
 #include "framework/qr_test_report.h"
-#include "tools/testsupport/filedialog_answerer.h"
+#include "tools/testsupport/file_dialog_answerer.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -144,7 +144,7 @@ TEST_F(PreviewFixture, SaveAddsTheExtensionAndLoadsBackOrSaysTheFileIsMissing) {
   dialogs.choose(dir.file("payments"), 1);
   w->tbtnSave->click();
   ASSERT_EQ(dialogs.asked().size(), 1);
-  EXPECT_TRUE(dialogs.asked()[0].save);
+  EXPECT_TRUE(dialogs.asked()[0].mode == FileDialogRequest::Save);
   EXPECT_TRUE(dialogs.asked()[0].filter.startsWith(QStringLiteral("Файлы отчета (*.QRP)|*.QRP")));
   EXPECT_TRUE(QFile::exists(dir.file("payments.QRP")));
   dialogs.choose(dir.file("v1.2"), 1);
@@ -157,7 +157,7 @@ TEST_F(PreviewFixture, SaveAddsTheExtensionAndLoadsBackOrSaysTheFileIsMissing) {
   other->tbtnLoad->click();
   EXPECT_EQ(dialogs.asked().last().filter, QStringLiteral("Файлы отчета (*.QRP)|*.QRP|Все файлы|*.*"));
   EXPECT_EQ(dialogs.asked().last().defaultExt, QStringLiteral("QRP"));
-  EXPECT_FALSE(dialogs.asked().last().save);
+  EXPECT_EQ(dialogs.asked().last().mode, FileDialogRequest::Open);
   EXPECT_EQ(other->StatusText(0), QStringLiteral(" Стр. 1 из 3"));
   EXPECT_TRUE(boxes.asked().isEmpty());
   dialogs.choose(dir.file("nothing.QRP"));

@@ -1,7 +1,8 @@
 #pragma once
 #include <QList>
+#include <optional>
 
-#include "common/filedialog.h"
+#include "common/file_dialog.h"
 
 namespace testsupport {
 
@@ -14,16 +15,16 @@ class FileDialogAnswerer {
   FileDialogAnswerer(const FileDialogAnswerer&) = delete;
   FileDialogAnswerer& operator=(const FileDialogAnswerer&) = delete;
 
-  void choose(const QString& fileName, int filterIndex = 1) { queue_.append(FileDialogAnswer{true, fileName, filterIndex}); }
-  void cancel() { queue_.append(FileDialogAnswer{}); }
+  void choose(const QString& fileName, int filterIndex = 1) { queue_.append(FileDialogResult{fileName, filterIndex}); }
+  void cancel() { queue_.append(std::nullopt); }
   const QList<FileDialogRequest>& asked() const { return asked_; }
 
  private:
-  FileDialogAnswer answer(const FileDialogRequest& r) {
+  std::optional<FileDialogResult> answer(const FileDialogRequest& r) {
     asked_.append(r);
-    return queue_.isEmpty() ? FileDialogAnswer{} : queue_.takeFirst();
+    return queue_.isEmpty() ? std::nullopt : queue_.takeFirst();
   }
-  QList<FileDialogAnswer> queue_;
+  QList<std::optional<FileDialogResult>> queue_;
   QList<FileDialogRequest> asked_;
   FileDialogHandler previous_;
 };

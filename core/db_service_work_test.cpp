@@ -1,0 +1,164 @@
+#include "core/db_service_work.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/upd_test_helpers.h"
+
+namespace {
+
+using testsupport::DbMode;
+
+class DbServiceWorkTest : public ::testing::TestWithParam<DbMode> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == DbMode::Server && !testsupport::ServerAvailable()) GTEST_SKIP() << "no Firebird test server";
+    setting = std::make_unique<updtest::Setting>(GetParam());
+    // The configured database lies in a DATA folder, as installations keep it.
+    QDir().mkpath(setting->dir.file(QStringLiteral("DATA")));
+    path = setting->dir.file(QStringLiteral("DATA/ORVANE.FDB"));
+    ASSERT_TRUE(QFile::copy(setting->tdb.path(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    configure(path);
+    setting->Connect();
+  }
+  void configure(const QString& database) {
+    const bool server = GetParam() == DbMode::Server;
+    DbServerHost = server ? testsupport::ServerName() : QString();
+    DbAlias = database;
+    DbConnectString = server ? DbServerHost + u':' + database : database;
+    setting->dm->IBDB.setDatabaseName(DbConnectString);
+  }
+  std::unique_ptr<db::Database> attach() {
+    auto d = std::make_unique<db::Database>(DbConnectString);
+    d->setUser(DbUserName);
+    d->setPassword(DbPassword);
+    d->open();
+    return d;
+  }
+  QStringList marks() {
+    auto d = attach();
+    db::Transaction t(*d);
+    db::Statement s(t, QStringLiteral("select ARGS from CALL_LOG where PROC_NAME = 'mark' order by ID"));
+    QStringList out;
+    for (s.open(); s.fetch();) out << s.field(0).asString();
+    return out;
+  }
+  void mark(const QString& text) {
+    auto d = attach();
+    dmtest::Exec(*d, QStringLiteral("insert into CALL_LOG (PROC_NAME, ARGS) values ('mark', '%1')").arg(text));
+  }
+
+  std::unique_ptr<updtest::Setting> setting;
+  QString path;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DbServiceWorkTest, ::testing::Values(DbMode::Embedded, DbMode::Server),
+                         [](const auto& info) { return info.param == DbMode::Server ? "Server" : "Embedded"; });
+
+TEST_P(DbServiceWorkTest, BackupGoesToTheBackupFolderAndRestoreBringsItsRowsBack) {
+  mark(QStringLiteral("до копии"));
+  TDbServiceWork work(setting->dm.get());
+  ASSERT_TRUE(work.ReadDbInfo());
+  EXPECT_FALSE(setting->dm->IBDB.connected()) << "the main connection is closed for the service";
+  EXPECT_EQ(work.DbInfoValue(QStringLiteral("DBFileName")), path);
+  EXPECT_FALSE(work.DbInfoValue(QStringLiteral("UserNames")).contains(u','));
+
+  const QDate today = QDate::currentDate();
+  const QString backup = TDbServiceWork::BackupName(work.DbInfoValue(QStringLiteral("DBFileName")), today);
+  EXPECT_EQ(backup, setting->dir.file(QStringLiteral("BACKUP/%1-ORVANE.FBK").arg(today.toString(QStringLiteral("yyyyMMdd")))));
+  EXPECT_TRUE(TDbServiceWork::PathReady(backup)) << "the BACKUP folder is made";
+
+  QStringList lines;
+  work.OnServiceLine = [&](const QString& line) { lines << line; };
+  updtest::RecordingProgress progress;
+  QStringList result;
+  ASSERT_TRUE(work.DoBackup(backup, progress, result)) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(result, (QStringList{QStringLiteral("Результат копирования БД:"),
+                                 QStringLiteral("Фaйл \"%1\" - сформирован успешно...").arg(backup)}));
+  EXPECT_TRUE(QFile::exists(backup));
+  EXPECT_EQ(progress.total, 4096);
+  EXPECT_EQ(progress.steps, lines.size());
+
+  mark(QStringLiteral("после копии"));
+  result.clear();
+  lines.clear();
+  ASSERT_TRUE(work.DoRestore(backup, progress, result)) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(result, (QStringList{QStringLiteral("Результат восстановления БД:"), QStringLiteral("БД восстановлена успешно...")}));
+  EXPECT_EQ(marks(), QStringList{QStringLiteral("до копии")});
+}
+
+TEST_P(DbServiceWorkTest, ABackupTheServerCannotWriteIsAFailureWithTheServersLine) {
+  const QString folder = setting->dir.file(QStringLiteral("DATA"));
+  TDbServiceWork work(setting->dm.get());
+  QStringList errors;
+  work.OnErrorLine = [&](const QString& line) { errors << line; };
+  updtest::RecordingProgress progress;
+  QStringList result;
+  EXPECT_FALSE(work.DoBackup(folder, progress, result));
+  EXPECT_EQ(result.last(), QStringLiteral("Ошибка копирования БД!"));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_FALSE(errors[0].isEmpty());
+}
+
+TEST_P(DbServiceWorkTest, ACancelledBackupIsNoSuccess) {
+  TDbServiceWork work(setting->dm.get());
+  updtest::RecordingProgress progress;
+  progress.cancelAfter = 0;
+  QStringList result;
+  EXPECT_FALSE(work.DoBackup(setting->dir.file(QStringLiteral("cancelled.fbk")), progress, result));
+  EXPECT_EQ(result.last(), QStringLiteral("Ошибка копирования БД!"));
+}
+
+TEST_P(DbServiceWorkTest, ARestoreIsRefusedWhileAnotherConnectionIsOpen) {
+  if (GetParam() == DbMode::Embedded) GTEST_SKIP() << "the embedded engine names only the asking attachment's user";
+  TDbServiceWork work(setting->dm.get());
+  const QString backup = setting->dir.file(QStringLiteral("x.fbk"));
+  updtest::RecordingProgress progress;
+  QStringList result;
+  ASSERT_TRUE(work.DoBackup(backup, progress, result));
+  mark(QStringLiteral("после копии"));
+  auto other = attach();
+  result.clear();
+  EXPECT_FALSE(work.DoRestore(backup, progress, result));
+  EXPECT_EQ(result, (QStringList{QStringLiteral("Результат восстановления БД:"), QStringLiteral("Восстановление не возможно!"),
+                                 QStringLiteral("Есть активные соединения с БД!")}));
+  other.reset();
+  EXPECT_EQ(marks(), QStringList{QStringLiteral("после копии")}) << "nothing was restored";
+}
+
+TEST_P(DbServiceWorkTest, WithoutTheDatabaseFileTheRestoreRunsWithoutTheTest) {
+  TDbServiceWork first(setting->dm.get());
+  const QString backup = setting->dir.file(QStringLiteral("x.fbk"));
+  updtest::RecordingProgress progress;
+  QStringList result;
+  ASSERT_TRUE(first.DoBackup(backup, progress, result));
+  const QString missing = setting->dir.file(QStringLiteral("DATA/NEW.FDB"));
+  configure(missing);
+  TDbServiceWork work(setting->dm.get());
+  EXPECT_FALSE(work.ReadDbInfo());
+  result.clear();
+  EXPECT_TRUE(work.DoRestore(backup, progress, result));
+  EXPECT_TRUE(QFile::exists(missing));
+  EXPECT_EQ(result.last(), QStringLiteral("БД восстановлена успешно..."));
+}
+
+TEST(DbServiceNames, TheBackupLiesBesideADatabaseOutsideADataFolder) {
+  testsupport::TempDir dir;
+  const QDate day(2026, 2, 3);
+  EXPECT_EQ(TDbServiceWork::BackupName(dir.file(QStringLiteral("base/orvane.fdb")), day), dir.file(QStringLiteral("base/orvane.FBK")));
+  EXPECT_EQ(TDbServiceWork::BackupName(dir.file(QStringLiteral("data/orvane.fdb")), day), dir.file(QStringLiteral("data/orvane.FBK")))
+      << "the folder's name is matched as written";
+  EXPECT_EQ(TDbServiceWork::BackupName(dir.file(QStringLiteral("DATA/orvane")), day),
+            dir.file(QStringLiteral("BACKUP/20260203-orvane.FBK")));
+  EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("BACKUP"))).isDir());
+  EXPECT_FALSE(TDbServiceWork::PathReady(dir.file(QStringLiteral("nowhere/x.fbk"))));
+
+  EXPECT_EQ(DBServiceMode, 0);
+  EXPECT_EQ(TDbServiceWork::StepTexts(0).PathInfo, QStringLiteral("Укажите путь, куда хотите сохранить копию БД."));
+  EXPECT_EQ(TDbServiceWork::StepTexts(1).PathInfo, QStringLiteral("Укажите файл, с копией  БД.")) << "two blanks";
+  EXPECT_EQ(TDbServiceWork::StepTexts(1).ProgressCaption, QStringLiteral("Импорт файла"));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "data/memtable.h"
+#include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/grid_filter.h"
+#include "framework/ui/grid_model.h"
+#include "framework/ui/grid_test_data.h"
+#include "tools/testsupport/testsupport.h"
+
+namespace {
+
+using gridtest::People;
+using gridtest::u;
+
+TEST(DBGridEh, DefaultColumnsFormatsAndTheCurrentRow) {
+  testsupport::EnsureApplication();
+  People p;
+  ASSERT_EQ(p.grid.Columns.Count(), 5);
+  EXPECT_TRUE(p.grid.Columns.DefaultColumns());
+  QAbstractItemModel* m = p.grid.view()->model();
+  EXPECT_EQ(m->rowCount(), 4);
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "NAME");
+  // A column's display format wins over the field's; a hidden column leaves the model.
+  TColumnEh* amount = p.grid.Columns[p.column("AMOUNT")];
+  amount->DisplayFormat = "0.00";
+  amount->Title.Caption = u("Сумма");
+  EXPECT_EQ(m->data(m->index(0, 2)).toString(), "1,50");
+  EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), u("Сумма"));
+  p.grid.Columns[0]->SetVisible(false);
+  EXPECT_FALSE(p.grid.Columns.DefaultColumns());
+  EXPECT_EQ(m->columnCount(), 4);
+  EXPECT_EQ(m->data(m->index(0, 1)).toString(), "1,50");
+  // The view follows the dataset and the dataset the view.
+  p.t.Last();
+  EXPECT_EQ(p.grid.Row(), 3);
+  EXPECT_EQ(p.grid.view()->currentIndex().row(), 3);
+  p.grid.view()->setCurrentIndex(m->index(1, 0));
+  EXPECT_EQ(p.t.FieldByName("ID").AsInteger(), 2);
+  p.grid.SetSelectedIndex(p.column("AMOUNT"));
+  EXPECT_EQ(p.grid.SelectedField(), &p.t.FieldByName("AMOUNT"));
+  EXPECT_EQ(p.grid.Col(), p.column("AMOUNT") + 1);
+}
+
+TEST(DBGridEh, FootersComeFromTheDataSetRows) {
+  testsupport::EnsureApplication();
+  People p;
+  p.grid.SetFooterRowCount(1);
+  TColumnEh* summa = p.grid.Columns[p.column("SUMMA")];
+  summa->Footer.ValueType = fvtSum;
+  TColumnEh* amount = p.grid.Columns[p.column("AMOUNT")];
+  amount->Footer.ValueType = fvtAvg;
+  TColumnEh* name = p.grid.Columns[p.column("NAME")];
+  name->Footer.ValueType = fvtCount;
+  TColumnEh* id = p.grid.Columns[p.column("ID")];
+  id->Footer.ValueType = fvtStaticText;
+  id->Footer.Value = u("Итого");
+  EXPECT_EQ(p.grid.FooterValue(p.column("SUMMA")).toLongLong(), 302600);
+  EXPECT_EQ(p.grid.FooterText(p.column("SUMMA")), "30,26");
+  EXPECT_EQ(p.grid.FooterText(p.column("NAME")), "4");
+  EXPECT_EQ(p.grid.FooterText(p.column("ID")), u("Итого"));
+  EXPECT_NEAR(p.grid.FooterValue(p.column("AMOUNT")).toDouble(), 0.1885, 1e-9);
+  // An edit shows in the sums at once; a filter sums the rows it leaves.
+  p.t.First();
+  p.t.Edit();
+  p.t.FieldByName("SUMMA").SetAsString("11,25");
+  p.t.Post();
+  EXPECT_EQ(p.grid.FooterText(p.column("SUMMA")), "31,26");
+  p.t.SetFilter("[ID] > 2");
+  p.t.SetFiltered(true);
+  EXPECT_EQ(p.grid.FooterText(p.column("SUMMA")), "0,01");
+  EXPECT_EQ(p.grid.FooterText(p.column("NAME")), "2");
+}
+
+TEST(DBGridEh, RecordNumbersOfTheLastOfManyRows) {
+  testsupport::EnsureApplication();
+  data::MemTable t;
+  t.AddFieldDef("N", data::FieldType::Integer);
+  t.CreateTable();
+  t.Open();
+  for (int i = 1; i <= 100000; ++i) {
+    t.Append();
+    t.GetField(0)->SetAsInteger(i);
+    t.Post();
+  }
+  t.First();
+  data::DataSource ds(&t);
+  TDBGridEh grid;
+  grid.SetDataSource(&ds);
+  grid.SetOptionsEh(dghShowRecNo);
+  grid.resize(300, 200);
+  grid.show();
+  t.Last();
+  EXPECT_EQ(grid.IndicatorText(grid.Row()), "100000");
+  EXPECT_EQ(t.FieldByName("N").AsInteger(), 100000);
+  // The indicator column is wide enough for the number.
+  EXPECT_GE(grid.view()->verticalHeader()->width(), grid.fontMetrics().horizontalAdvance("100000"));
+}
+
+TEST(DBGridEh, CellParametersAndTheRowDetailPanel) {
+  testsupport::EnsureApplication();
+  People p;
+  TColumnEh* name = p.grid.Columns[p.column("NAME")];
+  name->OnGetText = [](TColumnEh&, int row, QString& text) { text = QString::number(row) + ":" + text; };
+  QAbstractItemModel* m = p.grid.view()->model();
+  EXPECT_EQ(m->data(m->index(1, p.column("NAME"))).toString(), "1:O'Neil");
+  int painted = 0;
+  name->OnGetCellParams = [&](TColumnEh&, bool editMode, TColCellParamsEh& params) {
+    if (!editMode) ++painted;
+    params.Background = Qt::yellow;
+  };
+  p.grid.resize(500, 300);
+  p.grid.grab();
+  EXPECT_GE(painted, 4);
+  p.grid.RowDetailPanel.SetActive(true);
+  p.grid.RowDetailPanel.SetHeight(80);
+  p.grid.show();
+  p.grid.RowDetailPanel.SetVisible(true);
+  QWidget* panel = p.grid.RowDetailPanel.Panel();
+  EXPECT_EQ(panel->objectName(), "RowDetailData");
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(p.grid.view()->rowHeight(0), p.grid.view()->rowHeight(1) + 80);
+  p.t.Next();
+  EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0) + 80);
+  EXPECT_EQ(panel->geometry().top(), p.grid.view()->rowViewportPosition(1) + p.grid.view()->rowHeight(0));
+  p.grid.RowDetailPanel.SetVisible(false);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0));
+}
+
+TEST(DBGridEh, LocalFilterRowTakesAnyText) {
+  testsupport::EnsureApplication();
+  testsupport::MessageBoxAnswerer boxes;
+  People p;
+  p.grid.STFilter.SetLocal(true);
+  p.grid.STFilter.SetVisible(true);
+  const int name = p.column("NAME");
+  p.grid.TypeFilterText(name, "~abc");
+  EXPECT_EQ(p.ids(), (QList<int>{3, 4}));
+  p.grid.TypeFilterText(name, u("~ИВА"));
+  EXPECT_EQ(p.ids(), (QList<int>{1, 3}));
+  p.grid.TypeFilterText(name, "O'Neil");
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  p.grid.TypeFilterText(name, "'O''Neil'");
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  p.grid.TypeFilterText(p.column("SUMMA"), "=null");
+  EXPECT_EQ(p.ids(), QList<int>{});
+  p.grid.TypeFilterText(name, "");
+  EXPECT_EQ(p.ids(), QList<int>{4});
+  p.grid.TypeFilterText(p.column("SUMMA"), "> 15");
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  // A value the column cannot take is told in the user's words and changes nothing.
+  p.grid.TypeFilterText(p.column("AMOUNT"), "> abc");
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_TRUE(boxes.asked()[0].text.contains("abc"));
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  p.grid.TypeFilterText(p.column("AMOUNT"), "");
+  p.grid.TypeFilterText(p.column("SUMMA"), "");
+  EXPECT_EQ(p.ids(), (QList<int>{1, 2, 3, 4}));
+  EXPECT_FALSE(p.t.Filtered());
+  // As a user types it: a click into the cell under the title, the text, Enter.
+  p.grid.show();
+  QHeaderView* header = p.grid.view()->horizontalHeader();
+  const int x = header->sectionViewportPosition(name) + 5;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() - 3));
+  auto* editor = header->viewport()->findChild<QLineEdit*>("FilterEditor");
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, "~neil");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(p.grid.Columns[name]->STFilter.ExpressionStr, "~neil");
+  EXPECT_EQ(p.ids(), QList<int>{2});
+  EXPECT_EQ(p.grid.FilterColumn(), name);
+}
+
+}  // namespace

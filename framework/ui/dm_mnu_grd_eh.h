@@ -1,0 +1,129 @@
+#pragma once
+// The grid services module: one popup menu for every grid of the program (filter by the
+// selected cell, clear the filter, copy the cell, choose the columns, row numbers, optimal
+// widths, alignment, font size, export), the merge of a window's own menu into it, the
+// filter handlers of grids over queries and memory tables, and the column layouts of the
+// columns file and of the windows' placement storage. One instance, DMMnuGrdEh, serves the
+// whole program.
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "data/memtable.h"
+
+class FormStorage;
+class QAction;
+class TColumnEh;
+class TDBGridEh;
+class TFrmSelList;
+class TLayoutSwitcher;
+struct TColCellParamsEh;
+
+class TDMMnuGrdEh : public QObject {
+  Q_OBJECT
+ public:
+  explicit TDMMnuGrdEh(QObject* owner = nullptr);
+  ~TDMMnuGrdEh() override;
+
+  using NotifyEvent = std::function<void(QObject* sender)>;
+
+  // The shared menu and its items.
+  QMenu* PopMnuGrd;
+  QAction* NAddFilter;
+  QAction* NClearFilter;
+  QAction* N1;
+  QAction* NCopyToClip;
+  QAction* NSelectCols;
+  QAction* NNumbers;
+  QAction* NOptWidhCols;
+  QAction* NWithHeader;
+  QAction* NWithoutHeader;
+  QAction* NAlign;
+  QAction* NAlignLeft;
+  QAction* NAlignRight;
+  QAction* NAlignCenter;
+  QAction* NFont;
+  QAction* NFontSmall;
+  QAction* NFontMedium;
+  QAction* NFontLarge;
+  QAction* MnuExport;
+  QAction* Excel1;
+  QAction* Word1;
+  TLayoutSwitcher* LaySwitch;
+  // The work table of the ordered column-layout reader.
+  data::MemTable MtFields;
+
+  // State: whatever the last AttachGrid passed is in force until the next one.
+  QPointer<TDBGridEh> CurrentGrid;
+  QString KeyFields;
+  NotifyEvent OnBeforeFilterGrd, OnAfterFilterGrd, OnItemClick;
+  QPointer<QMenu> MergedMenu;
+  QList<QAction*> MergedItems;
+
+  // A grid that gets the focus joins the shared menu; the window's own menu (or none) is
+  // shown on top of the shared items.
+  void AttachGrid(TDBGridEh* grid, QMenu* formPopup, NotifyEvent onBeforeFilterGrd, NotifyEvent onAfterFilterGrd,
+                  NotifyEvent onItemClick, const QString& keyFields);
+  void RemoveMergedItems();
+  void MergeFormItems(QMenu* formPopup);
+  bool GridActive() const;
+  bool GridHasData() const;
+  bool IsFilterRowShown() const;
+
+  // Menu handlers.
+  void PopMnuGrdPopup(QObject* popupComponent);
+  void NAddFilterClick();
+  void NClearFilterClick();
+  void NCopyToClipClick();
+  void NSelectColsClick();
+  void NNumbersClick();
+  void NWithHeaderClick();
+  void NWithoutHeaderClick();
+  void NAlignLeftClick(QAction* sender);
+  void NFontSmallClick(QAction* sender);
+  void Excel1Click() { ExportToExcel(); }
+  void Word1Click() { ExportToWord(); }
+  // How the chooser is shown; tests answer it.
+  std::function<int(TFrmSelList& chooser)> RunSelList;
+
+  // Widths from the texts of all rows: 30 for texts of 10 pixels or less, else the widest
+  // plus 10, at most 810.
+  void FitColumnWidths(TDBGridEh& grid, bool countTitles);
+  static int FittedWidth(int widest);
+
+  void ExportToExcel();
+  void ExportToWord();
+
+  // Filter handlers of grids (OnApplyFilter).
+  static void ApplyGridFilter(TDBGridEh& grid);
+  static void FilterMemTable(TDBGridEh& grid);
+  // Amount columns take typed text without its blanks.
+  static void SetNumberInput(TDBGridEh& grid);
+  static void StripBlanksOnUpdate(TColumnEh& sender, QString& text, QVariant& value, bool& useText, bool& handled);
+
+  // Column layouts (the columns file's window sections and the placement storage's options).
+  void SaveGrid(QWidget* form, TDBGridEh* grid, bool useClassKey, FormStorage* storage);
+  void RestoreGrid(QWidget* form, TDBGridEh* grid, bool useClassKey, FormStorage* storage);
+  void RestoreGridMerged(QWidget* form, TDBGridEh* grid, bool useClassKey, FormStorage* storage);
+  void RestoreGridOrdered(QWidget* form, TDBGridEh* grid, bool useClassKey, FormStorage* storage);
+  void SaveColumns(const QString& sectionKey, TDBGridEh* grid);
+  void LoadColumns(const QString& sectionKey, TDBGridEh* grid);
+  void ApplyColumnLayout(const QString& sectionKey, TDBGridEh* grid);
+  void LoadColumnsOrdered(const QString& sectionKey, TDBGridEh* grid);
+  void SaveGridOptions(QWidget* form, TDBGridEh* grid, const QString& suffix, FormStorage* storage);
+  void LoadGridOptions(QWidget* form, TDBGridEh* grid, const QString& suffix, FormStorage* storage);
+  // The window's class name without its first letter: TfrmProviders gives frmProviders.
+  static QString GetFormKey(const QObject* form);
+  // The first column whose field name is the name (trimmed, letter case not counting).
+  static TColumnEh* FindColumn(TDBGridEh* grid, const QString& fieldName, int* position = nullptr);
+  void FillFieldTable(const QStringList& lines);
+
+ private:
+  void createMenu();
+  void showRecordNumbers(TDBGridEh& grid);
+  QString sectionKey(QWidget* form, bool useClassKey) const;
+};
+
+// The one instance, created at start-up (tests create their own); nullptr before.
+extern TDMMnuGrdEh* DMMnuGrdEh;

@@ -1,0 +1,303 @@
+#include "framework/ui/grid_parts.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/grid_model.h"
+
+// ---- GridView
+
+GridView::GridView(TDBGridEh* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) && grid_->RowDetailPanel.Active() &&
+      (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+    grid_->RowDetailPanel.SetVisible(event->key() == Qt::Key_Down);
+    event->accept();
+    return;
+  }
+  const QString text = event->text();
+  if (!editing() && text.size() == 1 && text[0].unicode() >= 32 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    QChar key = text[0];
+    grid_->keyTyped(key);
+    if (key.isNull()) {
+      event->accept();
+      return;
+    }
+    if (key != text[0]) {
+      QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key));
+      QTableView::keyPressEvent(&changed);
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  grid_->enteredByFocus();
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  if (grid_->PopupMenu()) {
+    grid_->ShowPopupMenu(event->globalPos());
+    event->accept();
+    return;
+  }
+  QTableView::contextMenuEvent(event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (current.isValid()) grid_->currentCellChanged(current.row(), current.column());
+}
+
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  grid_->placeDetailPanel();
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (dx != 0) grid_->footer_->update();
+  if (dy != 0) grid_->placeDetailPanel();
+}
+
+// ---- GridTitleHeader
+
+GridTitleHeader::GridTitleHeader(TDBGridEh* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), grid_(grid) {
+  setHighlightSections(false);
+  setSectionsClickable(true);
+  setTextElideMode(Qt::ElideRight);
+  editor_ = new QLineEdit(viewport());
+  editor_->setObjectName(QStringLiteral("FilterEditor"));
+  editor_->setFrame(false);
+  editor_->hide();
+  editor_->installEventFilter(this);
+}
+
+int GridTitleHeader::filterHeight() const {
+  return grid_->STFilter.Visible() ? fontMetrics().height() + 6 : 0;
+}
+
+QSize GridTitleHeader::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  s.setHeight(std::max(s.height(), fontMetrics().height() + 6) + filterHeight());
+  return s;
+}
+
+void GridTitleHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const int fh = filterHeight();
+  if (fh == 0) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  QRect title = rect;
+  title.setBottom(rect.bottom() - fh);
+  painter->save();
+  QHeaderView::paintSection(painter, title, logicalIndex);
+  painter->restore();
+  const QRect cell(rect.left(), rect.bottom() - fh + 1, rect.width(), fh);
+  painter->save();
+  painter->fillRect(cell, palette().base());
+  painter->setPen(palette().mid().color());
+  painter->drawRect(cell.adjusted(0, 0, -1, -1));
+  if (const TColumnEh* c = grid_->model()->columnAt(logicalIndex)) {
+    painter->setPen(palette().text().color());
+    painter->setFont(font());
+    painter->drawText(cell.adjusted(3, 0, -3, 0), int(Qt::AlignVCenter | Qt::AlignLeft), c->STFilter.ExpressionStr);
+  }
+  painter->restore();
+}
+
+void GridTitleHeader::mousePressEvent(QMouseEvent* event) {
+  const int fh = filterHeight();
+  if (fh > 0 && event->position().y() >= height() - fh) {
+    const int logical = logicalIndexAt(event->position().toPoint());
+    if (logical >= 0) editFilter(logical);
+    event->accept();
+    return;
+  }
+  QHeaderView::mousePressEvent(event);
+}
+
+void GridTitleHeader::editFilter(int logical) {
+  const TColumnEh* c = grid_->model()->columnAt(logical);
+  const int fh = filterHeight();
+  if (!c || fh == 0) return;
+  editing_ = logical;
+  grid_->filterColumn_ = c->Index();
+  editor_->setGeometry(sectionViewportPosition(logical) + 1, height() - fh + 1, sectionSize(logical) - 2, fh - 2);
+  editor_->setText(c->STFilter.ExpressionStr);
+  editor_->show();
+  editor_->setFocus();
+}
+
+void GridTitleHeader::commitFilter(bool apply) {
+  if (editing_ < 0) return;
+  TColumnEh* c = grid_->model()->columnAt(editing_);
+  editing_ = -1;
+  const QString text = editor_->text();
+  editor_->hide();
+  if (!c) return;
+  if (apply) grid_->TypeFilterText(c->Index(), text);
+  else c->STFilter.ExpressionStr = text;
+  viewport()->update();
+}
+
+bool GridTitleHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editor_) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        commitFilter(true);
+        grid_->view()->setFocus();
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        editing_ = -1;
+        editor_->hide();
+        grid_->view()->setFocus();
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      commitFilter(false);
+    }
+  }
+  return QHeaderView::eventFilter(watched, event);
+}
+
+// ---- GridIndicatorHeader
+
+GridIndicatorHeader::GridIndicatorHeader(TDBGridEh* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), grid_(grid) {
+  setSectionResizeMode(QHeaderView::Fixed);
+  setHighlightSections(false);
+  setSectionsClickable(false);
+}
+
+QSize GridIndicatorHeader::sizeHint() const {
+  int width = 14;
+  if (grid_->OptionsEh() & dghShowRecNo) {
+    const int rows = model() ? model()->rowCount() : 0;
+    width = fontMetrics().horizontalAdvance(QString::number(std::max(rows, 99))) + 16;
+  }
+  return QSize(width, grid_->rowHeight());
+}
+
+void GridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  painter->save();
+  QHeaderView::paintSection(painter, rect, logicalIndex);
+  painter->restore();
+  painter->save();
+  painter->setPen(palette().buttonText().color());
+  const QString number = grid_->IndicatorText(logicalIndex);
+  if (!number.isEmpty()) painter->drawText(rect.adjusted(10, 0, -3, 0), int(Qt::AlignRight | Qt::AlignVCenter), number);
+  if (logicalIndex == grid_->Row()) {
+    const data::DataSet* ds = grid_->DataSet();
+    const int cy = rect.center().y();
+    if (ds && ds->State() == data::DataSetState::Insert) {
+      painter->drawText(QRect(rect.left() + 1, rect.top(), 9, rect.height()), int(Qt::AlignCenter), QStringLiteral("*"));
+    } else if (ds && ds->State() == data::DataSetState::Edit) {
+      painter->drawLine(rect.left() + 5, cy - 4, rect.left() + 5, cy + 4);
+    } else {
+      QPainterPath arrow;
+      arrow.moveTo(rect.left() + 3, cy - 4);
+      arrow.lineTo(rect.left() + 8, cy);
+      arrow.lineTo(rect.left() + 3, cy + 4);
+      arrow.closeSubpath();
+      painter->fillPath(arrow, palette().buttonText());
+    }
+  }
+  painter->restore();
+}
+
+// ---- GridFooter
+
+GridFooter::GridFooter(TDBGridEh* grid) : QWidget(grid), grid_(grid) {
+  setObjectName(QStringLiteral("Footer"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize GridFooter::sizeHint() const {
+  const int line = QFontMetrics(grid_->FooterFont()).height() + 4;
+  return QSize(0, grid_->FooterRowCount() * line);
+}
+
+void GridFooter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().button());
+  const QTableView* v = grid_->view();
+  const QHeaderView* h = v->horizontalHeader();
+  const QRect vp(v->viewport()->mapTo(grid_, QPoint(0, 0)) - pos(), v->viewport()->size());
+  const int line = QFontMetrics(grid_->FooterFont()).height() + 4;
+  p.setFont(grid_->FooterFont());
+  p.setClipRect(QRect(vp.left(), 0, vp.width(), height()));
+  for (int logical = 0; logical < h->count(); ++logical) {
+    if (h->isSectionHidden(logical)) continue;
+    const TColumnEh* c = grid_->model()->columnAt(logical);
+    if (!c) continue;
+    const QRect cell(vp.left() + h->sectionViewportPosition(logical), 0, h->sectionSize(logical), line);
+    p.setPen(palette().mid().color());
+    p.drawRect(cell.adjusted(0, 0, -1, -1));
+    const QString text = grid_->FooterText(c->Index());
+    if (text.isEmpty()) continue;
+    p.setPen(palette().buttonText().color());
+    const data::Alignment a = c->Footer.Alignment ? *c->Footer.Alignment : c->Alignment();
+    p.drawText(cell.adjusted(3, 0, -3, 0), int(QtAlignment(a)), text);
+  }
+}
+
+// ---- GridDelegate
+
+GridDelegate::GridDelegate(TDBGridEh* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (!c || !c->OnGetCellParams) return;
+  TColCellParamsEh params;
+  params.Row = index.row();
+  params.Text = option->text;
+  params.Font = option->font;
+  params.Alignment = c->Alignment();
+  params.ReadOnly = c->ReadOnly;
+  c->OnGetCellParams(*c, false, params);
+  option->text = params.Text;
+  option->font = params.Font;
+  option->displayAlignment = QtAlignment(params.Alignment);
+  if (params.Background.isValid()) option->backgroundBrush = params.Background;
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* editor = new QLineEdit(parent);
+  editor->setFrame(false);
+  return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (!edit) return;
+  QString text = index.data(Qt::EditRole).toString();
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && c->OnGetCellParams) {
+    TColCellParamsEh params;
+    params.Row = index.row();
+    params.Text = text;
+    params.Font = c->Font();
+    params.Alignment = c->Alignment();
+    params.ReadOnly = c->ReadOnly;
+    params.TextEditing = true;
+    c->OnGetCellParams(*c, true, params);
+    text = params.Text;
+  }
+  edit->setText(text);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (!edit) return;
+  if (!model->setData(index, edit->text(), Qt::EditRole) && !grid_->model()->lastError().isEmpty())
+    grid_->showError(grid_->model()->lastError());
+}

@@ -1,0 +1,244 @@
+#include "mail/orvane_mail_packet.h"
+
+#include <QBuffer>
+
+#include "common/codec.h"
+#include "common/crc.h"
+#include "common/logsink.h"
+#include "common/strutils.h"
+#include "common/xml_service.h"
+#include "core/dm.h"
+#include "core/shared_sql.h"
+#include "data/dataset.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+
+bool IsYearToFile = false;
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+QString exceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The bytes of a device from position 0, without a copy when it is a buffer in memory.
+QByteArray allBytes(QIODevice& stream) {
+  if (auto* buffer = qobject_cast<QBuffer*>(&stream)) return buffer->data();
+  stream.seek(0);
+  const QByteArray bytes = stream.readAll();
+  stream.seek(0);
+  return bytes;
+}
+
+// False when the bytes cannot be an XML document: after a byte order mark and blanks, one
+// begins with "<" (or, in UTF-16 and UTF-32, with a zero byte). A treasury packet begins
+// with CR LF and a name line, and is told apart without transcoding all of it for the parser.
+bool mayBeXml(QByteArrayView bytes) {
+  qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+  if (i >= bytes.size()) return false;
+  const uchar c = uchar(bytes[i]);
+  return c == '<' || c == 0 || c == 0xFF || c == 0xFE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- item
+
+bool TOrvaneMailPacketItem::WriteToStream(bool force, QIODevice& stream) {
+  if (Packet().Receiver != 1) return TMailPacketItem::WriteToStream(force, stream);
+  // The accounting program takes the texts that the database procedures made, as they are.
+  data::DataSet* ds = DataSet();
+  if (!ds) return false;
+  if (!ds->Active()) ds->Open();
+  if (ds->IsEmpty()) return false;
+  data::Field* lines = ds->FindField(QStringLiteral("LINES"));
+  if (!lines) return true;
+  const bool monitor = DM && DM->SqlMonitorEnabled();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (lines->IsNull()) continue;
+    const QByteArray bytes = lines->AsBytes();
+    stream.write(bytes);
+    if (monitor) {
+      const QString text = win1251::toUnicode(bytes);
+      if (!TrimBlanks(text).isEmpty()) LogLine(text);
+    }
+  }
+  return true;
+}
+
+void TOrvaneMailPacketItem::ReadFromStream(QIODevice& stream) {
+  auto& packet = static_cast<TOrvaneMailPacket&>(Packet());
+  if (packet.FileType == TFileType::ftLT) {
+    ReadItemLayout(stream);
+    return;
+  }
+  throw EMailPacketError(QStringLiteral("Чтение файлов такого типа не поддерживается: ") + packet.SourcePath);
+}
+
+// ---------------------------------------------------------------- packet
+
+TOrvaneMailPacket::TOrvaneMailPacket(TMailPacketOwner* owner) : TMailPacket(owner) {
+  if (DM && DM->IBDB.connected()) {
+    DM->GetBudgetLetters(&IncomingLetters, true);
+    DM->GetBudgetLetters(&OutgoingLetters, false);
+  }
+}
+
+std::unique_ptr<TMailPacketItem> TOrvaneMailPacket::CreateItem() { return std::make_unique<TOrvaneMailPacketItem>(*this); }
+
+int TOrvaneMailPacket::UNN() const { return DM ? DM->GetOwnerId() : 0; }
+
+int TOrvaneMailPacket::NewNumber() {
+  db::Transaction* transaction = Owner() ? Owner()->PacketTransaction() : nullptr;
+  if (!transaction) throw EMailPacketError(QStringLiteral("Не задана транзакция для номера пакета"));
+  db::Statement s(*transaction, QStringLiteral("EXECUTE PROCEDURE MAIL_GETNEWPACKETNUMBER (:TREASURYCODE, :FINID, :OWNERID)"));
+  s.param(QStringLiteral("TREASURYCODE")).setInt(Receiver);
+  s.param(QStringLiteral("FINID")).setInt(Budget);
+  s.param(QStringLiteral("OWNERID")).setInt(UNN());
+  s.execute();
+  return s.field(QStringLiteral("PACKETNUMBER")).asInt();
+}
+
+QString TOrvaneMailPacket::MakeFileName() {
+  const QString letter = AnsiLowerCase(CommaTextValue(OutgoingLetters, QString::number(Budget)));
+  if (letter.isEmpty())
+    throw EMailPacketError(QStringLiteral(
+        "Отправка файлов на ПOstrel поддерживается только для республиканского (код 1), областного (код 2), "
+        "районного (код 3) и городского (код 4) бюджетов."));
+  const QString receiver = Receiver == 1 ? QStringLiteral("001") : QString::number(Receiver);
+  // The peers' names keep five characters of the number.
+  QString number = QString::number(Number());
+  if (number.size() > 5) number.remove(0, 1);
+  number = number.size() > 4 ? number.left(5) : number.rightJustified(4, u'0');
+  QString extension = QString::number(UNN());
+  if (Receiver == 1 && IsYearToFile) extension += u'.' + QString::number(YearOfDataSet(DM ? DM->SetId : 0));
+  return letter + receiver + number + u'.' + extension;
+}
+
+void TOrvaneMailPacket::ReadFileName() {
+  const QString name = CachedFileName();
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot < 0) {
+    SetNumber(0);
+    Sender = 0;
+  } else {
+    const qsizetype from = std::max<qsizetype>(0, dot - 4);
+    SetNumber(StrToIntDef(name.mid(from, dot - from), 0));
+    Sender = StrToIntDef(name.mid(dot + 1, 3), 0);
+  }
+  // The accounting program's answers and the reserve files carry no receiver: they are ours.
+  const bool dbf = name.startsWith(u'R', Qt::CaseInsensitive) && name.mid(13, 4).compare(QStringLiteral(".DBF"), Qt::CaseInsensitive) == 0;
+  const bool r94 = name.startsWith(QStringLiteral("R94")) && name.mid(11, 2) == QStringLiteral(".D");
+  Receiver = dbf || r94 ? UNN() : StrToIntDef(name.mid(1, 9), UNN());
+  Budget = DM ? DM->Budget : 0;
+  if (FileType != TFileType::ftFree && !name.isEmpty()) {
+    const QString budget = CommaTextValue(IncomingLetters, name.left(1));
+    if (IsInteger(budget)) Budget = StrToIntDef(budget, Budget);
+  }
+}
+
+TFileType TOrvaneMailPacket::FileTypeOfName() {
+  static const std::pair<const char*, TFileType> masks[] = {
+      {"*.000", TFileType::ftBux}, {"*.UPD", TFileType::ftUpd}, {"*.XML", TFileType::ftXML},
+      {"*.CRL", TFileType::ftCRL}, {"*.CER", TFileType::ftCER}, {"*.EDI", TFileType::ftEDI},
+  };
+  const QString name = CachedFileName();
+  for (const auto& [mask, type] : masks)
+    if (MatchWildcard(name, QString::fromLatin1(mask))) return type;
+  return Sender == 0 ? TFileType::ftFree : TFileType::ftLT;
+}
+
+bool TOrvaneMailPacket::IsCrypted(QIODevice& stream) {
+  const QByteArray bytes = allBytes(stream);
+  stream.seek(0);
+  if (!mayBeXml(bytes)) return false;
+  for (const char* element : {"EncryptedDocument", "Crpts"})
+    if (MayNameElement(bytes, QLatin1StringView(element)) && IsXMLWithElem(bytes, QString::fromLatin1(element))) return true;
+  return false;
+}
+
+// Every failure of the cipher, and an empty result, becomes the packet's own error: a packet
+// that should travel encrypted never leaves in the clear or empty, and a file that does not
+// decrypt is kept for a later run instead of being archived with nothing applied.
+QByteArray TOrvaneMailPacket::ThroughCipher(const QString& failure, bool encrypt, const QByteArray& bytes) {
+  TMailCipher* cipher = Owner() ? Owner()->PacketCipher() : nullptr;
+  QByteArray result;
+  try {
+    if (cipher) result = encrypt ? cipher->Encrypt(*this, bytes) : cipher->Decrypt(*this, bytes);
+  } catch (const std::exception& e) {
+    const QString text = exceptionText(e);
+    throw EMailPacketError(text.isEmpty() ? failure : failure + QStringLiteral("\r\n") + text);
+  } catch (...) {
+    throw EMailPacketError(failure);
+  }
+  if (result.isEmpty()) throw EMailPacketError(failure);
+  return result;
+}
+
+void TOrvaneMailPacket::Encrypt(QIODevice& source, QIODevice& dest) {
+  dest.write(ThroughCipher(QStringLiteral("Не удалось зашифровать пакет ") + FileName(), true, allBytes(source)));
+}
+
+void TOrvaneMailPacket::Decrypt(QIODevice& source, QIODevice& dest) {
+  dest.write(ThroughCipher(QStringLiteral("Не удалось расшифровать файл ") + CachedFileName(), false, allBytes(source)));
+}
+
+QByteArray TOrvaneMailPacket::HeaderLine() {
+  const QStringList entries = {
+      QStringLiteral("PacketNumber=") + QString::number(Number()),
+      QStringLiteral("Sender=") + QString::number(UNN()),
+      QStringLiteral("Receiver=") + QString::number(Receiver),
+      QStringLiteral("Budget=") + QString::number(Budget),
+      QStringLiteral("Date=") + MailMomentText(CreateDate),
+      QStringLiteral("AppVersion=") + QString::number(ExeVersion()),
+      QStringLiteral("FBVersion=") + (DM ? DM->VersionEngine() : QString()),
+  };
+  return win1251::fromUnicode(JoinCommaText(entries, u',', SingleEmptyItem::AsQuotes)) + kCrLf;
+}
+
+bool TOrvaneMailPacket::SaveToStream(bool force, QIODevice& dest) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  const bool treasury = Receiver != 1;
+  if (treasury) buffer.write(HeaderLine());
+  bool result = false;
+  for (int i = 0; i < Count(); ++i) {
+    TMailPacketItem* item = Items(i);
+    if (item->WriteToStream(false, buffer)) result = true;
+    if (result)
+      LogLine(QStringLiteral("    # %1 : %2").arg(Receiver).arg(item->DisplayName() + QStringLiteral(" : записей - ") +
+                                                              QString::number(item->RecordCount())));
+  }
+  if (!result && !force) return false;
+  if (treasury) {
+    const quint32 checksum = StreamCRC32All(out);
+    buffer.write(kCrLf);
+    buffer.write(QByteArrayLiteral("CRC32:") + MailChecksumText(checksum));
+  }
+  buffer.close();
+  if (out.isEmpty()) return result;
+  if (Crypted && treasury) {
+    QBuffer plain(&out);
+    plain.open(QIODevice::ReadOnly);
+    Encrypt(plain, dest);
+  } else {
+    dest.write(out);
+  }
+  return result;
+}
+
+void TOrvaneMailPacket::LoadFromStream(QIODevice& stream) {
+  Clear();
+  ReadFileName();
+  PacketType = TMailPacketType::mptData;
+  if (FileType == TFileType::ftLT) FileType = FileTypeOfName();
+  // A file that fails somewhere leaves no items: it is never half read.
+  try {
+    while (stream.pos() < stream.size()) Add()->ReadFromStream(stream);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}

@@ -1,0 +1,139 @@
+#include "printserver/sheet_form.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "common/foreground.h"
+
+namespace brinly {
+
+namespace {
+
+// The design's client area, and the list's height in it.
+constexpr int kWidth = 310, kHeight = 242, kListTop = 50, kListHeight = 129;
+
+QLabel* staticText(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x80));  // light yellow
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+Tfrm_Sheet::Tfrm_Sheet(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frm_Sheet"));
+  setWindowTitle(QStringLiteral("Выбор отчетов для просмотра"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Light));
+  setPalette(palette);
+  setFixedSize(kWidth, kHeight);
+
+  Label2 = new QLabel(QStringLiteral("Электронный документ содержит несколько отчетов."), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setGeometry(8, 8, 294, 16);
+  StaticText1 = staticText(this, "StaticText1", QStringLiteral(" Выберите требуемый отчет или <Все отчеты>."));
+  StaticText1->setGeometry(8, 28, 294, 18);
+  ListBox_Sheet = new QListWidget(this);
+  ListBox_Sheet->setObjectName(QStringLiteral("ListBox_Sheet"));
+  ListBox_Sheet->setGeometry(8, kListTop, 294, kListHeight);
+  StaticText2 = staticText(this, "StaticText2", QStringLiteral(" Выбор этого  пункта доступен в Office2007 и выше"));
+  StaticText2->setGeometry(8, 183, 294, 18);
+  Button1 = new QPushButton(QStringLiteral("Показать"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(56, 208, 90, 25);
+  Button1->setDefault(true);
+  Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(164, 208, 90, 25);
+
+  connect(ListBox_Sheet, &QListWidget::currentRowChanged, this, &Tfrm_Sheet::ListBox_SheetClick);
+  connect(ListBox_Sheet, &QListWidget::itemDoubleClicked, this, &Tfrm_Sheet::ListBox_SheetDblClick);
+  connect(Button1, &QPushButton::clicked, this, &Tfrm_Sheet::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &Tfrm_Sheet::Button2Click);
+}
+
+std::optional<int> Tfrm_Sheet::Choose(const QStringList& entries, const QString& reportSetMode, int excelVersion) {
+  entries_ = entries;
+  reportSetMode_ = reportSetMode;
+  excelVersion_ = excelVersion;
+  answer_.reset();
+  exec();
+  return answer_;
+}
+
+void Tfrm_Sheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow(entries_, reportSetMode_, excelVersion_);
+}
+
+void Tfrm_Sheet::FormShow(const QStringList& entries, const QString& reportSetMode, int excelVersion) {
+  entries_ = entries;
+  reportSetMode_ = reportSetMode;
+  excelVersion_ = excelVersion;
+  answer_.reset();
+
+  ListBox_Sheet->clear();
+  ListBox_Sheet->addItems(entries);
+  const int n = int(entries.size());
+  if (n != 1) {
+    const int shown = n - int(entries.count(kAllReportsEntry));
+    Label2->setText(QStringLiteral("Электронный документ содержит ") + QString::number(shown) +
+                    (shown >= 5 ? QStringLiteral(" отчетов.") : QStringLiteral(" отчета.")));
+  }
+  if (n > 0) ListBox_Sheet->setCurrentRow(0);
+
+  if (reportSet()) {
+    StaticText1->setText(QStringLiteral(" Выберите требуемый отчет."));
+    StaticText2->hide();
+  } else {
+    StaticText1->setText(QStringLiteral(" Выберите требуемый отчет или <Все отчеты>."));
+    const bool exports = excelVersion_ > 11;
+    Button1->setEnabled(exports);
+    StaticText2->setVisible(!exports);
+  }
+
+  const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+  const int grow = n > 9 ? std::min(13 * n - 117, screen.height() - 370) : 0;
+  setFixedSize(kWidth, kHeight + grow);
+  ListBox_Sheet->setGeometry(8, kListTop, 294, kListHeight + grow);
+  StaticText2->move(8, 183 + grow);
+  Button1->move(56, 208 + grow);
+  Button2->move(164, 208 + grow);
+  const QSize outer = frameGeometry().size();
+  move(screen.left() + (screen.width() - outer.width()) / 2, screen.top() + (screen.height() - outer.height()) / 2);
+
+  ForceForegroundWindow(this);
+}
+
+void Tfrm_Sheet::ListBox_SheetClick() {
+  if (reportSet()) return;
+  const bool exports = excelVersion_ > 11 || ListBox_Sheet->currentRow() != 0;
+  Button1->setEnabled(exports);
+  StaticText2->setVisible(!exports);
+}
+
+void Tfrm_Sheet::ListBox_SheetDblClick() { Button1Click(); }
+
+void Tfrm_Sheet::Button1Click() {
+  const int row = ListBox_Sheet->currentRow();
+  if (row >= 0) answer_ = row;
+  accept();
+}
+
+void Tfrm_Sheet::Button2Click() {
+  answer_.reset();
+  reject();
+}
+
+}  // namespace brinly
