@@ -12,16 +12,8 @@ using dmtest::Count;
 using dmtest::Exec;
 using uitest::WhenModal;
 
-// The kinds of e-documents of the tests, with the tables when the schema lacks them.
+// Kinds of e-documents of the tests' own, beside the demo's.
 void AddKinds(db::Database& d) {
-  if (Count(d, "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'EDOCTYPE'") == 0) {
-    Exec(d, "CREATE TABLE EDOCTYPE (EDOCCODE INTEGER NOT NULL PRIMARY KEY, EDOCNAME VARCHAR(255) NOT NULL, "
-            "DATEBEGIN DATE, DATEEND DATE)");
-    Exec(d, "CREATE TABLE EDOCDETAIL (ID INTEGER NOT NULL PRIMARY KEY, EDOCCODE INTEGER NOT NULL, VIEWCODE INTEGER, "
-            "COUNTSIGN SMALLINT, DATEBEGIN DATE, DATEEND DATE, DOMENCODEFROM INTEGER, DOMENCODETO INTEGER, "
-            "ISEXPENSE SMALLINT DEFAULT 0 NOT NULL, FILEMASK VARCHAR(255))");
-    Exec(d, "CREATE VIEW V_EDOCDETAIL AS SELECT * FROM EDOCDETAIL");
-  }
   int id = 9100;
   auto kind = [&](int code, const char* name, int from, int to, int expense) {
     Exec(d, QStringLiteral("INSERT INTO EDOCTYPE (EDOCCODE, EDOCNAME) VALUES (%1, '%2')").arg(code).arg(QString::fromUtf8(name)));

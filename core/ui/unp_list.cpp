@@ -4,10 +4,12 @@
 #include <QSizeGrip>
 #include <QVBoxLayout>
 
+#include "common/colour.h"
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/form_services.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
 
 namespace {
 constexpr std::uint32_t kDefaultRowColor = 0x00EBF4EB;
@@ -32,6 +34,35 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
   btnOK->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  dbgMain = new TDBGridEh(this);
+  dbgMain->setObjectName(QStringLiteral("dbgMain"));
+  dbgMain->SetReadOnly(true);
+  dbgMain->SetDataSource(&dsMain);
+  dbgMain->Columns.BeginUpdate();
+  const struct { const char* field; QString title; int width; } columns[] = {
+      {"UNN", QStringLiteral("УНП"), 90}, {"NAME", QStringLiteral("Наименование"), 300}};
+  for (const auto& c : columns) {
+    TColumnEh* col = dbgMain->Columns.Add();
+    col->SetFieldName(QLatin1String(c.field));
+    col->Title.Caption = c.title;
+    col->Title.Alignment = data::Alignment::Center;
+    col->SetWidth(c.width);
+    col->OnGetCellParams = [this](TColumnEh&, bool, TColCellParamsEh& params) {
+      data::DataSet* list = dsMain.GetDataSet();
+      data::Field* unn = list && list->Active() ? list->FindField(QStringLiteral("UNN")) : nullptr;
+      if (!unn) return;
+      const bool selectedFocused = params.Row == dbgMain->Row() && dbgMain->hasFocus();
+      if (const auto colour = RowBackground(list->ViewValue(params.Row, *unn).toString(), params.Row + 1, selectedFocused,
+                                            ColorToBGR(dbgMain->palette().color(QPalette::Base))))
+        params.Background = ColorFromBGR(*colour);
+    };
+  }
+  dbgMain->Columns[0]->SetAlignment(data::Alignment::Center);
+  dbgMain->Columns.EndUpdate();
+  dbgMain->OnApplyFilter = [](TDBGridEh& grid) { TDMMnuGrdEh::ApplyGridFilter(grid); };
+  connect(dbgMain, &TDBGridEh::entered, this, [this] {
+    if (DMMnuGrdEh) DMMnuGrdEh->AttachGrid(dbgMain, nullptr, {}, {}, {}, QStringLiteral("UNN"));
+  });
   ChBDef = new QCheckBox(QStringLiteral("Установить по умолчанию"), this);
   ChBDef->setObjectName(QStringLiteral("ChBDef"));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -44,12 +75,18 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
   buttons->addWidget(btnCancel);
   buttons->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom);
   auto* layout = new QVBoxLayout(this);
-  layout->addStretch(1);
+  layout->addWidget(dbgMain, 1);
   layout->addLayout(buttons);
   resize(420, 320);
 
   FormStor = new FormStorage(this);
   FormServices::Instance().InitFormStorage(*FormStor);
+  connect(FormStor, &FormStorage::restored, this, [this] {
+    if (DMMnuGrdEh) DMMnuGrdEh->RestoreGrid(this, dbgMain, false, FormStor);
+  });
+  connect(FormStor, &FormStorage::saving, this, [this] {
+    if (DMMnuGrdEh) DMMnuGrdEh->SaveGrid(this, dbgMain, false, FormStor);
+  });
   dsMain.OnDataChange = [this](data::DataSource&, data::Field* field) {
     if (!field) RowChanged();
   };

@@ -11,6 +11,7 @@
 
 #include "core/form_storage.h"
 #include "data/dataset.h"
+#include "framework/ui/dbgrid_eh.h"
 
 class TfrmUnpList : public QDialog {
   Q_OBJECT
@@ -19,6 +20,7 @@ class TfrmUnpList : public QDialog {
   ~TfrmUnpList() override;
 
   data::DataSource dsMain;
+  TDBGridEh* dbgMain;  // UNN "УНП", NAME "Наименование"
   QPushButton* btnOK;
   QPushButton* btnCancel;
   QCheckBox* ChBDef;  // "Установить по умолчанию"

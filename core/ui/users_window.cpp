@@ -61,8 +61,28 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   auto* tools = new QToolBar(gbUsers);
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->addActions({acDSPrior, acDSNext, acUserNew, acUserDel});
+  dbgUsers = new TDBGridEh(gbUsers);
+  dbgUsers->setObjectName(QStringLiteral("dbgUsers"));
+  dbgUsers->SetReadOnly(true);
+  dbgUsers->SetOptions(dbgUsers->Options() | dgRowSelect);
+  dbgUsers->SetDataSource(&dsUsers);
+  const struct { const char* field; QString title; int width; } columns[] = {
+      {"UserName", QStringLiteral("Пользователь"), 110}, {"Comment", QStringLiteral("Комментарий"), 200}};
+  for (const auto& c : columns) {
+    TColumnEh* col = dbgUsers->Columns.Add();
+    col->SetFieldName(QLatin1String(c.field));
+    col->Title.Caption = c.title;
+    col->SetWidth(c.width);
+    col->OnGetCellParams = [this](TColumnEh&, bool, TColCellParamsEh& params) {
+      const data::Field* name = cdsUsers.Active() ? cdsUsers.FindField(QStringLiteral("UserName")) : nullptr;
+      if (name && DrawnInBlue(cdsUsers.ViewValue(params.Row, *name).toString())) params.Foreground = Qt::blue;
+    };
+  }
+  GridList = new TDBGridEhList(this);
+  GridList->AddGrid(dbgUsers);
   auto* usersLayout = new QVBoxLayout(gbUsers);
   usersLayout->addWidget(tools);
+  usersLayout->addWidget(dbgUsers, 1);
 
   gbRights = new QGroupBox(QStringLiteral("Права:"), this);
   gbRights->setObjectName(QStringLiteral("gbRights"));
@@ -160,8 +180,14 @@ void TfrmUsers::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void TfrmUsers::LoadUsers() {
+void TfrmUsers::FillUsers() {
   TfrmNewUser::ListServerUsers(cdsUsers);
+  cdsUsers.SortOn(QStringLiteral("UserName"));  // the list's index Ind_UserName
+  cdsUsers.First();
+}
+
+void TfrmUsers::LoadUsers() {
+  FillUsers();
   ctvFuncRights->clear();
   auto* root = new QTreeWidgetItem(ctvFuncRights, {QStringLiteral("Все")});
   ibqSharing.Open();
@@ -251,7 +277,7 @@ void TfrmUsers::acUserDelExecute() {
 
 void TfrmUsers::acUserNewExecute() {
   TfrmNewUser::ShowUserDialog(QString());
-  TfrmNewUser::ListServerUsers(cdsUsers);
+  FillUsers();
 }
 
 void TfrmUsers::acUnpListExecute() {

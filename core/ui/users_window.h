@@ -11,6 +11,8 @@
 #include "data/memtable.h"
 #include "data/query.h"
 #include "framework/ui/check_tree_view.h"
+#include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/dbgrid_eh_list.h"
 
 class TfrmUsers : public QDialog {
   Q_OBJECT
@@ -20,6 +22,8 @@ class TfrmUsers : public QDialog {
 
   data::MemTable cdsUsers;  // UserName, Comment
   data::DataSource dsUsers;
+  TDBGridEh* dbgUsers;
+  TDBGridEhList* GridList;
   QGroupBox* gbUsers;  // "Список пользователей:"
   QGroupBox* gbRights;  // "Права:"
   TCheckTreeView* ctvFuncRights;
@@ -55,6 +59,7 @@ class TfrmUsers : public QDialog {
 
  private:
   void UpdateActions();
+  void FillUsers();
   bool loaded_ = false;
 };
 
