@@ -102,6 +102,7 @@ TfrmLogin::TfrmLogin(db::Database* database, QWidget* parent)
   acUNP = new QAction(QStringLiteral("..."), this);
   acUNP->setObjectName(QStringLiteral("acUNP"));
   spbUNP->setDefaultAction(acUNP);
+  spbUNP->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(btOK, &QPushButton::clicked, acOK, &QAction::trigger);
   connect(acOK, &QAction::triggered, this, [this] {
     try {

@@ -72,7 +72,6 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   dbgOptions = new TDBGridEh(tsCommon);
   dbgOptions->setObjectName(QStringLiteral("dbgOptions"));
   dbgOptions->SetReadOnly(true);
-  dbgOptions->SetDataSource(&dsMainOptions);
   dbgOptions->SetFooterRowCount(1);
   const struct { const char* field; QString title; int width; } optionColumns[] = {
       {"UNN", QStringLiteral("УНП"), 80},           {"FINID", QStringLiteral("ФО"), 55},
@@ -93,6 +92,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     }
   }
   dbgOptions->Columns[0]->Footer.ValueType = fvtCount;
+  dbgOptions->SetDataSource(&dsMainOptions);
   dbgOptions->RowDetailPanel.SetActive(true);
   dbgOptions->RowDetailPanel.SetHeight(150);
   auto* detail = new QGroupBox(QStringLiteral("Казначейство:"), dbgOptions->RowDetailPanel.Panel());
@@ -133,7 +133,6 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   dbgMailPath = new TDBGridEh(tsMail);
   dbgMailPath->setObjectName(QStringLiteral("dbgMailPath"));
   dbgMailPath->SetReadOnly(true);
-  dbgMailPath->SetDataSource(&dsMailPath);
   TColumnEh* domain = dbgMailPath->Columns.Add();
   domain->SetFieldName(QStringLiteral("DOMENNAME"));
   domain->Title.Caption = QStringLiteral("Домен");
@@ -143,6 +142,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     const data::Field* code = paths.Active() ? paths.FindField(QStringLiteral("DOMENCODE")) : nullptr;
     if (code && paths.ViewValue(params.Row, *code).toInt() == kTreasuryDomain) params.Foreground = Qt::blue;
   };
+  dbgMailPath->SetDataSource(&dsMailPath);
   lblDomenCode = new QLabel(tsMail);
   lblDomenCode->setObjectName(QStringLiteral("lblDomenCode"));
   btnFirst = new QToolButton(tsMail);

@@ -20,7 +20,6 @@ TfrmOrg::TfrmOrg(data::DataSet* row, QWidget* parent)
   dbgMain = new TDBGridEh(this);
   dbgMain->setObjectName(QStringLiteral("dbgMain"));
   dbgMain->SetReadOnly(true);
-  dbgMain->SetDataSource(&dsOrg);
   const struct { const char* field; QString title; int width; } columns[] = {
       {"ORGANIZATION", QStringLiteral("Организация"), 90}, {"FINID", QStringLiteral("ФО"), 60},
       {"NAME", QStringLiteral("Наименование"), 420}};
@@ -30,6 +29,7 @@ TfrmOrg::TfrmOrg(data::DataSet* row, QWidget* parent)
     col->Title.Caption = c.title;
     col->SetWidth(c.width);
   }
+  dbgMain->SetDataSource(&dsOrg);
   dbgMain->OnApplyFilter = [](TDBGridEh& grid) { TDMMnuGrdEh::ApplyGridFilter(grid); };
   GridList = new TDBGridEhList(this);
   GridList->AddGrid(dbgMain);

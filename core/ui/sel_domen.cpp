@@ -19,7 +19,6 @@ TfrmSelDomen::TfrmSelDomen(QWidget* parent) : QDialog(parent) {
   GrdDomen = new TDBGridEh(this);
   GrdDomen->setObjectName(QStringLiteral("GrdDomen"));
   GrdDomen->SetReadOnly(true);
-  GrdDomen->SetDataSource(&dsDomens);
   const struct { const char* field; QString title; int width; } columns[] = {
       {"DOMENCODE", QStringLiteral("Код"), 70}, {"DOMENNAME", QStringLiteral("Наменование"), 260}};
   for (const auto& c : columns) {
@@ -28,6 +27,7 @@ TfrmSelDomen::TfrmSelDomen(QWidget* parent) : QDialog(parent) {
     col->Title.Caption = c.title;
     col->SetWidth(c.width);
   }
+  GrdDomen->SetDataSource(&dsDomens);
   btnSelect = new QPushButton(QStringLiteral("Выбрать"), this);
   btnSelect->setObjectName(QStringLiteral("btnSelect"));
   btnSelect->setDefault(true);

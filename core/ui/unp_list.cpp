@@ -37,7 +37,6 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
   dbgMain = new TDBGridEh(this);
   dbgMain->setObjectName(QStringLiteral("dbgMain"));
   dbgMain->SetReadOnly(true);
-  dbgMain->SetDataSource(&dsMain);
   dbgMain->Columns.BeginUpdate();
   const struct { const char* field; QString title; int width; } columns[] = {
       {"UNN", QStringLiteral("УНП"), 90}, {"NAME", QStringLiteral("Наименование"), 300}};
@@ -59,6 +58,7 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
   }
   dbgMain->Columns[0]->SetAlignment(data::Alignment::Center);
   dbgMain->Columns.EndUpdate();
+  dbgMain->SetDataSource(&dsMain);
   dbgMain->OnApplyFilter = [](TDBGridEh& grid) { TDMMnuGrdEh::ApplyGridFilter(grid); };
   connect(dbgMain, &TDBGridEh::entered, this, [this] {
     if (DMMnuGrdEh) DMMnuGrdEh->AttachGrid(dbgMain, nullptr, {}, {}, {}, QStringLiteral("UNN"));

@@ -65,7 +65,6 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   dbgUsers->setObjectName(QStringLiteral("dbgUsers"));
   dbgUsers->SetReadOnly(true);
   dbgUsers->SetOptions(dbgUsers->Options() | dgRowSelect);
-  dbgUsers->SetDataSource(&dsUsers);
   const struct { const char* field; QString title; int width; } columns[] = {
       {"UserName", QStringLiteral("Пользователь"), 110}, {"Comment", QStringLiteral("Комментарий"), 200}};
   for (const auto& c : columns) {
@@ -78,6 +77,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
       if (name && DrawnInBlue(cdsUsers.ViewValue(params.Row, *name).toString())) params.Foreground = Qt::blue;
     };
   }
+  dbgUsers->SetDataSource(&dsUsers);
   GridList = new TDBGridEhList(this);
   GridList->AddGrid(dbgUsers);
   auto* usersLayout = new QVBoxLayout(gbUsers);
@@ -100,6 +100,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   spbUNP = new QToolButton(gbRights);
   spbUNP->setObjectName(QStringLiteral("spbUNP"));
   spbUNP->setDefaultAction(acUnpList);
+  spbUNP->setToolButtonStyle(Qt::ToolButtonTextOnly);
   unpRow->addWidget(unpLabel);
   unpRow->addWidget(edUNP, 1);
   unpRow->addWidget(spbUNP);
@@ -128,7 +129,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
-  resize(720, 480);
+  resize(820, 480);
 
   TfrmNewUser::DefineUserList(cdsUsers);
   cdsUsers.Name = QStringLiteral("cdsUsers");
