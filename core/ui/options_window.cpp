@@ -1,6 +1,7 @@
 #include "core/ui/options_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -316,8 +317,9 @@ void TfrmOptions::FillMailSettings() {
   cdsMail.FieldByName(QStringLiteral("RefreshTime")).SetAsInteger(mail ? mail->GetAutoCheckInterval() : 0);
   cdsMail.FieldByName(QStringLiteral("AllBudget")).SetValue(mail ? mail->GetAllBudget() : false);
   cdsMail.Post();
+  // The field never shows 0; the stored value changes only when the user changes it.
   edRefreshTime->blockSignals(true);
-  edRefreshTime->setValue(cdsMail.FieldByName(QStringLiteral("RefreshTime")).AsInteger());
+  edRefreshTime->setValue(std::max(cdsMail.FieldByName(QStringLiteral("RefreshTime")).AsInteger(), 1));
   edRefreshTime->blockSignals(false);
   mailChanged_ = false;
 }

@@ -141,6 +141,9 @@ TEST_F(OptionsTest, TheCheckSettingsReachTheRegistryAndTheSoundTheSettingsFile) 
 
 TEST_F(OptionsTest, TheIntervalStaysBetweenOneAndSixHundred) {
   auto w = Window();
+  EXPECT_GE(w->edRefreshTime->value(), 1);
+  w->edRefreshTime->setValue(5);
+  EXPECT_EQ(w->cdsMail.FieldByName("RefreshTime").AsInteger(), 5);
   w->edRefreshTime->setValue(0);
   EXPECT_EQ(w->edRefreshTime->value(), 1);
   EXPECT_EQ(w->cdsMail.FieldByName("RefreshTime").AsInteger(), 1);
