@@ -248,7 +248,8 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   // As RefreshDataSet, committing a query's transaction before it reopens.
   void RefreshQuery(data::DataSet* dataSet);
   void RefreshDataSet(data::DataSet* dataSet);
-  void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+  // Reopens the dataset and goes back to the row with the same value in the key field.
+  static void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
   // A query on IBDB with a transaction of its own; FreeQuery frees both and clears the
   // pointer.
   data::Query* NewQuery();
