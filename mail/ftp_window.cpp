@@ -110,8 +110,9 @@ TFrmFtp::TFrmFtp(QWidget* parent) : QWidget(parent, Qt::Tool) {
   // The log's file keeps the date of the window's creation for the whole run.
   QDir folder(ProgramFolder());
   folder.mkpath(QStringLiteral("Logs_ftp"));
-  logFileName_ = folder.filePath(QStringLiteral("Logs_ftp/%1_%2_ftp.log")
-                                     .arg(ProgramBaseName(), QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+  logFileName_ =
+      folder.filePath(QStringLiteral("Logs_ftp/%1_%2_ftp.log")
+                          .arg(ProgramBaseName(), QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
   SlogFtp.SetLogName(logFileName_);
   SlogFtp.LogSize = 0;
   SlogFtp.UseTime = false;
@@ -244,7 +245,8 @@ void TFrmFtp::LoadLocalFolders() {
   if (!DM || !DM->cdsMailPath.Active()) return;
   const QVariant in = DM->cdsMailPath.Lookup(QStringLiteral("DOMENCODE"), {DomenTreasury}, QStringLiteral("MAILIN"));
   const QVariant out = DM->cdsMailPath.Lookup(QStringLiteral("DOMENCODE"), {DomenTreasury}, QStringLiteral("MAILOUT"));
-  const bool found = DM->cdsMailPath.Lookup(QStringLiteral("DOMENCODE"), {DomenTreasury}, QStringLiteral("DOMENCODE")).isValid();
+  const bool found =
+      DM->cdsMailPath.Lookup(QStringLiteral("DOMENCODE"), {DomenTreasury}, QStringLiteral("DOMENCODE")).isValid();
   if (!found) {
     LbFolderInClient->clear();
     LbFolderOutClient->clear();

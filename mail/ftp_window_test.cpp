@@ -1,10 +1,11 @@
 #include "mail/ftp_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <gtest/gtest.h>
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"

@@ -1,7 +1,8 @@
 #include "mail/mail_listener.h"
 
-#include <QSettings>
 #include <gtest/gtest.h>
+
+#include <QSettings>
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"

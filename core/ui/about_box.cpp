@@ -146,8 +146,11 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
         f.setBold(false);
         lblLink->setFont(f);
         break;
-      case QEvent::MouseButtonRelease: OpenLink(); return true;
-      default: break;
+      case QEvent::MouseButtonRelease:
+        OpenLink();
+        return true;
+      default:
+        break;
     }
   } else if (watched == imgIcon && event->type() == QEvent::MouseButtonRelease) {
     Processes().showInFileManager(VerInfo->FileName());

@@ -45,7 +45,8 @@ bool TFormGetPassAdm::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Insert) return true;
       const int code = key->key();
-      if (key->modifiers() == Qt::ControlModifier && (code == 43 || code == 56 || code == 63 || code == 76)) return true;
+      if (key->modifiers() == Qt::ControlModifier && (code == 43 || code == 56 || code == 63 || code == 76))
+        return true;
     }
   }
   return QDialog::eventFilter(watched, event);

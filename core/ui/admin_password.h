@@ -13,7 +13,7 @@ class TFormGetPassAdm : public QDialog {
   explicit TFormGetPassAdm(QWidget* parent = nullptr);
 
   QLabel* Label1;
-  QLineEdit* EdPass;  // twelve "*" until the user types
+  QLineEdit* EdPass;          // twelve "*" until the user types
   QToolButton* SpeedButton1;  // shows or hides the typed characters
   QPushButton* Button1;       // "Ок"
 

@@ -4,8 +4,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "common/msgbox.h"
 #include "common/codec.h"
+#include "common/msgbox.h"
 #include "core/dm.h"
 #include "core/shared_sql.h"
 #include "db/error.h"
@@ -84,12 +84,15 @@ void TfrmAdminEDoc::LoadTree() {
   } close{ibqUserToEDoc};
   QList<QTreeWidgetItem*> ticked;
   for (ibqUserToEDoc.First(); !ibqUserToEDoc.Eof(); ibqUserToEDoc.Next()) {
-    const auto field = [&](const char* name) -> const data::Field& { return ibqUserToEDoc.FieldByName(QLatin1String(name)); };
+    const auto field = [&](const char* name) -> const data::Field& {
+      return ibqUserToEDoc.FieldByName(QLatin1String(name));
+    };
     QTreeWidgetItem* group = field("ISEXPENSE").AsInteger() != 0 ? expense : income;
     QTreeWidgetItem* domain = FindOrAddGroupNode(group, field("DOMENNAME").AsString());
     auto* kind = new QTreeWidgetItem(domain, {field("EDOCNAME").AsString()});
     kind->setData(0, kCodeRole, field("EDOCCODE").AsInteger());
-    TCheckTreeModel::SetStateIndex(kind, field("ENABLE").AsInteger() == 1 ? TCheckTreeModel::csChecked : TCheckTreeModel::csCleared);
+    TCheckTreeModel::SetStateIndex(
+        kind, field("ENABLE").AsInteger() == 1 ? TCheckTreeModel::csChecked : TCheckTreeModel::csCleared);
   }
   ctvFuncRights->SetAllowCollapse(false);
   ctvFuncRights->Loaded();

@@ -1,7 +1,8 @@
 #include "core/ui/edoc_access.h"
 
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+
+#include <QTreeWidgetItemIterator>
 
 #include "core/shared_sql.h"
 #include "core/ui/ui_test_helpers.h"
@@ -10,22 +11,29 @@ namespace {
 
 using dmtest::Count;
 using dmtest::Exec;
-using uitest::WhenModal;
 
 // Kinds of e-documents of the tests' own, beside the demo's.
 void AddKinds(db::Database& d) {
   int id = 9100;
   auto kind = [&](int code, const char* name, int from, int to, int expense) {
-    Exec(d, QStringLiteral("INSERT INTO EDOCTYPE (EDOCCODE, EDOCNAME) VALUES (%1, '%2')").arg(code).arg(QString::fromUtf8(name)));
+    Exec(d, QStringLiteral("INSERT INTO EDOCTYPE (EDOCCODE, EDOCNAME) VALUES (%1, '%2')")
+                .arg(code)
+                .arg(QString::fromUtf8(name)));
     Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, DOMENCODEFROM, DOMENCODETO, ISEXPENSE) "
-                           "VALUES (%1, %2, %3, %4, %5)").arg(++id).arg(code).arg(from).arg(to).arg(expense));
+                           "VALUES (%1, %2, %3, %4, %5)")
+                .arg(++id)
+                .arg(code)
+                .arg(from)
+                .arg(to)
+                .arg(expense));
   };
   kind(9001, "Заявка", 24000, 11000, 1);
   kind(9002, "Отчет бухгалтерии", 11000, 24000, 0);
   kind(9003, "Письмо", 25000, 11000, 1);
   // A second detail of one kind: it is listed once.
   Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, DOMENCODEFROM, DOMENCODETO, ISEXPENSE) "
-                         "VALUES (%1, 9001, 24000, 11000, 1)").arg(++id));
+                         "VALUES (%1, 9001, 24000, 11000, 1)")
+              .arg(++id));
 }
 
 class EDocAccessTest : public ::testing::Test {
@@ -76,7 +84,8 @@ TEST_F(EDocAccessTest, SavingCallsTheProcedureOncePerKind) {
   });
   int leaves = 0;
   bool saveEnabledAtFirst = true;
-  WhenModal<TfrmAdminEDoc> answer([&](TfrmAdminEDoc& w) {
+  testsupport::ModalAnswerer answer;
+  uitest::Then<TfrmAdminEDoc>(answer, [&](TfrmAdminEDoc& w) {
     EXPECT_EQ(w.windowTitle(), "Доступ к ЭД [пользователь: CLERK]");
     saveEnabledAtFirst = w.btnSave->isEnabled();
     for (QTreeWidgetItemIterator it(w.ctvFuncRights); *it; ++it)

@@ -190,7 +190,8 @@ void TfrmLogin::LoadDatabaseList() {
   }
   // One database only: the list is hidden and the lower part moves up.
   single_ = true;
-  EdComboBases->addItem(ini_->ReadString(QStringLiteral("DB Settings"), QStringLiteral("database"), QStringLiteral("Ostrel")));
+  EdComboBases->addItem(
+      ini_->ReadString(QStringLiteral("DB Settings"), QStringLiteral("database"), QStringLiteral("Ostrel")));
   EdComboBases->setCurrentIndex(0);
   DM->SetShowMnuReconnect(false);
   Label2->hide();

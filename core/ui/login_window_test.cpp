@@ -1,8 +1,9 @@
 #include "core/ui/login_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QScreen>
-#include <gtest/gtest.h>
 
 #include "core/ui/admin_password.h"
 #include "core/ui/new_user.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using testsupport::DbMode;
-using uitest::WhenModal;
 
 class LoginTest : public ::testing::Test {
  protected:
@@ -40,9 +40,10 @@ TEST(LoginNames, ADatabaseTextWithoutAColonGoesToThisComputersServer) {
 TEST_F(LoginTest, AStoredPasswordThatConnectsShowsNoWindow) {
   f->StoreLogin(f->tdb.password());
   TDM& dm = f->Module();
-  WhenModal<TfrmLogin> shown([](TfrmLogin& w) { w.reject(); });
+  testsupport::ModalAnswerer shown;
+  uitest::Then<TfrmLogin>(shown, [](TfrmLogin& w) { w.reject(); });
   EXPECT_TRUE(ShowLoginWindow(&dm.IBDB));
-  EXPECT_EQ(shown.met(), 0);
+  EXPECT_EQ(shown.answered(), 0);
   EXPECT_TRUE(dm.IBDB.connected());
   EXPECT_FALSE(ShowLoginWindow(nullptr));
 }
@@ -51,13 +52,14 @@ TEST_F(LoginTest, AWrongStoredPasswordShowsTheWindowWithTheStoredLogin) {
   f->StoreLogin("wrong");
   TDM& dm = f->Module();
   QString user, pass;
-  WhenModal<TfrmLogin> shown([&](TfrmLogin& w) {
+  testsupport::ModalAnswerer shown;
+  uitest::Then<TfrmLogin>(shown, [&](TfrmLogin& w) {
     user = w.edUser->text();
     pass = w.edPass->text();
     w.reject();
   });
   EXPECT_FALSE(ShowLoginWindow(&dm.IBDB));
-  EXPECT_EQ(shown.met(), 1);
+  EXPECT_EQ(shown.answered(), 1);
   EXPECT_EQ(user, f->tdb.user());
   EXPECT_EQ(pass, "wrong");
   EXPECT_FALSE(dm.IBDB.connected());
@@ -161,7 +163,8 @@ TEST_F(LoginTest, TheOwnerIsPickedOnAConnectionOfAMoment) {
   w.edUser->setText(f->tdb.user());
   w.edPass->setText(f->tdb.password());
   int listed = 0;
-  WhenModal<TfrmUnpList> pick([&](TfrmUnpList& list) {
+  testsupport::ModalAnswerer pick;
+  uitest::Then<TfrmUnpList>(pick, [&](TfrmUnpList& list) {
     listed = list.dsMain.GetDataSet()->RecordCount();
     list.btnOK->click();
   });
@@ -183,12 +186,13 @@ TEST_F(LoginTest, CancellingTheReconnectGivesTheOwnerBack) {
   f->Connect();
   dm.OwnerUnp = "190000001";
   QString during;
-  WhenModal<TfrmLogin> cancel([&](TfrmLogin& w) {
+  testsupport::ModalAnswerer cancel;
+  uitest::Then<TfrmLogin>(cancel, [&](TfrmLogin& w) {
     during = dm.OwnerUnp;
     w.btCancel->click();
   });
   EXPECT_FALSE(ReconnectLogin(&dm.IBDB));
-  EXPECT_EQ(cancel.met(), 1);
+  EXPECT_EQ(cancel.answered(), 1);
   EXPECT_EQ(during, "0");
   EXPECT_EQ(dm.OwnerUnp, "190000001");
   EXPECT_FALSE(ReconnectLogin(nullptr));
@@ -234,7 +238,8 @@ TEST(AdminPassword, OkGivesTheTypedTextAndClosingGivesNothing) {
   testsupport::EnsureApplication();
   QString password = "old";
   {
-    WhenModal<TFormGetPassAdm> answer([](TFormGetPassAdm& w) {
+    testsupport::ModalAnswerer answer;
+    uitest::Then<TFormGetPassAdm>(answer, [](TFormGetPassAdm& w) {
       EXPECT_EQ(w.windowTitle(), "Ввод пароля");
       EXPECT_EQ(w.EdPass->text(), "************");
       EXPECT_EQ(w.EdPass->echoMode(), QLineEdit::Password);
@@ -246,7 +251,8 @@ TEST(AdminPassword, OkGivesTheTypedTextAndClosingGivesNothing) {
     EXPECT_TRUE(AskAdminPassword(password));
     EXPECT_EQ(password, "s3cret");
   }
-  WhenModal<TFormGetPassAdm> close([](TFormGetPassAdm& w) { w.close(); });
+  testsupport::ModalAnswerer close;
+  uitest::Then<TFormGetPassAdm>(close, [](TFormGetPassAdm& w) { w.close(); });
   EXPECT_FALSE(AskAdminPassword(password));
   EXPECT_TRUE(password.isEmpty());
 }

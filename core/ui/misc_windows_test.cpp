@@ -1,8 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <gtest/gtest.h>
 
 #include "common/process_fake.h"
 #include "core/secret.h"
@@ -16,7 +17,6 @@
 namespace {
 
 using dmtest::Count;
-using uitest::WhenModal;
 
 // The additional options over a settings file of the test's own, with the real FTP window.
 class OptDopTest : public ::testing::Test {
@@ -51,7 +51,8 @@ class OptDopTest : public ::testing::Test {
 TEST_F(OptDopTest, TheDatabaseListIsSwitchedOffAndOnWithItsIndex) {
   AppIni->WriteString("DB Settings", "database", "server:Ostrel");
   Save(true, false);
-  EXPECT_EQ(AppIni->ReadSectionValues("ListBases"), QStringList{"server:Ostrel=Ostrel"}) << "a list of the current database";
+  EXPECT_EQ(AppIni->ReadSectionValues("ListBases"), QStringList{"server:Ostrel=Ostrel"})
+      << "a list of the current database";
   EXPECT_EQ(AppIni->ReadString("ListBasesIndex", "Index", ""), "0");
   AppIni->WriteString("ListBases", "other:Base", "190000001");
   AppIni->WriteString("ListBasesIndex", "Index", "1");
@@ -118,7 +119,9 @@ TEST_F(OptDopTest, ABlankTitleIsOrvaneAndThePasswordReadsBackHereOnly) {
   EXPECT_EQ(again.EdPassword->text(), "секрет");
   // A value stored on another computer reads as no password.
   const QString elsewhere = RandomPhraseWith("OTHERHOST");
-  AppIni->WriteString("DB Settings", "Hash21", elsewhere + SecEncrypt(elsewhere, QStringLiteral("секрет") + QChar(2) + "OTHERHOST" + QChar(2) + RandomPhrase()));
+  AppIni->WriteString(
+      "DB Settings", "Hash21",
+      elsewhere + SecEncrypt(elsewhere, QStringLiteral("секрет") + QChar(2) + "OTHERHOST" + QChar(2) + RandomPhrase()));
   again.LoadOptions();
   EXPECT_TRUE(again.EdPassword->text().isEmpty());
 }
@@ -151,7 +154,8 @@ TEST(Currency, AChoiceIsRegisteredAtOnceAndStays) {
   uitest::ModuleFixture f(testsupport::DbMode::Embedded);
   f.Connect();
   f.dm->CurrencyCode = 933;
-  WhenModal<TfrmCurrency> choose([](TfrmCurrency& w) {
+  testsupport::ModalAnswerer choose;
+  uitest::Then<TfrmCurrency>(choose, [](TfrmCurrency& w) {
     EXPECT_EQ(w.cbCurr->currentText(), "933") << "the current currency is selected";
     EXPECT_EQ(w.cbCurr->count(), 2);
     const int i = w.cbCurr->findData(974);
@@ -161,8 +165,10 @@ TEST(Currency, AChoiceIsRegisteredAtOnceAndStays) {
   });
   EXPECT_FALSE(SelectCurrency());
   EXPECT_EQ(f.dm->CurrencyCode, 974);
-  EXPECT_EQ(Count(f.dm->IBDB, "select count(*) from SESSIONCURRENCY where CONNECTIONID = CURRENT_CONNECTION and "
-                              "CURRENCYCODE = 974"), 1);
+  EXPECT_EQ(Count(f.dm->IBDB,
+                  "select count(*) from SESSIONCURRENCY where CONNECTIONID = CURRENT_CONNECTION and "
+                  "CURRENCYCODE = 974"),
+            1);
 }
 
 TEST(AboutBox, VersionFactsOfTheProgramFileOnly) {
@@ -208,7 +214,8 @@ TEST(AboutBox, NeverOpaqueBeforeTheFadeAndTransparentWhenItCloses) {
   testsupport::EnsureApplication();
   QList<double> seen;
   double atShow = -1, beforeClose = -1;
-  WhenModal<TfrmAbout> watch([&](TfrmAbout& w) {
+  testsupport::ModalAnswerer watch;
+  uitest::Then<TfrmAbout>(watch, [&](TfrmAbout& w) {
     atShow = w.windowOpacity();
     QTimer::singleShot(600, &w, [&] {
       seen << w.windowOpacity();

@@ -22,7 +22,8 @@ QString ServerOfConnectString() {
 void MakeReadOnly(QLineEdit* edit, bool readOnly) {
   edit->setReadOnly(readOnly);
   QPalette p = edit->palette();
-  p.setColor(QPalette::Base, readOnly ? edit->palette().color(QPalette::Button) : QApplication::palette().color(QPalette::Base));
+  p.setColor(QPalette::Base,
+             readOnly ? edit->palette().color(QPalette::Button) : QApplication::palette().color(QPalette::Base));
   edit->setPalette(p);
 }
 

@@ -98,7 +98,8 @@ void TFormOptDop::LoadOptions() {
   const IniFile& ini = *AppIni;
   EdAppTitle->setText(ini.ReadString(QStringLiteral("Titles"), QStringLiteral("App"), QStringLiteral("Orvane")));
   ChBListBases->setChecked(ini.SectionExists(kListBases));
-  ChBFtp->setChecked(ini.SectionExists(kFtp) && ini.ReadString(kFtp, QStringLiteral("useftp"), QStringLiteral("0")) == QLatin1String("1"));
+  ChBFtp->setChecked(ini.SectionExists(kFtp) &&
+                     ini.ReadString(kFtp, QStringLiteral("useftp"), QStringLiteral("0")) == QLatin1String("1"));
   EdDataBaseName->setText(ini.ReadString(kDb, QStringLiteral("database"), QStringLiteral("LOCALHOST:Ostrel")));
   EdUserName->setText(ini.ReadString(kDb, QStringLiteral("user_name"), QStringLiteral("MAIN")));
   EdPassword->setText(TIBDatabaseINI::DecodePassword(ini.ReadString(kDb, QStringLiteral("Hash21"), QString())));

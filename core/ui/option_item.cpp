@@ -31,9 +31,14 @@ void SetUpTreasuryAccounts(data::Query& accounts, TDBGridEh& grid) {
   accounts.Transaction = &DM->IBTransactRead;
   accounts.SetSQL(QString::fromUtf8(kAccountsSql));
   accounts.AfterOpen = [](data::DataSet& ds) {
-    const struct { const char* field; QString label; QString mask; } labels[] = {
-        {"BANKCODEPAYER", QStringLiteral("Банк"), kBankMask}, {"ACCOUNTPAYER", QStringLiteral("Счет"), kAccountMask},
-        {"FROMDATE", QStringLiteral("Дата с"), {}}, {"TODATE", QStringLiteral("Дата по"), {}}};
+    const struct {
+      const char* field;
+      QString label;
+      QString mask;
+    } labels[] = {{"BANKCODEPAYER", QStringLiteral("Банк"), kBankMask},
+                  {"ACCOUNTPAYER", QStringLiteral("Счет"), kAccountMask},
+                  {"FROMDATE", QStringLiteral("Дата с"), {}},
+                  {"TODATE", QStringLiteral("Дата по"), {}}};
     for (const auto& l : labels)
       if (data::Field* f = ds.FindField(QLatin1String(l.field))) {
         f->SetDisplayLabel(l.label);
@@ -95,7 +100,8 @@ TfrmOptionItem::TfrmOptionItem(QWidget* parent) : QDialog(parent) {
   cbBudget->setObjectName(QStringLiteral("cbBudget"));
   edTreasuryCode = edit("edTreasuryCode", "TREASURYCODE", false);
   edTreasuryCode->setMaxLength(3);
-  edTreasuryCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edTreasuryCode));
+  edTreasuryCode->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edTreasuryCode));
   edTreasuryUNN = edit("edTreasuryUNN", "TREASURYUNN", true);
   edTreasuryName = edit("edTreasuryName", "TREASURYNAME", true);
   edOrganization = edit("edOrganization", "ORGANIZATION", true);
@@ -217,7 +223,8 @@ void TfrmOptionItem::BudgetChosen(int index) {
 }
 
 bool TfrmOptionItem::HasChanges() const {
-  return ibqOptionItem.Active() && (ibqOptionItem.State() != data::DataSetState::Browse || ibqOptionItem.UpdatesPending());
+  return ibqOptionItem.Active() &&
+         (ibqOptionItem.State() != data::DataSetState::Browse || ibqOptionItem.UpdatesPending());
 }
 
 void TfrmOptionItem::UpdateActions() {

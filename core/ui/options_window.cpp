@@ -1,11 +1,11 @@
 #include "core/ui/options_window.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/msgbox.h"
 #include "core/app_settings.h"
@@ -74,11 +74,18 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   dbgOptions->setObjectName(QStringLiteral("dbgOptions"));
   dbgOptions->SetReadOnly(true);
   dbgOptions->SetFooterRowCount(1);
-  const struct { const char* field; QString title; int width; } optionColumns[] = {
-      {"UNN", QStringLiteral("УНП"), 80},           {"FINID", QStringLiteral("ФО"), 55},
-      {"ORGANIZATION", QStringLiteral("Организ."), 60}, {"TREASURYCODE", QStringLiteral("Казн."), 45},
-      {"BUDGET", QStringLiteral("Бюджет"), 50},       {"BUDGETNAME", QStringLiteral("Наименование бюджета"), 170},
-      {"CRYPTDOC", QStringLiteral("ЭЦП документов"), 75}, {"CRYPTFILE", QStringLiteral("Шифр. файлов"), 75}};
+  const struct {
+    const char* field;
+    QString title;
+    int width;
+  } optionColumns[] = {{"UNN", QStringLiteral("УНП"), 80},
+                       {"FINID", QStringLiteral("ФО"), 55},
+                       {"ORGANIZATION", QStringLiteral("Организ."), 60},
+                       {"TREASURYCODE", QStringLiteral("Казн."), 45},
+                       {"BUDGET", QStringLiteral("Бюджет"), 50},
+                       {"BUDGETNAME", QStringLiteral("Наименование бюджета"), 170},
+                       {"CRYPTDOC", QStringLiteral("ЭЦП документов"), 75},
+                       {"CRYPTFILE", QStringLiteral("Шифр. файлов"), 75}};
   for (const auto& c : optionColumns) {
     TColumnEh* col = dbgOptions->Columns.Add();
     col->SetFieldName(QLatin1String(c.field));
@@ -121,7 +128,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   btnNewItem->setObjectName(QStringLiteral("btnNewItem"));
   connect(btnEditItem, &QPushButton::clicked, acEditItem, &QAction::trigger);
   connect(btnNewItem, &QPushButton::clicked, acNewItem, &QAction::trigger);
-  connect(acEditItem, &QAction::changed, btnEditItem, [this, btnEditItem] { btnEditItem->setEnabled(acEditItem->isEnabled()); });
+  connect(acEditItem, &QAction::changed, btnEditItem,
+          [this, btnEditItem] { btnEditItem->setEnabled(acEditItem->isEnabled()); });
   cardButtons->addWidget(btnNewItem);
   cardButtons->addStretch();
   cardButtons->addWidget(btnEditItem);
@@ -158,7 +166,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   btnDelDomen = new QToolButton(tsMail);
   btnDelDomen->setObjectName(QStringLiteral("btnDelDomen"));
   btnDelDomen->setText(QStringLiteral("-"));
-  auto folder = [&](TDBEdit*& edit, QToolButton*& button, const char* editName, const char* buttonName, const char* field) {
+  auto folder = [&](TDBEdit*& edit, QToolButton*& button, const char* editName, const char* buttonName,
+                    const char* field) {
     edit = new TDBEdit(tsMail);
     edit->setObjectName(QLatin1String(editName));
     edit->SetDataSource(&dsMailPath);
@@ -210,9 +219,14 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   nav->addWidget(btnAddDomen);
   nav->addWidget(btnDelDomen);
   auto* folders = new QFormLayout;
-  const struct { const char* label; TDBEdit* edit; QToolButton* button; } rows[] = {
-      {"&Входной:", edMailIn, btnMailIn}, {"В&ыходной:", edMailOut, btnMailOut},
-      {"&Архивный:", edMailArch, btnMailArch}, {"Для &ошибок:", edMailErr, btnMailErr}};
+  const struct {
+    const char* label;
+    TDBEdit* edit;
+    QToolButton* button;
+  } rows[] = {{"&Входной:", edMailIn, btnMailIn},
+              {"В&ыходной:", edMailOut, btnMailOut},
+              {"&Архивный:", edMailArch, btnMailArch},
+              {"Для &ошибок:", edMailErr, btnMailErr}};
   for (const auto& r : rows) {
     auto* line = new QHBoxLayout;
     line->addWidget(r.edit, 1);
@@ -274,8 +288,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   connect(btnAddDomen, &QToolButton::clicked, this, [this] { AddDomain(); });
   connect(btnDelDomen, &QToolButton::clicked, this, [this] { DeleteDomain(); });
   connect(pcOptions, &QTabWidget::currentChanged, this, [this](int i) { TabChanged(i); });
-  for (TDBGridEh* g : {dbgOptions, dbgMailPath})
-    connect(g, &TDBGridEh::entered, this, [this, g] { AttachGrid(g); });
+  for (TDBGridEh* g : {dbgOptions, dbgMailPath}) connect(g, &TDBGridEh::entered, this, [this, g] { AttachGrid(g); });
   dbgOptions->OnApplyFilter = [](TDBGridEh& grid) { TDMMnuGrdEh::ApplyGridFilter(grid); };
   dbgMailPath->OnApplyFilter = [](TDBGridEh& grid) { TDMMnuGrdEh::ApplyGridFilter(grid); };
   dsMainOptions.OnDataChange = [this](data::DataSource&, data::Field* field) {
@@ -284,7 +297,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   };
   dsMailPath.OnDataChange = [this](data::DataSource&, data::Field*) {
     data::DataSet& paths = DM->ibqMailPath;
-    lblDomenCode->setText(paths.Active() && !paths.IsEmpty() ? paths.FieldByName(QStringLiteral("DOMENCODE")).AsString() : QString());
+    lblDomenCode->setText(paths.Active() && !paths.IsEmpty() ? paths.FieldByName(QStringLiteral("DOMENCODE")).AsString()
+                                                             : QString());
     UpdateActions();
   };
   dsMailPath.OnStateChange = [this](data::DataSource&) { UpdateActions(); };
@@ -353,7 +367,8 @@ void TfrmOptions::ShowData() {
   ibqMainOptions.Locate(QStringLiteral("BUDGET;UNN"), {DM->Budget, DM->OwnerUnp}, data::LocateOptions{true, false});
   OpenTreasuryAccounts(ibqTreasurysAccounts, ibqMainOptions);
   DM->RefreshDataSet(&DM->ibqMailPath);
-  const QString sound = AppIni ? AppIni->ReadString(kCommon, kUseSound, QStringLiteral("False")) : QStringLiteral("False");
+  const QString sound =
+      AppIni ? AppIni->ReadString(kCommon, kUseSound, QStringLiteral("False")) : QStringLiteral("False");
   ChBUseSound->setChecked(sound.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0);
   UpdateActions();
 }
@@ -425,7 +440,9 @@ bool TfrmOptions::acApplyExecute() {
     mailChanged_ = false;
   }
   DM->SelectBudget(DM->Budget);
-  if (AppIni) AppIni->WriteString(kCommon, kUseSound, ChBUseSound->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+  if (AppIni)
+    AppIni->WriteString(kCommon, kUseSound,
+                        ChBUseSound->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
   UpdateActions();
   return true;
 }

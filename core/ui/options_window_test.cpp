@@ -1,7 +1,8 @@
 #include "core/ui/options_window.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "core/ui/option_item.h"
 #include "core/ui/sel_domen.h"
@@ -15,7 +16,6 @@ namespace {
 using dmtest::Count;
 using dmtest::Exec;
 using dmtest::Scalar;
-using uitest::WhenModal;
 
 class OptionsTest : public ::testing::Test {
  protected:
@@ -23,7 +23,9 @@ class OptionsTest : public ::testing::Test {
     // The demo's folders, moved below the test's folder.
     for (const char* d : {"Treasury", "Account", "Free"})
       for (const char* kind : {"In", "Out", "Arch", "Err"}) {
-        const QString column = QStringLiteral("MAIL") + (QLatin1String(kind) == "Arch" ? QStringLiteral("ARCH") : QString::fromLatin1(kind).toUpper());
+        const QString column =
+            QStringLiteral("MAIL") +
+            (QLatin1String(kind) == "Arch" ? QStringLiteral("ARCH") : QString::fromLatin1(kind).toUpper());
         Exec(f.tdb.database(), QStringLiteral("UPDATE MAILPATH SET %1 = '%2' WHERE %1 = 'Mail/%3/%4'")
                                    .arg(column, f.dir.file(QStringLiteral("mail/%1/%2").arg(d, kind)), d, kind));
       }
@@ -44,7 +46,9 @@ class OptionsTest : public ::testing::Test {
     Q_EMIT edit->textEdited(text);
   }
   QString Folder(int domain, const char* column) {
-    return Scalar(f.Other(), QStringLiteral("select %1 from MAILPATH where DOMENCODE = %2").arg(QLatin1String(column)).arg(domain)).toString();
+    return Scalar(f.Other(),
+                  QStringLiteral("select %1 from MAILPATH where DOMENCODE = %2").arg(QLatin1String(column)).arg(domain))
+        .toString();
   }
   QVariant Registry(const QString& name) {
     UserRegistry reg;
@@ -110,7 +114,8 @@ TEST_F(OptionsTest, TheTreasuryRowCannotBeDeleted) {
 
 TEST_F(OptionsTest, ANewDomainGetsTheDefaultFoldersUnderTheProgramFolder) {
   auto w = Window();
-  WhenModal<TfrmSelDomen> pick([](TfrmSelDomen& d) {
+  testsupport::ModalAnswerer pick;
+  uitest::Then<TfrmSelDomen>(pick, [](TfrmSelDomen& d) {
     d.QrDomens.Locate("DOMENCODE", 22000);
     d.btnSelect->click();
   });
@@ -154,7 +159,8 @@ TEST_F(OptionsTest, TheIntervalStaysBetweenOneAndSixHundred) {
 TEST_F(OptionsTest, CancelAfterEditsLeavesEverythingAsItWas) {
   const QString before = Folder(24000, "MAILIN");
   bool opened = false;
-  WhenModal<TfrmOptions> cancel([&](TfrmOptions& w) {
+  testsupport::ModalAnswerer cancel;
+  uitest::Then<TfrmOptions>(cancel, [&](TfrmOptions& w) {
     opened = true;
     f.dm->ibqMailPath.Locate("DOMENCODE", 24000);
     Type(w.edMailIn, f.dir.file("elsewhere"));

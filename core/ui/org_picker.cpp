@@ -15,14 +15,19 @@ TfrmOrg::TfrmOrg(data::DataSet* row, QWidget* parent)
   ibqOrg.Name = QStringLiteral("ibqOrg");
   ibqOrg.Database = &DM->IBDB;
   ibqOrg.Transaction = &DM->IBTransactRead;
-  ibqOrg.SetSQL(QStringLiteral("select Organization, FinId, Name, UNN from BO where BO.budget = :budget order by Organization"));
+  ibqOrg.SetSQL(
+      QStringLiteral("select Organization, FinId, Name, UNN from BO where BO.budget = :budget order by Organization"));
   dsOrg.SetDataSet(&ibqOrg);
   dbgMain = new TDBGridEh(this);
   dbgMain->setObjectName(QStringLiteral("dbgMain"));
   dbgMain->SetReadOnly(true);
-  const struct { const char* field; QString title; int width; } columns[] = {
-      {"ORGANIZATION", QStringLiteral("Организация"), 90}, {"FINID", QStringLiteral("ФО"), 60},
-      {"NAME", QStringLiteral("Наименование"), 420}};
+  const struct {
+    const char* field;
+    QString title;
+    int width;
+  } columns[] = {{"ORGANIZATION", QStringLiteral("Организация"), 90},
+                 {"FINID", QStringLiteral("ФО"), 60},
+                 {"NAME", QStringLiteral("Наименование"), 420}};
   for (const auto& c : columns) {
     TColumnEh* col = dbgMain->Columns.Add();
     col->SetFieldName(QLatin1String(c.field));
@@ -68,7 +73,8 @@ void TfrmOrg::OpenList() {
   ibqOrg.ParamByName(QStringLiteral("budget")).SetValue(row_->FieldByName(QStringLiteral("Budget")).Value());
   ibqOrg.Open();
   ibqOrg.FetchAll();
-  ibqOrg.SetFilter(QStringLiteral("[UNN] = ") + data::FilterLiteral(row_->FieldByName(QStringLiteral("UNN")).AsString().trimmed()));
+  ibqOrg.SetFilter(QStringLiteral("[UNN] = ") +
+                   data::FilterLiteral(row_->FieldByName(QStringLiteral("UNN")).AsString().trimmed()));
   ibqOrg.SetFiltered(true);
   const data::Field& org = row_->FieldByName(QStringLiteral("Organization"));
   if (!org.IsNull()) ibqOrg.Locate(QStringLiteral("ORGANIZATION"), org.Value());
@@ -76,7 +82,8 @@ void TfrmOrg::OpenList() {
 }
 
 void TfrmOrg::btnOKClick() {
-  const int chosen = ibqOrg.Active() && !ibqOrg.IsEmpty() ? ibqOrg.FieldByName(QStringLiteral("ORGANIZATION")).AsInteger() : 0;
+  const int chosen =
+      ibqOrg.Active() && !ibqOrg.IsEmpty() ? ibqOrg.FieldByName(QStringLiteral("ORGANIZATION")).AsInteger() : 0;
   if (chosen != 0) {
     if (row_->State() != data::DataSetState::Edit && row_->State() != data::DataSetState::Insert) row_->Edit();
     row_->FieldByName(QStringLiteral("Organization")).SetAsInteger(chosen);

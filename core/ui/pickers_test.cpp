@@ -8,23 +8,27 @@
 namespace {
 
 using dmtest::Exec;
-using uitest::WhenModal;
 
 class PickersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     db::Database& d = f.tdb.database();
     // A second owner, whose number is no number, and a second organisation of the demo owner.
-    Exec(d, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
-            "(90100, 1002, 'Второе учреждение', '190000001', 1, 1300)");
-    Exec(d, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
-            "(90100, 0, 'Без кода', '190000001', 1, 1300)");
-    Exec(d, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
-            "(90100, 2001, 'Чужое учреждение', '190000002', 1, 1300)");
-    Exec(d, "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
-            "(90200, 3001, 'Другой бюджет', '190000001', 2, 1300)");
-    Exec(d, "INSERT INTO MAINOPTIONS (UNN, BUDGET, TREASURYCODE, ORGANIZATION, NAME) VALUES "
-            "('A12345678', 1, 1300, 1, 'Владелец без числа')");
+    Exec(d,
+         "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
+         "(90100, 1002, 'Второе учреждение', '190000001', 1, 1300)");
+    Exec(d,
+         "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
+         "(90100, 0, 'Без кода', '190000001', 1, 1300)");
+    Exec(d,
+         "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
+         "(90100, 2001, 'Чужое учреждение', '190000002', 1, 1300)");
+    Exec(d,
+         "INSERT INTO BO (FINID, ORGANIZATION, NAME, UNN, BUDGET, TREASURYCODE) VALUES "
+         "(90200, 3001, 'Другой бюджет', '190000001', 2, 1300)");
+    Exec(d,
+         "INSERT INTO MAINOPTIONS (UNN, BUDGET, TREASURYCODE, ORGANIZATION, NAME) VALUES "
+         "('A12345678', 1, 1300, 1, 'Владелец без числа')");
     f.Connect();
   }
   // Moves the picker's list to the owner and answers with the button.
@@ -40,7 +44,8 @@ TEST_F(PickersTest, TickingTheDefaultAndCancellingChangesOnlyTheModule) {
   f.dm->DefaultUnp = 0;
   int unp = 0, def = 0;
   QString name;
-  WhenModal<TfrmUnpList> cancel([](TfrmUnpList& w) { Choose(w, "190000001", true, w.btnCancel); });
+  testsupport::ModalAnswerer cancel;
+  uitest::Then<TfrmUnpList>(cancel, [](TfrmUnpList& w) { Choose(w, "190000001", true, w.btnCancel); });
   EXPECT_FALSE(SelectOwnerUnp(unp, def, name));
   EXPECT_EQ(f.dm->DefaultUnp, 190000001) << "at once";
   EXPECT_FALSE(AppIni->ValueExists("DOP", "DefUnp")) << "the settings file stays";
@@ -54,7 +59,8 @@ TEST_F(PickersTest, ConfirmingADefaultWritesItUnderTheDatabasesListKey) {
   QString name;
   bool tickedFor190 = false;
   f.dm->DefaultUnp = 190000001;
-  WhenModal<TfrmUnpList> pick([&](TfrmUnpList& w) {
+  testsupport::ModalAnswerer pick;
+  uitest::Then<TfrmUnpList>(pick, [&](TfrmUnpList& w) {
     EXPECT_EQ(w.windowTitle(), "Выберите УНП");
     EXPECT_EQ(w.dbgMain->Columns[0]->Title.Caption, "УНП");
     w.dsMain.GetDataSet()->Locate("UNN", "190000001");
@@ -73,7 +79,8 @@ TEST_F(PickersTest, ConfirmingADefaultWritesItUnderTheDatabasesListKey) {
 TEST_F(PickersTest, ANonNumericOwnerLeavesTheUnpAlone) {
   int unp = 777, def = 0;
   QString name;
-  WhenModal<TfrmUnpList> ok([](TfrmUnpList& w) { Choose(w, "A12345678", false, w.btnOK); });
+  testsupport::ModalAnswerer ok;
+  uitest::Then<TfrmUnpList>(ok, [](TfrmUnpList& w) { Choose(w, "A12345678", false, w.btnOK); });
   EXPECT_TRUE(SelectOwnerUnp(unp, def, name));
   EXPECT_EQ(unp, 777);
   EXPECT_EQ(name, "Владелец без числа");
@@ -91,7 +98,8 @@ TEST_F(PickersTest, TheDefaultOwnersRowIsHighlighted) {
 TEST_F(PickersTest, AUsersDefaultUnpComesFromTheOrganisationsRegister) {
   int unp = 0;
   bool boxShown = true;
-  WhenModal<TfrmUnpList> ok([&](TfrmUnpList& w) {
+  testsupport::ModalAnswerer ok;
+  uitest::Then<TfrmUnpList>(ok, [&](TfrmUnpList& w) {
     boxShown = !w.ChBDef->isHidden();
     w.dsMain.GetDataSet()->Locate("UNN", "190000002");
     w.btnOK->click();
@@ -117,14 +125,16 @@ TEST_F(PickersTest, TheOrganisationPickerListsTheRowsBudgetAndUnpOnly) {
   QList<int> listed;
   int current = 0;
   {
-  WhenModal<TfrmOrg> choose([&](TfrmOrg& w) {
-    EXPECT_EQ(w.windowTitle(), "Выбор организации");
-    current = w.ibqOrg.FieldByName("ORGANIZATION").AsInteger();
-    for (w.ibqOrg.First(); !w.ibqOrg.Eof(); w.ibqOrg.Next()) listed << w.ibqOrg.FieldByName("ORGANIZATION").AsInteger();
-    w.ibqOrg.Locate("ORGANIZATION", 1001);
-    w.btnOK->click();
-  });
-  EXPECT_TRUE(SelectOrganization(&row));
+    testsupport::ModalAnswerer choose;
+    uitest::Then<TfrmOrg>(choose, [&](TfrmOrg& w) {
+      EXPECT_EQ(w.windowTitle(), "Выбор организации");
+      current = w.ibqOrg.FieldByName("ORGANIZATION").AsInteger();
+      for (w.ibqOrg.First(); !w.ibqOrg.Eof(); w.ibqOrg.Next())
+        listed << w.ibqOrg.FieldByName("ORGANIZATION").AsInteger();
+      w.ibqOrg.Locate("ORGANIZATION", 1001);
+      w.btnOK->click();
+    });
+    EXPECT_TRUE(SelectOrganization(&row));
   }
   EXPECT_EQ(listed, (QList<int>{0, 1001, 1002}));
   EXPECT_EQ(current, 1002) << "the row's own organisation is current";
@@ -132,7 +142,8 @@ TEST_F(PickersTest, TheOrganisationPickerListsTheRowsBudgetAndUnpOnly) {
   EXPECT_EQ(row.FieldByName("Organization").AsInteger(), 1001);
   row.Post();
 
-  WhenModal<TfrmOrg> zero([](TfrmOrg& w) {
+  testsupport::ModalAnswerer zero;
+  uitest::Then<TfrmOrg>(zero, [](TfrmOrg& w) {
     w.ibqOrg.Locate("ORGANIZATION", 0);
     w.btnOK->click();
   });
@@ -153,7 +164,8 @@ TEST_F(PickersTest, TheDomainPickerListsOnlyDomainsWithoutFolders) {
   EXPECT_EQ(f.dm->ibqMailPath.FieldByName("DOMENCODE").AsInteger(), 11000) << "the folder rows keep their place";
   ASSERT_TRUE(w.QrDomens.Active());
   QList<int> codes;
-  for (w.QrDomens.First(); !w.QrDomens.Eof(); w.QrDomens.Next()) codes << w.QrDomens.FieldByName("DOMENCODE").AsInteger();
+  for (w.QrDomens.First(); !w.QrDomens.Eof(); w.QrDomens.Next())
+    codes << w.QrDomens.FieldByName("DOMENCODE").AsInteger();
   EXPECT_FALSE(codes.contains(24000));
   EXPECT_FALSE(codes.contains(11000));
   EXPECT_TRUE(codes.contains(22000));

@@ -1,7 +1,8 @@
 // Pictures of the windows as a user sees them, saved for a person to look at after the run
 // (build/test-output/administration).
-#include <QDir>
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "core/ui/login_window.h"
 #include "core/ui/new_user.h"

@@ -19,8 +19,11 @@ TfrmSelDomen::TfrmSelDomen(QWidget* parent) : QDialog(parent) {
   GrdDomen = new TDBGridEh(this);
   GrdDomen->setObjectName(QStringLiteral("GrdDomen"));
   GrdDomen->SetReadOnly(true);
-  const struct { const char* field; QString title; int width; } columns[] = {
-      {"DOMENCODE", QStringLiteral("Код"), 70}, {"DOMENNAME", QStringLiteral("Наменование"), 260}};
+  const struct {
+    const char* field;
+    QString title;
+    int width;
+  } columns[] = {{"DOMENCODE", QStringLiteral("Код"), 70}, {"DOMENNAME", QStringLiteral("Наменование"), 260}};
   for (const auto& c : columns) {
     TColumnEh* col = GrdDomen->Columns.Add();
     col->SetFieldName(QLatin1String(c.field));
@@ -67,7 +70,8 @@ TfrmSelDomen::TfrmSelDomen(QWidget* parent) : QDialog(parent) {
   }
   condition_ = QStringLiteral("DomenCode not in (") + literal.join(QStringLiteral(", ")) + u')';
   QString bound = sql;
-  bound.replace(QStringLiteral("(1=1)"), QStringLiteral("DomenCode not in (") + names.join(QStringLiteral(", ")) + u')');
+  bound.replace(QStringLiteral("(1=1)"),
+                QStringLiteral("DomenCode not in (") + names.join(QStringLiteral(", ")) + u')');
   QrDomens.SetSQL(bound);
   for (int i = 0; i < codes.size(); ++i) QrDomens.ParamByName(QStringLiteral("DOMEN%1").arg(i)).SetAsInteger(codes[i]);
   QrDomens.Open();

@@ -1,12 +1,13 @@
 #pragma once
 // Helpers of the administration windows' tests: answering a modal window, and a main data
 // module over a fresh database with a settings file of the test's own.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "common/program_folder.h"
@@ -14,43 +15,34 @@
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
 #include "core/ibdatabase_ini.h"
+#include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace uitest {
 
-// Runs act once on the first modal window of the class that shows, from the event loop of its
-// exec(); counts how many it met. A window that act leaves open is closed after a few seconds
-// and the test fails, so that a wrong answer never hangs the run.
-template <class W>
-class WhenModal {
- public:
-  explicit WhenModal(std::function<void(W&)> act) : act_(std::move(act)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-      if (!w || w == last_) return;
-      last_ = w;
-      ++met_;
-      act_(*w);
-      QPointer<W> left(w);
-      QTimer::singleShot(3000, [left] {
-        if (left && left->isVisible()) {
-          ADD_FAILURE() << "a modal window stayed open";
-          left->reject();
-        }
-      });
+// Queues the answer to the next modal window, which the test expects to be of the class W.
+// A window that act leaves open is closed after a few seconds and the test fails, so that a
+// wrong answer never hangs the run.
+template <class W, class F>
+void Then(testsupport::ModalAnswerer& modal, F act) {
+  modal.then([act](QWidget* shown) {
+    auto* w = qobject_cast<W*>(shown);
+    if (!w) {
+      ADD_FAILURE() << "another modal window: " << shown->metaObject()->className();
+      if (auto* d = qobject_cast<QDialog*>(shown)) d->reject();
+      return;
+    }
+    act(*w);
+    QPointer<W> left(w);
+    QTimer::singleShot(3000, [left] {
+      if (left && left->isVisible()) {
+        ADD_FAILURE() << "a modal window stayed open";
+        left->reject();
+      }
     });
-    timer_.start();
-  }
-  int met() const { return met_; }
-
- private:
-  std::function<void(W&)> act_;
-  QTimer timer_;
-  QPointer<W> last_;
-  int met_ = 0;
-};
+  });
+}
 
 // The main data module over a fresh demo database (embedded or on the test server), with the
 // program folder and the settings file in a folder of the test.
@@ -96,7 +88,8 @@ class ModuleFixture {
   void StoreLogin(const QString& password) {
     AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.connectionString());
     AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), tdb.user());
-    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("Hash21"), TIBDatabaseINI::EncodePassword(password));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("Hash21"),
+                        TIBDatabaseINI::EncodePassword(password));
   }
 
   testsupport::TempDir dir;

@@ -38,8 +38,11 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
   dbgMain->setObjectName(QStringLiteral("dbgMain"));
   dbgMain->SetReadOnly(true);
   dbgMain->Columns.BeginUpdate();
-  const struct { const char* field; QString title; int width; } columns[] = {
-      {"UNN", QStringLiteral("УНП"), 90}, {"NAME", QStringLiteral("Наименование"), 300}};
+  const struct {
+    const char* field;
+    QString title;
+    int width;
+  } columns[] = {{"UNN", QStringLiteral("УНП"), 90}, {"NAME", QStringLiteral("Наименование"), 300}};
   for (const auto& c : columns) {
     TColumnEh* col = dbgMain->Columns.Add();
     col->SetFieldName(QLatin1String(c.field));
@@ -51,8 +54,8 @@ TfrmUnpList::TfrmUnpList(QWidget* parent)
       data::Field* unn = list && list->Active() ? list->FindField(QStringLiteral("UNN")) : nullptr;
       if (!unn) return;
       const bool selectedFocused = params.Row == dbgMain->Row() && dbgMain->hasFocus();
-      if (const auto colour = RowBackground(list->ViewValue(params.Row, *unn).toString(), params.Row + 1, selectedFocused,
-                                            ColorToBGR(dbgMain->palette().color(QPalette::Base))))
+      if (const auto colour = RowBackground(list->ViewValue(params.Row, *unn).toString(), params.Row + 1,
+                                            selectedFocused, ColorToBGR(dbgMain->palette().color(QPalette::Base))))
         params.Background = ColorFromBGR(*colour);
     };
   }
@@ -154,8 +157,7 @@ bool SelectOwnerUnp(int& unp, int& defUnp, QString& name) {
   } close{w, list};
   list.Open();
   w.SetList(&list);
-  if (!list.IsEmpty())
-    list.Locate(QStringLiteral("UNN"), QString::number(unp), data::LocateOptions{true, false});
+  if (!list.IsEmpty()) list.Locate(QStringLiteral("UNN"), QString::number(unp), data::LocateOptions{true, false});
   if (w.exec() != QDialog::Accepted) return false;
   if (!list.IsEmpty()) {
     IsNumber(CurrentUnn(list), &unp);

@@ -65,8 +65,11 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   dbgUsers->setObjectName(QStringLiteral("dbgUsers"));
   dbgUsers->SetReadOnly(true);
   dbgUsers->SetOptions(dbgUsers->Options() | dgRowSelect);
-  const struct { const char* field; QString title; int width; } columns[] = {
-      {"UserName", QStringLiteral("Пользователь"), 110}, {"Comment", QStringLiteral("Комментарий"), 200}};
+  const struct {
+    const char* field;
+    QString title;
+    int width;
+  } columns[] = {{"UserName", QStringLiteral("Пользователь"), 110}, {"Comment", QStringLiteral("Комментарий"), 200}};
   for (const auto& c : columns) {
     TColumnEh* col = dbgUsers->Columns.Add();
     col->SetFieldName(QLatin1String(c.field));
@@ -142,8 +145,9 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   ibqSharing.Name = QStringLiteral("ibqSharing");
   ibqSharing.SetSQL(QStringLiteral("select SHARECODE, NAME from SHARING order by SHARECODE"));
   ibqUsers.Name = QStringLiteral("ibqUsers");
-  ibqUsers.SetSQL(QStringLiteral("select USERCODE, USERNAME, COMMENTS, SHARES, OWNERID from USERS "
-                                 "where USERNAME = :USERNAME"));
+  ibqUsers.SetSQL(
+      QStringLiteral("select USERCODE, USERNAME, COMMENTS, SHARES, OWNERID from USERS "
+                     "where USERNAME = :USERNAME"));
   for (data::Query* q : {&ibqSharing, &ibqUsers}) {
     q->Database = &DM->IBDB;
     q->Transaction = &DM->IBTransactRead;
@@ -206,7 +210,8 @@ void TfrmUsers::LoadUsers() {
 }
 
 QString TfrmUsers::CurrentUserName() const {
-  return cdsUsers.Active() && !cdsUsers.IsEmpty() ? cdsUsers.FieldByName(QStringLiteral("UserName")).AsString() : QString();
+  return cdsUsers.Active() && !cdsUsers.IsEmpty() ? cdsUsers.FieldByName(QStringLiteral("UserName")).AsString()
+                                                  : QString();
 }
 
 bool TfrmUsers::IsMainSelected() const { return CurrentUserName() == QLatin1String(kMainAccount); }
@@ -269,8 +274,8 @@ void TfrmUsers::acSaveExecute() {
 void TfrmUsers::acUserDelExecute() {
   if (cdsUsers.IsEmpty() || IsMainSelected()) return;
   const QString user = CurrentUserName();
-  if (MsgBox(QStringLiteral("Вы действительно хотите удалить пользователя %1?").arg(user), QStringLiteral("Продтверждение"),
-             mb::YESNO | mb::ICONQUESTION) == mb::IDNO)
+  if (MsgBox(QStringLiteral("Вы действительно хотите удалить пользователя %1?").arg(user),
+             QStringLiteral("Продтверждение"), mb::YESNO | mb::ICONQUESTION) == mb::IDNO)
     return;
   TfrmNewUser::DeleteServerUser(user);
   cdsUsers.Delete();

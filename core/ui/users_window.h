@@ -24,7 +24,7 @@ class TfrmUsers : public QDialog {
   data::DataSource dsUsers;
   TDBGridEh* dbgUsers;
   TDBGridEhList* GridList;
-  QGroupBox* gbUsers;  // "Список пользователей:"
+  QGroupBox* gbUsers;   // "Список пользователей:"
   QGroupBox* gbRights;  // "Права:"
   TCheckTreeView* ctvFuncRights;
   QLineEdit* edUNP;  // "УНП по умолчанию:"

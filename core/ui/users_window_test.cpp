@@ -1,8 +1,9 @@
 #include "core/ui/users_window.h"
 
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <QTreeWidgetItemIterator>
 
 #include "core/security.h"
 #include "core/ui/edoc_access.h"
@@ -15,7 +16,6 @@ namespace {
 using dmtest::Count;
 using dmtest::Exec;
 using testsupport::DbMode;
-using uitest::WhenModal;
 
 // Tests that make, change or list the built-in account hold this lock: the test server is
 // shared by the whole run.
@@ -91,7 +91,8 @@ TEST_F(AccountsTest, ANewUserLogsInAndAChangedPasswordReplacesTheOld) {
   Handed handed;
   QString title;
   {
-    WhenModal<TfrmNewUser> add([&](TfrmNewUser& w) {
+    testsupport::ModalAnswerer add;
+    uitest::Then<TfrmNewUser>(add, [&](TfrmNewUser& w) {
       title = w.windowTitle();
       Type(w, user, "Кассир Иванова", "first-pw");
     });
@@ -108,7 +109,8 @@ TEST_F(AccountsTest, ANewUserLogsInAndAChangedPasswordReplacesTheOld) {
   bool readOnly = false;
   QString comment;
   {
-    WhenModal<TfrmNewUser> change([&](TfrmNewUser& w) {
+    testsupport::ModalAnswerer change;
+    uitest::Then<TfrmNewUser>(change, [&](TfrmNewUser& w) {
       title = w.windowTitle();
       readOnly = w.edUser->isReadOnly() && w.edLastName->isReadOnly();
       comment = w.edLastName->text();
@@ -164,7 +166,8 @@ TEST_F(AccountsTest, TheBuiltInAccountIsMadeOnceAndNeverChanged) {
   EXPECT_TRUE(CanLogIn("MAIN", "main-pw")) << "the deployment file's password";
 
   // Changing MAIN's password through the dialog hands over user ID 2 as well.
-  WhenModal<TfrmNewUser> change([&](TfrmNewUser& w) { Type(w, {}, {}, "changed-pw"); });
+  testsupport::ModalAnswerer change;
+  uitest::Then<TfrmNewUser>(change, [&](TfrmNewUser& w) { Type(w, {}, {}, "changed-pw"); });
   EXPECT_TRUE(TfrmNewUser::ShowUserDialog("MAIN"));
   ASSERT_EQ(handed.users.size(), 2);
   EXPECT_EQ(handed.actions[1], "modify");

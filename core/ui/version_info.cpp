@@ -22,7 +22,10 @@ void TVersionInfo::SetFileName(const QString& fileName) {
 QString TVersionInfo::GetVerValue(const QString& name) const {
   if (!valid_) return {};
   const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  const struct { const char* key; QString value; } values[] = {
+  const struct {
+    const char* key;
+    QString value;
+  } values[] = {
       {"CompanyName", QStringLiteral(ORVANE_COMPANY_NAME)},
       {"FileDescription", QStringLiteral(ORVANE_FILE_DESCRIPTION)},
       {"FileVersion", QStringLiteral(ORVANE_VERSION_TEXT)},
