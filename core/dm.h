@@ -218,8 +218,9 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   void PlayMessageSound();
   // The program resource of that name (a Qt resource ":/<name>"); false when there is none.
   static bool LoadResourceStream(const QString& name, QByteArray& bytes);
-  // The process runs with administrator rights; asked once.
+  // The process runs with administrator rights; asked once. Tests may set the answer.
   bool IsAdminMode();
+  void SetAdminMode(bool value) { adminMode_.set(value); }
   QString ComputerName() const { return locks_.ComputerName(); }
   bool ShowMnuReconnect() const { return showMnuReconnect_; }
   void SetShowMnuReconnect(bool value);
@@ -247,7 +248,8 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   // As RefreshDataSet, committing a query's transaction before it reopens.
   void RefreshQuery(data::DataSet* dataSet);
   void RefreshDataSet(data::DataSet* dataSet);
-  void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+  // Reopens the dataset and goes back to the row with the same value in the key field.
+  static void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
   // A query on IBDB with a transaction of its own; FreeQuery frees both and clears the
   // pointer.
   data::Query* NewQuery();
