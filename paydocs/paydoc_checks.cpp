@@ -214,8 +214,9 @@ bool IsAgencyAccount(TSIBSQLItem* doc) {
   data::MemTable* t = openTable(doc);
   if (!t) return false;
   const QString account = t->FieldByName(QStringLiteral("ACCOUNTPROVIDER")).AsString().trimmed();
-  if (account.isEmpty()) return false;
-  TempQuery tq(*doc->GetSqlList());
+  TSIBSqlList* list = doc->GetSqlList();
+  if (account.isEmpty() || !list) return false;
+  TempQuery tq(*list);
   if (!tq) return false;
   data::Query& q = tq.prepare(QStringLiteral("select count(*) from bookagency  where unn = unpb and account = ") +
                                   quoted(account),
