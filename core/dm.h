@@ -218,8 +218,9 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   void PlayMessageSound();
   // The program resource of that name (a Qt resource ":/<name>"); false when there is none.
   static bool LoadResourceStream(const QString& name, QByteArray& bytes);
-  // The process runs with administrator rights; asked once.
+  // The process runs with administrator rights; asked once. Tests may set the answer.
   bool IsAdminMode();
+  void SetAdminMode(bool value) { adminMode_.set(value); }
   QString ComputerName() const { return locks_.ComputerName(); }
   bool ShowMnuReconnect() const { return showMnuReconnect_; }
   void SetShowMnuReconnect(bool value);

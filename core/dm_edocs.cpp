@@ -11,6 +11,7 @@
 #include "common/msgbox.h"
 #include "common/strutils.h"
 #include "common/vossel.h"
+#include "common/wait_cursor.h"
 #include "common/xml_service.h"
 #include "core/clock_wait.h"
 #include "core/dm.h"
@@ -56,22 +57,6 @@ QByteArray wholeContent(QIODevice& stream) {
   stream.seek(0);
   return bytes;
 }
-
-// The hourglass while a server is created, when there is an application to show it.
-class WaitCursor {
- public:
-  WaitCursor() : shown_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (shown_) QApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool shown_;
-};
 
 // The main data module's own copy of the options: the current owner's rows of cdsOptions,
 // read without moving the table's current row.

@@ -11,6 +11,7 @@
 #include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "mail/mail_services_impl.h"
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   // The adapter library from the program folder, before any window, until the program ends.
   const MainProgramAdapter adapter;
+  // The administration windows see the mail exchange through the core's interface.
+  InstallMailServices();
   const QStringList args = QApplication::arguments();
   if (args.size() < 2) {
     MsgBox(QStringLiteral("Запуск: orvane <файл базы данных>"), QStringLiteral("Orvane"), mb::ICONERROR);
