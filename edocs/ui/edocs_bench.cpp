@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -37,11 +36,7 @@ namespace {
 constexpr int kEnvelopes = 1000;
 constexpr int kFiles = 300;
 
-struct Stream {
-  explicit Stream(const QByteArray& bytes = {}) : data(bytes), device(&data) { device.open(QIODevice::ReadWrite); }
-  QByteArray data;
-  QBuffer device;
-};
+using testsupport::Stream;
 
 const Vossel& Library() {
   static const Vossel library(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
