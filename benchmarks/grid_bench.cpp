@@ -59,14 +59,29 @@ data::MemTable& table() {
 
 constexpr QSize kSize(900, 600);
 
+void show(QWidget& w) {
+  w.resize(kSize);
+  w.show();
+  QCoreApplication::processEvents();
+}
+
+// A bare table view over the dataset model of the source, shown.
+struct BareView {
+  data::DataSetModel model;
+  QTableView view;
+  explicit BareView(data::DataSource& source) {
+    model.SetDataSource(&source);
+    view.setModel(&model);
+    show(view);
+  }
+};
+
 void BM_GridFirstPaint(benchmark::State& state) {
   data::DataSource source;
   TDBGridEh grid;
   grid.SetDataSource(&source);
   grid.SetFooterRowCount(1);
-  grid.resize(kSize);
-  grid.show();
-  QCoreApplication::processEvents();
+  show(grid);
   for (auto _ : state) {
     source.SetDataSet(nullptr);
     grid.grab();
@@ -80,20 +95,14 @@ void BM_GridFirstPaint(benchmark::State& state) {
 
 void BM_BareFirstPaint(benchmark::State& state) {
   data::DataSource source;
-  data::DataSetModel model;
-  model.SetDataSource(&source);
-  QTableView view;
-  view.setModel(&model);
-  view.resize(kSize);
-  view.show();
-  QCoreApplication::processEvents();
+  BareView bare(source);
   for (auto _ : state) {
     source.SetDataSet(nullptr);
-    view.grab();
+    bare.view.grab();
     table().First();
     const auto start = std::chrono::steady_clock::now();
     source.SetDataSet(&table());
-    benchmark::DoNotOptimize(view.grab());
+    benchmark::DoNotOptimize(bare.view.grab());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
@@ -102,9 +111,7 @@ void BM_GridFirstToLast(benchmark::State& state) {
   data::DataSource source(&table());
   TDBGridEh grid;
   grid.SetDataSource(&source);
-  grid.resize(kSize);
-  grid.show();
-  QCoreApplication::processEvents();
+  show(grid);
   for (auto _ : state) {
     table().First();
     grid.grab();
@@ -118,23 +125,17 @@ void BM_GridFirstToLast(benchmark::State& state) {
 
 void BM_BareFirstToLast(benchmark::State& state) {
   data::DataSource source(&table());
-  data::DataSetModel model;
-  model.SetDataSource(&source);
-  QTableView view;
-  view.setModel(&model);
-  view.resize(kSize);
-  view.show();
-  QCoreApplication::processEvents();
+  BareView bare(source);
   for (auto _ : state) {
     table().First();
-    view.scrollToTop();
-    view.grab();
+    bare.view.scrollToTop();
+    bare.view.grab();
     const auto start = std::chrono::steady_clock::now();
     table().Last();
-    const QModelIndex last = model.index(model.currentRow(), 0);
-    view.setCurrentIndex(last);
-    view.scrollTo(last);
-    benchmark::DoNotOptimize(view.grab());
+    const QModelIndex last = bare.model.index(bare.model.currentRow(), 0);
+    bare.view.setCurrentIndex(last);
+    bare.view.scrollTo(last);
+    benchmark::DoNotOptimize(bare.view.grab());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
