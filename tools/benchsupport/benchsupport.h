@@ -1,5 +1,5 @@
 #pragma once
-// What the benchmark programs share. Each program measures a piece of ours against the same
+// What the benchmark programs share. Each program measures work of ours against the same
 // work done directly, in one run, and prints the ratio of the two after the run: the console
 // report here keeps one statistic of every benchmark for that, and the JSON file that
 // ./dev bench asks for (--benchmark_out) is written by the library as usual.

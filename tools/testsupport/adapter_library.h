@@ -1,6 +1,6 @@
 #pragma once
 // The adapter library in the tests: envelopes made by the real library from a card and an
-// attached file, additional parts put into TEDocAdd as the library's AddTagToXMLEDoc puts
+// attached file, additional elements put into TEDocAdd as the library's AddTagToXMLEDoc puts
 // them, signatures taken from a signed envelope, and the library's exports as a list.
 #include <QByteArray>
 #include <QString>
