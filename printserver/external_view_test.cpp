@@ -27,16 +27,16 @@
 #include "printserver/answer_form.h"
 #include "printserver/pdf_merge.h"
 #include "printserver/pdf_pages.h"
-#include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
 #include "printserver/work_files.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
 
 using brinly::PdfRenderer;
 using brinly::TfrmMain;
-using brinly_test::Card;
+using Card = testsupport::EnvelopeCard;
 using brinly_test::PdfPage;
 
 const QString kCannotOpen = QStringLiteral("  Не могу открыть файл: ");
@@ -48,7 +48,6 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray signedFixture() { return readAll(testsupport::SourceDir() + QStringLiteral("/common/testdata/two_signatures.xml")); }
 
 QByteArray confirmation() {
   return win1251::fromUnicode(QStringLiteral(
@@ -214,12 +213,12 @@ class ExternalView : public ::testing::Test {
   }
 
   QByteArray container(const Card& card, const QString& name, const QByteArray& data) const {
-    return brinly_test::MakeContainer(AdapterLibrary(), card, name, data);
+    return testsupport::MakeEnvelope(AdapterLibrary(), card, name, data);
   }
   // With the treasury office's confirmation and two signatures.
   QByteArray stamped(const QString& name, const QByteArray& data, const Card& card = {}) const {
-    return brinly_test::WithSignatures(brinly_test::AddTag(AdapterLibrary(), container(card, name, data), confirmation()),
-                                       signedFixture(), 2);
+    return testsupport::WithSignatures(testsupport::AddTag(AdapterLibrary(), container(card, name, data), confirmation()),
+                                       testsupport::SignedFixture(), 2);
   }
   static QStringList stampLinesOf(const QByteArray& doc) {
     brinly::TEDocument e;

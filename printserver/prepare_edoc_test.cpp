@@ -26,14 +26,14 @@
 #include "printserver/answer_form.h"
 #include "printserver/report_set.h"
 #include "printserver/sheet_form.h"
-#include "printserver/test_containers.h"
 #include "printserver/work_files.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
 
 using brinly::TfrmMain;
-using brinly_test::Card;
+using Card = testsupport::EnvelopeCard;
 
 QByteArray readAll(const QString& path) {
   QFile f(path);
@@ -112,7 +112,7 @@ class PrepareEDoc : public ::testing::Test {
   void setViewerMode(const QByteArray& mode) { dir.write(QStringLiteral("program/lumbrel.mode"), mode); }
 
   QByteArray container(const Card& card, const QString& name, const QByteArray& data = "data") const {
-    return brinly_test::MakeContainer(AdapterLibrary(), card, name, data);
+    return testsupport::MakeEnvelope(AdapterLibrary(), card, name, data);
   }
 
   struct Result {
