@@ -218,6 +218,8 @@ void TFormPayDocRefEdit::BtnCalendarClick() {
 }
 
 void TFormPayDocRefEdit::SpeedButton1Click() {
+  // The button takes no focus, so a date just typed has not reached the row yet.
+  CommitDate();
   TFormSelectSpr& picker = SharedSelectSpr();
   picker.OpenList(QStringLiteral("ref_spr"));
   data::DataSet* ds = DS.GetDataSet();

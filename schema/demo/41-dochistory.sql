@@ -1,7 +1,8 @@
 /* More kinds of referred documents, and the state histories of the demo's payment
    documents: the loading of the demo recorded every document once, at the moment it was
-   loaded; in their place each document gets the road it took, dated back from today. The
-   executed ones went out in packets 15 and 21; document 1005 was rejected once and corrected. */
+   loaded; in their place each document gets the road it took, dated from its own date and
+   never later than the loading. The executed ones went out in packets 15 and 21; document
+   1005 was rejected once and corrected. */
 
 INSERT INTO BOOK_REF (ID, NAME) VALUES (4, 'Товарная накладная');
 INSERT INTO BOOK_REF (ID, NAME) VALUES (5, 'Счет-фактура');
@@ -10,7 +11,9 @@ INSERT INTO BOOK_REF (ID, NAME) VALUES (6, 'Спецификация к дого
 DELETE FROM DOCHISTORY;
 
 INSERT INTO DOCHISTORY (DOCID, STATEDOCCODE, STATEDATE, PACKETNUMBER, USERNAME)
-  SELECT P.ID, H.STATE, CAST(MINVALUE(P.DOCDATE, CURRENT_DATE) AS TIMESTAMP) + H.OFS, H.PACKET, 'SYSDBA'
+  SELECT P.ID, H.STATE,
+         MINVALUE(CAST(MINVALUE(P.DOCDATE, CURRENT_DATE) AS TIMESTAMP) + H.OFS, CURRENT_TIMESTAMP - (1.5 - H.OFS) / 24),
+         H.PACKET, 'SYSDBA'
   FROM (SELECT 1001 AS DOC, -1 AS STATE, CAST(0.375 AS DOUBLE PRECISION) AS OFS, CAST(NULL AS INTEGER) AS PACKET
         FROM RDB$DATABASE
         UNION ALL SELECT 1001, 0, 0.380, NULL FROM RDB$DATABASE
