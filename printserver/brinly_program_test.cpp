@@ -149,9 +149,7 @@ class BrinlyProgram : public ::testing::Test {
   // The running processes of this test's print server.
   QList<qint64> servers() const {
     QList<qint64> pids;
-    const QString program = QFileInfo(brinly()).canonicalFilePath();
-    for (const ProcessEntry& e : Processes().processList())
-      if (e.exePath == program) pids << e.pid;
+    for (const ProcessEntry& e : serverEntries()) pids << e.pid;
     return pids;
   }
   QList<ProcessEntry> serverEntries() const {
