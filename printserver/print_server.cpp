@@ -72,6 +72,7 @@ PrintServer::PrintServer(const CommandLine& line, const QString& busAddress, boo
 
 PrintServer::~PrintServer() {
   Shutdown();
+  delete rxTray;  // before the menu it shows
   delete pmMain;
   if (started_) QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_);
   if (bus_ && !busAddress_.isEmpty()) {
