@@ -117,8 +117,9 @@ class TfrmMain : public QObject {
   // only print server running, ends the newest of this server's viewers that still runs.
   void FormCreate();
   void FormDestroy();
-  // The tray's "Открыть ЭД": the file the user picks, as a job; errors go to the default error
-  // box. "Временная папка": the working folder in the file manager.
+  // The tray's "Открыть ЭД", which the program runs as a job: the XML file the user picks is
+  // rendered; errors go to the default error box. "Временная папка": the working folder in the
+  // file manager.
   void acOpenFileExecute();
   void acTempExecute();
   // The print server's program (empty: this one); its running processes are the print servers
