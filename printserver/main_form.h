@@ -111,6 +111,21 @@ class TfrmMain : public QObject {
 
   static inline const QString kBatchMutexName = QStringLiteral("ONE_PROCESS_PDF_SAVE");
 
+  // The program's start and end (main_form_life.cpp). FormCreate removes the numbered
+  // documents of earlier runs ("999*.xml") from the working folder and makes the renderer
+  // anew. FormDestroy reads CountViewer of Brinly.ini, and when it is 1 or more and this is the
+  // only print server running, ends the newest of this server's viewers that still runs.
+  void FormCreate();
+  void FormDestroy();
+  // The tray's "Открыть ЭД", which the program runs as a job: the XML file the user picks is
+  // rendered; errors go to the default error box. "Временная папка": the working folder in the
+  // file manager.
+  void acOpenFileExecute();
+  void acTempExecute();
+  // The print server's program (empty: this one); its running processes are the print servers
+  // that the shut-down counts.
+  QString ServerProgram;
+
  protected:
   // The contract readers of the exchange and procurement documents; nothing yet.
   virtual void ReadContracts(PrepareJob& job);
