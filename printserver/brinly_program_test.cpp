@@ -26,8 +26,8 @@
 #include "common/codec.h"
 #include "common/process.h"
 #include "common/vossel.h"
-#include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/private_bus.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -173,7 +173,7 @@ class BrinlyProgram : public ::testing::Test {
   }
 
   QByteArray pdfContainer(const QString& name) const {
-    return brinly_test::MakeContainer(AdapterLibrary(), {}, name, brinly_test::MakePdf(1));
+    return testsupport::MakeEnvelope(AdapterLibrary(), {}, name, brinly_test::MakePdf(1));
   }
 
   testsupport::TempDir dir;

@@ -21,8 +21,8 @@
 #include "printserver/answer_form.h"
 #include "printserver/brinly_object.h"
 #include "printserver/default_error.h"
-#include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/file_dialog_answerer.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -152,7 +152,7 @@ class PrintServerInProcess : public ::testing::Test {
   }
   static QString work() { return QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + QStringLiteral("/Brinly/"); }
   QByteArray pdfContainer(const QString& name) const {
-    return brinly_test::MakeContainer(AdapterLibrary(), {}, name, brinly_test::MakePdf(1));
+    return testsupport::MakeEnvelope(AdapterLibrary(), {}, name, brinly_test::MakePdf(1));
   }
   // Lets the main loop run until the server has no job left.
   static void runJobs(PrintServer& server) {
