@@ -4,6 +4,7 @@
 // look-ups, the source of funds of off-system documents and the three field checks.
 #include <QRegularExpression>
 
+#include "common/wait_cursor.h"
 #include "contracts/dm_contracts_add_info.h"
 #include "data/field.h"
 #include "data/filter_expr.h"
@@ -390,6 +391,10 @@ void RegDocVBS0Model::filterBenef(const QString& filter) { setFilter(dm_.MtVBene
 void RegDocVBS0Model::AfterBeneficiaryLookup() {
   if (!headerHasRow()) return;
   data::MemTable& benef = dm_.MtVBenef;
+  if (dm_.VBenefItem && !dm_.VBenefItem->IsOpen(false)) {
+    WaitCursor hourglass;
+    dm_.VBenefItem->Open();
+  }
   // The main data module's list is shared: it goes back unfiltered.
   struct Unfilter {
     data::MemTable& t;
