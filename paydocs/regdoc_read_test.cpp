@@ -90,6 +90,11 @@ TEST_F(Reading, AReadDerivesTheKindAndPreparesTheHeader) {
   EXPECT_EQ(model->StateDocCode(), 0);
   EXPECT_EQ(model->Controls.Caption, QStringLiteral("Регистрация расчетных документов:  Новый_0"));
 
+  model->MtDoc.Edit();
+  model->MtDoc.FieldByName(QStringLiteral("UNN2")).SetAsString(QStringLiteral("  "));
+  model->MtDoc.Post();
+  EXPECT_TRUE(model->MtDoc.FieldByName(QStringLiteral("UNN2")).IsNull()) << "a blank payer UNP is stored as none";
+
   Read(52);
   EXPECT_EQ(model->TypePayDoc(), TTypePayDoc::tpdNalog);
   EXPECT_EQ(Header("ORGANIZATION"), QStringLiteral("1001")) << "a \"0\" organisation";
