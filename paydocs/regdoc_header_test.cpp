@@ -148,6 +148,12 @@ TEST_F(HeaderRules, TheOwnAccountIsTheFirstStillOpenWhenTheProgramStarted) {
   EXPECT_EQ(Header("NAMEBANKPROVIDER"), QStringLiteral("ОАО \"Демобанк\""));
   EXPECT_EQ(Header("UNN2"), dm->OwnerUnp);
 
+  ManualClock today(QDateTime(QDate(2030, 5, 6), QTime(15, 30)));
+  model->TodayClock = &today;
+  model->SetCurrentDay();
+  EXPECT_EQ(model->MtDoc.FieldByName(QStringLiteral("DOCDATE")).AsDateTime(), QDateTime(QDate(2030, 5, 6), QTime()));
+  Set("DOCDATE", QDate::currentDate().addDays(-10));
+
   model->StartDate = QDate::currentDate().addDays(-7);
   model->DocCodeChosen(1);
   EXPECT_EQ(Header("ACCOUNTPROVIDER"), QStringLiteral("BY95AKBB36320000000000000085"));

@@ -154,6 +154,13 @@ void RegDocVBS0Model::FillOwnAccount() {
   }
 }
 
+void RegDocVBS0Model::SetCurrentDay() {
+  if (!headerHasRow()) return;
+  editHeader();
+  MtDoc.FieldByName(QStringLiteral("DOCDATE")).SetValue(TodayClock->now().date());
+  FillPayerUnp();
+}
+
 void RegDocVBS0Model::DefaultOrganization() {
   if (StateDocCode() != -1 || !EditorText(QStringLiteral("dbeOrganization")).trimmed().isEmpty() || dm_.Organization == 0)
     return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/objectlist.h"
+#include "core/clock.h"
 #include "core/dm.h"
 #include "data/memtable.h"
 #include "data/query.h"
@@ -96,6 +97,8 @@ class RegDocVBS0Model {
   std::function<void()> OnErrorBeep;
   // The date the program was started; the own-account fill compares with it.
   QDate StartDate;
+  // Today's date for the today button; tests set a clock of their own.
+  const Clock* TodayClock = &SystemClock::instance();
   static QDate ProgramStartDate();
   // The rows grid has a sum footer (the model's sum of the rows); without one the sum check
   // reads the stored rows' sum.
@@ -181,6 +184,7 @@ class RegDocVBS0Model {
   // The kind combo cbDocCode: the chosen item's code, none when nothing is chosen.
   void DocCodeChosen(std::optional<int> docCode);
   virtual void FillOwnAccount();
+  void SetCurrentDay();        // the today button BtnSetCurrDay
   void DefaultOrganization();  // entering the organisation editor
   void OrganizationExited();   // leaving it, and entering the rows grid
   void OrganizationFieldChange();
