@@ -373,10 +373,14 @@ QString RegDocVBS0Model::OptionsPanelText() const {
 
 // ---- locating and reading
 
-void RegDocVBS0Model::LocateById(int id) {
+// queDocKeyParams with -1 for the conditions not asked for.
+void RegDocVBS0Model::locate(int setId, int finId, int ownerId, int number, int id) {
   data::Query& q = queDocKeyParams;
   q.Close();
-  for (const char* p : {"SetId", "FinId", "OwnerId", "DocNumber"}) q.ParamByName(QLatin1String(p)).SetAsInteger(-1);
+  q.ParamByName(QStringLiteral("SetId")).SetAsInteger(setId);
+  q.ParamByName(QStringLiteral("FinId")).SetAsInteger(finId);
+  q.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(ownerId);
+  q.ParamByName(QStringLiteral("DocNumber")).SetAsInteger(number);
   q.ParamByName(QStringLiteral("Id")).SetAsInteger(id);
   q.Open();
   const bool found = !q.IsEmpty();
@@ -387,21 +391,10 @@ void RegDocVBS0Model::LocateById(int id) {
   q.Close();
 }
 
+void RegDocVBS0Model::LocateById(int id) { locate(-1, -1, -1, -1, id); }
+
 void RegDocVBS0Model::LocateByNumber(int number, int finId) {
-  data::Query& q = queDocKeyParams;
-  q.Close();
-  q.ParamByName(QStringLiteral("SetId")).SetAsInteger(dm_.SetId);
-  q.ParamByName(QStringLiteral("FinId")).SetAsInteger(finId);
-  q.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(dm_.GetOwnerId());
-  q.ParamByName(QStringLiteral("DocNumber")).SetAsInteger(number);
-  q.ParamByName(QStringLiteral("Id")).SetAsInteger(-1);
-  q.Open();
-  const bool found = !q.IsEmpty();
-  FDocId = found ? q.FieldByName(QStringLiteral("ID")).AsInteger() : 0;
-  ViewOperation = found ? q.FieldByName(QStringLiteral("VIEWOPERATION")).AsString() : QString();
-  Source = found ? quint8(q.FieldByName(QStringLiteral("SOURCE")).AsInteger()) : 0;
-  if (found) Controls.NumberText = q.FieldByName(QStringLiteral("DOCNUMBER")).AsString();
-  q.Close();
+  locate(dm_.SetId, finId, dm_.GetOwnerId(), number, -1);
 }
 
 void RegDocVBS0Model::ReloadDocument() {

@@ -281,6 +281,7 @@ class RegDocVBS0Model {
 
  private:
   void SetUpList();
+  void locate(int setId, int finId, int ownerId, int number, int id);
   void DocBeforeOpen(TSIBSQLItem& item);
   void DetailBeforeOpen(TSIBSQLItem& item);
   void HeaderAfterOpen();
