@@ -329,6 +329,43 @@ QByteArray Workbook::ToBytes() {
   return package_.ToBytes();
 }
 
+QByteArray Workbook::ToBytesShowingOnly(int index) {
+  const int position = sheet(index).position_;
+  struct State {
+    xmlNodePtr node;
+    bool had;
+    QString value;
+  };
+  std::vector<State> states;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    xmlNodePtr node = entries_[i]->node;
+    states.push_back({node, HasAttr(node, "state"), Attr(node, "state")});
+    if (int(i) == position)
+      RemoveAttr(node, "state");
+    else
+      SetAttr(node, "state", QStringLiteral("hidden"));
+  }
+  xmlNodePtr view = FirstChild(workbookChild("bookViews", false), "workbookView");
+  const bool hadActive = view && HasAttr(view, "activeTab");
+  const QString active = view ? Attr(view, "activeTab") : QString();
+  Activate(index);
+  const QByteArray bytes = ToBytes();
+
+  for (const State& s : states) {
+    if (s.had)
+      SetAttr(s.node, "state", s.value);
+    else
+      RemoveAttr(s.node, "state");
+  }
+  view = FirstChild(workbookChild("bookViews", false), "workbookView");
+  if (hadActive)
+    SetAttr(view, "activeTab", active);
+  else
+    RemoveAttr(view, "activeTab");
+  part(workbookPart_).dirty = true;
+  return bytes;
+}
+
 void Workbook::Save() { SaveAs(path_); }
 
 void Workbook::SaveAs(const QString& path) {

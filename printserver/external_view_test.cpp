@@ -161,6 +161,12 @@ class StartRecorder : public ProcessLayer {
   ProcessLayer* previous_;
 };
 
+// A workbook left to printing as it is, as when the spreadsheet program cannot export it.
+class WorkbooksPrinted : public TfrmMain {
+ protected:
+  bool PrepareOfficeDocuments(brinly::PrepareJob&) override { return false; }
+};
+
 class ExternalView : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,11 +235,12 @@ class ExternalView : public ::testing::Test {
     return lines;
   }
 
-  void run(const QByteArray& text) {
+  void run(const QByteArray& text) { runOn(main, text); }
+  void runOn(TfrmMain& server, const QByteArray& text) {
     QByteArray copy = text;
     QBuffer stream(&copy);
     stream.open(QIODevice::ReadOnly);
-    main.BuildExternalView(stream);
+    server.BuildExternalView(stream);
   }
 
   static QStringList pdfsIn(const QString& folder) { return QDir(folder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files); }
@@ -381,7 +388,10 @@ TEST_F(ExternalView, NamesOfTheCopy) {
     const bool workbook = row.file.endsWith(QLatin1String(".xls"));
     const QByteArray data = workbook ? QByteArray("workbook") : pdf;
     const QByteArray doc = row.stamp ? stamped(row.file, data) : container({}, row.file, data);
-    run(row.batch ? doc + "###" + QFile::encodeName(batch) : doc);
+    WorkbooksPrinted printed;
+    printed.SetClock(&clock);
+    printed.SetPause([this](int ms) { clock.advanceMs(ms); });
+    runOn(workbook ? printed : main, row.batch ? doc + "###" + QFile::encodeName(batch) : doc);
     const QString folder = row.batch ? batch + u'/' : work();
     const QList<PdfPage> pages = brinly_test::ReadPdf(folder + row.copy);
     EXPECT_EQ(pages.size(), workbook ? 2 : row.stamp ? 2 : 1) << row.name;
@@ -661,7 +671,8 @@ TEST_F(OfficeConversion, AWorkbookIsCopiedPlainly) {
   const QByteArray xls = converted(QStringLiteral("table.csv"), "Name,Sum\nA,1\nB,2\n", QStringLiteral("xls"));
   ASSERT_FALSE(xls.isEmpty()) << "the converter made no XLS";
   testsupport::MessageBoxAnswerer boxes;
-  run(stamped(QStringLiteral("sums.xls"), xls));
+  WorkbooksPrinted printed;
+  runOn(printed, stamped(QStringLiteral("sums.xls"), xls));
   EXPECT_TRUE(boxes.asked().isEmpty());
   const QList<PdfPage> pages = brinly_test::ReadPdf(work() + QStringLiteral("sums~.pdf"));
   ASSERT_EQ(pages.size(), 1);
