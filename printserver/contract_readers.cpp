@@ -133,13 +133,13 @@ QByteArray TfrmMain::Base64Decode(QByteArrayView text) {
     for (int place = 0; place < 4; ++place) {
       const int value = sextet(text[group + place]);
       if (value < 0) {
-        // The group ends here, with what its places before gave.
+        // The group ends here, with what its places before gave (6 bits each).
         if (place == 3) {
-          out.append(char(bits >> 16)).append(char(bits >> 8 & 0xff));
+          out.append(char(bits >> 10 & 0xff)).append(char(bits >> 2 & 0xff));
         } else if (place == 2) {
-          out.append(char(bits >> 10 & 0xff));
+          out.append(char(bits >> 4 & 0xff));
         } else {
-          out.append(char(bits << (place == 0 ? 0 : 2) & 0xff));
+          out.append(char(bits << 2 & 0xff));
         }
         return out;
       }

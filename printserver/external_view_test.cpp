@@ -29,6 +29,7 @@
 #include "printserver/pdf_pages.h"
 #include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
+#include "printserver/test_print_server.h"
 #include "printserver/work_files.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -38,6 +39,7 @@ using brinly::PdfRenderer;
 using brinly::TfrmMain;
 using brinly_test::Card;
 using brinly_test::PdfPage;
+using brinly_test::StartRecorder;
 
 const QString kCannotOpen = QStringLiteral("  Не могу открыть файл: ");
 // The message-box routine shows two blanks after every text.
@@ -125,42 +127,6 @@ QByteArray withTurnedPage(const QByteArray& pdf) {
   return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
-// Runs programs (the converter) as the system does, and records the starts (the viewers)
-// without starting anything.
-class StartRecorder : public ProcessLayer {
- public:
-  StartRecorder() : system_(systemLayer()), previous_(SetProcessLayer(this)) {}
-  ~StartRecorder() override { SetProcessLayer(previous_); }
-  ProcessResult runAndWait(const QString& p, const QStringList& a, int s, const std::function<void(qint64)>& f) override {
-    return system_.runAndWait(p, a, s, f);
-  }
-  ProcessResult runInOwnGroupAndWait(const QString& p, const QStringList& a, int s,
-                                     const std::function<void(qint64)>& f) override {
-    return system_.runInOwnGroupAndWait(p, a, s, f);
-  }
-  bool startDetached(const QString& program, const QStringList& arguments, const QString&, int* error, qint64* pid) override {
-    starts.append(QStringList{program} + arguments);
-    if (error) *error = 0;
-    if (pid) *pid = 4343;
-    return true;
-  }
-  QList<ProcessEntry> processList() override { return {}; }
-  bool openWithDefault(const QString&) override { return false; }
-  bool showInFileManager(const QString&) override { return false; }
-
-  QList<QStringList> starts;
-
- private:
-  static ProcessLayer& systemLayer() {
-    ProcessLayer* installed = SetProcessLayer(nullptr);
-    ProcessLayer& system = Processes();
-    SetProcessLayer(installed);
-    return system;
-  }
-  ProcessLayer& system_;
-  ProcessLayer* previous_;
-};
-
 // A workbook left to printing as it is, as when the spreadsheet program cannot export it.
 class WorkbooksPrinted : public TfrmMain {
  protected:
@@ -198,26 +164,8 @@ class ExternalView : public ::testing::Test {
               win1251::fromUnicode(QStringLiteral("[Common]\nPdfViewer=%1\nOffice=%2\n").arg(viewer, office)));
   }
 
-  // A stand-in converter: "copy" writes a two-page PDF for the file into --outdir, "nothing"
-  // ends without a file, "hang" never ends (it writes the id of its child first), "slow"
-  // waits a little before it copies. Each run writes its arguments down.
-  QString fakeConverter(const QString& mode) const {
-    const QString pdf = dir.file(QStringLiteral("converted.pdf"));
-    if (!QFile::exists(pdf)) dir.write(QStringLiteral("converted.pdf"), brinly_test::MakePdf(2, QStringLiteral("converted")));
-    const QString script = dir.file(QStringLiteral("office-") + mode);
-    QString body = QStringLiteral(
-        "#!/bin/sh\n"
-        "printf '%s\\n' \"$@\" > '%1.args'\n"
-        "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; done\n"
-        "name=$(basename \"$prev\"); name=${name%.*}\n")
-                       .arg(script);
-    if (mode == u"copy") body += QStringLiteral("cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
-    if (mode == u"slow") body += QStringLiteral("sleep 0.5; cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
-    if (mode == u"hang") body += QStringLiteral("sleep 60 & echo $! > '%1.child'; wait\n").arg(script);
-    dir.write(QFileInfo(script).fileName(), body.toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-  }
+  // The stand-in converter of brinly_test::FakeConverter in the test's folder.
+  QString fakeConverter(const QString& mode) const { return brinly_test::FakeConverter(dir, mode); }
 
   QByteArray container(const Card& card, const QString& name, const QByteArray& data) const {
     return brinly_test::MakeContainer(AdapterLibrary(), card, name, data);
