@@ -16,7 +16,9 @@ namespace {
 using xlsx::CellFormat;
 using xlsx::CellRef;
 
-QJsonObject sheetOf(const QJsonObject& book, int index) { return book[QStringLiteral("sheets")].toArray()[index].toObject(); }
+QJsonObject sheetOf(const QJsonObject& book, int index) {
+  return book[QStringLiteral("sheets")].toArray().at(index).toObject();
+}
 
 // Well-formed XML that declares UTF-8 and reads as UTF-8.
 bool utf8Xml(const QByteArray& bytes) {

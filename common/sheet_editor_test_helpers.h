@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <cstdio>
 #include <functional>
 
 namespace xlsx_test {
@@ -40,8 +41,9 @@ inline bool WritePicture(const QString& path) {
 //   {"sheets": [{"title", "state", "max_row", "max_column", "cells": {"A1": value},
 //     "styles": {"A1": {"fill", "horizontal", "vertical", "wrap"}}, "rows": {"5": {"height", "hidden"}},
 //     "merged": [...], "margins": {...}, "different_first": bool, "first_header_left",
-//     "odd_header_left", "odd_header_center", "paper", "orientation", "scale", "fit_to_page",
-//     "fit_width", "fit_height", "print_area" ("$A$1:$V$30"), "width_A"}], "active": n}
+//     "odd_header_left", "odd_header_center", "paper", "orientation", "scale" (100 when not set),
+//     "fit_to_page", "fit_width" and "fit_height" (1 when not set),
+//     "print_area" ("$A$1:$V$30"), "width_A"}], "active": n}
 // An empty object when openpyxl cannot read the file.
 inline QJsonObject ReadWithOpenpyxl(const QString& path) {
   static const char script[] = R"PY(
@@ -75,16 +77,21 @@ for ws in book.worksheets:
         "different_first": bool(hf.differentFirst),
         "first_header_left": hf.firstHeader.left.text, "odd_header_left": hf.oddHeader.left.text,
         "odd_header_center": hf.oddHeader.center.text,
-        "paper": ps.paperSize, "orientation": ps.orientation, "scale": ps.scale,
+        "paper": ps.paperSize, "orientation": ps.orientation,
+        "scale": int(ps.scale) if ps.scale is not None else 100,
         "fit_to_page": bool(props.fitToPage) if props is not None else False,
-        "fit_width": ps.fitToWidth, "fit_height": ps.fitToHeight,
+        "fit_width": int(ps.fitToWidth) if ps.fitToWidth is not None else 1,
+        "fit_height": int(ps.fitToHeight) if ps.fitToHeight is not None else 1,
         "print_area": ",".join(ws.print_area) if ws.print_area else None,
         "width_A": ws.column_dimensions["A"].width})
 print(json.dumps(out, default=str))
 )PY";
   QProcess python;
   python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-  if (!python.waitForFinished(60'000) || python.exitCode() != 0) return {};
+  if (!python.waitForFinished(60'000) || python.exitCode() != 0) {
+    std::fprintf(stderr, "openpyxl cannot read %s:\n%s\n", qPrintable(path), python.readAllStandardError().constData());
+    return {};
+  }
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 

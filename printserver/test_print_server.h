@@ -52,7 +52,7 @@ class StartRecorder : public ProcessLayer {
 // A stand-in converter in the folder: "copy" writes a two-page PDF for the file into --outdir,
 // "nothing" ends without a file, "hang" never ends (it writes the id of its child first),
 // "slow" waits a little before it copies. Each run writes its arguments down beside the
-// script ("<script>.args"), and a copy of the file it was given ("<script>.input").
+// script ("<script>.args"), and a copy of the file it was given ("<script>.input.<its extension>").
 inline QString FakeConverter(const testsupport::TempDir& dir, const QString& mode) {
   const QString pdf = dir.file(QStringLiteral("converted.pdf"));
   if (!QFile::exists(pdf)) dir.write(QStringLiteral("converted.pdf"), MakePdf(2, QStringLiteral("converted")));
@@ -61,7 +61,7 @@ inline QString FakeConverter(const testsupport::TempDir& dir, const QString& mod
                      "#!/bin/sh\n"
                      "printf '%s\\n' \"$@\" > '%1.args'\n"
                      "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; done\n"
-                     "cp \"$prev\" '%1.input'\n"
+                     "cp \"$prev\" \"%1.input.${prev##*.}\"\n"
                      "name=$(basename \"$prev\"); name=${name%.*}\n")
                      .arg(script);
   if (mode == u"copy") body += QStringLiteral("cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
