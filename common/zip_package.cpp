@@ -165,7 +165,10 @@ QByteArray ZipPackage::ToBytes() const {
         fail();
       }
     }
-    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level_)) != 0) fail();
+    // libzip drops the level when the method is the part's own, and then deflates at its
+    // slowest: a replaced part asks for the default method, which is deflate too.
+    const zip_int32_t method = existing >= 0 ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(archive, zip_uint64_t(index), method, zip_uint32_t(level_)) != 0) fail();
   }
   if (zip_close(archive) != 0) fail();
 
