@@ -51,6 +51,8 @@ std::vector<XmlProperty> TContractData::properties() {
           XmlProperty::collectionOf(QStringLiteral("Signatures"), &Signatures)};
 }
 
+void TContractData::LoadFromStream(QIODevice& stream) { LoadFromBytes(stream.readAll()); }
+
 void TContractData::LoadFromBytes(QByteArrayView bytes) {
   if (!DeserializeObject(*this, bytes))
     throw XmlReadError("Квитанция биржи не читается: данные договора не являются документом XML.");

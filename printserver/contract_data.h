@@ -3,6 +3,7 @@
 // its property XML, and the stamp lines that describe them: label and value side by side, each
 // cut into up to three parts.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -53,6 +54,7 @@ class TContractData : public XmlPersistent {
   std::vector<XmlProperty> properties() override;
 
   // Fills the object from its property XML; raises XmlReadError for a text that is none.
+  void LoadFromStream(QIODevice& stream);
   void LoadFromBytes(QByteArrayView bytes);
   // Clears the list, then the receipt's pairs and, for each signature, an empty line and its pairs.
   void GetStampLines(QStringList& lines) const;

@@ -29,7 +29,7 @@
 #include "printserver/pdf_pages.h"
 #include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
-#include "printserver/test_print_server.h"
+#include "printserver/print_server_test_helpers.h"
 #include "printserver/work_files.h"
 #include "tools/testsupport/testsupport.h"
 

@@ -152,7 +152,8 @@ void TfrmMain::PrepareWorkbook(PrepareJob& job) {
 
   // The office program prints a copy of the edited workbook.
   QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brinly-workbook-XXXXXX"));
-  const QString copy = folder.filePath(QFileInfo(bookPath).completeBaseName() + QStringLiteral(".xlsx"));
+  const QFileInfo edited(bookPath);
+  const QString copy = folder.filePath(edited.completeBaseName() + u'.' + edited.suffix());
   WriteFileAtomically(copy, pages);
   const std::optional<QByteArray> converted = Printer().Converter().Convert(copy, QStringLiteral("pdf"));
   if (!converted) throw EOfficeError(QStringLiteral("Не удалось сохранить книгу Excel %1 в формате PDF.").arg(fileName));

@@ -27,7 +27,7 @@
 #include "printserver/sheet_form.h"
 #include "printserver/test_containers.h"
 #include "printserver/test_pdf.h"
-#include "printserver/test_print_server.h"
+#include "printserver/print_server_test_helpers.h"
 #include "printserver/work_files.h"
 #include "printserver/workbook_report.h"
 #include "tools/testsupport/modal_answerer.h"
