@@ -126,10 +126,15 @@ class TfrmMain : public QObject {
   // that the shut-down counts.
   QString ServerProgram;
 
+  // The decoder of a procurement contract's document: a length above 0 and a multiple of 4,
+  // or nothing; decoding ends with the group of the first character outside the alphabet.
+  static QByteArray Base64Decode(QByteArrayView text);
+
  protected:
-  // The contract readers of the exchange and procurement documents; nothing yet.
+  // The contract readers of the exchange and procurement documents (contract_readers.cpp).
   virtual void ReadContracts(PrepareJob& job);
-  // The office documents (Word conversion, workbook sheets); true ends the preparation.
+  // The office documents: a Word document converted, a workbook laid out and exported
+  // (office_documents.cpp); true ends the preparation.
   virtual bool PrepareOfficeDocuments(PrepareJob& job);
 
  private:
@@ -140,6 +145,11 @@ class TfrmMain : public QObject {
   void chooseReportSetFile(PrepareJob& job);
   void setViewerSuffix();
   bool startViewer(const QString& argument, StartedViewer& started);
+  void ReadExchangeReceipt(PrepareJob& job);
+  void ReadExchangeSignatures(PrepareJob& job, int docTypeId);
+  void ReadJsonContract(PrepareJob& job);
+  bool ConvertWordDocument(PrepareJob& job);
+  void PrepareWorkbook(PrepareJob& job);
 
   const Clock* clock_ = &SystemClock::instance();
   std::function<void(int ms)> pause_;
