@@ -1,5 +1,5 @@
 // The accounting program's file of a payment document, as the register windows write it
-// through the grid services module, over the budget window's data list.
+// through the grid services module, over the budget window's document model.
 #include <QDir>
 #include <QFile>
 
@@ -7,15 +7,15 @@
 #include "common/file_errors.h"
 #include "common/format.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
-#include "paydocs/paydocs_test_helpers.h"
+#include "paydocs/regdoc_test_helpers.h"
 #include "tools/testsupport/file_dialog_answerer.h"
 
 namespace {
 
-class BuxFileTest : public paytest::DemoDatabase {
+class BuxFileTest : public paytest::ModelTest {
  protected:
   void SetUp() override {
-    DemoDatabase::SetUp();
+    ModelTest::SetUp();
     // A document of ВБС БО funds with two rows of different chapters (the rows come in
     // chapter order) and no referred documents.
     Exec(QStringLiteral(
@@ -31,9 +31,11 @@ class BuxFileTest : public paytest::DemoDatabase {
            QLatin1String(row));
   }
 
+  void Load() { Read(7001); }
+  bool Create() { return grd.CreateInBuxFile(model->SqlList(), model->FDocItem, model->FRowsItem, model->FRefItem); }
   QString Text() {
-    docs->Load(7001);
-    const std::optional<QString> text = grd.BuxFileText(&docs->list, docs->rows, docs->refs);
+    Load();
+    const std::optional<QString> text = grd.BuxFileText(model->SqlList(), model->FRowsItem, model->FRefItem);
     return text.value_or(QStringLiteral("<no file>"));
   }
   static QByteArray Golden(const QString& name) {
@@ -81,16 +83,16 @@ TEST_F(BuxFileTest, AReferenceFillsTheFirstSlotAndANullMaskKeepsAnEmptyField) {
 }
 
 TEST_F(BuxFileTest, TheRowsInTheirCurrentOrderAndTheCursorsBack) {
-  docs->Load(7001);
-  docs->rows->MemTable()->SortByFields(QStringLiteral("CHAPTER"), /*descending=*/true);
-  docs->rows->MemTable()->Last();
-  const int chapter = docs->rows->MemTable()->FieldByName(QStringLiteral("CHAPTER")).AsInteger();
-  const QString text = *grd.BuxFileText(&docs->list, docs->rows, docs->refs);
+  Load();
+  model->MtScores.SortByFields(QStringLiteral("CHAPTER"), /*descending=*/true);
+  model->MtScores.Last();
+  const int chapter = model->MtScores.FieldByName(QStringLiteral("CHAPTER")).AsInteger();
+  const QString text = *grd.BuxFileText(model->SqlList(), model->FRowsItem, model->FRefItem);
   const QStringList records = text.split(QChar(3), Qt::SkipEmptyParts);
   ASSERT_EQ(records.size(), 3);
   EXPECT_EQ(records[1].split(QChar(2))[3], "11");
   EXPECT_EQ(records[2].split(QChar(2))[3], "10");
-  EXPECT_EQ(docs->rows->MemTable()->FieldByName(QStringLiteral("CHAPTER")).AsInteger(), chapter);
+  EXPECT_EQ(model->MtScores.FieldByName(QStringLiteral("CHAPTER")).AsInteger(), chapter);
 }
 
 TEST_F(BuxFileTest, AmountsAndDatesWhateverTheProgramsFormats) {
@@ -118,8 +120,8 @@ TEST_F(BuxFileTest, TheDialogProposesTheBudgetsNameAndReplacesAFileWhole) {
     old.write(QByteArray(4096, 'x'));
   }
   dialogs.choose(target);
-  docs->Load(7001);
-  EXPECT_TRUE(grd.CreateInBuxFile(&docs->list, docs->doc, docs->rows, docs->refs));
+  Load();
+  EXPECT_TRUE(Create());
   ASSERT_EQ(dialogs.asked().size(), 1);
   EXPECT_EQ(dialogs.asked()[0].fileName, "u1900000012121.000");
   EXPECT_EQ(dialogs.asked()[0].filter, "*");
@@ -131,14 +133,14 @@ TEST_F(BuxFileTest, TheDialogProposesTheBudgetsNameAndReplacesAFileWhole) {
 
   // Cancelled: nothing written, the starting folder kept.
   dialogs.cancel();
-  EXPECT_FALSE(grd.CreateInBuxFile(&docs->list, docs->doc, docs->rows, docs->refs));
+  EXPECT_FALSE(Create());
   EXPECT_EQ(dialogs.asked().last().initialDir, dir.file(QStringLiteral("out")));
   EXPECT_EQ(grd.BuxInitialDir, dir.file(QStringLiteral("out")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("2121")).size(), 0);
 
   // A folder that cannot take the file: the error reaches the caller.
   dialogs.choose(dir.file(QStringLiteral("missing/folder/x.000")));
-  EXPECT_THROW(grd.CreateInBuxFile(&docs->list, docs->doc, docs->rows, docs->refs), EFCreateError);
+  EXPECT_THROW(Create(), EFCreateError);
   EXPECT_EQ(grd.BuxInitialDir, dir.file(QStringLiteral("out")));
 }
 
@@ -146,8 +148,8 @@ TEST_F(BuxFileTest, AMissingTemplateWritesNothing) {
   grd.ListCol.ListCollection().removeIf([](const TStringsItem& t) { return t.DisplayName == QLatin1String("BuxDocS"); });
   testsupport::FileDialogAnswerer dialogs;
   dialogs.choose(dir.file(QStringLiteral("x.000")));
-  docs->Load(7001);
-  EXPECT_FALSE(grd.CreateInBuxFile(&docs->list, docs->doc, docs->rows, docs->refs));
+  Load();
+  EXPECT_FALSE(Create());
   EXPECT_TRUE(dialogs.asked().isEmpty());
   EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x.000"))));
 }

@@ -12,9 +12,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "common/logsink.h"
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "core/form_storage.h"
+#include "core/ini_file.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
@@ -127,7 +129,12 @@ void TFormSelectSpr::NFont8Click(QAction* item) {
   const int size = item->data().toInt();
   FormServices::Instance().SetFontSize(this, size, true);
   item->setChecked(true);
-  FormStor->WriteInteger(fontKey(), size);
+  try {
+    FormStor->WriteInteger(fontKey(), size);
+  } catch (const IniFileError& e) {
+    // The size is in force; that it could not be kept for next time is no reason to fail.
+    LogLine(e.message());
+  }
 }
 
 void TFormSelectSpr::FormShow() {
@@ -159,5 +166,7 @@ TFormSelectSpr& SharedSelectSpr() {
     sharedPicker = new TFormSelectSpr(nullptr);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete sharedPicker.data(); });
   }
+  // The one picker outlives the windows that use it: each use takes the forms file as it is.
+  FormServices::Instance().InitFormStorage(*sharedPicker->FormStor);
   return *sharedPicker;
 }

@@ -245,5 +245,7 @@ TFormPayDocRefEdit& SharedPayDocRefEdit() {
     sharedEditor = new TFormPayDocRefEdit(nullptr);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete sharedEditor.data(); });
   }
+  // The one editor outlives the windows that use it: each use takes the forms file as it is.
+  FormServices::Instance().InitFormStorage(*sharedEditor->FormStor);
   return *sharedEditor;
 }

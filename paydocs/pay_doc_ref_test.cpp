@@ -1,5 +1,5 @@
 // The referred documents of a payment document: the frame of the register windows, its
-// editor and the picker of the kinds, over the budget window's data list.
+// editor and the picker of the kinds, over the budget window's document model.
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -18,7 +18,7 @@
 #include "paydocs/form_select_spr.h"
 #include "paydocs/pay_doc_ref_edit.h"
 #include "paydocs/pay_doc_ref_frame.h"
-#include "paydocs/paydocs_test_helpers.h"
+#include "paydocs/regdoc_test_helpers.h"
 #include "tools/testsupport/modal_answerer.h"
 
 namespace {
@@ -28,16 +28,14 @@ using testsupport::ModalAnswerer;
 TFormPayDocRefEdit* Editor(QWidget* w) { return qobject_cast<TFormPayDocRefEdit*>(w); }
 TFormSelectSpr* Picker(QWidget* w) { return qobject_cast<TFormSelectSpr*>(w); }
 
-class PayDocRefTest : public paytest::DemoDatabase {
+class PayDocRefTest : public paytest::ModelTest {
  protected:
   void SetUp() override {
-    DemoDatabase::SetUp();
-    // As the budget window holds the item: the kind's name is shown and never written.
-    docs->refs->FieldsSettings << QStringLiteral("NAME_REF======T");
+    ModelTest::SetUp();
     frame = new TFramePayDocRef(&host);
     auto* layout = new QVBoxLayout(&host);
     layout->addWidget(frame);
-    frame->SqlList = &docs->list;
+    frame->SqlList = model->SqlList();
     frame->SetItemName(QStringLiteral("DocRef"));
     frame->SetEditable(true);
     SharedPayDocRefEdit().clock = &clock;
@@ -46,10 +44,10 @@ class PayDocRefTest : public paytest::DemoDatabase {
   }
   void TearDown() override {
     FormsIniPath = savedFormsIni;
-    DemoDatabase::TearDown();
+    ModelTest::TearDown();
   }
   void Load(int id) {
-    docs->Load(id);
+    Read(id);
     frame->ActionList1Update();
   }
   qint64 StoredRefs(int doc) {
@@ -57,7 +55,7 @@ class PayDocRefTest : public paytest::DemoDatabase {
   }
   QSet<int> RowIds() {
     QSet<int> ids;
-    data::MemTable& t = docs->mtRefs;
+    data::MemTable& t = model->MTRef;
     for (t.First(); !t.Eof(); t.Next()) ids.insert(t.FieldByName(QStringLiteral("ID")).AsInteger());
     return ids;
   }
@@ -82,7 +80,7 @@ TEST_F(PayDocRefTest, FiveRowsDisableAddAndADeleteLeavesTheDatabaseAtOnce) {
                         "VALUES (1001, 2, CURRENT_DATE, 'Д-%1')")
              .arg(i));
   Load(1001);
-  ASSERT_EQ(docs->mtRefs.RecordCount(), 5);
+  ASSERT_EQ(model->MTRef.RecordCount(), 5);
   EXPECT_FALSE(frame->ActAddRefDoc->isEnabled());
   EXPECT_TRUE(frame->ActDeleteRefDoc->isEnabled());
   EXPECT_TRUE(frame->ActEditRefDoc->isEnabled());
@@ -99,11 +97,11 @@ TEST_F(PayDocRefTest, FiveRowsDisableAddAndADeleteLeavesTheDatabaseAtOnce) {
 
   testsupport::MessageBoxAnswerer answer(mb::IDOK);
   frame->ActDeleteRefDoc->trigger();
-  EXPECT_EQ(docs->mtRefs.RecordCount(), 4);
+  EXPECT_EQ(model->MTRef.RecordCount(), 4);
   EXPECT_TRUE(frame->Modified);
   EXPECT_TRUE(frame->ActAddRefDoc->isEnabled());
   // Gone for every other user too, although the document itself was never saved.
-  if (docs->transaction.active()) docs->transaction.rollback();
+  if (model->IBTransactRegDoc.active()) model->IBTransactRegDoc.rollback();
   EXPECT_EQ(StoredRefs(1001), 4);
 }
 
@@ -153,8 +151,8 @@ TEST_F(PayDocRefTest, AddThenCancelLeavesExactlyTheRowsThereWere) {
   EXPECT_FALSE(frame->Modified);
 
   // A change typed and then cancelled stays in the row.
-  docs->mtRefs.First();
-  const int changed = docs->mtRefs.FieldByName(QStringLiteral("ID")).AsInteger();
+  model->MTRef.First();
+  const int changed = model->MTRef.FieldByName(QStringLiteral("ID")).AsInteger();
   modal.then([&](QWidget* w) {
     TFormPayDocRefEdit* e = Editor(w);
     ASSERT_TRUE(e);
@@ -163,9 +161,9 @@ TEST_F(PayDocRefTest, AddThenCancelLeavesExactlyTheRowsThereWere) {
     e->BtnCancel->click();
   });
   frame->ActEditRefDoc->trigger();
-  ASSERT_TRUE(docs->mtRefs.Locate(QStringLiteral("ID"), changed));
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("NUMBER_DOC_REF")).AsString(), "Н-1");
-  EXPECT_EQ(docs->mtRefs.State(), data::DataSetState::Browse);
+  ASSERT_TRUE(model->MTRef.Locate(QStringLiteral("ID"), changed));
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("NUMBER_DOC_REF")).AsString(), "Н-1");
+  EXPECT_EQ(model->MTRef.State(), data::DataSetState::Browse);
   EXPECT_FALSE(frame->Modified);
 }
 
@@ -210,15 +208,15 @@ TEST_F(PayDocRefTest, AnAddedRowTakesItsKindFromAListReadAfreshAndIsStoredWithTh
   frame->ActAddRefDoc->trigger();
   EXPECT_EQ(modal.answered(), 3);
   EXPECT_TRUE(frame->Modified);
-  ASSERT_EQ(docs->mtRefs.RecordCount(), 2);
-  ASSERT_TRUE(docs->mtRefs.Locate(QStringLiteral("NUMBER_DOC_REF"), QStringLiteral("15/2")));
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger(), 70);
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("NAME_REF")).AsString(), "Платежная ведомость");
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("DATA_DOC_REF")).AsDateTime().date(), clock.now().date().addDays(-10));
+  ASSERT_EQ(model->MTRef.RecordCount(), 2);
+  ASSERT_TRUE(model->MTRef.Locate(QStringLiteral("NUMBER_DOC_REF"), QStringLiteral("15/2")));
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger(), 70);
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("NAME_REF")).AsString(), "Платежная ведомость");
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("DATA_DOC_REF")).AsDateTime().date(), clock.now().date().addDays(-10));
 
   // The document's save stores the row (the kind's name is no column of the table).
   testsupport::MessageBoxAnswerer errors;
-  EXPECT_TRUE(docs->refs->ApplyUpdates());
+  EXPECT_TRUE(model->FRefItem->ApplyUpdates());
   EXPECT_TRUE(errors.asked().isEmpty()) << (errors.asked().isEmpty() ? std::string() : errors.asked()[0].text.toStdString());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PAYMENTDOC_REF WHERE MASTER_ID = 1001 AND TYPE_DOC_REF = 70 "
                                   "AND NUMBER_DOC_REF = '15/2'"))
@@ -228,10 +226,10 @@ TEST_F(PayDocRefTest, AnAddedRowTakesItsKindFromAListReadAfreshAndIsStoredWithTh
 
 TEST_F(PayDocRefTest, ThePickerOpensOnTheRowsKindAndKeepsItsFontSize) {
   Load(1008);
-  docs->mtRefs.First();
-  const int kind = docs->mtRefs.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger();
+  model->MTRef.First();
+  const int kind = model->MTRef.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger();
   TFormPayDocRefEdit& editor = SharedPayDocRefEdit();
-  editor.SqlList = &docs->list;
+  editor.SqlList = model->SqlList();
   editor.SetItemName(QStringLiteral("DocRef"));
   ModalAnswerer modal;
   modal.then([&](QWidget* w) {
@@ -257,22 +255,22 @@ TEST_F(PayDocRefTest, ThePickerOpensOnTheRowsKindAndKeepsItsFontSize) {
   EXPECT_EQ(modal.answered(), 2);
   EXPECT_EQ(SharedSelectSpr().FormStor->ReadInteger(QStringLiteral("FormSelectSprFontSize")), 12);
   // Cancelled: the row keeps its kind.
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger(), kind);
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("TYPE_DOC_REF")).AsInteger(), kind);
 }
 
 TEST_F(PayDocRefTest, TheNumberNeverHoldsAStarAndKeepsToItsLength) {
   Load(1001);
   TFormPayDocRefEdit& e = SharedPayDocRefEdit();
-  e.SqlList = &docs->list;
+  e.SqlList = model->SqlList();
   e.SetItemName(QStringLiteral("DocRef"));
   e.EdDocNumb->clear();
   QTest::keyClicks(e.EdDocNumb, QStringLiteral("1*2*"));
   EXPECT_EQ(e.EdDocNumb->text(), "12");
-  EXPECT_EQ(docs->mtRefs.FieldByName(QStringLiteral("NUMBER_DOC_REF")).AsString(), "12");
+  EXPECT_EQ(model->MTRef.FieldByName(QStringLiteral("NUMBER_DOC_REF")).AsString(), "12");
   e.EdDocNumb->selectAll();
   QTest::keyClicks(e.EdDocNumb, QString(40, u'7'));
   EXPECT_EQ(e.EdDocNumb->text().size(), 35);
-  docs->mtRefs.Cancel();
+  model->MTRef.Cancel();
 }
 
 TEST(RefRowComplete, TheDateRangeAndTheTwoTexts) {
@@ -300,7 +298,7 @@ TEST_F(PayDocRefTest, ChooseFollowsTheRuleWithTodayFixed) {
   clock.set(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
   Load(1001);
   TFormPayDocRefEdit& e = SharedPayDocRefEdit();
-  e.SqlList = &docs->list;
+  e.SqlList = model->SqlList();
   e.SetItemName(QStringLiteral("DocRef"));
   ASSERT_FALSE(e.EdDocType->text().isEmpty());
   Type(&e, QDate(2024, 3, 1).addDays(-3650).toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("15"));
@@ -322,7 +320,7 @@ TEST_F(PayDocRefTest, ChooseFollowsTheRuleWithTodayFixed) {
   });
   e.BtnCalendarClick();
   EXPECT_EQ(modal.answered(), 1);
-  docs->mtRefs.Cancel();
+  model->MTRef.Cancel();
 }
 
 }  // namespace
