@@ -149,6 +149,16 @@ void TFormSelectSpr::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TFormSelectSpr::done(int result) {
+  // Closed by its buttons, the picker gets no close event: its place and grid are kept here.
+  try {
+    FormStor->SaveFormPlacement();
+  } catch (const IniFileError& e) {
+    LogLine(e.message());
+  }
+  QDialog::done(result);
+}
+
 void TFormSelectSpr::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     focusNextChild();

@@ -56,6 +56,7 @@ class TFormSelectSpr : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
 
  private:
   void FormShow();

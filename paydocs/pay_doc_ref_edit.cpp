@@ -15,6 +15,7 @@
 
 #include "core/form_services.h"
 #include "core/form_storage.h"
+#include "core/ini_file.h"
 #include "framework/db_date_edit.h"
 #include "framework/db_edit.h"
 #include "framework/sib_sql_list.h"
@@ -194,6 +195,12 @@ void TFormPayDocRefEdit::CommitDate() {
 
 void TFormPayDocRefEdit::done(int result) {
   if (result == QDialog::Accepted) CommitDate();
+  // Closed by its buttons, the editor gets no close event: its place is kept here.
+  try {
+    FormStor->SaveFormPlacement();
+  } catch (const IniFileError&) {
+    // A place that cannot be kept is no reason to keep the editor open.
+  }
   QDialog::done(result);
 }
 

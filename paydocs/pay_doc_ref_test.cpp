@@ -43,6 +43,8 @@ class PayDocRefTest : public paytest::ModelTest {
     FormsIniPath = dir.file(QStringLiteral("orvane_forms.ini"));
   }
   void TearDown() override {
+    // The editor outlives the test; its clock must not.
+    SharedPayDocRefEdit().clock = &SystemClock::instance();
     FormsIniPath = savedFormsIni;
     ModelTest::TearDown();
   }
