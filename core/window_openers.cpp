@@ -9,11 +9,12 @@ void TWindowOpeners::Register(const QString& name, WindowOpener opener) { opener
 
 void TWindowOpeners::Unregister(const QString& name) { openers_.remove(name); }
 
-bool TWindowOpeners::Open(const QString& name, const QVariantList& args) const {
+bool TWindowOpeners::Open(const QString& name, const QVariantList& args, QVariant* result) const {
   const auto it = openers_.constFind(name);
   if (it == openers_.constEnd() || !*it) return false;
   // A copy: the opener may register or unregister windows while it runs.
   const WindowOpener opener = *it;
-  opener(args);
+  const QVariant answer = opener(args);
+  if (result) *result = answer;
   return true;
 }

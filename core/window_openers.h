@@ -8,14 +8,17 @@
 // The arguments are the command's, in the order the window's routine takes them: a mode
 // number, an owner UNP, a register window's view operation, source, payment kind and whether
 // the window is kept between uses, and so on. An opener shows its window (modally unless its
-// window is of the kind that stays) and returns when the command is done.
+// window is of the kind that stays) and returns when the command is done, with the routine's
+// result where it has one (a window's "changed", a file loader's code). Routines of other
+// subsystems that a command runs without a window are registered the same way.
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 
-using WindowOpener = std::function<void(const QVariantList& args)>;
+using WindowOpener = std::function<QVariant(const QVariantList& args)>;
 
 class TWindowOpeners {
  public:
@@ -25,8 +28,9 @@ class TWindowOpeners {
   void Register(const QString& name, WindowOpener opener);
   void Unregister(const QString& name);
   bool Has(const QString& name) const { return openers_.contains(name); }
-  // False, and nothing done, when the name is not registered.
-  bool Open(const QString& name, const QVariantList& args = {}) const;
+  // False, and nothing done, when the name is not registered; the opener's result goes to
+  // result when asked for.
+  bool Open(const QString& name, const QVariantList& args = {}, QVariant* result = nullptr) const;
   QStringList Names() const { return openers_.keys(); }
 
  private:
