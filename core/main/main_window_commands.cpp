@@ -84,7 +84,8 @@ void TfrmMain::UpdateActions() {
   acRegDoc99->setVisible(budget == 6);
   acRegDoc99->setEnabled(budget == 6 && right1);
   acRegDocLoan->setEnabled(budget != 7 && right1);
-  NRegDocBO->menuAction()->setEnabled(budget != 1 && budget != 5 && budget != 6 && right1);
+  // Not for budget 7 either, whose off-budget documents go through the "ВБС ГО" submenu.
+  NRegDocBO->menuAction()->setEnabled(budget != 1 && budget != 5 && budget != 6 && budget != 7 && right1);
   NRegDocGO->menuAction()->setEnabled(budget == 7 && right1);
   NRegDoc->menuAction()->setEnabled(budget != 7 && right1);
   NVBS2Hlp->setEnabled(budget == 2 || budget == 3 || budget == 4);

@@ -2,6 +2,7 @@
 // until they join this build: each says that it is not part of it.
 #include "common/msgbox.h"
 #include "core/app_settings.h"
+#include "core/ini_file.h"
 #include "core/main/main_window.h"
 #include "core/main/startup_dialogue.h"
 #include "db/database.h"
@@ -20,6 +21,8 @@ bool ShowLoginWindow(db::Database* database) {
   if (ParamValue(QStringLiteral("-U"), value)) user = value.toUpper();
   database->setDatabaseName(StartDbString.isEmpty() ? DbConnectString : StartDbString);
   database->setUser(user);
+  const QString role = IniFile(AppIniPath).ReadString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QString());
+  if (!role.isEmpty()) database->setRole(role);
   try {
     database->open();
     return true;

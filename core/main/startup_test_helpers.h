@@ -47,6 +47,7 @@ class ProgramSetting {
     ini.WriteString(QStringLiteral("Titles"), QStringLiteral("App"), title);
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.path());
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), QStringLiteral("MAIN"));
+    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("lc_ctype"), QStringLiteral("WIN1251"));
     // The day log and the mail folders of the demo lie below the program folder.
     QDir::setCurrent(dir.path());
