@@ -12,7 +12,9 @@
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"
+#include "common/winutils.h"
 #include "core/ini_file.h"
+#include "core/secret.h"
 #include "core/main/main_window.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -34,8 +36,8 @@ inline QString PaneText(const TfrmMain& w) { return w.reMainLog->toPlainText(); 
 
 class ProgramSetting {
  public:
-  explicit ProgramSetting(const QStringList& args = {}, bool demo = true)
-      : tdb(testsupport::DbMode::Embedded, demo),
+  explicit ProgramSetting(const QStringList& args = {}, testsupport::DbMode mode = testsupport::DbMode::Embedded)
+      : tdb(mode, /*demo=*/true),
         title(QStringLiteral("Orvane-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate())) {
     testsupport::EnsureApplication();
     SetProgramBaseName(QStringLiteral("orvane"));
@@ -45,7 +47,10 @@ class ProgramSetting {
     SetProgramPaths();
     IniFile ini(dir.file(QStringLiteral("orvane.ini")));
     ini.WriteString(QStringLiteral("Titles"), QStringLiteral("App"), title);
-    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.path());
+    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), tdb.connectionString());
+    // On the server, the administrator's password as a previous start stored it.
+    if (mode == testsupport::DbMode::Server)
+      ini.WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), SecEncode(LocalComputerName() + tdb.password()));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), QStringLiteral("MAIN"));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("lc_ctype"), QStringLiteral("WIN1251"));
@@ -58,6 +63,12 @@ class ProgramSetting {
   }
   void Ini(const QString& section, const QString& key, const QString& value) {
     IniFile(dir.file(QStringLiteral("orvane.ini"))).WriteString(section, key, value);
+  }
+  // A statement on an attachment of its own, committed.
+  void Exec(const QString& sql) {
+    auto d = tdb.newAttachment();
+    d->open();
+    d->executeImmediate(sql);
   }
   QString IniValue(const QString& section, const QString& key) const {
     return IniFile(dir.file(QStringLiteral("orvane.ini"))).ReadString(section, key, QString());
