@@ -2,11 +2,8 @@
 // service, the library's reading of its answers.
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -19,6 +16,7 @@
 #include "common/codec.h"
 #include "common/edoc_elements.h"
 #include "tools/testsupport/cryptostub_process.h"
+#include "tools/testsupport/key_password_answerer.h"
 #include "tools/testsupport/testsupport.h"
 
 using testsupport::CryptoStub;
@@ -249,26 +247,6 @@ TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   EXPECT_TRUE(stub.requests().isEmpty());
 }
 
-// Answers the library's key password dialog with the stand-in user's password, with the box
-// left ticked, whenever it shows.
-class DialogAnswerer {
- public:
-  DialogAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        ++shown_;
-        dlg->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromLatin1(testsupport::kStubAlicePassword));
-        dlg->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
-      }
-    });
-    timer_.start(10);
-  }
-  int shown() const { return shown_; }
-
- private:
-  QTimer timer_;
-  int shown_ = 0;
-};
 
 // The shared library itself: its driver asks through the password dialog of the calling
 // program's QApplication.
@@ -281,7 +259,7 @@ TEST_F(CSExportsTest, SharedLibrarySignsWithThePasswordDialog) {
   auto sign = reinterpret_cast<SignFn>(dlsym(lib, "SignData"));
   ASSERT_NE(sign, nullptr);
 
-  const DialogAnswerer dialog;
+  const testsupport::KeyPasswordAnswerer dialog(testsupport::kStubAlicePassword);
   const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
   const QByteArray doc = newDoc("x");
   for (int i = 0; i < 2; ++i) {
@@ -346,7 +324,7 @@ TEST_F(CSExportsTest, UnloadedLibraryAsksForThePasswordAgain) {
   CryptoStub stub;
   ASSERT_TRUE(stub.ok());
   const QString path = testsupport::BinDir() + QStringLiteral("/libvossel.so");
-  const DialogAnswerer dialog;
+  const testsupport::KeyPasswordAnswerer dialog(testsupport::kStubAlicePassword);
   const QByteArray p = params(stub.port(), QStringLiteral("CommonBox"));
   const QByteArray doc = newDoc("x");
   for (int load = 1; load <= 2; ++load) {

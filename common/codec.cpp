@@ -78,6 +78,44 @@ QByteArray fromUnicode(QStringView text) {
 
 namespace {
 
+// Characters of the bytes 0xB0..0xDF (box drawing) and 0xF0..0xFF of code page 866; 0x80..0xAF
+// are U+0410..U+043F and 0xE0..0xEF U+0440..U+044F in order.
+constexpr std::array<char16_t, 48> k866Graphics = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+};
+constexpr std::array<char16_t, 16> k866Tail = {
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8
+};
+
+}  // namespace
+
+namespace cp866 {
+
+QString toUnicode(QByteArrayView bytes) {
+  QString out(bytes.size(), Qt::Uninitialized);
+  QChar* d = out.data();
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    char16_t u = b;
+    if (b >= 0x80 && b < 0xB0) u = char16_t(0x0410 + (b - 0x80));
+    else if (b >= 0xB0 && b < 0xE0) u = k866Graphics[b - 0xB0];
+    else if (b >= 0xE0 && b < 0xF0) u = char16_t(0x0440 + (b - 0xE0));
+    else if (b >= 0xF0) u = k866Tail[b - 0xF0];
+    d[i] = QChar(u);
+  }
+  return out;
+}
+
+}  // namespace cp866
+
+namespace {
+
 // Upper and lower case restricted to the letters of the code page, so that the
 // results stay in it and behave like the platform's ANSI case routines.
 QChar upperChar(QChar c) {

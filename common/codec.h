@@ -20,6 +20,13 @@ char fromChar(QChar c);
 
 }  // namespace win1251
 
+// The Russian DOS code page 866, in which dBase tables keep their texts; reading only.
+namespace cp866 {
+
+QString toUnicode(QByteArrayView bytes);
+
+}  // namespace cp866
+
 // Letter case that treats Cyrillic letters (Ё/ё included) like Latin ones.
 QString AnsiUpperCase(const QString& s);
 QString AnsiLowerCase(const QString& s);

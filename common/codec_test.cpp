@@ -21,6 +21,16 @@ TEST(Win1251, KnownCharacters) {
   EXPECT_EQ(win1251::fromUnicode(QString::fromUtf8("a€漢")), QByteArray("a\x88?"));
 }
 
+TEST(Cp866, EveryByteAsTheDosCodePageHasIt) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(char(b));
+  const QString text = cp866::toUnicode(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_EQ(text.left(128), QString::fromLatin1(all.left(128)));
+  EXPECT_EQ(cp866::toUnicode(QByteArray("\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1\xFC", 9)), QString::fromUtf8("АЯапряЁё№"));
+  EXPECT_EQ(cp866::toUnicode(QByteArray("\xB0\xC4\xDB\xDF\xFF", 5)), QString::fromUtf8("░─█▀\u00A0"));
+}
+
 TEST(AnsiCase, CyrillicAndLatin) {
   EXPECT_EQ(AnsiUpperCase(QString::fromUtf8("абвёz")), QString::fromUtf8("АБВЁZ"));
   EXPECT_TRUE(AnsiSameText(QString::fromUtf8("Счёт"), QString::fromUtf8("СЧЁТ")));

@@ -642,6 +642,13 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
       format, value < 0, value == 0, [value](int p, int d) { return fromDouble(value, p, d); }, fs);
 }
 
+QString FloatToFixedText(double value, int decimals, int width, const TFormatSettings& fs) {
+  QString format = QStringLiteral("0");
+  if (decimals > 0) format += u'.' + QString(decimals, u'0');
+  const QString text = FormatFloat(format, value, fs);
+  return text.size() < width ? QString(width - text.size(), u' ') + text : text;
+}
+
 QString FormatCurr(const QString& format, Currency value) { return FormatCurr(format, value, FormatSettings()); }
 
 QString FormatCurr(const QString& format, Currency value, const TFormatSettings& fs) {

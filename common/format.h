@@ -65,6 +65,10 @@ QString FloatToStr(double value, const TFormatSettings& fs);
 // grouping, "E+"/"E-" scientific, quoted literals, sections "positive;negative;zero".
 QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs);
+// The value with the given decimals in fixed notation ("0.00" as FormatFloat writes it),
+// right-aligned with blanks in a field of width characters; a longer text is not cut. From
+// 10^18 on the text is the general form ("1E19"), as FormatFloat gives it.
+QString FloatToFixedText(double value, int decimals, int width, const TFormatSettings& fs);
 QString FormatCurr(const QString& format, Currency value);
 QString FormatCurr(const QString& format, Currency value, const TFormatSettings& fs);
 

@@ -78,6 +78,17 @@ TEST(FormatFloat, SeparatorsComeFromTheSettings) {
   EXPECT_EQ(FloatToStr(2.5), "2,5");  // the program-wide settings, whatever the C locale says
 }
 
+TEST(FloatToFixedText, WidthAndDecimals) {
+  TFormatSettings fs = DefaultLocaleFormatSettings();
+  fs.DecimalSeparator = u'.';
+  EXPECT_EQ(FloatToFixedText(1234.5, 2, 21, fs), QString(14, u' ') + "1234.50");
+  EXPECT_EQ(FloatToFixedText(2.5, 6, 12, fs), "    2.500000");
+  EXPECT_EQ(FloatToFixedText(2.5, 0, 3, fs), "  3");
+  EXPECT_EQ(FloatToFixedText(-0.125, 2, 0, fs), "-0.13");
+  EXPECT_EQ(FloatToFixedText(1e17, 2, 21, fs), "100000000000000000.00");
+  EXPECT_EQ(FloatToFixedText(1e18, 2, 21, fs), QString(17, u' ') + "1E18");
+}
+
 TEST(Currency, GeneralFormatAndPatterns) {
   struct {
     Currency value;

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,35 +27,64 @@ int startErrorOf(const QString& program) {
   return ENOEXEC;
 }
 
+// The processes still alive (zombies do not count) with that id, or in the group that id
+// leads.
+bool anyAlive(qint64 pid, bool group) {
+  const auto alive = [&](const QString& dir) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(dir));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    // "pid (comm) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 3 || fields[0] == "Z" || fields[0] == "X") return false;
+    return !group || fields[2].toLongLong() == pid;
+  };
+  if (!group) return alive(QString::number(pid));
+  const QStringList dirs = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& d : dirs)
+    if (!d.isEmpty() && d[0].isDigit() && alive(d)) return true;
+  return false;
+}
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments, int sliceMs,
+                         const std::function<void(qint64)>& onSlice, bool ownGroup) {
+  ProcessResult r;
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(arguments);
+  if (ownGroup) p.setChildProcessModifier([] { ::setpgid(0, 0); });
+  // The program's output goes where ours goes; it gets no input, so it cannot hang on it.
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start();
+  if (!p.waitForStarted(-1)) {
+    r.error = startErrorOf(program);
+    return r;
+  }
+  r.started = true;
+  const qint64 pid = p.processId();
+  while (!p.waitForFinished(std::max(1, sliceMs))) {
+    if (p.state() == QProcess::NotRunning) break;
+    if (onSlice) onSlice(pid);
+  }
+  if (p.exitStatus() == QProcess::CrashExit) {
+    r.crashed = true;
+    r.exitCode = -1;
+  } else {
+    r.exitCode = p.exitCode();
+  }
+  return r;
+}
+
 class SystemProcessLayer : public ProcessLayer {
  public:
   ProcessResult runAndWait(const QString& program, const QStringList& arguments, int sliceMs,
                            const std::function<void(qint64)>& onSlice) override {
-    ProcessResult r;
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
-    // The program's output goes where ours goes; it gets no input, so it cannot hang on it.
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    if (!p.waitForStarted(-1)) {
-      r.error = startErrorOf(program);
-      return r;
-    }
-    r.started = true;
-    const qint64 pid = p.processId();
-    while (!p.waitForFinished(std::max(1, sliceMs))) {
-      if (p.state() == QProcess::NotRunning) break;
-      if (onSlice) onSlice(pid);
-    }
-    if (p.exitStatus() == QProcess::CrashExit) {
-      r.crashed = true;
-      r.exitCode = -1;
-    } else {
-      r.exitCode = p.exitCode();
-    }
-    return r;
+    return runProcess(program, arguments, sliceMs, onSlice, false);
+  }
+  ProcessResult runInOwnGroupAndWait(const QString& program, const QStringList& arguments, int sliceMs,
+                                     const std::function<void(qint64)>& onSlice) override {
+    return runProcess(program, arguments, sliceMs, onSlice, true);
   }
 
   bool startDetached(const QString& program, const QStringList& arguments, const QString& folder, int* error,
@@ -103,6 +137,23 @@ SystemProcessLayer& systemLayer() {
 ProcessLayer* current = nullptr;
 
 }  // namespace
+
+bool ProcessLayer::endProcess(qint64 pid, bool group, int graceMs) {
+  // kill() takes 0 and -1 for "our group" and "everyone"; 1 is init.
+  if (pid < 2 || !anyAlive(pid, group)) return false;
+  const pid_t target = group ? -pid_t(pid) : pid_t(pid);
+  if (::kill(target, SIGTERM) != 0) return false;
+  QElapsedTimer waited;
+  waited.start();
+  while (anyAlive(pid, group)) {
+    if (waited.elapsed() >= graceMs) {
+      ::kill(target, SIGKILL);
+      break;
+    }
+    QThread::msleep(20);
+  }
+  return true;
+}
 
 ProcessLayer& Processes() { return current ? *current : systemLayer(); }
 

@@ -28,6 +28,17 @@ class ProcessLayer {
   // after every slice in which the process is still running.
   virtual ProcessResult runAndWait(const QString& program, const QStringList& arguments, int sliceMs,
                                    const std::function<void(qint64 pid)>& onSlice) = 0;
+  // runAndWait with the program as the leader of a process group of its own, so that
+  // endProcess can end it together with the programs it starts. Layers that know no groups
+  // run it as runAndWait does.
+  virtual ProcessResult runInOwnGroupAndWait(const QString& program, const QStringList& arguments, int sliceMs,
+                                             const std::function<void(qint64 pid)>& onSlice) {
+    return runAndWait(program, arguments, sliceMs, onSlice);
+  }
+  // Ends the process, or with group every process of the group it leads: SIGTERM, then
+  // SIGKILL for whatever still runs after graceMs. False when nothing was there to end; ids
+  // below 2 are never signalled. The default is the system's.
+  virtual bool endProcess(qint64 pid, bool group, int graceMs = 2000);
   // Starts the program and does not wait; false and errno in error when it cannot start. The
   // new process's id goes to pid when asked for.
   virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,

@@ -6,11 +6,12 @@
 class RecordingProcessLayer : public ProcessLayer {
  public:
   struct Call {
-    QString kind;  // "run", "start", "open", "show"
+    QString kind;  // "run", "start", "open", "show", "end"
     QString program;
     QStringList arguments;
     QString folder;
-    qint64 pid = 0;  // the id a start handed out, 0 for a start that failed
+    qint64 pid = 0;      // the id a start handed out (0 for a start that failed), the id ended
+    bool group = false;  // a run in a process group of its own, the end of a whole group
   };
 
   RecordingProcessLayer() : previous_(SetProcessLayer(this)) {}
@@ -24,6 +25,17 @@ class RecordingProcessLayer : public ProcessLayer {
     if (runResult.started && onSlice)
       for (int i = 0; i < slicesBeforeEnd; ++i) onSlice(4242);
     return runResult;
+  }
+  ProcessResult runInOwnGroupAndWait(const QString& program, const QStringList& arguments, int,
+                                     const std::function<void(qint64)>& onSlice) override {
+    calls.append({QStringLiteral("run"), program, arguments, {}, 0, true});
+    if (runResult.started && onSlice)
+      for (int i = 0; i < slicesBeforeEnd; ++i) onSlice(4242);
+    return runResult;
+  }
+  bool endProcess(qint64 pid, bool group, int) override {
+    calls.append({QStringLiteral("end"), {}, {}, {}, pid, group});
+    return true;
   }
   bool startDetached(const QString& program, const QStringList& arguments, const QString& folder, int* error,
                      qint64* pid = nullptr) override {

@@ -1,6 +1,9 @@
 #include "common/process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -51,6 +54,50 @@ TEST(ProcessLayer, ArgumentsWithBlanksAndQuotesArriveUnchanged) {
   for (const ProcessEntry& e : Processes().processList())
     if (e.pid == QCoreApplication::applicationPid()) self = e.exePath == QCoreApplication::applicationFilePath();
   EXPECT_TRUE(self);
+}
+
+// Whether the process has ended (gone, or a zombie that its new parent has not yet reaped).
+bool ended(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const char state = line.at(line.lastIndexOf(')') + 2);
+  return state == 'Z' || state == 'X';
+}
+
+TEST(ProcessLayer, EndsAWholeGroupAndKillsWhatIgnoresTheRequest) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    const char* script;  // writes the id of a program it started into $0
+    int graceMs;
+  } rows[] = {
+      {"a program that started another", "sleep 30 & echo $! > \"$0\"; wait", 2000},
+      {"programs that ignore SIGTERM", "trap '' TERM; sleep 30 & echo $! > \"$0\"; wait", 200},
+  };
+  for (const auto& row : rows) {
+    const QString idFile = dir.file(QStringLiteral("child-%1").arg(row.graceMs));
+    qint64 leader = 0;
+    bool endedIt = false;
+    QElapsedTimer took;
+    took.start();
+    const ProcessResult r = Processes().runInOwnGroupAndWait(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(row.script), idFile}, 20, [&](qint64 pid) {
+          leader = pid;
+          if (!endedIt && QFile(idFile).size() > 0) endedIt = Processes().endProcess(pid, true, row.graceMs);
+        });
+    ASSERT_TRUE(r.started) << row.name;
+    EXPECT_TRUE(endedIt) << row.name;
+    EXPECT_TRUE(r.crashed) << row.name;
+    EXPECT_LT(took.elapsed(), 10'000) << row.name;
+    const qint64 child = dir.read(QFileInfo(idFile).fileName()).trimmed().toLongLong();
+    ASSERT_GT(child, 1) << row.name;
+    EXPECT_TRUE(ended(child)) << row.name;
+    EXPECT_FALSE(Processes().endProcess(leader, true, 100)) << row.name << ": nothing is left of the group";
+  }
+  EXPECT_FALSE(Processes().endProcess(0, true));
+  EXPECT_FALSE(Processes().endProcess(1, false));
+  EXPECT_FALSE(Processes().endProcess(-1, false));
 }
 
 }  // namespace

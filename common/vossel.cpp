@@ -120,13 +120,6 @@ QByteArray takeAll(QIODevice& device) {
 
 i32 len(const QByteArray& bytes) { return i32(bytes.size()); }
 
-QByteArray paramsBlock(const QString& xmlBoxId, const QString& recipients) {
-  TCSParams params;
-  params.XmlBoxId = xmlBoxId;
-  params.Recipients = recipients;
-  return params.ToXml();
-}
-
 template <class F>
 void bind(void* handle, F& entry, const char* name) {
   entry = reinterpret_cast<F>(dlsym(handle, name));
@@ -175,6 +168,15 @@ Vossel::Vossel(const QString& libraryPath) {
 
 Vossel::~Vossel() {
   if (handle_) dlclose(handle_);
+}
+
+QByteArray Vossel::paramsBlock(const QString& xmlBoxId, const QString& recipients) const {
+  TCSParams params;
+  if (!host_.isEmpty()) params.Host = host_;
+  if (port_ != 0) params.Port = port_;
+  params.XmlBoxId = xmlBoxId;
+  params.Recipients = recipients;
+  return params.ToXml();
 }
 
 namespace {

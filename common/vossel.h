@@ -92,6 +92,12 @@ class Vossel {
 
   bool loaded() const { return handle_ != nullptr; }
   const VosselEntryPoints& entries() const { return entries_; }
+  // Where the crypto operations reach the crypto service: 127.0.0.1:49018, the parameter
+  // block's defaults, unless a test points them at its own service.
+  void SetServiceAddress(const QString& host, std::uint16_t port) {
+    host_ = host;
+    port_ = port;
+  }
 
   void CSMimeEncodeAndPack(QIODevice& source, QIODevice& dest) const;
   void CSMimeDecodeAndUnpack(QIODevice& source, QIODevice& dest) const;
@@ -112,8 +118,11 @@ class Vossel {
   void CSEDocDataFileName(QIODevice& source, QString& name) const;
 
  private:
+  QByteArray paramsBlock(const QString& xmlBoxId, const QString& recipients) const;
   void* handle_ = nullptr;
   VosselEntryPoints entries_;
+  QString host_;
+  std::uint16_t port_ = 0;
 };
 
 // The library the program loaded at start (LoadAdapterLibrary), or an empty binding.

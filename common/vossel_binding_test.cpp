@@ -11,6 +11,7 @@
 #include "common/codec.h"
 #include "common/cs_params.h"
 #include "common/vossel.h"
+#include "tools/testsupport/fake_vossel.h"
 #include "tools/testsupport/testsupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,41 +31,7 @@ QString fakePath(const char* variant = "") {
 
 QByteArray cp(const QString& s) { return win1251::fromUnicode(s); }
 
-// The stand-in loaded through the binding, and its script routines reached beside it.
-class Fake {
- public:
-  explicit Fake(const char* variant = "") : path_(fakePath(variant)), lib_(path_) {
-    handle_ = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_) fn<void (*)()>("FakeVosselReset")();
-  }
-  ~Fake() {
-    if (handle_) dlclose(handle_);
-  }
-  bool ok() const { return handle_ && lib_.loaded(); }
-  const Vossel& lib() const { return lib_; }
-
-  void script(const char* name, i32 status, const QByteArray& out = {}) const {
-    fn<void (*)(const char*, i32, const char*, i32)>("FakeVosselScript")(name, status, out.constData(), i32(out.size()));
-  }
-  int live() const { return fn<int (*)()>("FakeVosselLiveBlocks")(); }
-  int badReleases() const { return fn<int (*)()>("FakeVosselBadReleases")(); }
-  int dirtyCalls() const { return fn<int (*)()>("FakeVosselDirtyCalls")(); }
-  int calls(const char* name) const { return fn<int (*)(const char*)>("FakeVosselCalls")(name); }
-  QByteArray input(const char* name, const char* part) const {
-    i32 len = 0;
-    const char* p = fn<const char* (*)(const char*, const char*, i32*)>("FakeVosselLastInput")(name, part, &len);
-    return QByteArray(p, len);
-  }
-
- private:
-  template <class F>
-  F fn(const char* name) const {
-    return reinterpret_cast<F>(dlsym(handle_, name));
-  }
-  QString path_;
-  Vossel lib_;
-  void* handle_ = nullptr;
-};
+using Fake = testsupport::FakeVossel;
 
 // A buffer device opened for reading and writing, positioned at its end.
 struct Stream {

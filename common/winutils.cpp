@@ -302,3 +302,9 @@ bool NewGUIDString(QString& text) {
   text = id.toString(QUuid::WithBraces).toUpper();
   return true;
 }
+
+int ControlTag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+
+void SetControlTag(QObject* control, int tag) {
+  if (control) control->setProperty("Tag", tag);
+}

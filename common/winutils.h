@@ -87,3 +87,7 @@ void CopyTextToClipboard(const QString& text);
 QString LocalComputerName();
 // A new identifier as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.
 bool NewGUIDString(QString& text);
+
+// A control's Tag: the integer dynamic property "Tag" (0 when none was set).
+int ControlTag(const QObject* control);
+void SetControlTag(QObject* control, int tag);

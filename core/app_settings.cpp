@@ -231,7 +231,8 @@ QString ResolveMailPath(const QString& path) {
   QString p = path;
   p.replace(u'\\', u'/');
   static const QStringList defaults = {QStringLiteral("./MailIn"), QStringLiteral("./MailOut"), QStringLiteral("./MailArchive"),
-                                       QStringLiteral("./MailArch"), QStringLiteral("./MailError")};
+                                       QStringLiteral("./MailArch"), QStringLiteral("./MailError"),
+                                       QStringLiteral("./MailErr")};
   QString result = p;
   if (defaults.contains(p)) {
     QString dir = ProgramFolder();
@@ -304,6 +305,12 @@ QString DeploymentFilePath() { return ProgramFilePath(ProgramBaseName() + QStrin
 QString DefaultDbaPassword() {
   const QString fromFile = IniFile(DeploymentFilePath()).ReadString(QStringLiteral("Deployment"), QStringLiteral("DbaPassword"), QString());
   return fromFile.isEmpty() ? QStringLiteral(ORVANE_DEFAULT_DBA_PASSWORD) : fromFile;
+}
+
+QString MainAccountPassword() {
+  const QString fromFile =
+      IniFile(DeploymentFilePath()).ReadString(QStringLiteral("Deployment"), QStringLiteral("MainPassword"), QString());
+  return fromFile.isEmpty() ? QStringLiteral(ORVANE_DEFAULT_MAIN_PASSWORD) : fromFile;
 }
 
 bool RunMailCommand() {

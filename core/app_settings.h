@@ -99,6 +99,9 @@ SingleInstance& AppInstance();
 QString DeploymentFilePath();
 // That password, or the build's default when the file does not set one.
 QString DefaultDbaPassword();
+// The password the built-in account "MAIN" is created with: key "MainPassword" of the same
+// section, or the build's one-character default.
+QString MainAccountPassword();
 
 // Runs [Transport] cmdMail (or cmdMailIn) in the program folder and waits for it; true when
 // its exit code is not 0.

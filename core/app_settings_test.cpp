@@ -77,6 +77,7 @@ TEST(AppSettings, ResolveMailPath) {
   SetProgramFolder("/opt/orvane");
   struct Case { const char* in; const char* out; } cases[] = {
       {".\\MailError", "/opt/orvane/MailError"},
+      {".\\MailErr", "/opt/orvane/MailErr"},  // the error folder a new domain gets
       {"./MailIn", "/opt/orvane/MailIn"},
       {".\\MailArch", "/opt/orvane/MailArch"},
       {".\\mailin", "./mailin"},  // exact comparison

@@ -128,6 +128,8 @@ TDM::TDM(QObject* parent, const Clock* clock)
   SharedSql.Bind(&IBDB, &IBTransactSQL, this);
   SetUpDataLists();
   SetUpQueries();
+  SetUpEDocQueries();
+  if (QCoreApplication::instance()) ProgramArguments = QCoreApplication::arguments().mid(1);
   // The pictures of the log pane's lines, when the program carries them.
   QByteArray picture;
   if (LoadResourceStream(QStringLiteral("GOOD"), picture)) LogPicGood = picture;
@@ -173,7 +175,7 @@ void TDM::LogError(const QString& text) const {
   if (MainLog)
     MainLog->AddError(text);
   else
-    LogLine(text);
+    ::LogError(text);
 }
 
 QString TDM::CurrentUserName() const {

@@ -4,7 +4,8 @@
 // budget, year data set, finance body, treasury code, organisation, display currency), the
 // in-memory copies of the budgets' main options and of the mail folders, cached facts about
 // the database, and the shared services: checksums and edit locks, the workstation
-// register, received messages, look-ups and checks. One instance, DM, lives from the start
+// register, received messages, look-ups and checks, and the e-document services that turn a
+// registered document into a stored, signed e-document. One instance, DM, lives from the start
 // of the program to its end.
 #include <QDate>
 #include <QDateTime>
@@ -16,12 +17,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/audio.h"
 #include "core/clock.h"
 #include "core/db_facts.h"
 #include "core/doc_checksums.h"
 #include "core/edit_locks.h"
+#include "core/edoc_viewer_client.h"
 #include "core/fmask.h"
 #include "core/ibdatabase_ini.h"
 #include "core/img_list.h"
@@ -33,13 +36,16 @@
 #include "data/cached_updates.h"
 #include "data/memtable.h"
 #include "data/query.h"
+#include "edocs/orvane_bodies.h"
 #include "framework/sib_sql_list.h"
 #include "db/database.h"
 #include "db/transaction.h"
 
+class QIODevice;
 class QPainter;
 class QRect;
 class QToolButton;
+class Vossel;
 
 namespace data {
 class DataSet;
@@ -66,6 +72,22 @@ struct TFundClassLabel {
 };
 extern const std::array<TFundClassLabel, 11> FundClassLabels;
 
+// A budget's encryption options: the packets (CRYPTFILE) and the documents (CRYPTDOC).
+struct TBudgetCryptOptions {
+  int Budget = 0;
+  int CryptFile = 0;
+  int CryptDoc = 0;
+};
+
+// Where IsCryptDocBudget finds the options per budget. The treasury listener's options take
+// over once the mail subsystem has read them; until then the main data module's own copy of
+// the owner's main options answers.
+class IBudgetCryptSource {
+ public:
+  virtual ~IBudgetCryptSource() = default;
+  virtual std::optional<TBudgetCryptOptions> BudgetCryptOptions(int budget) const = 0;
+};
+
 // The display currency as the currency window hands it over.
 struct TCurrencyChoice {
   int Code = 0;
@@ -73,7 +95,7 @@ struct TCurrencyChoice {
   bool IsActive = false;
 };
 
-class TDM : public QObject, public WorkingContext {
+class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   Q_OBJECT
  public:
   explicit TDM(QObject* parent = nullptr, const Clock* clock = &SystemClock::instance());
@@ -174,7 +196,7 @@ class TDM : public QObject, public WorkingContext {
   void SetCurrency(const TCurrencyChoice& currency);
   QString GetOrgName() const;
   void FillFinIds(int budget, TObjectStringList* list);
-  int TreasuryCodeOfFinId(int finId);
+  int TreasuryCodeOfFinId(int finId) override;
   void GetBudgetLetters(QStringList* list, bool incoming);
   static int BudgetOfLetter(QChar letter);
   static int BudgetOfFinId(int finId);
@@ -196,8 +218,9 @@ class TDM : public QObject, public WorkingContext {
   void PlayMessageSound();
   // The program resource of that name (a Qt resource ":/<name>"); false when there is none.
   static bool LoadResourceStream(const QString& name, QByteArray& bytes);
-  // The process runs with administrator rights; asked once.
+  // The process runs with administrator rights; asked once. Tests may set the answer.
   bool IsAdminMode();
+  void SetAdminMode(bool value) { adminMode_.set(value); }
   QString ComputerName() const { return locks_.ComputerName(); }
   bool ShowMnuReconnect() const { return showMnuReconnect_; }
   void SetShowMnuReconnect(bool value);
@@ -225,7 +248,8 @@ class TDM : public QObject, public WorkingContext {
   // As RefreshDataSet, committing a query's transaction before it reopens.
   void RefreshQuery(data::DataSet* dataSet);
   void RefreshDataSet(data::DataSet* dataSet);
-  void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
+  // Reopens the dataset and goes back to the row with the same value in the key field.
+  static void RefreshDataSetAt(data::DataSet* dataSet, const QString& keyField);
   // A query on IBDB with a transaction of its own; FreeQuery frees both and clears the
   // pointer.
   data::Query* NewQuery();
@@ -267,6 +291,74 @@ class TDM : public QObject, public WorkingContext {
   void SetDocumentCheck(int maskFs, DocumentCheck check);
   int CheckPaymentDoc(int docId, QString& errorText);
   void CheckTaxFlags();
+
+  // E-document services. The look-ups, on IBTransactRead: the stored e-document with its
+  // link (:EDocId), the print data of a payment order (:DocId, :iscurractive), of a
+  // correction notice (:Id; over the current and the table view of its lines) and of a
+  // purchase statement (:DocId, :ISCURRACTIVE), the owner's encryption certificates (:UNN,
+  // :BUDGET), the details of a kind (:EDOCCODE, -1 for all), the newest e-document of a kind
+  // linked to a document (:DocId, :EDocCode), the e-documents and links the mail sends
+  // (:SetId, :FinId, :OwnerId, :Mode), the kinds, the kinds that occur (:EDocType, -1 all),
+  // the contract-terms answer kinds, and the domains of the e-document windows.
+  data::Query ibqEDocData, ibqPlatPrint, ibqPrintNoticeCurr, ibqPrintNotice, ibqPrintContStat, ibqEcpRecips,
+      ibqEDocDetail, ibqEDocFind, ibqMailFreeDocs, ibqEDocType, ibqEDocTypeFilter, ibqEDocTypeFilter_228, ibqDomen;
+  QList<data::Query*> EDocQueries();
+  // The procedures: SP_ENABLESIGN (IBTransactSQL) and MAIL_EDOCTODOC (IBTransactLoad).
+  static const QString spEnableSignSQL;
+  static const QString spLoadEDocSQL;
+
+  // The adapter library the services call: the program's unless one is set (tests).
+  const Vossel& Adapter() const;
+  void SetAdapter(const Vossel* library) { adapter_ = library; }
+
+  // Builds and stores the e-document of a registered document of kind 1, 3 or 4 when
+  // SP_ENABLESIGN allows it; true when stored.
+  bool CreateDocEDoc(int docId, int eDocCode);
+  // Signs a stored unsigned e-document into "CommonBox" and stores it again; false when the
+  // key password was not given. Raises for a signed one and for an answer without the
+  // signer's certificate.
+  bool SignEDoc(int eDocId);
+  bool IsEDocSigned(int eDocId);
+  static bool HasCertificateData(QIODevice& signedData);
+  // Stores an e-document with its card line and links it to its document; the id, or -1 when
+  // the card names no kind. A failure rolls IBTransactLoad back and raises.
+  int StoreEDoc(QIODevice& stream, int docId, int eDocId, const QString& uid);
+  int CountSigns(QIODevice& stream);
+  // Verifies the signatures; Dest gets the signed data (the envelope's data part).
+  bool VerifyEDoc(QIODevice& source, QIODevice& dest);
+  // The stored e-document into Stream; unchanged when there is none or it is empty.
+  void LoadEDoc(QIODevice& stream, int eDocId);
+  void RemoveEDocSigns(int eDocId);
+  static void BlobToStream(const data::Field* field, QIODevice* stream);
+  static void DocTypeTag(int kind, QString& tag);
+  static void DocTypeTagOfCode(int eDocCode, QString& tag);
+  static int EDocCodeOfKind(int kind);
+  int EDocViewCode(int eDocCode);
+  int EDocSignCount(int eDocCode) override;
+  void GetCryptRecipients(int budget, QString& recipients);
+  bool IsCryptDocBudget(int budget);
+  // Null: the main options of the current owner (cdsOptions).
+  void SetBudgetCryptSource(const IBudgetCryptSource* source) { cryptSource_ = source; }
+
+  // The print server's viewer object, once created; tests may put their own.
+  std::unique_ptr<IEDocViewer> PDFServer;
+  // How the viewer object is reached (the session bus and the print server of the program
+  // folder unless a test says otherwise).
+  EDocViewerConnection PDFServerConnection;
+  // The program's command-line arguments without the program (set from the application at
+  // creation): "NV" first means no print server.
+  QStringList ProgramArguments;
+  // The pause of ShowEDocCopy's wait for a server just created; null: sleep.
+  std::function<void(int ms)> WaitPause;
+  bool ConnectPDFServer();
+  void ShowEDocCopy(QIODevice* stream);
+  // A statement text as the log shows it (with its values); the statement runs with them bound.
+  void LogStatement(const QString& text);
+
+  // What the cards of the bodies read.
+  QString CardOwnerUnp() const override { return OwnerUnp; }
+  QString CardOwnerName() const override;
+  int CardTreasuryCode() const override { return TreasuryCode; }
 
   // Checksums and edit locks.
   bool UpdateDocCRC(int docId) { return checksums_.UpdateDocCRC(docId); }
@@ -310,6 +402,8 @@ class TDM : public QObject, public WorkingContext {
   void BindSettings();
   void SetUpDataLists();
   void SetUpQueries();
+  void SetUpEDocQueries();
+  bool EnableSign(int docId, const QString& tag, int eDocCode);
   void ItemQueryBeforeOpen(TSIBSQLItem& item);
   void MessRMailBeforeOpen(TSIBSQLItem& item);
   void MessChildBeforeOpen(TSIBSQLItem& item);
@@ -336,6 +430,8 @@ class TDM : public QObject, public WorkingContext {
   bool showMnuReconnect_ = false;
   int finIdBudgetParam_ = -1;
   QHash<int, DocumentCheck> documentChecks_;
+  const Vossel* adapter_ = nullptr;
+  const IBudgetCryptSource* cryptSource_ = nullptr;
   // Look-ups read once and kept.
   bool banksLoaded_ = false;
   QHash<QString, QString> banks_;

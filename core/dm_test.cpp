@@ -224,7 +224,7 @@ TEST_F(DMTest, NamesOfBanksStatesAndErrors) {
   Connect();
   auto& o = Other();
   Exec(o, "INSERT INTO BANKS (BANKCODE, NAME) VALUES ('111', ' Bank ''One'' ')");
-  Exec(o, "INSERT INTO ERRMESSAGES (ERRCODE, ERRNAME) VALUES (-83, ' Wrong length ')");
+  Exec(o, "INSERT INTO ERRMESSAGES (ERRCODE, ERRNAME) VALUES (-983, ' Wrong length ')");
   QString text;
   dm->GetBankName(QStringLiteral(" 111 "), text);
   EXPECT_EQ(text, QStringLiteral("Bank ”One”"));
@@ -234,10 +234,10 @@ TEST_F(DMTest, NamesOfBanksStatesAndErrors) {
   EXPECT_EQ(text, QStringLiteral("Исполнен_9"));
   dm->DocStateName(1, text);
   EXPECT_EQ(text, QString()) << "state 1 is not listed";
-  dm->ErrMessage(-83, text);
+  dm->ErrMessage(-983, text);
   EXPECT_EQ(text, QStringLiteral("Wrong length"));
-  dm->ErrCodeText(-84, text);
-  EXPECT_EQ(text, QStringLiteral("-84"));
+  dm->ErrCodeText(-984, text);
+  EXPECT_EQ(text, QStringLiteral("-984"));
   dm->SubstituteChapter(QStringLiteral("1001"), QStringLiteral("10"), 90100, text);
   EXPECT_EQ(text, QStringLiteral("10"));
   dm->SubstituteChapter(QStringLiteral("1001"), QStringLiteral("12"), 90100, text);
@@ -285,10 +285,10 @@ TEST_F(DMTest, CheckTaxFlagsSetsTheFlagByThePaymentBook) {
                 .arg(QLatin1String(d.symbol))
                 .arg(d.flag));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000"));
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("100000")) << "a second run changes nothing";
 }
 
@@ -315,7 +315,7 @@ TEST_F(DMTest, CheckTaxFlagsFindsCodesOfANumericBookByTheirValue) {
                 .arg(d.flag));
   Connect();
   dm->CheckTaxFlags();
-  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC ORDER BY ID)").toString(),
+  EXPECT_EQ(dmtest::Scalar(o, "SELECT LIST(NALOGFLAG, '') FROM (SELECT NALOGFLAG FROM PAYMENTDOC WHERE ID < 1000 ORDER BY ID)").toString(),
             QStringLiteral("1000"));
   EXPECT_FALSE(dm->IBTransactSQL.active());
 }
@@ -474,8 +474,16 @@ TEST_F(DMTest, SharedListsOpen) {
     EXPECT_TRUE(error.isEmpty()) << it->DisplayName.toStdString() << ": " << error.toStdString();
   }
   // The agency row appears as the book row, its UNPB side, and twice as a fund agency;
-  // the demo bank with its UNP once.
-  EXPECT_EQ(dm->MtVBenef.RecordCount(), 5);
+  // the demo banks with their UNP once each.
+  auto rows = [&](const QString& filter) {
+    dm->MtVBenef.SetFilter(filter);
+    dm->MtVBenef.SetFiltered(true);
+    const int n = dm->MtVBenef.RecordCount();
+    dm->MtVBenef.SetFiltered(false);
+    return n;
+  };
+  EXPECT_EQ(rows(QStringLiteral("[ACCOUNT] = 'BY11'")), 4);
+  EXPECT_EQ(rows(QStringLiteral("[FB] = 'FL_B  '")), 2);
   EXPECT_EQ(dm->MtVBenef.FieldByName(QStringLiteral("ACCOUNT")).EditMask(),
             QStringLiteral("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_"));
   EXPECT_EQ(dm->MtOrganizations.RecordCount(), 1);
@@ -488,7 +496,7 @@ namespace {
 TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   Connect();
   data::Query* q = dm->NewQuery();
-  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE order by DOMENCODE"));
+  q->SetSQL(QStringLiteral("select DOMENCODE from DOMENTYPE where DOMENCODE between 10000 and 25000 order by DOMENCODE"));
   q->Open();
   q->Next();
   q->Next();
@@ -504,6 +512,7 @@ TEST_F(DMTest, RefreshKeepsTheRowAndShowsADatabaseError) {
   q->Close();
   q->Transaction->commit();
   Exec(Other(), "DROP TABLE MAILPATH");
+  Exec(Other(), "DROP VIEW V_DOMEN");
   Exec(Other(), "DROP TABLE DOMENTYPE");
   dm->RefreshDataSet(q);
   ASSERT_EQ(answerer.asked().size(), 1);

@@ -267,7 +267,7 @@ QString FileWriteTarget(const QString& fileName) {
   raiseWriteError(ELOOP, fileName);
 }
 
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, WriteDurability durability) {
   const QFileInfo target(FileWriteTarget(fileName));
   const QString targetPath = target.absoluteFilePath();
   const QByteArray nativeTarget = native(targetPath);
@@ -297,11 +297,12 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
   };
   if (!writeAll(out.fd, bytes.constData(), std::size_t(bytes.size()))) abandon(errno);
   if (::fchmod(out.fd, mode) != 0) abandon(errno);
-  if (::fsync(out.fd) != 0) abandon(errno);
+  if (durability == WriteDurability::Synced && ::fsync(out.fd) != 0) abandon(errno);
   const int closed = ::close(out.fd);
   out.fd = -1;
   if (closed != 0) abandon(errno);
   if (::rename(tempName.constData(), nativeTarget.constData()) != 0) abandon(errno);
+  if (durability == WriteDurability::Unsynced) return;
   Fd folder;
   folder.fd = ::open(native(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder.fd >= 0) ::fsync(folder.fd);

@@ -42,8 +42,12 @@ int CopyFileRetry(const QString& source, const QString& target);
 // Writes bytes to a file through a hidden temporary file in its folder and a rename, keeping
 // the permissions of the file it replaces, so that a crash leaves the old or the new file.
 // A symbolic link stays a link: the file it points to is the one replaced (see
-// FileWriteTarget). Raises EWinAPIError; the old file stays then.
-void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// FileWriteTarget). Raises EWinAPIError; the old file stays then. A working copy that costs
+// nothing to lose in a crash may skip the waits for the disk (Unsynced): readers still see the
+// old file or the whole new one.
+enum class WriteDurability { Synced, Unsynced };
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes,
+                         WriteDurability durability = WriteDurability::Synced);
 // The file that a write of fileName replaces: the end of its chain of symbolic links, or the
 // name itself (absolute) when it is no link.
 QString FileWriteTarget(const QString& fileName);

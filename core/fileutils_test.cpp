@@ -243,6 +243,18 @@ TEST(WriteFileAtomically, ReplacesTheEndOfALinkChainAndRefusesALoop) {
   EXPECT_TRUE(QFileInfo(dir.file("loop1")).isSymLink());
 }
 
+TEST(WriteFileAtomically, AnUnsyncedCopyIsReplacedTheSameWay) {
+  testsupport::TempDir dir;
+  dir.write("copy.xml", "old");
+  QFile::setPermissions(dir.file("copy.xml"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  WriteFileAtomically(dir.file("copy.xml"), "new", WriteDurability::Unsynced);
+  EXPECT_EQ(dir.read("copy.xml"), "new");
+  const QFile::Permissions mode = QFile::permissions(dir.file("copy.xml"));
+  EXPECT_TRUE(mode.testFlag(QFile::ReadGroup)) << "the mode of the file it replaces";
+  EXPECT_FALSE(mode.testFlag(QFile::ReadOther));
+  EXPECT_EQ(namesIn(dir.path()), QStringList{"copy.xml"}) << "no temporary file left";
+}
+
 TEST(Elevation, RunElevatedGoesThroughPkexecWithArguments) {
   RecordingProcessLayer processes;
   RunElevated("/opt/orvane/orvane", "-update 'a b'");

@@ -71,6 +71,8 @@ class MailServices {
   // The mail data module: made by the main routine as the last module of the start-up.
   virtual void CreateMailData() {}
   virtual bool MailDataExists() const { return false; }
+  // Frees the mail data module and the FTP window, at the program's end.
+  virtual void FreeMailData() {}
   // Binds every listener's progress to the main window (the module's CreateListener).
   virtual void SetListenerProgress(ListenerProgressEvent event) { (void)event; }
   // A folder check of the treasury listener runs.

@@ -4,6 +4,7 @@
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
+#include "mail/mail_services_impl.h"
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());
   SetProgramArguments(QCoreApplication::arguments().mid(1));
+  // The core's windows see the mail exchange through the core's interface.
+  InstallMailServices();
   return RunOrvane();
 }

@@ -46,6 +46,8 @@ class DataSet {
   virtual ~DataSet();
 
   QString Name;  // for messages
+  // A number of the owner's own (the browse windows keep the selection's change stamp here).
+  int Tag = 0;
 
   // Events, fired as the class library fires them.
   Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;

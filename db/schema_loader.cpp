@@ -101,19 +101,20 @@ void RunScript(Database& database, const QString& script, const QString& sourceN
                 failure->gdsCodes(), failure->sqlState());
 }
 
-QStringList SchemaFiles(const QString& dir, bool demo) {
+QStringList SchemaFiles(const QString& dir, bool demo, bool testOverlay) {
   QStringList files;
   const QDir d(dir);
-  for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(d.filePath(f));
-  if (demo) {
-    const QDir dd(d.filePath(QStringLiteral("demo")));
-    for (const QString& f : dd.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(dd.filePath(f));
-  }
+  auto add = [&files](const QDir& folder) {
+    for (const QString& f : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) files.append(folder.filePath(f));
+  };
+  add(d);
+  if (demo) add(QDir(d.filePath(QStringLiteral("demo"))));
+  if (testOverlay) add(QDir(d.filePath(QStringLiteral("test"))));
   return files;
 }
 
-void ApplySchema(Database& database, const QString& dir, bool demo) {
-  const QStringList files = SchemaFiles(dir, demo);
+void ApplySchema(Database& database, const QString& dir, bool demo, bool testOverlay) {
+  const QStringList files = SchemaFiles(dir, demo, testOverlay);
   if (files.isEmpty()) throw Error(QStringLiteral("No schema scripts in %1").arg(dir));
   for (const QString& path : files) {
     QFile f(path);

@@ -1,6 +1,7 @@
 #pragma once
-// Applies the reference schema (schema/NN-*.sql in file-name order, then schema/demo/*.sql on
-// request) to a database. Scripts are Firebird 3 SQL and PSQL in UTF-8, with SET TERM.
+// Applies the reference schema (schema/NN-*.sql in file-name order, then schema/demo/*.sql and
+// the tests' schema/test/*.sql on request) to a database. Scripts are Firebird 3 SQL and PSQL
+// in UTF-8, with SET TERM.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,9 @@ QString ScriptCommandText(const QString& sql);
 // the source and line and rolls back what is uncommitted.
 void RunScript(Database& database, const QString& script, const QString& sourceName);
 
-// The schema's scripts in the order they apply: dir/*.sql by name, then dir/demo/*.sql.
-QStringList SchemaFiles(const QString& dir, bool demo);
-void ApplySchema(Database& database, const QString& dir, bool demo);
+// The schema's scripts in the order they apply: dir/*.sql by name, then dir/demo/*.sql, then
+// the test overlay dir/test/*.sql, which only the tests' databases get.
+QStringList SchemaFiles(const QString& dir, bool demo, bool testOverlay = false);
+void ApplySchema(Database& database, const QString& dir, bool demo, bool testOverlay = false);
 
 }  // namespace db

@@ -205,24 +205,46 @@ QByteArray userSpb(unsigned char action, const UserRecord& u, bool withPassword)
   putString(spb, isc_spb_sec_firstname, userText(u.firstName));
   putString(spb, isc_spb_sec_middlename, userText(u.middleName));
   putString(spb, isc_spb_sec_lastname, userText(u.lastName));
+  if (u.userId != 0) putNumber(spb, isc_spb_sec_userid, quint32(u.userId));
   putNumber(spb, isc_spb_sec_admin, u.admin ? 1 : 0);
   return spb;
 }
 
+UserActionHook& globalUserHook() {
+  static UserActionHook hook;
+  return hook;
+}
+
 }  // namespace
+
+UserActionHook Service::setUserActionHook(UserActionHook hook) {
+  UserActionHook previous = std::move(globalUserHook());
+  globalUserHook() = std::move(hook);
+  return previous;
+}
+
+void Service::traceUser(const QString& action, const UserRecord& user) {
+  if (!globalUserHook()) return;
+  UserRecord shown = user;
+  if (!shown.password.isEmpty()) shown.password = QStringLiteral("***");
+  globalUserHook()(action, shown);
+}
 
 void Service::addUser(const UserRecord& user) {
   if (user.password.isEmpty()) throw Error(QStringLiteral("A new user needs a password"));
+  traceUser(QStringLiteral("add"), user);
   start(userSpb(isc_action_svc_add_user, user, true));
   drain({});
 }
 
 void Service::modifyUser(const UserRecord& user) {
+  traceUser(QStringLiteral("modify"), user);
   start(userSpb(isc_action_svc_modify_user, user, true));
   drain({});
 }
 
 void Service::deleteUser(const QString& name) {
+  traceUser(QStringLiteral("delete"), UserRecord{name, {}, {}, {}, {}, false, 0});
   QByteArray spb;
   spb.append(char(isc_action_svc_delete_user));
   putString(spb, isc_spb_sec_username, userText(name));

@@ -32,7 +32,14 @@ struct UserRecord {
   QString middleName;
   QString lastName;
   bool admin = false;
+  // Sent with an add or a change when not 0; Firebird 3's Srp manager keeps none, so listed
+  // records carry 0.
+  int userId = 0;
 };
+
+// Sees every account operation as it goes to the server: "add", "modify" or "delete" and the
+// record handed over, its password replaced by "***".
+using UserActionHook = std::function<void(const QString& action, const UserRecord& user)>;
 
 using ProgressLine = std::function<void(const QString& line)>;
 
@@ -61,6 +68,8 @@ class Service {
   void setServer(const QString& server) { server_ = server; }
   void setUser(const QString& user) { user_ = user; }
   void setPassword(const QString& password) { password_ = password; }
+  // The hook of every service of the process (tests install one); returns the previous one.
+  static UserActionHook setUserActionHook(UserActionHook hook);
 
   void attach();
   void detach();
@@ -94,6 +103,7 @@ class Service {
   void drain(const ProgressLine& progress);
   void drainOrDetach(const ProgressLine& progress);
   QByteArray query(unsigned char item);
+  static void traceUser(const QString& action, const UserRecord& user);
 
   QString server_;
   QString user_ = QStringLiteral("SYSDBA");

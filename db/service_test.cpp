@@ -103,7 +103,17 @@ TEST(Service, UsersAddModifyListDelete) {
   EXPECT_TRUE(svc.serverVersion().contains(QStringLiteral("3.0"))) << svc.serverVersion().toStdString();
 
   const QString name = QStringLiteral("SVC_USER_%1").arg(getpid());
-  svc.addUser({name, QStringLiteral("first-pw"), QStringLiteral("Иван"), {}, QStringLiteral("Петров"), false});
+  QList<db::UserRecord> handed;
+  QStringList actions;
+  const db::UserActionHook previous = db::Service::setUserActionHook([&](const QString& action, const db::UserRecord& u) {
+    actions << action;
+    handed << u;
+  });
+  // The server's user manager keeps no user ID; it is sent all the same.
+  svc.addUser({name, QStringLiteral("first-pw"), QStringLiteral("Иван"), {}, QStringLiteral("Петров"), false, 2});
+  ASSERT_EQ(handed.size(), 1);
+  EXPECT_EQ(handed[0].userId, 2);
+  EXPECT_EQ(handed[0].password, QStringLiteral("***")) << "the hook never sees the password";
   auto find = [&]() -> std::optional<db::UserRecord> {
     for (const db::UserRecord& u : svc.users())
       if (u.name == name) return u;
@@ -140,6 +150,8 @@ TEST(Service, UsersAddModifyListDelete) {
   svc.deleteUser(name);
   EXPECT_FALSE(find().has_value());
   EXPECT_THROW(svc.deleteUser(name), db::Error);
+  db::Service::setUserActionHook(previous);
+  EXPECT_EQ(actions, (QStringList{"add", "modify", "delete", "delete"}));
 }
 
 TEST(Service, ShutdownAndOnline) {

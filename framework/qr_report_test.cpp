@@ -8,6 +8,7 @@
 #include "framework/qr_export.h"
 #include "framework/qr_printer.h"
 #include "framework/qr_test_report.h"
+#include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -46,12 +47,7 @@ struct Payments {
   explicit Payments(int rows, int groupSize = 10) { qrtest::FillPayments(table, rows, groupSize); }
 };
 
-// A test folder whose files a person can look at after the run.
-QString outputFolder(const QString& name) {
-  const QString dir = testsupport::BinDir() + QStringLiteral("/../test-output/") + name;
-  QDir().mkpath(dir);
-  return QDir(dir).absolutePath();
-}
+QString outputFolder(const QString& name) { return testsupport::TestOutputFolder(name); }
 
 TEST(ReportLayout, ListReportBreaksPagesRepeatsHeadersAndCarriesTheTotal) {
   Payments p(100);
@@ -285,41 +281,14 @@ TEST(ReportFile, SavedReportLoadsBackPageForPageAndDamageIsRefused) {
   EXPECT_FALSE(loaded.Load(dir.file("missing.QRP"), &error));
 }
 
-struct PdfWord {
-  QString text;
-  double xMin, yMin, xMax, yMax;
-  int page;
-};
+using testsupport::kPointsPerMm;
+using testsupport::PdfWord;
 
-// The words of a PDF with their boxes in points, as poppler's pdftotext -bbox gives them.
-std::vector<PdfWord> pdfWords(const QString& pdf) {
-  QProcess proc;
-  proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  EXPECT_TRUE(proc.waitForFinished(30000));
-  const QString html = QString::fromUtf8(proc.readAllStandardOutput());
-  static const QRegularExpression page(QStringLiteral("<page "));
-  static const QRegularExpression word(QStringLiteral(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-  std::vector<PdfWord> out;
-  int pageNo = 0;
-  for (const QString& p : html.split(page)) {
-    for (auto it = word.globalMatch(p); it.hasNext();) {
-      const auto m = it.next();
-      out.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                     m.captured(4).toDouble(), pageNo});
-    }
-    ++pageNo;
-  }
-  return out;
-}
+std::vector<PdfWord> pdfWords(const QString& pdf) { return testsupport::PdfWords(pdf); }
 
 const PdfWord* findWord(const std::vector<PdfWord>& words, const QString& text, int page) {
-  for (const PdfWord& w : words)
-    if (w.text == text && w.page == page) return &w;
-  return nullptr;
+  return testsupport::FindPdfWord(words, text, page);
 }
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
 
 TEST(ReportPdf, TextsStandWhereTheReportPutsThemAndPagesCanBeLookedAt) {
   Payments p(100);

@@ -48,9 +48,13 @@ QString canonical(const QString& path) {
 TfrmMain::TfrmMain(QObject* parent) : QObject(parent) {
   setObjectName(QStringLiteral("frmMain"));
   SetPause({});
+  CreatePdfPrinter();
 }
 
-TfrmMain::~TfrmMain() { CloseMutexAll(); }
+TfrmMain::~TfrmMain() {
+  EndPrinterSetup();
+  CloseMutexAll();
+}
 
 void TfrmMain::SetPause(std::function<void(int)> pause) {
   pause_ = pause ? std::move(pause) : [](int ms) { QThread::msleep(ulong(ms)); };

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/clock.h"
 #include "printserver/edocument.h"
+#include "printserver/pdf_renderer.h"
 
 namespace brinly {
 
@@ -66,6 +68,27 @@ class TfrmMain : public QObject {
   void PrepareEDoc(QIODevice& stream, QStringList& stampLines, QString& mainPath, QString& docPath,
                    QStringList& extraLines);
 
+  // The whole job for one container text: PrepareEDoc, then the PDF copy of what is left to
+  // print, with the copy mark on its pages and the stamp lines on a last page. The copy lands
+  // beside the file (in BatchFolder in batch mode) and opens in the PDF viewer (not in batch
+  // mode). A file that cannot be printed, or a viewer that cannot be started, is told in a
+  // message box; no PDF is left that lacks the document's pages. Raises what PrepareEDoc
+  // raises and what writing the copy raises; the batch mutex is gone at the end either way.
+  void BuildExternalView(QIODevice& stream);
+
+  // The copy mark of the document pages, and one stamp line each from line number firstLine on.
+  void AddHeaderWatermark();
+  void AddFooterWatermarks(const QStringList& lines, int firstLine);
+  // Setup begin and, at once, setup end of the printer.
+  void BeginPrinterSetup();
+  void EndPrinterSetup();
+  bool PrinterSetupFlag() const { return printerSetup_; }
+  PdfRenderer& Printer() { return *printer_; }
+
+  static inline const QString kHeaderMark = QStringLiteral("КОПИЯ ЭЛЕКТРОННОГО  ДОКУМЕНТА");
+  // The settings file in the program folder, with "PdfViewer" and "Office" in "Common".
+  static inline const QString kSettingsFileName = QStringLiteral("Brinly.ini");
+
   // Writes the container to AttachmentPath and starts the viewer on it with ViewerSuffix.
   // tableRecords is the record count of a table that takes the viewer's table route (0
   // otherwise): above 3500 the viewer splits it, and a second viewer shows the second half.
@@ -95,6 +118,9 @@ class TfrmMain : public QObject {
   virtual bool PrepareOfficeDocuments(PrepareJob& job);
 
  private:
+  void CreatePdfPrinter();
+  void readPrinterSettings();
+  void waitMs(int ms);
   void readBatchTrailer(const QByteArray& text, QByteArray& container);
   void chooseReportSetFile(PrepareJob& job);
   void setViewerSuffix();
@@ -103,6 +129,8 @@ class TfrmMain : public QObject {
   const Clock* clock_ = &SystemClock::instance();
   std::function<void(int ms)> pause_;
   QString mutexPath_;
+  std::unique_ptr<PdfRenderer> printer_;
+  bool printerSetup_ = false;
 };
 
 }  // namespace brinly

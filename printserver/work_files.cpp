@@ -69,6 +69,21 @@ QString ShortPdfName(const QString& path) {
   return path.left(start) + AnsiUpperCase(path.mid(start)).left(30) + QStringLiteral(".PDF");
 }
 
+QString PdfNameSource(const QString& path) {
+  const qsizetype start = nameStart(path);
+  const QString ext = UpperFileExt(path);
+  QString name = AnsiUpperCase(path.mid(start));
+  name.replace(u' ', u'_').replace(u'.', u'_');
+  return path.left(start) + name + ext;
+}
+
+QString CopyPdfPath(const QString& path, const QString& batchFolder) {
+  const QString dashless = RemoveDashes(path);
+  const QString pdf = dashless.left(extensionStart(dashless)) + QStringLiteral("~.pdf");
+  if (batchFolder.isEmpty()) return pdf;
+  return batchFolder + pdf.mid(nameStart(pdf));
+}
+
 void CleanWorkFolder(const QString& folder, const QDate& today) {
   const QFileInfoList entries =
       QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

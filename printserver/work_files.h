@@ -35,6 +35,16 @@ QString UpperFileExt(const QString& path);
 // paths stay as they are.
 QString ShortPdfName(const QString& path);
 
+// The name from which a copy's PDF is named: in the file name, blanks become "_"; the name is
+// upper-cased, every "." in it becomes "_", and the upper-case extension is appended
+// ("/w/my doc.v2.pdf" gives "/w/MY_DOC_V2_PDF.PDF"). The folder stays as it is.
+QString PdfNameSource(const QString& path);
+
+// The PDF copy of a file: the path with RemoveDashes and its extension replaced by "~.pdf"
+// ("contract.docx" gives "contract~.pdf"); in batch mode (a batch folder with its trailing
+// "/") that file name in the batch folder.
+QString CopyPdfPath(const QString& path, const QString& batchFolder);
+
 // Deletes the files of the folder (not its sub-folders) last changed before the day, except
 // those with the extension ".exe" or ".dll" (letter case counting). Failures are ignored.
 void CleanWorkFolder(const QString& folder, const QDate& today);

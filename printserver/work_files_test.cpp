@@ -71,6 +71,30 @@ TEST(WorkFiles, NameRules) {
   EXPECT_EQ(RemoveDashes(QStringLiteral("/a-b/c-d-e.pdf")), QStringLiteral("/a-b/cde.pdf"));
 }
 
+TEST(WorkFiles, NamesOfThePdfCopy) {
+  const struct {
+    QString path, source, copy, batchCopy;
+  } cases[] = {
+      // Blanks become "_" in the file name only: the folder stays as it is.
+      {QStringLiteral("/my w/my doc.v2.pdf"), QStringLiteral("/my w/MY_DOC_V2_PDF.PDF"), QStringLiteral("/my w/my doc.v2~.pdf"),
+       QStringLiteral("/out/my doc.v2~.pdf")},
+      {QStringLiteral("/w/contract.docx"), QStringLiteral("/w/CONTRACT_DOCX.DOCX"), QStringLiteral("/w/contract~.pdf"),
+       QStringLiteral("/out/contract~.pdf")},
+      {QStringLiteral("/w-1/act-2-b.pdf"), QStringLiteral("/w-1/ACT-2-B_PDF.PDF"), QStringLiteral("/w-1/act2b~.pdf"),
+       QStringLiteral("/out/act2b~.pdf")},
+      {QStringLiteral("/w.x/README"), QStringLiteral("/w.x/README"), QStringLiteral("/w.x/README~.pdf"),
+       QStringLiteral("/out/README~.pdf")},
+      {QStringLiteral("/w/счёт.pdf"), QStringLiteral("/w/СЧЁТ_PDF.PDF"), QStringLiteral("/w/счёт~.pdf"), QStringLiteral("/out/счёт~.pdf")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PdfNameSource(c.path), c.source) << c.path.toStdString();
+    EXPECT_EQ(CopyPdfPath(c.path, {}), c.copy) << c.path.toStdString();
+    EXPECT_EQ(CopyPdfPath(c.path, QStringLiteral("/out/")), c.batchCopy) << c.path.toStdString();
+  }
+  // The copy named after the name source: dashes go, the extension becomes "~.pdf".
+  EXPECT_EQ(CopyPdfPath(PdfNameSource(QStringLiteral("/my w/act-1.v2.pdf")), {}), QStringLiteral("/my w/ACT1_V2_PDF~.pdf"));
+}
+
 TEST(WorkFiles, SizeOfAFile) {
   const testsupport::TempDir dir;
   dir.write(QStringLiteral("f"), "12345");

@@ -26,6 +26,8 @@
 #include "core/security.h"
 #include "core/shared_sql.h"
 #include "core/window_openers.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "paydocs/identif_number.h"
 #include "framework/ui/file_operation.h"
 
 namespace {
@@ -178,11 +180,10 @@ void TfrmMain::BindActions() {
   on(ActShowDirOutput, [this] { ShowFolder(1); });
   on(ActShowDirArch, [this] { ShowFolder(2); });
   on(ActShowErr, [this] { ShowFolder(3); });
-  on(Act_temp_checkIdentif, [this] {
-    QVariant message;
-    if (OpenWindow(QStringLiteral("CheckIdentifNumber"), {QStringLiteral("3810103A001PB1")}, &message) &&
-        !message.toString().isEmpty())
-      MsgBox(message.toString(), QString(), mb::ICONERROR);
+  on(Act_temp_checkIdentif, [] {
+    int code = 0;
+    QString text;
+    if (!CheckIdentifNumber(QStringLiteral("3810103A001PB1"), code, text)) MsgBox(text, QString(), mb::ICONERROR);
   });
   on(acAbout, [] { ShowAboutBox(); });
   on(acHelp, [this] { ShowHelp(); });
@@ -480,9 +481,8 @@ void TfrmMain::LoadDefaultSettings() {
   FS->SetActive(false);
   // The defaults are lists of the contracts module; without them the files stay as they are.
   const auto listText = [](const QString& name) {
-    QVariant text;
-    TWindowOpeners::Instance().Open(QStringLiteral("TDMContractsAddInfo.ListText"), {name}, &text);
-    return text;
+    TStringsItem* item = DMContractsAddInfo ? DMContractsAddInfo->ListCol.FindList(name) : nullptr;
+    return item ? QVariant(item->List.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")) : QVariant();
   };
   try {
     QByteArray columns;
@@ -553,7 +553,7 @@ void TfrmMain::ChangeDatabase() {
       DM->SetUseLocks(false);
       DM->ForgetDBGUID();
       DM->UpdateWorkstation();
-      TWindowOpeners::Instance().Open(QStringLiteral("TDMContractsAddInfo.InitLists"));
+      if (DMContractsAddInfo) DMContractsAddInfo->InitLists();
       DM->ReloadMailPaths();
       DM->ReadVersionBase();
       mail.ResetListenerDomains();

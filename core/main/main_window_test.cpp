@@ -29,7 +29,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   virtual bool WithFakeMail() const { return false; }
   void SetUp() override {
-    setting = std::make_unique<ProgramSetting>();
+    setting = std::make_unique<ProgramSetting>(QStringList{QStringLiteral("-Pdemo")});
     if (WithFakeMail()) {
       mail = std::make_unique<FakeMail>();
       QDir().mkpath(setting->dir.file(QStringLiteral("in")));

@@ -13,6 +13,7 @@
 #include "core/log_thread.h"
 #include "core/mail_services.h"
 #include "core/main/main_window.h"
+#include "contracts/dm_contracts_add_info.h"
 #include "db/embedded.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
@@ -28,6 +29,8 @@ TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &Sys
 TOrvaneStartup::~TOrvaneStartup() {
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
+  MailExchange().FreeMailData();
+  contracts_.reset();
   main_.reset();
   adapter_.reset();
   if (DmUpd == upd_.get()) DmUpd = nullptr;
@@ -70,6 +73,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   main_->FormCreate();
   if (StopStartup) return Stopped;
 
+  contracts_ = std::make_unique<TDMContractsAddInfo>(*dm_);
+  Created << QStringLiteral("DMContractsAddInfo");
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();

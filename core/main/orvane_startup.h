@@ -17,6 +17,7 @@ class TDMMnuGrdEh;
 class TDmEvents;
 class TDmUpd;
 class TfrmMain;
+class TDMContractsAddInfo;
 class MainProgramAdapter;
 class Clock;
 
@@ -34,7 +35,7 @@ class TOrvaneStartup {
   Outcome Start();
   TfrmMain* MainWindow() const { return main_.get(); }
   // The modules made, in their order: "DM", "DMMnuGrdEh", "DmEvents", "DmUpd", "frmMain",
-  // "MailData".
+  // "DMContractsAddInfo", "MailData".
   QStringList Created;
 
  private:
@@ -45,6 +46,7 @@ class TOrvaneStartup {
   std::unique_ptr<TDmUpd> upd_;
   std::unique_ptr<MainProgramAdapter> adapter_;
   std::unique_ptr<TfrmMain> main_;
+  std::unique_ptr<TDMContractsAddInfo> contracts_;
 };
 
 // The whole start-up and the message loop; the process's exit code: the loop's, or 0 when

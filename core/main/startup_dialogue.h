@@ -4,31 +4,27 @@
 // service wizards, users, settings and the about box.
 #include <QString>
 
-class QWidget;
-namespace db {
-class Database;
-}
+#include "core/ui/about_box.h"
+#include "core/ui/admin_password.h"
+#include "core/ui/currency.h"
+#include "core/ui/login_window.h"
+#include "core/ui/new_user.h"
+#include "core/ui/opt_dop.h"
+#include "core/ui/options_window.h"
+#include "core/ui/unp_list.h"
+#include "core/ui/users_window.h"
 
-bool ShowLoginWindow(db::Database* database);
-bool ReconnectLogin(db::Database* database);
-bool AskAdminPassword(QString& password);
-bool TestAdminAccess(bool showError);
-void EnsureMainAccount();
-// "-Conf" and "-DBService".
+inline bool TestAdminAccess(bool showError) { return TfrmNewUser::TestAdminAccess(showError); }
+inline void EnsureMainAccount() { TfrmNewUser::EnsureMainAccount(); }
+inline bool ShowUserDialog(const QString& userName) { return TfrmNewUser::ShowUserDialog(userName); }
+
+// The database-service wizards: "-Conf", "-DBService", copy and restore, clearing, and the
+// update logs. Until they join this build each says that it is not part of it.
 void ShowConfigWizard();
 void ShowDBServiceWizard();
-
-// Administration commands; false where the window closed without a change.
-void ShowUsersWindow();
 void ExecuteDBService(int mode);
 void ShowClearDbWizard();
 void ShowUpdateLog();
-bool ShowOptions();
-bool SelectCurrency();
-bool ShowUserDialog(const QString& userName);
-void ShowAdditionalOptions(QWidget* mainWindow);
-bool SelectOwnerUnp(int& unp, int& defUnp, QString& name);
-void ShowAboutBox();
 
 // The program's version as the database records it: the third number of the version, a
 // point and the fourth, or the fourth alone when the third is 0 ("1" for 1.0.0.1).

@@ -122,7 +122,7 @@ class ElevationAsItself : public ProcessLayer {
 class ProgramUpdateStartup : public ::testing::Test {
  protected:
   void Prepare(testsupport::DbMode mode, int baseVersion) {
-    setting = std::make_unique<ProgramSetting>(QStringList{}, mode);
+    setting = std::make_unique<ProgramSetting>(QStringList{QStringLiteral("-Pdemo")}, mode);
     setting->dir.write(QStringLiteral("orvaneUpd.vrs"), "[Orvane_UPD]\r\nN1=20240101\r\n");
     recorded = setting->dir.file(QStringLiteral("setup-argument.txt"));
     const QByteArray setup = "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(recorded) + "'\nexit 0\n" +

@@ -67,6 +67,7 @@ struct TColCellParamsEh {
   QString Text;
   QFont Font;
   QColor Background;  // invalid: the grid's own
+  QColor Foreground;  // the text's colour; invalid: the grid's own
   data::Alignment Alignment = data::Alignment::Left;
   bool ReadOnly = false;
   bool TextEditing = false;  // the text goes into the cell editor

@@ -25,6 +25,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/grid_export.h"
 #include "framework/ui/grid_find_dialog.h"
+#include "framework/ui/print_dbgrid_eh.h"
 
 const QString TDBGridEhList::kExportFilter = QStringLiteral(
     "Microsoft Excel(*.xlsx)|*.XLSX|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|"
@@ -154,7 +155,12 @@ void TFdbgSearch::paintEvent(QPaintEvent*) {
 
 // ---- TDBGridEhList
 
-TDBGridEhList::TDBGridEhList(QObject* owner) : QObject(owner) {}
+TDBGridEhList::TDBGridEhList(QObject* owner) : QObject(owner), print_(std::make_unique<TPrintDBGridEh>()) {
+  print_->Name = QStringLiteral("PrintDBGridEh");
+  print_->Page.RightMargin = 1;
+  print_->PrintFontName = QStringLiteral("Tahoma");
+  print_->Options = pghFitGridToPageWidth | pghColored | pghRowAutoStretch | pghOptimalColWidths;
+}
 
 TDBGridEhList::~TDBGridEhList() {
   for (const QPointer<TDBGridEh>& g : grids_)
@@ -176,6 +182,39 @@ TDBGridEh* TDBGridEhList::GetGrid(int index) const { return index >= 0 && index 
 TDBGridEh* TDBGridEhList::GetActiveGrid() {
   if (!active_ && !grids_.isEmpty()) active_ = grids_.first();
   return active_;
+}
+
+void TDBGridEhList::PrintSetup() { print_->PageSetup(); }
+
+void TDBGridEhList::preparePrint(const QString& title) {
+  TPrintDBGridEh& p = *print_;
+  p.DBGridEh = GetActiveGrid();
+  p.Title = title;
+  p.PageHeader.CenterText = QStringList{title, QString()};
+  p.PageHeader.Font.Name = p.PrintFontName;
+  p.PageHeader.Font.Bold = true;
+  p.PageHeader.Font.Underline = true;
+  p.PageFooter.Font.Name = p.PrintFontName;
+  p.PageFooter.LeftText = QStringList{QStringLiteral("&[Date] &[Time]")};
+  p.PageFooter.CenterText = QStringList{AppTitle};
+  p.PageFooter.RightText = QStringList{QStringLiteral("стр. &[Page] - &[Pages] ")};
+  p.PageFooter.LineType = TPageColontitleLineType::pcltSingleLine;
+  p.BeforeGridText.clear();
+  p.AfterGridText.clear();
+}
+
+void TDBGridEhList::Preview(const QString& title) {
+  preparePrint(title);
+  try {
+    print_->Preview();
+  } catch (const std::exception& e) {
+    qWarning("The grid's print preview failed: %s", e.what());
+  }
+}
+
+void TDBGridEhList::PreviewOriented(const QString& title, int orientation) {
+  print_->Page.Orientation = orientation == 1 ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+  Preview(title);
 }
 
 QString TDBGridEhList::SharedSectionName() const {

@@ -9,11 +9,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "data/dataset.h"
 
 class TDBGridEh;
 class TColumnEh;
+class TPrintDBGridEh;
 
 // Whether the field takes the character as typed input: numbers their digits, signs and
 // separators, dates their digits and separators, texts anything.
@@ -80,6 +82,17 @@ class TDBGridEhList : public QObject {
   void RestoreColumnsFromRegistry(int index);
   QString GetRegistryKey();
 
+  // The print component: the active grid fitted to the page width, in colour, rows as high
+  // as their texts, optimal widths, face "Tahoma", right margin 1 cm.
+  TPrintDBGridEh* PrintDBGridEh() const { return print_.get(); }
+  // The page set-up dialog of the print component.
+  void PrintSetup();
+  // The print preview of the active grid with the title over every page, and the date and
+  // time, the application's title and the page number in the footer; errors are swallowed.
+  void Preview(const QString& title);
+  // The same in the given orientation: 0 portrait, 1 landscape.
+  void PreviewOriented(const QString& title, int orientation);
+
   // Export of the active grid to a file the user chooses; false when nothing was written.
   bool ExportToFile(const QString& defaultName);
   void Find();
@@ -97,6 +110,8 @@ class TDBGridEhList : public QObject {
 
  private:
   bool loadShared(TDBGridEh* grid);
+  void preparePrint(const QString& title);
+  std::unique_ptr<TPrintDBGridEh> print_;
   QList<QPointer<TDBGridEh>> grids_;
   QPointer<TDBGridEh> active_;
 };

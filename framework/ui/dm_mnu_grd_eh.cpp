@@ -557,6 +557,17 @@ void TDMMnuGrdEh::SetNumberInput(TDBGridEh& grid) {
   }
 }
 
+void TDMMnuGrdEh::AccountGetText(data::Field& sender, QString& text, bool) {
+  static const QStringList accounts = {QStringLiteral("ACCOUNT"), QStringLiteral("ACCOUNTRECIPIENT"),
+                                       QStringLiteral("ACCOUNTPROVIDER")};
+  static const QStringList bankCodes = {QStringLiteral("BANKCODE"), QStringLiteral("PARENTBANKCODE"),
+                                        QStringLiteral("BANKCODERECIPIENT"), QStringLiteral("BANKCODEPROVIDER")};
+  const QString name = sender.FieldName().trimmed().toUpper();
+  text = sender.AsString();
+  if (accounts.contains(name)) text = SplitIntoGroups(text, 4);
+  else if (bankCodes.contains(name)) text = SplitIntoGroups(text, 3);
+}
+
 void TDMMnuGrdEh::StripBlanksOnUpdate(TColumnEh&, QString& text, QVariant& value, bool& useText, bool&) {
   QString bare = text;
   bare.remove(u' ');

@@ -101,6 +101,11 @@ class TDMMnuGrdEh : public QObject {
   // Amount columns take typed text without its blanks.
   static void SetNumberInput(TDBGridEh& grid);
   static void StripBlanksOnUpdate(TColumnEh& sender, QString& text, QVariant& value, bool& useText, bool& handled);
+  // Text of the string fields of document lists: accounts (ACCOUNT, ACCOUNTRECIPIENT,
+  // ACCOUNTPROVIDER) in groups of four characters, bank codes (BANKCODE, PARENTBANKCODE,
+  // BANKCODERECIPIENT, BANKCODEPROVIDER) in groups of three, trimmed and joined by blanks;
+  // a value that holds a blank already is shown as stored, other fields show their value.
+  static void AccountGetText(data::Field& sender, QString& text, bool displayText);
 
   // Column layouts (the columns file's window sections and the placement storage's options).
   void SaveGrid(QWidget* form, TDBGridEh* grid, bool useClassKey, FormStorage* storage);

@@ -384,3 +384,40 @@ TEST_F(EditTest, FontSizeReachesGridsOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountGetText, AccountsAndBankCodesInGroups) {
+  data::MemTable t;
+  for (const char* name : {"ACCOUNT", "AccountProvider", "ACCOUNTRECIPIENT", "BANKCODE", "PARENTBANKCODE",
+                           "BANKCODERECIPIENT", "BANKCODEPROVIDER", "NAME"})
+    t.AddFieldDef(QLatin1String(name), data::FieldType::String, 40);
+  t.CreateTable();
+  t.Open();
+  for (int i = 0; i < t.FieldCount(); ++i) t.GetField(i)->OnGetText = &TDMMnuGrdEh::AccountGetText;
+  const struct {
+    const char* field;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {"ACCOUNT", "3012000000001", "3012 0000 0000 1"},
+      {"AccountProvider", " BY11AKBB30120000000000000001 ", "BY11 AKBB 3012 0000 0000 0000 0001"},
+      {"ACCOUNTRECIPIENT", "30120000", "3012 0000"},
+      {"BANKCODE", "153001749", "153 001 749"},
+      {"PARENTBANKCODE", "AKBBBY2X", "AKB BBY 2X"},
+      {"BANKCODERECIPIENT", "153001749", "153 001 749"},
+      {"BANKCODEPROVIDER", "153 001749", "153 001749"},
+      {"ACCOUNT", "3012 000000001", "3012 000000001"},
+      {"NAME", "ОАО Банк", "ОАО Банк"},
+      {"ACCOUNT", "", ""},
+  };
+  t.Append();
+  for (const auto& c : cases) {
+    data::Field& f = t.FieldByName(QLatin1String(c.field));
+    f.SetAsString(QString::fromUtf8(c.value));
+    EXPECT_EQ(f.DisplayText(), QString::fromUtf8(c.shown)) << c.field << " " << c.value;
+    EXPECT_EQ(f.Text(), QString::fromUtf8(c.shown)) << c.field << " " << c.value;
+  }
+}
+
+}  // namespace

@@ -268,6 +268,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
   option->font = params.Font;
   option->displayAlignment = QtAlignment(params.Alignment);
   if (params.Background.isValid()) option->backgroundBrush = params.Background;
+  if (params.Foreground.isValid()) option->palette.setColor(QPalette::Text, params.Foreground);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {

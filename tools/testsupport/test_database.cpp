@@ -36,7 +36,7 @@ QString ServerUser() {
 QString ServerPassword() { return env("ORVANE_TEST_FB_PASSWORD"); }
 
 QString TemplateDatabase(bool demo) {
-  const QStringList files = db::SchemaFiles(schemaDir(), demo);
+  const QStringList files = db::SchemaFiles(schemaDir(), demo, /*testOverlay=*/true);
   QCryptographicHash hash(QCryptographicHash::Sha1);
   for (const QString& f : files) {
     QFile file(f);
@@ -55,7 +55,7 @@ QString TemplateDatabase(bool demo) {
     d.setUser(QStringLiteral("SYSDBA"));
     d.create();
     try {
-      db::ApplySchema(d, schemaDir(), demo);
+      db::ApplySchema(d, schemaDir(), demo, /*testOverlay=*/true);
     } catch (...) {
       d.drop();
       throw;

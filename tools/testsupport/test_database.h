@@ -1,5 +1,6 @@
 #pragma once
-// A fresh database for a test from schema/: the first use in a test run creates a template
+// A fresh database for a test from schema/ with the tests' overlay schema/test/ (applied last, so
+// that a test can choose what some procedures answer): the first use in a test run creates a template
 // (under a lock, in the run's temporary folder, keyed by the schema's content) and every
 // TestDatabase copies it, which takes milliseconds. CTest runs each test case as a process of
 // its own, so a member of the fixture is a database per test:

@@ -1,0 +1,91 @@
+#include "contracts/dm_contracts_add_info.h"
+
+#include "common/logsink.h"
+#include "core/dm.h"
+#include "core/form_services.h"
+#include "db/error.h"
+
+TDMContractsAddInfo* DMContractsAddInfo = nullptr;
+
+namespace {
+
+// The purpose codes of each payment code, KODPL being the payment code's form "*SCSS".
+const QStringList kPtKodPur = {
+    QStringLiteral("select \"YEAR\", SCT, SSCT, KODPUR, KODKNP, '*' || LPAD(CAST(SCT AS VARCHAR(6)), 2, '0') || "
+                   "LPAD(CAST(SSCT AS VARCHAR(6)), 2, '0') as KODPL"),
+    QStringLiteral("from PAYTYPE_KODPUR"),
+    QStringLiteral("where KODPUR is not null and KODKNP is not null"),
+};
+
+}  // namespace
+
+TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
+    : QObject(parent),
+      IBTransact(dm.IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}),
+      dm_(dm) {
+  setObjectName(QStringLiteral("DMContractsAddInfo"));
+  IBTransact.setAutoCommit(true);
+  IBQrTemp.Name = QStringLiteral("IBQrTemp");
+  IBQrTemp.Database = &dm.IBDB;
+  IBQrTemp.Transaction = &IBTransact;
+  IBList.Name = QStringLiteral("IBList");
+  IBList.IBTransaction = &IBTransact;
+  IBList.IBQueryTemp = &IBQrTemp;
+  IBList.DateFormat = QStringLiteral("DD.MM.YYYY");
+  IBList.TimeFormat = QStringLiteral("HH:MI:SS");
+  ListCol.Add(QStringLiteral("epurpose"),
+              {QStringLiteral("select KODPUR, NAIMPUR, DATE_INPUT from EPURPOSE where ISRB = 1")});
+  ListCol.Add(QStringLiteral("statpurp"), {QStringLiteral("select KODKNP, NAIMKNP, FNAIMKNP from STATPURP")});
+  SetUpItems();
+  DSEpurpose.SetDataSet(&MtEPurpose);
+  DStatpurp.SetDataSet(&MtStatPurp);
+  ResetFormatSettings();
+  DMContractsAddInfo = this;
+  FormServices::Instance().IBList = &IBList;
+  InitLists();
+}
+
+TDMContractsAddInfo::~TDMContractsAddInfo() {
+  if (FormServices::Instance().IBList == &IBList) FormServices::Instance().IBList = nullptr;
+  if (DMContractsAddInfo == this) DMContractsAddInfo = nullptr;
+}
+
+void TDMContractsAddInfo::SetUpItems() {
+  auto add = [this](const QString& name, data::Query& query, data::MemTable& table) {
+    query.Name = QStringLiteral("qr") + name;
+    query.Database = &dm_.IBDB;
+    query.Transaction = &IBTransact;
+    TSIBSQLItem* item = IBList.Items.Add();
+    item->Name = name;
+    item->DisplayName = name;
+    item->IBDataSet = &query;
+    item->SetMemTable(&table);
+    item->OnItemBeforeOpen = [this](TSIBSQLItem& it) { ItemBeforeOpen(it); };
+    return item;
+  };
+  add(QStringLiteral("ptkodpur"), qrPtKodPur_, MtPtKodPur)->SQL = kPtKodPur;
+  add(QStringLiteral("epurpose"), qrEPurpose_, MtEPurpose);
+  add(QStringLiteral("statpurp"), qrStatPurp_, MtStatPurp);
+}
+
+void TDMContractsAddInfo::ItemBeforeOpen(TSIBSQLItem& item) {
+  // The look-up selects live in the named lists, so that they are read afresh at every open.
+  if (TStringsItem* list = ListCol.FindList(item.DisplayName)) {
+    item.SQL = list->List;
+    item.IBDataSet->SetSQL(item.SQL);
+  }
+}
+
+void TDMContractsAddInfo::InitLists() {
+  ItemPtKodPur = IBList.ItemByName(QStringLiteral("ptkodpur"));
+  ItemEPurpose = IBList.ItemByName(QStringLiteral("epurpose"));
+  ItemStatPurp = IBList.ItemByName(QStringLiteral("statpurp"));
+  ItemStatPurp->Close(true);
+  ItemEPurpose->Close(true);
+  if (!dm_.IBDB.connected()) return;
+  try {
+    ItemPtKodPur->Open();
+  } catch (const db::Error& e) {
+    LogError(ItemPtKodPur->DisplayName + QStringLiteral(": ") + e.text());
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The card line: one line of name and value pairs that the database keeps with every
+// e-document (EDocCode, DomenFrom, DomenTo, DocDate, DocNum, CRC32, SignCount, FileName and
+// UID, each as "name:value", joined by ";", at most 255 characters when the file name can
+// be shortened enough), the signature count it holds, and the contract hook through which a
+// received contract-terms e-document reaches the contracts data while mail is read.
+#include <QIODevice>
+#include <QString>
+
+#include "common/vossel.h"
+
+// True only while the mail listener processes one incoming packet file.
+extern bool MailFileProcessing;
+
+// The contracts data module's side; it registers itself when it exists.
+class IContractsHook {
+ public:
+  virtual ~IContractsHook() = default;
+  // Applies a received contract-terms e-document (kind 228) to the contract-terms records.
+  virtual void ApplyContractAnswer(QIODevice& stream) = 0;
+};
+// Returns the previous hook; nullptr removes it.
+IContractsHook* SetContractsHook(IContractsHook* hook);
+IContractsHook* ContractsHook();
+
+// The number of signatures of an e-document as the library lists them (the signature list
+// read into signlist::TSignInfo); the stream is left at position 0.
+int CountEDocSigns(QIODevice& stream, const Vossel& library = AdapterLibrary());
+
+// The card line of an e-document stream; empty when the stream holds no card. A UID that is
+// not empty stands for the envelope's Id. The stream is left at position 0.
+void MakeEDocCardLine(QIODevice& stream, const QString& uid, QString& line, const Vossel& library = AdapterLibrary());

@@ -1,0 +1,185 @@
+#include "edocs/orvane_bodies.h"
+
+#include "common/codec.h"
+#include "data/dataset.h"
+#include "edocs/edoc_kinds.h"
+#include "reference/money/money_service.h"
+
+namespace {
+
+// A date column as "dd.mm.yyyy"; empty when the column is NULL.
+QString dateText(const data::Field& f) {
+  if (f.IsNull()) return {};
+  return f.AsDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString amountWords(double amount, int currencyCode) {
+  return currencyCode == 974 ? money::AmountInWordsNoKopecks(amount) : money::AmountInWords(amount);
+}
+
+// The card parts every body shares: from the organisation's domain to the treasury office,
+// the owner as the source, view code 1, the signatures that the kind signCode needs (the
+// notice and the purchase statement ask for the payment order's).
+void fillCard(TEDocInfo& card, IEDocCardContext& context, int code, int signCode, int organization, int finId) {
+  card.DocType.DocTypeId = code;
+  card.CountSign = std::uint16_t(context.EDocSignCount(signCode));
+  card.ViewDoc.ViewCode = 1;
+  card.DocSource.Domen.DomenId = kDomainOrganisation;
+  card.DocSource.OrgInfo.SetOrgName(context.CardOwnerName());
+  card.DocSource.OrgInfo.UNP = context.CardOwnerUnp().left(kShortTextLength);
+  card.DocSource.OrgInfo.UNK = organization;
+  card.DocSource.OrgInfo.FinId = finId;
+  card.Addressee.Domen.DomenId = kDomainTreasury;
+  card.Addressee.OrgInfo.FinId = finId;
+}
+
+void cardText(TEDocInfo& card, QString& text) { text = win1251::toUnicode(card.SaveToString()); }
+
+}  // namespace
+
+int CardFinId(int finId) { return finId == 90001 ? 90000 : finId; }
+
+void TOrvanePayment::LoadFromDataSet(data::DataSet* ds) {
+  if (!ds) return;
+  ds->Open();
+  ds->First();
+  auto field = [ds](const char* name) -> data::Field& { return ds->FieldByName(QLatin1String(name)); };
+  auto optional = [ds](const char* name, QString& target) {
+    if (const data::Field* f = ds->FindField(QLatin1String(name))) target = f->AsString();
+  };
+  FinId = CardFinId(field("FinId").AsInteger());
+  SetId = field("SetId").AsInteger();
+  DocNumber = field("DocNumber").AsInteger();
+  PersonalNumber = field("PersonalNumber").AsInteger();
+  DocDate = dateText(field("DocDate"));
+  DocCode = std::uint16_t(field("DocCode").AsInteger());
+  Organization = field("Organization").AsInteger();
+  optional("KODPUR", Epurpose);
+  optional("KODKNP", Statpurp);
+  optional("BENEFICIARYSTATUS", BeneficiaryStatus);
+  optional("FPayer_Name", FPayer_Name);
+  Provider.BankCode = field("BANKCODEPROVIDER").AsString().left(kShortTextLength);
+  Provider.Account = field("ACCOUNTPROVIDER").AsString().left(kShortTextLength);
+  Provider.BankName = field("BANKNAMEPROVIDER").AsString().trimmed();
+  Provider.Unn = field("UNNCODEPROVIDER").AsString().left(kShortTextLength);
+  Provider.Name = field("NAMEPROVIDER").AsString();
+  Payer.BankCode = field("BANKCODEPAYER").AsString().left(kShortTextLength);
+  Payer.Account = field("ACCOUNTPAYER").AsString().left(kShortTextLength);
+  Payer.BankName = field("BANKNAMEPAYER").AsString();
+  Payer.Unn = field("UNNCODEPAYER").AsString().left(kShortTextLength);
+  Payer.Name = field("NAMEPAYER").AsString();
+  UNN2 = field("UNN2").AsString().left(kShortTextLength);
+  Assignment = field("Assignment1").AsString() + field("Assignment2").AsString();
+  DateCommidity = dateText(field("DateCommidity"));
+  BudgetCode = field("ASSIGNMENTSYMBOL").AsString().left(kShortTextLength);
+  NalogFlag = std::uint16_t(field("NalogFlag").AsInteger());
+  OrderSymbol = field("OrderSymbol").AsString().left(kShortTextLength);
+  TotalSumm = field("ALLSUMM").AsFloat();
+  TotalSummWrite = amountWords(TotalSumm, field("CurrencyCode").AsInteger());
+  optional("FBENEF_UNN", FBenef_Unn);
+  optional("FBENEF_STATUS", FBenef_Status);
+  optional("FBENEF_NAME", FBenef_Name);
+  optional("FBENEF_IDENTIF", FBenef_Identif);
+  if (field("VIEWOPERATION").AsString() != QLatin1String("99")) Details.LoadFromDataSet(ds);
+  ds->Close();
+}
+
+void TOrvanePayment::GetCardXML(QString& text) {
+  const std::unique_ptr<TEDocInfo> card = CardClass();
+  fillCard(*card, context_, 1, 1, Organization, FinId);
+  card->SetDocNum(QString::number(PersonalNumber));
+  card->SetDocDate(DocDate);
+  card->Addressee.OrgInfo.UNP = Payer.Unn;
+  card->Addressee.OrgInfo.SetOrgName(Payer.Name);
+  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  cardText(*card, text);
+}
+
+void TOrvaneReqNotice::LoadFromDataSet(data::DataSet* ds) {
+  if (!ds) return;
+  ds->Open();
+  ds->First();
+  auto field = [ds](const char* name) -> data::Field& { return ds->FieldByName(QLatin1String(name)); };
+  FinId = CardFinId(field("FinId").AsInteger());
+  SetId = field("SetId").AsInteger();
+  DocNumber = field("DocNumber").AsInteger();
+  DocDate = dateText(field("DocDate"));
+  Organization = field("Organization").AsInteger();
+  OrgName = field("Name").AsString();
+  BudgetName = field("BudgetName").AsString().left(kShortTextLength);
+  Assignment = field("Assignment").AsString();
+  Details.LoadFromDataSet(ds);
+  ds->Close();
+}
+
+void TOrvaneReqNotice::GetCardXML(QString& text) {
+  const std::unique_ptr<TEDocInfo> card = CardClass();
+  fillCard(*card, context_, 3, 1, Organization, FinId);
+  card->SetDocNum(QString::number(DocNumber));
+  card->SetDocDate(DocDate);
+  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  cardText(*card, text);
+}
+
+void TOrvaneContrStat::LoadFromDataSet(data::DataSet* ds) {
+  if (!ds) return;
+  struct Closer {
+    data::DataSet* ds;
+    ~Closer() { ds->Close(); }
+  } closer{ds};
+  ds->Open();
+  ds->First();
+  auto field = [ds](const char* name) -> data::Field& { return ds->FieldByName(QLatin1String(name)); };
+  FinId = CardFinId(field("FinId").AsInteger());
+  SetId = field("SetId").AsInteger();
+  DocNumber = field("DocNumber").AsInteger();
+  DocDate = dateText(field("DocDate"));
+  Organization = field("Organization").AsInteger();
+  OrgName = field("OrgName").AsString();
+  OrgUNN = field("OwnerId").AsString().left(kShortTextLength);
+  Provider.BankCode = field("BANKCODEPROVIDER").AsString().left(kShortTextLength);
+  Provider.Account = field("ACCOUNTPROVIDER").AsString().left(kShortTextLength);
+  Provider.Name = field("PROVIDERNAME").AsString();
+  Country = field("Country").AsString().left(kShortTextLength);
+  Reason = field("Reason").AsString();
+  KindBuying = field("KindBuying").AsString();
+  CalcInfo = field("CalculationInfo").AsString();
+  BasisInfo = field("BasisInfo").AsString();
+  TotalSum = field("TotalSum").AsCurrency();
+  TotalSumWrite = amountWords(CurrencyToDouble(TotalSum), field("CurrencyCode2").AsInteger());
+  CurrSum = field("CurrencySum").AsCurrency();
+  CurrCode = std::uint16_t(field("CurrencyCode").AsInteger());
+  TreasuryName = field("TreasuryName").AsString().left(kShortTextLength);
+}
+
+void TOrvaneContrStat::GetCardXML(QString& text) {
+  const std::unique_ptr<TEDocInfo> card = CardClass();
+  fillCard(*card, context_, 31, 1, Organization, FinId);
+  card->SetDocNum(QString::number(DocNumber));
+  card->SetDocDate(DocDate);
+  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  cardText(*card, text);
+}
+
+void TOrvaneReqDocCancel::GetCardXML(QString& text) {
+  const std::unique_ptr<TEDocInfo> card = CardClass();
+  fillCard(*card, context_, 83, 83, Organization, FinId);
+  card->SetDocNum(DocNum);
+  card->SetDocDate(ReqDate);
+  const auto treasury = std::uint16_t(context_.TreasuryCodeOfFinId(FinId));
+  card->DocSource.OrgInfo.TreasuryCode = treasury;
+  card->Addressee.OrgInfo.TreasuryCode = treasury;
+  cardText(*card, text);
+}
+
+void TOrvaneReqCashEdit::GetCardXML(QString& text) {
+  const std::unique_ptr<TEDocInfo> card = CardClass();
+  fillCard(*card, context_, 84, 84, Organization, FinId);
+  card->SetDocNum(DocNum);
+  card->SetDocDate(ReqDate);
+  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  cardText(*card, text);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Editors bound to a field of a data source: they show the field's value of the current row
+// and write what the user types (or ticks) into it, putting the dataset into editing first.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QString>
+#include <QVariant>
+
+#include "data/dataset.h"
+
+class TDBEdit : public QLineEdit, private data::DataSourceLink {
+  Q_OBJECT
+ public:
+  explicit TDBEdit(QWidget* parent = nullptr);
+  ~TDBEdit() override;
+
+  data::DataSource* DataSource() const { return source_; }
+  void SetDataSource(data::DataSource* source);
+  QString DataField() const { return fieldName_; }
+  void SetDataField(const QString& name);
+  data::Field* Field() const;
+  // Read-only by itself, besides a read-only field or none.
+  void SetReadOnly(bool readOnly);
+
+ private:
+  void sourceEvent(data::DataEvent event, data::Field* field) override;
+  void refresh();
+  void typed(const QString& text);
+
+  data::DataSource* source_ = nullptr;
+  QString fieldName_;
+  bool readOnly_ = false;
+  bool refreshing_ = false;
+};
+
+// A check box over a field: checked when the field holds ValueChecked.
+class TDBCheckBox : public QCheckBox, private data::DataSourceLink {
+  Q_OBJECT
+ public:
+  explicit TDBCheckBox(const QString& text, QWidget* parent = nullptr);
+  ~TDBCheckBox() override;
+
+  void SetDataSource(data::DataSource* source);
+  void SetDataField(const QString& name);
+  data::Field* Field() const;
+  QVariant ValueChecked = 1;
+  QVariant ValueUnchecked = 0;
+
+ private:
+  void sourceEvent(data::DataEvent event, data::Field* field) override;
+  void refresh();
+  void clickedByUser(bool checked);
+
+  data::DataSource* source_ = nullptr;
+  QString fieldName_;
+  bool refreshing_ = false;
+};
