@@ -189,20 +189,35 @@ TEST_F(ProgramUpdateStartup, APackageForAnotherBaseVersionIsToldInRedAtTheFirstS
 TEST_F(ProgramUpdateStartup, ALoggedPackageInstallsWhileAnotherProgramIsAttached) {
   ORVANE_REQUIRE_SERVER();
   Prepare(testsupport::DbMode::Server, 20240101);
-  auto other = setting->tdb.newAttachment();
-  other->open();
+  // Another program on the database: isql, attached until the test ends.
+  QProcess other;
+  other.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  other.write(QStringLiteral("connect '%1' user '%2' password '%3';\nselect 'attached' from rdb$database;\n")
+                  .arg(setting->tdb.connectionString(), setting->tdb.user(), setting->tdb.password())
+                  .toUtf8());
+  ASSERT_TRUE(starttest::WaitFor([&other] {
+    other.waitForReadyRead(50);
+    return other.readAllStandardOutput().contains("attached");
+  }));
   testsupport::MessageBoxAnswerer answers(mb::IDYES);
   {
-    // Not in the version log: with another program attached the setup waits.
+    // Not in the version log: while another program is attached the setup waits, and start-up
+    // goes on to the login window (cancelled here).
     TOrvaneStartup startup;
-    startup.Start();
+    EXPECT_EQ(startup.Start(), TOrvaneStartup::Stopped);
     EXPECT_FALSE(ProgramUpdateStarted);
+    EXPECT_EQ(setting->modal->unexpected(), 1);
   }
   setting->Exec(QStringLiteral("insert into VERSIONLOG (NUMBER, SCRIPTFILE) values (20240202, 'setup20240202')"));
+  // A start of its own title: this process still holds the first one's.
+  setting->Ini(QStringLiteral("Titles"), QStringLiteral("App"), setting->title + QStringLiteral("-2"));
   TOrvaneStartup startup;
   EXPECT_EQ(startup.Start(), TOrvaneStartup::UpdateStarted);
   EXPECT_TRUE(ProgramUpdateStarted);
   EXPECT_TRUE(starttest::WaitFor([this] { return QFile::exists(recorded); }));
+  other.closeWriteChannel();
+  other.waitForFinished(5000);
 }
 
 }  // namespace

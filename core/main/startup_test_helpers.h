@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTextEdit>
 #include <functional>
+#include <memory>
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"
@@ -16,6 +17,7 @@
 #include "core/ini_file.h"
 #include "core/secret.h"
 #include "core/main/main_window.h"
+#include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -40,6 +42,8 @@ class ProgramSetting {
       : tdb(mode, /*demo=*/true),
         title(QStringLiteral("Orvane-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate())) {
     testsupport::EnsureApplication();
+    // A modal window that no test answers is rejected, so that no test hangs on one.
+    modal = std::make_unique<testsupport::ModalAnswerer>();
     SetProgramBaseName(QStringLiteral("orvane"));
     SetProgramFolder(dir.path());
     SetProgramArguments(args);
@@ -77,6 +81,7 @@ class ProgramSetting {
   testsupport::TempDir dir;
   testsupport::TestDatabase tdb;
   QString title;
+  std::unique_ptr<testsupport::ModalAnswerer> modal;
 };
 
 }  // namespace starttest
