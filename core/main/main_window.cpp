@@ -942,6 +942,8 @@ void TfrmMain::TimerCloseTimer() {
   closeDone_ = true;
   hide();
   close();
+  // The main window's end is the program's, whatever other windows are still open.
+  QCoreApplication::quit();
 }
 
 void TfrmMain::changeEvent(QEvent* event) {
