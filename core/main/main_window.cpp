@@ -120,6 +120,8 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
   FS = new FormStorage(this);
   FS->setObjectName(QStringLiteral("FS"));
   FS->SetIniSection(QStringLiteral("FMain"));
+  // The log pane's font is kept with the placement.
+  connect(FS, &FormStorage::saving, this, [this] { FS->WriteString(QStringLiteral("reMainLog.Font"), reMainLog->font().toString()); });
   FileOp = new TFileOperation(this);
   FileOp->setObjectName(QStringLiteral("FileOp"));
   FileOp->Flags = fofFilesOnly | fofReNameOnCollision;

@@ -491,8 +491,11 @@ void TfrmMain::LoadDefaultSettings() {
       if (!text.isValid()) break;
       columns += win1251::fromUnicode(text.toString());
     }
-    if (!columns.isEmpty()) WriteFileAtomically(ColumnsIniPath, columns);
-    else LogNotBuilt(QStringLiteral("DefColumns1"));
+    if (!columns.isEmpty())
+      WriteFileAtomically(ColumnsIniPath, columns);
+    else
+      AddLogLine(0, QStringLiteral("Настройки колонок по умолчанию не входят в эту сборку программы; файл колонок оставлен "
+                                   "как есть."));
     const QVariant forms = listText(QStringLiteral("DefForms"));
     if (forms.isValid()) WriteFileAtomically(FormsIniPath, win1251::fromUnicode(forms.toString()));
   } catch (const std::exception& e) {

@@ -15,6 +15,8 @@
 #include "core/main/startup_test_helpers.h"
 #include "core/security.h"
 #include "core/window_openers.h"
+#include "core/main/startup_dialogue.h"
+#include "framework/qr_printer.h"
 
 namespace {
 
@@ -453,6 +455,81 @@ TEST_F(MainWindowTest, ExitClosesTheWindowOnceTheTimerHasStopped) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(WaitFor([this] { return !w->isVisible(); }, 5000));
   EXPECT_FALSE(w->MainTimer->isActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowPrinters, TheDefaultPrinterIsCheckedAtTheFirstShowing) {
+  const struct {
+    QStringList printers;
+    const char* defaultName;
+    const char* remembered;
+    const char* line;
+    bool lpoptions;
+  } cases[] = {
+      {{"Office", "Lab"}, "Lab", "Lab", nullptr, false},
+      {{"Office"}, "", "", "Предупреждениe: не указан принтер по умолчанию.", false},
+      {{}, "Gone", "", "В системе отсутствуют принтеры.", false},
+      {{"Office", "Lab"}, "Gone, winspool", "Office", "Проверьте правильность установки принтера по умолчанию.(Office)", true},
+  };
+  for (const auto& c : cases) {
+    ProgramSetting setting({QStringLiteral("-Pdemo")});
+    RecordingProcessLayer processes;
+    RememberedPrinterName.clear();
+    TQRSystemPrinter::OverridePrinters(TQRSystemPrinter::PrinterList{c.printers, QString::fromUtf8(c.defaultName)});
+    {
+      TOrvaneStartup startup;
+      ASSERT_EQ(startup.Start(), TOrvaneStartup::Ready);
+      TfrmMain* w = startup.MainWindow();
+      w->show();
+      ASSERT_TRUE(WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Версия FireBird")); }));
+      const bool told = c.line ? PaneText(*w).contains(QString::fromUtf8(c.line)) : !PaneText(*w).contains(QStringLiteral("принтер"));
+      EXPECT_TRUE(told) << c.defaultName << "\n" << PaneText(*w).toStdString();
+      EXPECT_EQ(RememberedPrinterName, QString::fromUtf8(c.remembered)) << c.defaultName;
+      bool lp = false;
+      for (const auto& call : processes.calls) {
+        if (call.program == QLatin1String("lpoptions")) lp = call.arguments == QStringList{"-d", "Office"};
+      }
+      EXPECT_EQ(lp, c.lpoptions) << c.defaultName;
+    }
+    TQRSystemPrinter::OverridePrinters(std::nullopt);
+  }
+}
+
+TEST_F(MainWindowTest, AFailedChangeOfDatabaseGivesTheWindowAndTheTimerBack) {
+  // The login window of the change is cancelled.
+  setting->modal->then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  w->ActReconnect->trigger();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(AppClosing);
+  EXPECT_TRUE(w->Timer().Enabled());
+  EXPECT_EQ(w->MainTimer->interval(), 60000);
+  EXPECT_EQ(setting->modal->answered(), 1);
+}
+
+TEST_F(MainWindowTest, TheRestartGivesUpTheTitleStartsTheProgramWithDelayAndCloses) {
+  RecordingProcessLayer processes;
+  testsupport::MessageBoxAnswerer answers(mb::IDCANCEL);
+  w->ActRestart->trigger();
+  EXPECT_TRUE(processes.calls.isEmpty());
+  EXPECT_FALSE(AppClosing);
+  answers.setAnswer(mb::IDOK);
+  w->ActRestart->trigger();
+  ASSERT_EQ(answers.asked().size(), 2);
+  EXPECT_EQ(answers.asked()[1].text, QStringLiteral("Перезапустить программу?  "));
+  EXPECT_EQ(AppTitle, QStringLiteral("3115"));
+  ASSERT_EQ(processes.calls.size(), 1);
+  EXPECT_EQ(processes.calls[0].kind, QStringLiteral("start"));
+  EXPECT_EQ(processes.calls[0].arguments, QStringList{QStringLiteral("DELAY")});
+  EXPECT_TRUE(AppClosing) << "the window closes";
+}
+
+TEST_F(MainWindowTest, AnOwnerWhoseCodesDifferIsWarnedAtCreation) {
+  EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("ВНИМАНИЕ !!!\n")));
+  EXPECT_TRUE(UnkWarningText().startsWith(QStringLiteral(" ВНИМАНИЕ !!!\r\nОбнаружена критическая ошибка !!!\r\n")));
+  EXPECT_TRUE(UnkWarningText().endsWith(QStringLiteral("\r\nДо устранения данной ошибки дальнейшая работа не рекомендуется !")));
 }
 
 }  // namespace
