@@ -101,19 +101,28 @@ void BM_SignVerifyDirectClient(benchmark::State& state) {
   state.counters["docs_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A result block of an export, released with the object.
+struct Block {
+  char* data = nullptr;
+  vossel::i32 len = 0;
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { std::free(data); }
+};
+
+// One document signed through the exports; the export's status.
+int Sign(const QByteArray& params, const QByteArray& doc, Block& signedDoc) {
+  return vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &signedDoc.data,
+                          &signedDoc.len);
+}
+
 // One document signed and its signature verified through the exports; the export that failed, or null.
 const char* SignAndVerify(const QByteArray& params, const QByteArray& doc) {
-  char* buf = nullptr;
-  vossel::i32 len = 0;
-  if (vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len) != 0) {
-    std::free(buf);
-    return "SignData failed";
-  }
-  char* vbuf = nullptr;
-  vossel::i32 vlen = 0;
-  const int status = vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen);
-  std::free(buf);
-  std::free(vbuf);
+  Block signedDoc, verified;
+  if (Sign(params, doc, signedDoc) != 0) return "SignData failed";
+  const int status = vossel::VerifySignData(params.constData(), vossel::i32(params.size()), signedDoc.data, signedDoc.len,
+                                            &verified.data, &verified.len);
   return status != 0 ? "VerifySignData failed" : nullptr;
 }
 
@@ -187,22 +196,16 @@ void BM_SignVerifyExportsWithoutService(benchmark::State& state) {
   const QByteArray params = Params();
   const QByteArray doc = Document();
   {
-    char* buf = nullptr;
-    vossel::i32 len = 0;
-    vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len);
-    cannedSigned = QByteArray(buf, len);
-    std::free(buf);
+    Block signedDoc;
+    if (Sign(params, doc, signedDoc) != 0) return state.SkipWithError("SignData failed");
+    cannedSigned = QByteArray(signedDoc.data, signedDoc.len);
   }
   vossel::SetCryptoOperation(&CannedOperation);
   for (auto _ : state) {
-    char* buf = nullptr;
-    vossel::i32 len = 0;
-    vossel::SignData(params.constData(), vossel::i32(params.size()), doc.constData(), vossel::i32(doc.size()), &buf, &len);
-    char* vbuf = nullptr;
-    vossel::i32 vlen = 0;
-    vossel::VerifySignData(params.constData(), vossel::i32(params.size()), buf, len, &vbuf, &vlen);
-    std::free(buf);
-    std::free(vbuf);
+    if (const char* failed = SignAndVerify(params, doc)) {
+      vossel::SetCryptoOperation(nullptr);
+      return state.SkipWithError(failed);
+    }
   }
   vossel::SetCryptoOperation(nullptr);
 }

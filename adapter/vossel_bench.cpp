@@ -6,12 +6,13 @@
 #include <zlib.h>
 
 #include <QByteArray>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QFile>
 #include <cstdlib>
 
 #include "common/edoc_elements.h"
 #include "common/packing.h"
+#include "common/program_folder.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ using Pack = int32_t (*)(const char*, int32_t, char**, int32_t*);
 
 struct Exports {
   Exports() {
-    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    handle = dlopen(QFile::encodeName(dir + QStringLiteral("/libvossel.so")).constData(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(QFile::encodeName(ProgramFolder() + QStringLiteral("/libvossel.so")).constData(), RTLD_NOW | RTLD_LOCAL);
     if (handle) {
       pack = reinterpret_cast<Pack>(dlsym(handle, "MimeEncodeAndPack"));
       unpack = reinterpret_cast<Pack>(dlsym(handle, "MimeDecodeAndUnpack"));
@@ -36,22 +36,8 @@ const Exports& exports() {
   return e;
 }
 
-// Text-like data: words from a small vocabulary with numbers, as documents are.
-QByteArray payload(qsizetype size) {
-  static const char* words[] = {"платёж ", "сумма ", "счёт ", "организация ", "2020 ", "100,00 ", "назначение ", "\r\n"};
-  QRandomGenerator g(5);
-  QByteArray b;
-  b.reserve(size + 32);
-  while (b.size() < size) {
-    b += words[g.bounded(8)];
-    b += QByteArray::number(g.bounded(100000));
-  }
-  b.truncate(size);
-  return b;
-}
-
 const QByteArray& tenMegabytes() {
-  static const QByteArray p = payload(10 << 20);
+  static const QByteArray p = benchsupport::DocumentText(10 << 20);
   return p;
 }
 
@@ -118,7 +104,7 @@ void BM_UnpackDirect(benchmark::State& state) {
 }
 
 const QByteArray& envelopePayload() {
-  static const QByteArray text = PackBytes(payload(1 << 20), false);
+  static const QByteArray text = PackBytes(benchsupport::DocumentText(1 << 20), false);
   return text;
 }
 

@@ -2,14 +2,10 @@
 // a bare fetch of the same rows through db/, in one run; prints the ratio of the medians and
 // the memory table's bytes against the bytes of the raw values.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 #include "data/memtable.h"
 #include "data/query.h"
@@ -18,6 +14,7 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "framework/sib_sql_list.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -30,9 +27,7 @@ QString& dbPath() {
 }
 
 void createDatabase() {
-  const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
-  dbPath() = (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) +
-             QStringLiteral("/bench-datalist-%1.fdb").arg(getpid());
+  dbPath() = benchsupport::TempPath("datalist", QStringLiteral(".fdb"));
   QFile::remove(dbPath());
   db::Database d(dbPath());
   d.setUser(QStringLiteral("SYSDBA"));
@@ -120,26 +115,16 @@ void BM_ItemOpen(benchmark::State& state) {
 BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ItemOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 // Heap bytes that the open item's memory table holds, against the raw values' bytes.
 void memoryRatio() {
   Attachment a;
   db::Statement s(*a.t, QString::fromLatin1(kSelect));
   const qint64 raw = bareFetch(s);
   Item it(*a.t);
-  malloc_trim(0);
-  const size_t before = mallinfo2().uordblks;
+  benchsupport::TrimHeap();
+  const size_t before = benchsupport::ArenaBytes();
   it.item->Open();  // the dataset is closed again: the table holds the only copy
-  const size_t after = mallinfo2().uordblks;
+  const size_t after = benchsupport::ArenaBytes();
   const double held = double(after - before);
   std::printf("data list memory: %.1f MB held for %.1f MB of raw values, ratio %.2f (target at most 3)\n", held / 1e6,
               double(raw) / 1e6, held / double(raw));
@@ -156,11 +141,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_data_list: %s\n", qPrintable(e.text()));
     return 1;
   }
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double item = reporter.medians["BM_ItemOpen"], bare = reporter.medians["BM_BareFetch"];
-  if (item > 0 && bare > 0)
-    std::printf("data list open: item/bare fetch ratio %.2f (target at most 2)\n", item / bare);
+  if (const double ratio = reporter.ratio("BM_ItemOpen", "BM_BareFetch"); ratio > 0)
+    std::printf("data list open: item/bare fetch ratio %.2f (target at most 2)\n", ratio);
   memoryRatio();
   QFile::remove(dbPath());
   benchmark::Shutdown();

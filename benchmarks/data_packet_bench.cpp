@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <map>
 
 #include "data/data_packet.h"
 #include "benchmarks/mixed_table.h"
 #include "data/memtable.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -84,32 +84,18 @@ BENCHMARK(BM_DecodePacket)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repor
 BENCHMARK(BM_ReadValues)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EncodePacket)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("data packet: %d rows, %.1f MB\n", kRows, double(packetBytes().size()) / 1e6);
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    const double x = reporter.medians[a], y = reporter.medians[b];
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
   std::printf("data packet decode: decode/append from an array ratio %.2f (target at most 1.5)\n",
-              ratio("BM_DecodePacket", "BM_AppendFromArray"));
+              reporter.ratio("BM_DecodePacket", "BM_AppendFromArray"));
   std::printf("data packet encode: encode/read the values ratio %.2f (target at most 1.5)\n",
-              ratio("BM_EncodePacket", "BM_ReadValues"));
+              reporter.ratio("BM_EncodePacket", "BM_ReadValues"));
   benchmark::Shutdown();
   return 0;
 }

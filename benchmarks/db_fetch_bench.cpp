@@ -6,20 +6,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "common/codec.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -32,9 +29,7 @@ QString& dbPath() {
 }
 
 void createDatabase() {
-  const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
-  dbPath() = (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) +
-             QStringLiteral("/bench-fetch-%1.fdb").arg(getpid());
+  dbPath() = benchsupport::TempPath("fetch", QStringLiteral(".fdb"));
   QFile::remove(dbPath());
   db::Database d(dbPath());
   d.setUser(QStringLiteral("SYSDBA"));
@@ -167,22 +162,8 @@ void BM_RawOoApi(benchmark::State& state) {
   status.dispose();
 }
 
-// The fastest of several runs is the one least disturbed by other work on the machine.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_RawOoApi)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-
-// Keeps the fastest runs for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "min") fastest[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> fastest;
-};
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
+BENCHMARK(BM_RawOoApi)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
 }  // namespace
 
@@ -195,13 +176,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_db_fetch: %s\n", qPrintable(e.text()));
     return 1;
   }
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter("min");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   QFile::remove(dbPath());
-  const double layer = reporter.fastest["BM_Statement"], raw = reporter.fastest["BM_RawOoApi"];
-  if (layer > 0 && raw > 0)
-    std::printf("db fetch: Statement/raw OO API ratio %.3f (%+.1f%%; target at most +15%%)\n", layer / raw,
-                (layer / raw - 1) * 100);
+  if (const double ratio = reporter.ratio("BM_Statement", "BM_RawOoApi"); ratio > 0)
+    std::printf("db fetch: Statement/raw OO API ratio %.3f (%+.1f%%; target at most +15%%)\n", ratio, (ratio - 1) * 100);
   benchmark::Shutdown();
   return 0;
 }

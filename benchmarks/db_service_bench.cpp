@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 #include "core/app_settings.h"
 #include "core/db_service_work.h"
@@ -20,6 +17,7 @@
 #include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -35,8 +33,7 @@ QString backupPath() { return folder() + QStringLiteral("/ORVANE.FBK"); }
 // Rows of mixed columns with an index, as the payment documents are, until the file holds
 // about 100 MB.
 void createDatabase() {
-  const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
-  folder() = (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) + QStringLiteral("/bench-service-%1").arg(getpid());
+  folder() = benchsupport::TempPath("service");
   QDir().mkpath(folder());
   QFile::remove(dbPath());
   db::Database d(dbPath());
@@ -102,20 +99,8 @@ void BM_GbakBackupRestore(benchmark::State& state) {
   }
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_ServicesBackupRestore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_GbakBackupRestore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "min") fastest[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> fastest;
-};
+BENCHMARK(BM_ServicesBackupRestore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
+BENCHMARK(BM_GbakBackupRestore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
 }  // namespace
 
@@ -128,12 +113,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_db_service: %s\n", qPrintable(e.text()));
     return 1;
   }
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter("min");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   QDir(folder()).removeRecursively();
-  const auto services = reporter.fastest.find("BM_ServicesBackupRestore");
-  const auto gbak = reporter.fastest.find("BM_GbakBackupRestore");
-  if (services != reporter.fastest.end() && gbak != reporter.fastest.end() && gbak->second > 0)
-    std::printf("services / gbak (fastest runs): %.3f\n", services->second / gbak->second);
+  if (const double ratio = reporter.ratio("BM_ServicesBackupRestore", "BM_GbakBackupRestore"); ratio > 0)
+    std::printf("services / gbak (fastest runs): %.3f\n", ratio);
   return 0;
 }

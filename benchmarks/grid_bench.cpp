@@ -3,7 +3,6 @@
 // move from the first row to the last with its paint. Then the export of the rows to .xlsx:
 // rows per second and the heap it takes on top of the table, for three row counts.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,13 +10,13 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 
 #include "data/dataset_model.h"
 #include "data/memtable.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/grid_export.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -60,14 +59,29 @@ data::MemTable& table() {
 
 constexpr QSize kSize(900, 600);
 
+void show(QWidget& w) {
+  w.resize(kSize);
+  w.show();
+  QCoreApplication::processEvents();
+}
+
+// A bare table view over the dataset model of the source, shown.
+struct BareView {
+  data::DataSetModel model;
+  QTableView view;
+  explicit BareView(data::DataSource& source) {
+    model.SetDataSource(&source);
+    view.setModel(&model);
+    show(view);
+  }
+};
+
 void BM_GridFirstPaint(benchmark::State& state) {
   data::DataSource source;
   TDBGridEh grid;
   grid.SetDataSource(&source);
   grid.SetFooterRowCount(1);
-  grid.resize(kSize);
-  grid.show();
-  QCoreApplication::processEvents();
+  show(grid);
   for (auto _ : state) {
     source.SetDataSet(nullptr);
     grid.grab();
@@ -81,20 +95,14 @@ void BM_GridFirstPaint(benchmark::State& state) {
 
 void BM_BareFirstPaint(benchmark::State& state) {
   data::DataSource source;
-  data::DataSetModel model;
-  model.SetDataSource(&source);
-  QTableView view;
-  view.setModel(&model);
-  view.resize(kSize);
-  view.show();
-  QCoreApplication::processEvents();
+  BareView bare(source);
   for (auto _ : state) {
     source.SetDataSet(nullptr);
-    view.grab();
+    bare.view.grab();
     table().First();
     const auto start = std::chrono::steady_clock::now();
     source.SetDataSet(&table());
-    benchmark::DoNotOptimize(view.grab());
+    benchmark::DoNotOptimize(bare.view.grab());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
@@ -103,9 +111,7 @@ void BM_GridFirstToLast(benchmark::State& state) {
   data::DataSource source(&table());
   TDBGridEh grid;
   grid.SetDataSource(&source);
-  grid.resize(kSize);
-  grid.show();
-  QCoreApplication::processEvents();
+  show(grid);
   for (auto _ : state) {
     table().First();
     grid.grab();
@@ -119,30 +125,19 @@ void BM_GridFirstToLast(benchmark::State& state) {
 
 void BM_BareFirstToLast(benchmark::State& state) {
   data::DataSource source(&table());
-  data::DataSetModel model;
-  model.SetDataSource(&source);
-  QTableView view;
-  view.setModel(&model);
-  view.resize(kSize);
-  view.show();
-  QCoreApplication::processEvents();
+  BareView bare(source);
   for (auto _ : state) {
     table().First();
-    view.scrollToTop();
-    view.grab();
+    bare.view.scrollToTop();
+    bare.view.grab();
     const auto start = std::chrono::steady_clock::now();
     table().Last();
-    const QModelIndex last = model.index(model.currentRow(), 0);
-    view.setCurrentIndex(last);
-    view.scrollTo(last);
-    benchmark::DoNotOptimize(view.grab());
+    const QModelIndex last = bare.model.index(bare.model.currentRow(), 0);
+    bare.view.setCurrentIndex(last);
+    bare.view.scrollTo(last);
+    benchmark::DoNotOptimize(bare.view.grab());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-}
-
-size_t heapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
 }
 
 // Rows exported per second; the counter "extra_heap_MB" is the heap the export took at its
@@ -160,12 +155,12 @@ void BM_ExportXlsx(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     ExportTable table = GridExportTable(grid, false);
-    malloc_trim(0);
-    const size_t before = heapInUse();
+    benchsupport::TrimHeap();
+    const size_t before = benchsupport::HeapBytes();
     size_t high = before;
-    table.progress = [&](int, int) { high = std::max(high, heapInUse()); };
+    table.progress = [&](int, int) { high = std::max(high, benchsupport::HeapBytes()); };
     if (!MakeExportWriter(ExportKind::Xlsx)->write(table, path)) state.SkipWithError("export failed");
-    high = std::max(high, heapInUse());
+    high = std::max(high, benchsupport::HeapBytes());
     peak = std::max(peak, double(high - before) / 1e6);
   }
   QFile::remove(path);
@@ -180,16 +175,6 @@ BENCHMARK(BM_BareFirstToLast)->UseManualTime()->Unit(benchmark::kMillisecond)->R
 BENCHMARK(BM_GridFirstToLast)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportXlsx)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,11 +182,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   table();
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* grid, const char* bare, const char* what) {
-    const double g = reporter.medians[grid], b = reporter.medians[bare];
-    if (g > 0 && b > 0) std::printf("grid %s: grid/bare view ratio %.2f (target at most 1.5)\n", what, g / b);
+    if (const double r = reporter.ratio(grid, bare); r > 0)
+      std::printf("grid %s: grid/bare view ratio %.2f (target at most 1.5)\n", what, r);
   };
   ratio("BM_GridFirstPaint", "BM_BareFirstPaint", "first paint");
   ratio("BM_GridFirstToLast", "BM_BareFirstToLast", "first to last row");

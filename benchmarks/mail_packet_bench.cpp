@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 
 #include "benchmarks/mixed_table.h"
 #include "common/codec.h"
@@ -17,6 +16,7 @@
 #include "data/data_packet.h"
 #include "data/memtable.h"
 #include "mail/orvane_mail_packet.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -76,16 +76,6 @@ void BM_LoadFromFile(benchmark::State& state) {
 BENCHMARK(BM_InflateAndDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,11 +83,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("mail packet: %d rows, %.1f MB inflated, %.1f MB in the file\n", kRows, double(fixture().inflated) / 1e6,
               double(fixture().stream.size()) / 1e6);
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double load = reporter.medians["BM_LoadFromFile"], direct = reporter.medians["BM_InflateAndDecode"];
   std::printf("mail packet read: LoadFromFile/inflate and decode ratio %.3f (target at most 1.15)\n",
-              load > 0 && direct > 0 ? load / direct : -1.0);
+              reporter.ratio("BM_LoadFromFile", "BM_InflateAndDecode"));
   benchmark::Shutdown();
   return 0;
 }

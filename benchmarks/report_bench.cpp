@@ -3,20 +3,16 @@
 // texts straight onto a QPdfWriter in the same run. Prints report pages per second, the heap
 // the prepared pages hold and the process's peak memory.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 #include "framework/qr_printer.h"
 #include "framework/qr_test_report.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
@@ -40,11 +36,7 @@ struct BenchReport : qrtest::PaymentsReport {
   }
 };
 
-QString tempFile(const char* name) {
-  const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
-  return (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) +
-         QStringLiteral("/bench-report-%1-%2").arg(getpid()).arg(QLatin1String(name));
-}
+QString tempFile(const char* name) { return benchsupport::TempPath("report", QStringLiteral("-") + QLatin1String(name)); }
 
 void BM_ReportLayout(benchmark::State& state) {
   BenchReport rep;
@@ -128,33 +120,21 @@ BENCHMARK(BM_PreparedPagesToPdf)->Unit(benchmark::kMillisecond)->Repetitions(3)-
 BENCHMARK(BM_DirectPdf)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PaintOnePage)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 // The heap that a laid-out report's pages hold.
 void memory() {
   table();
-  malloc_trim(0);
-  const size_t before = mallinfo2().uordblks;
+  benchsupport::TrimHeap();
+  const size_t before = benchsupport::ArenaBytes();
   {
     BenchReport rep;
     rep.Prepare();
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = benchsupport::ArenaBytes();
     size_t items = 0;
     for (const TQRPage& p : rep.QRPrinter()->Report().Pages) items += p.Items.size();
     std::printf("report memory: %d pages, %zu items, %.1f MB held by the prepared pages (%.0f bytes an item)\n",
                 rep.QRPrinter()->PageCount(), items, double(after - before) / 1e6, double(after - before) / double(items));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("report memory: peak resident size of the whole run %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+  std::printf("report memory: peak resident size of the whole run %.1f MB\n", benchsupport::PeakResidentMB());
 }
 
 }  // namespace
@@ -163,10 +143,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double layout = reporter.medians["BM_ReportLayout"], prepared = reporter.medians["BM_PreparedPagesToPdf"],
-               direct = reporter.medians["BM_DirectPdf"];
+  const double layout = reporter.time("BM_ReportLayout"), prepared = reporter.time("BM_PreparedPagesToPdf"),
+               direct = reporter.time("BM_DirectPdf");
   if (layout > 0 && prepared > 0 && direct > 0)
     std::printf("report to PDF: layout + painting %.2f times painting the texts straight onto the PDF writer\n",
                 (layout + prepared) / direct);

@@ -44,9 +44,10 @@ function(orvane_fuzz name source)
   add_dependencies(fuzz_targets fuzz_${name})
 endfunction()
 
-# orvane_benchmark(<name> <sources...> LINK libs...): bench_<name>, run by ./dev bench.
+# orvane_benchmark(<name> <sources...> LINK libs...): bench_<name>, run by ./dev bench, with the
+# benchmarks' support library.
 function(orvane_benchmark name)
   cmake_parse_arguments(A "" "" "LINK" ${ARGN})
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
-  target_link_libraries(bench_${name} PRIVATE ${A_LINK} benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE ${A_LINK} orvane::benchsupport benchmark::benchmark)
 endfunction()

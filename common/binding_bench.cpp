@@ -7,41 +7,26 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdlib>
 
 #include "common/edoc_card.h"
 #include "common/edoc_prop.h"
+#include "common/program_folder.h"
 #include "common/vossel.h"
+#include "tools/benchsupport/benchsupport.h"
 
 namespace {
 
-QString libraryPath() {
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/libvossel.so");
-}
+QString libraryPath() { return ProgramFolder() + QStringLiteral("/libvossel.so"); }
 
 const Vossel& binding() {
   static const Vossel v(libraryPath());
   return v;
 }
 
-// Text-like data: words from a small vocabulary with numbers, as documents are.
-QByteArray payload(qsizetype size) {
-  static const char* words[] = {"платёж ", "сумма ", "счёт ", "организация ", "2026 ", "100,00 ", "назначение ", "\r\n"};
-  QRandomGenerator g(5);
-  QByteArray b;
-  b.reserve(size + 32);
-  while (b.size() < size) {
-    b += words[g.bounded(8)];
-    b += QByteArray::number(g.bounded(100000));
-  }
-  b.truncate(size);
-  return b;
-}
-
 const QByteArray& tenMegabytes() {
-  static const QByteArray p = payload(10 << 20);
+  static const QByteArray p = benchsupport::DocumentText(10 << 20);
   return p;
 }
 
@@ -90,7 +75,7 @@ BENCHMARK(BM_PackUnpackThroughDlsym)->Unit(benchmark::kMillisecond);
 // A stored envelope of about 5 MB with its signatures, as mail intake reads them.
 const QByteArray& fiveMegabyteEnvelope() {
   static const QByteArray doc = [] {
-    QByteArray data = payload(4 << 20);
+    QByteArray data = benchsupport::DocumentText(4 << 20);
     // Packed text of random bytes is 4/3 of them: about 5 MB for the envelope.
     QRandomGenerator g(9);
     for (qsizetype i = 0; i < data.size(); ++i) data[i] = char(g.bounded(256));

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -92,6 +93,11 @@ TEST(ProcessLayer, EndsAWholeGroupAndKillsWhatIgnoresTheRequest) {
     EXPECT_LT(took.elapsed(), 10'000) << row.name;
     const qint64 child = dir.read(QFileInfo(idFile).fileName()).trimmed().toLongLong();
     ASSERT_GT(child, 1) << row.name;
+    // A killed program ends as soon as the system gets round to it, which a busy machine may
+    // take a moment for.
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended(child) && waited.elapsed() < 2000) QThread::msleep(10);
     EXPECT_TRUE(ended(child)) << row.name;
     EXPECT_FALSE(Processes().endProcess(leader, true, 100)) << row.name << ": nothing is left of the group";
   }

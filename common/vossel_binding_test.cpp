@@ -11,6 +11,7 @@
 #include "common/codec.h"
 #include "common/cs_params.h"
 #include "common/vossel.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/fake_vossel.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -324,20 +325,8 @@ TEST(VosselBinding, EveryExportIsBound) {
   Fake fake;
   ASSERT_TRUE(fake.ok());
   const VosselEntryPoints& e = fake.lib().entries();
-  const void* entries[] = {reinterpret_cast<const void*>(e.MimeEncodeAndPack), reinterpret_cast<const void*>(e.MimeDecodeAndUnpack),
-                           reinterpret_cast<const void*>(e.CreateXMLEDoc), reinterpret_cast<const void*>(e.CreateXMLEDocWithDlg),
-                           reinterpret_cast<const void*>(e.AddTagToXMLEDoc), reinterpret_cast<const void*>(e.ExtractDataFromXMLEDoc),
-                           reinterpret_cast<const void*>(e.ExtractSignsFromXMLEDoc), reinterpret_cast<const void*>(e.ExtractCardFromXMLEDoc),
-                           reinterpret_cast<const void*>(e.SignData), reinterpret_cast<const void*>(e.SignDataReestr),
-                           reinterpret_cast<const void*>(e.VerifySignData), reinterpret_cast<const void*>(e.EnCryptData),
-                           reinterpret_cast<const void*>(e.DeCryptData), reinterpret_cast<const void*>(e.RunTestMode),
-                           reinterpret_cast<const void*>(e.CreateXMLEDocCard), reinterpret_cast<const void*>(e.CertData),
-                           reinterpret_cast<const void*>(e.CertDataOnUserId), reinterpret_cast<const void*>(e.CrptKeysIdByUserId),
-                           reinterpret_cast<const void*>(e.EDocXmlFileName), reinterpret_cast<const void*>(e.EDocDataFileName),
-                           reinterpret_cast<const void*>(e.LoadXMLEDocToArchive), reinterpret_cast<const void*>(e.XMLEDocFromArchive),
-                           reinterpret_cast<const void*>(e.XMLEDocCryptStateUpd), reinterpret_cast<const void*>(e.XMLEDocRelationToArchive),
-                           reinterpret_cast<const void*>(e.CSFreeBuffer)};
-  for (const void* p : entries) EXPECT_NE(p, nullptr);
+  for (const void* p : testsupport::LibraryExports(e)) EXPECT_NE(p, nullptr);
+  EXPECT_NE(reinterpret_cast<const void*>(e.CSFreeBuffer), nullptr);
 }
 
 TEST(VosselBinding, BlocksGoBackWithFreeWhenTheLibraryHasNoReleaseRoutine) {

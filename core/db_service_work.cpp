@@ -87,30 +87,24 @@ void TDbServiceWork::serverRefused(const QString& text) {
   }
 }
 
-bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QStringList& result) {
-  result << QStringLiteral("Результат копирования БД:");
-  bool success = false;
+bool TDbServiceWork::runService(TWizardProgress& progress, int total, QLatin1String closingLine, const ServiceJob& job) {
   progress.ProcessMessages();
+  bool success = false;
   progress.SetProgress(0);
   progress.SetStartTime(QDateTime::currentDateTime());
   db::Service service;
   service.setServer(ServiceServer);
   service.setUser(DbUserName);
   service.setPassword(DbPassword);
-  progress.SetTotal(4096);
+  progress.SetTotal(total);
   try {
     service.attach();
-    db::BackupOptions options;
-    options.noGarbageCollection = true;
-    service.backup(
-        ServiceDatabase, file,
-        [&](const QString& line) {
-          serviceLine(line);
-          if (line.contains(QLatin1String("gbak:closing file, committing, and finishing."))) success = true;
-          if (progress.Cancelled()) throw Cancelled{};
-          progress.StepProgress();
-        },
-        options);
+    job(service, [&](const QString& line) {
+      serviceLine(line);
+      if (line.contains(closingLine)) success = true;
+      if (progress.Cancelled()) throw Cancelled{};
+      progress.StepProgress();
+    });
   } catch (const Cancelled&) {
     success = false;
   } catch (const db::Error& e) {
@@ -119,6 +113,17 @@ bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QS
     success = false;
   }
   service.detach();
+  return success;
+}
+
+bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QStringList& result) {
+  result << QStringLiteral("Результат копирования БД:");
+  db::BackupOptions options;
+  options.noGarbageCollection = true;
+  const bool success = runService(progress, 4096, QLatin1String("gbak:closing file, committing, and finishing."),
+                                  [&](db::Service& service, const db::ProgressLine& line) {
+                                    service.backup(ServiceDatabase, file, line, options);
+                                  });
   if (success) {
     // "Фaйл" with a Latin "a", as the program has always written it.
     result << QStringLiteral("Ф") + QLatin1Char('a') + QStringLiteral("йл \"") + file + QStringLiteral("\" - сформирован успешно...");
@@ -134,36 +139,14 @@ bool TDbServiceWork::DoRestore(const QString& file, TWizardProgress& progress, Q
     result << QStringLiteral("Восстановление не возможно!") << QStringLiteral("Есть активные соединения с БД!");
     return false;
   }
-  progress.ProcessMessages();
-  bool success = false;
-  progress.SetProgress(0);
-  progress.SetStartTime(QDateTime::currentDateTime());
-  db::Service service;
-  service.setServer(ServiceServer);
-  service.setUser(DbUserName);
-  service.setPassword(DbPassword);
   db::RestoreOptions options;
   options.replace = true;
   options.useAllSpace = true;
   options.pageSize = 4096;
-  progress.SetTotal(options.pageSize);
-  try {
-    service.attach();
-    service.restore(file, ServiceDatabase,
-                    [&](const QString& line) {
-                      serviceLine(line);
-                      if (line.contains(QLatin1String("gbak:finishing, closing, and going home"))) success = true;
-                      if (progress.Cancelled()) throw Cancelled{};
-                      progress.StepProgress();
-                    },
-                    options);
-  } catch (const Cancelled&) {
-    success = false;
-  } catch (const db::Error& e) {
-    serverRefused(e.text());
-    success = false;
-  }
-  service.detach();
+  const bool success = runService(progress, options.pageSize, QLatin1String("gbak:finishing, closing, and going home"),
+                                  [&](db::Service& service, const db::ProgressLine& line) {
+                                    service.restore(file, ServiceDatabase, line, options);
+                                  });
   result << (success ? QStringLiteral("БД восстановлена успешно...") : QStringLiteral("Ошибка восстановления БД!"));
   return success;
 }

@@ -13,6 +13,9 @@
 
 class TDM;
 class TWizardProgress;
+namespace db {
+class Service;
+}
 
 // The wizard's mode: 0 copy, 1 restore; the last one chosen, 0 at the start.
 extern int DBServiceMode;
@@ -63,6 +66,11 @@ class TDbServiceWork {
  private:
   void serviceLine(const QString& line);
   void serverRefused(const QString& text);
+  // One job of the services (a backup or a restore) on its own attachment: each line of the
+  // service to OnServiceLine and a step of the progress, a stop when the user cancels, a
+  // refusal of the server told. True when the job's closing line came.
+  using ServiceJob = std::function<void(db::Service& service, const std::function<void(const QString& line)>& onLine)>;
+  bool runService(TWizardProgress& progress, int total, QLatin1String closingLine, const ServiceJob& job);
 
   TDM* dm_;
 };

@@ -30,25 +30,9 @@ class DbServiceWorkTest : public ::testing::TestWithParam<DbMode> {
     DbConnectString = server ? DbServerHost + u':' + database : database;
     setting->dm->IBDB.setDatabaseName(DbConnectString);
   }
-  std::unique_ptr<db::Database> attach() {
-    auto d = std::make_unique<db::Database>(DbConnectString);
-    d->setUser(DbUserName);
-    d->setPassword(DbPassword);
-    d->open();
-    return d;
-  }
-  QStringList marks() {
-    auto d = attach();
-    db::Transaction t(*d);
-    db::Statement s(t, QStringLiteral("select ARGS from CALL_LOG where PROC_NAME = 'mark' order by ID"));
-    QStringList out;
-    for (s.open(); s.fetch();) out << s.field(0).asString();
-    return out;
-  }
-  void mark(const QString& text) {
-    auto d = attach();
-    dmtest::Exec(*d, QStringLiteral("insert into CALL_LOG (PROC_NAME, ARGS) values ('mark', '%1')").arg(text));
-  }
+  std::unique_ptr<db::Database> attach() { return updtest::AttachConfigured(); }
+  QStringList marks() { return updtest::Marks(*attach()); }
+  void mark(const QString& text) { updtest::Mark(*attach(), text); }
 
   std::unique_ptr<updtest::Setting> setting;
   QString path;

@@ -1,8 +1,6 @@
 // The work procedures of the clearing, server configuration and crypto update wizards.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "common/process_fake.h"
@@ -156,21 +154,8 @@ class CSUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     db::Database& d = tdb.database();
-    for (const char* name : {"a.crl", "b.CER", "c.txt", "../x.crl", "e.cer"}) {
-      const QByteArray plain = QByteArray("content of ") + name;
-      QBuffer in, out;
-      in.setData(plain);
-      in.open(QIODevice::ReadOnly);
-      out.open(QIODevice::WriteOnly);
-      ZCompressStream(in, out);
-      db::Transaction t(d);
-      db::Statement s(t, QStringLiteral("insert into VARIETYFILES (FILENAME, FILESIZE, FILEDATA) values (:F, :S, :D)"));
-      s.param("F").setString(QString::fromUtf8(name));
-      s.param("S").setInt(plain.size());
-      s.param("D").setBytes(out.data());
-      s.execute();
-      t.commit();
-    }
+    for (const char* name : {"a.crl", "b.CER", "c.txt", "../x.crl", "e.cer"})
+      updtest::AddVarietyFile(d, QString::fromUtf8(name), QByteArray("content of ") + name);
   }
   QString serviceFolder() const { return dir.path() + QStringLiteral("/Tessarin/"); }
   QByteArray read(const QString& path) {
@@ -207,16 +192,10 @@ TEST_F(CSUpdateTest, TheRunningServiceIsFoundByItsProgramNames) {
 
 TEST_F(CSUpdateTest, ARunningProgramNamedTessarinIsTheService) {
   // A program of that name, started from a scratch folder of its own.
-  QDir().mkpath(serviceFolder());
-  const QString program = serviceFolder() + QStringLiteral("Tessarin");
-  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
-  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcess service;
-  service.start(program, {QStringLiteral("30")});
-  ASSERT_TRUE(service.waitForStarted());
+  updtest::CryptoServiceProcess service(serviceFolder());
+  ASSERT_TRUE(service.Running());
   const QString folder = TUpdateLogLogic::CryptoServiceFolder();
-  service.kill();
-  service.waitForFinished();
+  service.Stop();
   EXPECT_EQ(folder, serviceFolder());
 }
 

@@ -18,7 +18,6 @@ namespace {
 // with a short literal or column is not refused before the server sees it.
 constexpr unsigned kMinTextParam = 1024;
 constexpr unsigned kBlobChunk = 32768;
-constexpr int kCharSetOctets = 1;
 constexpr int kJulianDayOfBase = 2400001;  // 17 November 1858, day 0 of ISC_DATE
 
 FieldType fieldType(unsigned sqlType) {

@@ -10,7 +10,7 @@
 #include "edocs/edocs_test_support.h"
 #include "tools/testsupport/testsupport.h"
 
-using edocstest::Stream;
+using testsupport::Stream;
 
 namespace {
 

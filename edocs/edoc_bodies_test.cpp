@@ -16,7 +16,7 @@
 using data::FieldType;
 using edocstest::FakeContext;
 using edocstest::FillTable;
-using edocstest::Stream;
+using testsupport::Stream;
 
 namespace {
 

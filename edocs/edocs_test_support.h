@@ -1,7 +1,6 @@
 #pragma once
-// What the e-document tests share: a working context of their own, memory tables built from
-// a list of columns, and buffers.
-#include <QBuffer>
+// What the e-document tests share: a working context of their own and memory tables built
+// from a list of columns.
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
@@ -46,12 +45,5 @@ inline void FillTable(data::MemTable& t, std::initializer_list<Column> columns, 
   }
   t.First();
 }
-
-// A buffer opened for reading and writing, at its start.
-struct Stream {
-  explicit Stream(const QByteArray& bytes = {}) : data(bytes), device(&data) { device.open(QIODevice::ReadWrite); }
-  QByteArray data;
-  QBuffer device;
-};
 
 }  // namespace edocstest

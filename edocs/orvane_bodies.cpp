@@ -17,20 +17,39 @@ QString amountWords(double amount, int currencyCode) {
   return currencyCode == 974 ? money::AmountInWordsNoKopecks(amount) : money::AmountInWords(amount);
 }
 
+// What a body's card says of the body itself.
+struct CardHead {
+  int code;      // the e-document kind
+  int signCode;  // the kind whose signature count the card asks for
+  int organization;
+  int finId;
+  QString number;
+  QString date;
+};
+
 // The card parts every body shares: from the organisation's domain to the treasury office,
 // the owner as the source, view code 1, the signatures that the kind signCode needs (the
-// notice and the purchase statement ask for the payment order's).
-void fillCard(TEDocInfo& card, IEDocCardContext& context, int code, int signCode, int organization, int finId) {
-  card.DocType.DocTypeId = code;
-  card.CountSign = std::uint16_t(context.EDocSignCount(signCode));
+// notice and the purchase statement ask for the payment order's), and the body's number and
+// date.
+void fillCard(TEDocInfo& card, IEDocCardContext& context, const CardHead& head) {
+  card.DocType.DocTypeId = head.code;
+  card.CountSign = std::uint16_t(context.EDocSignCount(head.signCode));
   card.ViewDoc.ViewCode = 1;
   card.DocSource.Domen.DomenId = kDomainOrganisation;
   card.DocSource.OrgInfo.SetOrgName(context.CardOwnerName());
   card.DocSource.OrgInfo.UNP = context.CardOwnerUnp().left(kShortTextLength);
-  card.DocSource.OrgInfo.UNK = organization;
-  card.DocSource.OrgInfo.FinId = finId;
+  card.DocSource.OrgInfo.UNK = head.organization;
+  card.DocSource.OrgInfo.FinId = head.finId;
   card.Addressee.Domen.DomenId = kDomainTreasury;
-  card.Addressee.OrgInfo.FinId = finId;
+  card.Addressee.OrgInfo.FinId = head.finId;
+  card.SetDocNum(head.number);
+  card.SetDocDate(head.date);
+}
+
+// The treasury code of both the source and the addressee.
+void setTreasuryCode(TEDocInfo& card, int code) {
+  card.DocSource.OrgInfo.TreasuryCode = std::uint16_t(code);
+  card.Addressee.OrgInfo.TreasuryCode = std::uint16_t(code);
 }
 
 void cardText(TEDocInfo& card, QString& text) { text = win1251::toUnicode(card.SaveToString()); }
@@ -86,9 +105,9 @@ void TOrvanePayment::LoadFromDataSet(data::DataSet* ds) {
 
 void TOrvanePayment::GetCardXML(QString& text) {
   const std::unique_ptr<TEDocInfo> card = CardClass();
-  fillCard(*card, context_, 1, 1, Organization, FinId);
-  card->SetDocNum(QString::number(PersonalNumber));
-  card->SetDocDate(DocDate);
+  fillCard(*card, context_,
+           {.code = 1, .signCode = 1, .organization = Organization, .finId = FinId, .number = QString::number(PersonalNumber),
+            .date = DocDate});
   card->Addressee.OrgInfo.UNP = Payer.Unn;
   card->Addressee.OrgInfo.SetOrgName(Payer.Name);
   card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
@@ -114,11 +133,10 @@ void TOrvaneReqNotice::LoadFromDataSet(data::DataSet* ds) {
 
 void TOrvaneReqNotice::GetCardXML(QString& text) {
   const std::unique_ptr<TEDocInfo> card = CardClass();
-  fillCard(*card, context_, 3, 1, Organization, FinId);
-  card->SetDocNum(QString::number(DocNumber));
-  card->SetDocDate(DocDate);
-  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
-  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  fillCard(*card, context_,
+           {.code = 3, .signCode = 1, .organization = Organization, .finId = FinId, .number = QString::number(DocNumber),
+            .date = DocDate});
+  setTreasuryCode(*card, context_.CardTreasuryCode());
   cardText(*card, text);
 }
 
@@ -155,31 +173,23 @@ void TOrvaneContrStat::LoadFromDataSet(data::DataSet* ds) {
 
 void TOrvaneContrStat::GetCardXML(QString& text) {
   const std::unique_ptr<TEDocInfo> card = CardClass();
-  fillCard(*card, context_, 31, 1, Organization, FinId);
-  card->SetDocNum(QString::number(DocNumber));
-  card->SetDocDate(DocDate);
-  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
-  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  fillCard(*card, context_,
+           {.code = 31, .signCode = 1, .organization = Organization, .finId = FinId, .number = QString::number(DocNumber),
+            .date = DocDate});
+  setTreasuryCode(*card, context_.CardTreasuryCode());
   cardText(*card, text);
 }
 
 void TOrvaneReqDocCancel::GetCardXML(QString& text) {
   const std::unique_ptr<TEDocInfo> card = CardClass();
-  fillCard(*card, context_, 83, 83, Organization, FinId);
-  card->SetDocNum(DocNum);
-  card->SetDocDate(ReqDate);
-  const auto treasury = std::uint16_t(context_.TreasuryCodeOfFinId(FinId));
-  card->DocSource.OrgInfo.TreasuryCode = treasury;
-  card->Addressee.OrgInfo.TreasuryCode = treasury;
+  fillCard(*card, context_, {.code = 83, .signCode = 83, .organization = Organization, .finId = FinId, .number = DocNum, .date = ReqDate});
+  setTreasuryCode(*card, context_.TreasuryCodeOfFinId(FinId));
   cardText(*card, text);
 }
 
 void TOrvaneReqCashEdit::GetCardXML(QString& text) {
   const std::unique_ptr<TEDocInfo> card = CardClass();
-  fillCard(*card, context_, 84, 84, Organization, FinId);
-  card->SetDocNum(DocNum);
-  card->SetDocDate(ReqDate);
-  card->DocSource.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
-  card->Addressee.OrgInfo.TreasuryCode = std::uint16_t(context_.CardTreasuryCode());
+  fillCard(*card, context_, {.code = 84, .signCode = 84, .organization = Organization, .finId = FinId, .number = DocNum, .date = ReqDate});
+  setTreasuryCode(*card, context_.CardTreasuryCode());
   cardText(*card, text);
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "common/codec.h"
 #include "common/edoc_envelope.h"
 #include "common/packing.h"
@@ -13,18 +11,13 @@
 #include "common/vossel.h"
 #include "common/xml_dom.h"
 #include "printserver/adapter_binding.h"
-#include "printserver/test_containers.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
 
 using brinly::TEDocument;
-using brinly_test::Card;
-
-QByteArray signedFixture() {
-  QFile f(testsupport::SourceDir() + QStringLiteral("/common/testdata/two_signatures.xml"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using Card = testsupport::EnvelopeCard;
 
 const QStringList kSign1 = {QStringLiteral(" ЭЦП: MEUCIQDsign1"),
                             QStringLiteral(" 04.03.2026 05:06:07 Иванова Анна Петровна Главный бухгалтер"),
@@ -42,7 +35,7 @@ class Reader : public ::testing::Test {
 
   QByteArray container(const Card& card, const QString& fileName = QStringLiteral("a.pdf"),
                        const QByteArray& data = "%PDF") const {
-    return brinly_test::MakeContainer(AdapterLibrary(), card, fileName, data);
+    return testsupport::MakeEnvelope(AdapterLibrary(), card, fileName, data);
   }
   static TEDocument read(const QByteArray& bytes) {
     TEDocument doc;
@@ -126,9 +119,9 @@ TEST_F(Reader, StampLinesOfAnswersAndSignatures) {
   };
   for (const auto& row : rows) {
     QByteArray doc = container(row.card);
-    if (const QByteArray tag = answerXml(row.answer); !tag.isEmpty()) doc = brinly_test::AddTag(AdapterLibrary(), doc, tag);
+    if (const QByteArray tag = answerXml(row.answer); !tag.isEmpty()) doc = testsupport::AddTag(AdapterLibrary(), doc, tag);
     ASSERT_FALSE(doc.isEmpty()) << row.name;
-    doc = brinly_test::WithSignatures(doc, signedFixture(), row.signatures);
+    doc = testsupport::WithSignatures(doc, testsupport::SignedFixture(), row.signatures);
     QStringList lines = {QStringLiteral("kept")};
     read(doc).GetStampLines(lines);
     EXPECT_EQ(lines, QStringList({QStringLiteral("kept")}) + row.expected) << row.name;
@@ -138,7 +131,7 @@ TEST_F(Reader, StampLinesOfAnswersAndSignatures) {
 TEST_F(Reader, RefusalWinsAndTheAnswerMayBeWrapped) {
   const QByteArray tag = "<Answers>" + answerXml({"ConfirmationDoc", QStringLiteral("1"), {}}) +
                          answerXml({"NotConfirmationDoc", QStringLiteral("2"), {}}) + "</Answers>";
-  const TEDocument doc = read(brinly_test::AddTag(AdapterLibrary(), container({}), tag));
+  const TEDocument doc = read(testsupport::AddTag(AdapterLibrary(), container({}), tag));
   QStringList lines;
   doc.GetStampLines(lines);
   ASSERT_GE(lines.size(), 2);
@@ -162,7 +155,8 @@ TEST(ReasonLines, CutAsTheStampCutsThem) {
 }
 
 TEST_F(Reader, CardDataNameAndSignatures) {
-  const QByteArray doc = brinly_test::WithSignatures(container({.kind = 27}, QStringLiteral("отчет.qrp"), "report"), signedFixture(), 2);
+  const QByteArray doc =
+      testsupport::WithSignatures(container({.kind = 27}, QStringLiteral("отчет.qrp"), "report"), testsupport::SignedFixture(), 2);
   const TEDocument e = read(doc);
   EXPECT_EQ(e.Header, QStringLiteral("КОПИЯ ЭЛЕКТРОННОГО ДОКУМЕНТА"));
   EXPECT_EQ(e.Card.DocType.DocTypeId, 27);
@@ -179,8 +173,8 @@ TEST_F(Reader, CardDataNameAndSignatures) {
             QStringLiteral("a").repeated(50) + QStringLiteral(".pdf"));
 
   // The two additions of TEDocAdd, in order.
-  QByteArray two = brinly_test::AddTag(AdapterLibrary(), container({}), "<First>1</First>");
-  two = brinly_test::AddTag(AdapterLibrary(), two, "<Second>2</Second>");
+  QByteArray two = testsupport::AddTag(AdapterLibrary(), container({}), "<First>1</First>");
+  two = testsupport::AddTag(AdapterLibrary(), two, "<Second>2</Second>");
   const TEDocument added = read(two);
   EXPECT_TRUE(added.ConfirmationXml.startsWith("<First>")) << added.ConfirmationXml.constData();
   EXPECT_TRUE(added.SecondAdditionXml.startsWith("<Second>")) << added.SecondAdditionXml.constData();
@@ -245,20 +239,8 @@ TEST(PrintServerAdapter, BindsAllExportsOfTheLibraryInTheProgramFolder) {
     const brinly::PrintServerAdapter adapter;
     ASSERT_TRUE(AdapterLibrary().loaded());
     const VosselEntryPoints& e = AdapterLibrary().entries();
-    const void* all[] = {reinterpret_cast<const void*>(e.MimeEncodeAndPack), reinterpret_cast<const void*>(e.MimeDecodeAndUnpack),
-                         reinterpret_cast<const void*>(e.CreateXMLEDoc), reinterpret_cast<const void*>(e.CreateXMLEDocWithDlg),
-                         reinterpret_cast<const void*>(e.AddTagToXMLEDoc), reinterpret_cast<const void*>(e.ExtractDataFromXMLEDoc),
-                         reinterpret_cast<const void*>(e.ExtractSignsFromXMLEDoc), reinterpret_cast<const void*>(e.ExtractCardFromXMLEDoc),
-                         reinterpret_cast<const void*>(e.SignData), reinterpret_cast<const void*>(e.SignDataReestr),
-                         reinterpret_cast<const void*>(e.VerifySignData), reinterpret_cast<const void*>(e.EnCryptData),
-                         reinterpret_cast<const void*>(e.DeCryptData), reinterpret_cast<const void*>(e.RunTestMode),
-                         reinterpret_cast<const void*>(e.CreateXMLEDocCard), reinterpret_cast<const void*>(e.CertData),
-                         reinterpret_cast<const void*>(e.CertDataOnUserId), reinterpret_cast<const void*>(e.CrptKeysIdByUserId),
-                         reinterpret_cast<const void*>(e.EDocXmlFileName), reinterpret_cast<const void*>(e.EDocDataFileName),
-                         reinterpret_cast<const void*>(e.LoadXMLEDocToArchive), reinterpret_cast<const void*>(e.XMLEDocFromArchive),
-                         reinterpret_cast<const void*>(e.XMLEDocCryptStateUpd), reinterpret_cast<const void*>(e.XMLEDocRelationToArchive)};
     int bound = 0;
-    for (const void* p : all) bound += p != nullptr;
+    for (const void* p : testsupport::LibraryExports(e)) bound += p != nullptr;
     EXPECT_EQ(bound, 24);
   }
   EXPECT_FALSE(AdapterLibrary().loaded());
@@ -268,8 +250,8 @@ TEST(PrintServerAdapter, BindsAllExportsOfTheLibraryInTheProgramFolder) {
 TEST(ReaderWithoutLibrary, GivesNoDataNameOrSignatures) {
   FreeAdapterLibrary();
   const Vossel lib(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
-  const QByteArray doc = brinly_test::WithSignatures(brinly_test::MakeContainer(lib, {.kind = 7}, QStringLiteral("a.pdf"), "x"),
-                                                     signedFixture(), 1);
+  const QByteArray doc = testsupport::WithSignatures(testsupport::MakeEnvelope(lib, {.kind = 7}, QStringLiteral("a.pdf"), "x"),
+                                                     testsupport::SignedFixture(), 1);
   TEDocument e;
   e.LoadFromBytes(doc);
   EXPECT_EQ(e.Card.DocType.DocTypeId, 7);

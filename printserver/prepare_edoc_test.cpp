@@ -26,14 +26,14 @@
 #include "printserver/answer_form.h"
 #include "printserver/report_set.h"
 #include "printserver/sheet_form.h"
-#include "printserver/test_containers.h"
 #include "printserver/work_files.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
 
 using brinly::TfrmMain;
-using brinly_test::Card;
+using Card = testsupport::EnvelopeCard;
 
 QByteArray readAll(const QString& path) {
   QFile f(path);
@@ -82,6 +82,13 @@ struct ViewerRun {
   QByteArray container;
 };
 
+// The routes alone: the contract readers and the office documents have tests of their own.
+class RoutesOnly : public TfrmMain {
+ protected:
+  void ReadContracts(brinly::PrepareJob&) override {}
+  bool PrepareOfficeDocuments(brinly::PrepareJob&) override { return false; }
+};
+
 class PrepareEDoc : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,7 +119,7 @@ class PrepareEDoc : public ::testing::Test {
   void setViewerMode(const QByteArray& mode) { dir.write(QStringLiteral("program/lumbrel.mode"), mode); }
 
   QByteArray container(const Card& card, const QString& name, const QByteArray& data = "data") const {
-    return brinly_test::MakeContainer(AdapterLibrary(), card, name, data);
+    return testsupport::MakeEnvelope(AdapterLibrary(), card, name, data);
   }
 
   struct Result {
@@ -156,7 +163,7 @@ class PrepareEDoc : public ::testing::Test {
 
   testsupport::TempDir dir;
   ManualClock clock;
-  TfrmMain main;
+  RoutesOnly main;
   QList<QStringList> notices;
   brinly::NoticeHandler previousNotice;
   QByteArray savedCache = qgetenv("XDG_CACHE_HOME");

@@ -3,21 +3,13 @@
 #include <array>
 
 #include "common/format.h"
+#include "reference/money/money_service.h"
 
 namespace lumbrel {
 
 namespace {
 
 using Table = std::array<const char16_t*, 10>;
-
-const Table kHundreds = {u"",         u"сто ",      u"двести ",  u"триста ",    u"четыреста ",
-                         u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
-const Table kTens = {u"",           u"десять ",     u"двадцать ",  u"тридцать ",    u"сорок ",
-                     u"пятьдесят ", u"шестьдесят ", u"семьдесят ", u"восемьдесят ", u"девяносто "};
-const Table kTeenStems = {u"", u"один", u"две", u"три", u"четыр", u"пят", u"шест", u"сем", u"восем", u"девят"};
-const Table kUnitsMasculine = {u"",      u"один ",  u"два ",  u"три ",    u"четыре ",
-                               u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
-const Table kUnitsFeminine = {u"", u"одна ", u"две ", u"три ", u"четыре ", u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять "};
 
 // Group names from group 1 on; the last is never reached (at most six groups are read).
 const std::array<const char16_t*, 6> kGroupNames = {u"тысяч",    u"миллион",     u"миллиард",
@@ -66,15 +58,7 @@ QString trimLeft(const QString& text) {
 }  // namespace
 
 QString ThreeDigitsToWords(const QString& triple, const QString& gender) {
-  const int hundreds = digitAt(triple, 0), tens = digitAt(triple, 1), units = digitAt(triple, 2);
-  QString words = s(kHundreds[hundreds]);
-  if (tens == 1 && units != 0) {
-    words += s(kTeenStems[units]) + QStringLiteral("надцать ");
-  } else {
-    words += s(kTens[tens]);
-    words += s(gender == QLatin1String("1") ? kUnitsFeminine[units] : kUnitsMasculine[units]);
-  }
-  return words;
+  return money::TriadToWords(triple, gender == QLatin1String("1") ? money::Feminine : money::Masculine);
 }
 
 QString NumberToWords(const QString& digitsIn, const QString& gender) {

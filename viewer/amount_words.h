@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's numbers in Russian words, for the totals of an electronic waybill: amounts in
 // roubles and kopecks, the gross weight in tonnes, kilograms and grams, and the number of
-// dispatch units. The main program writes its money texts with a module of its own.
+// dispatch units. The words of each group of three digits are the money module's; the group
+// names, the units and the texts around them are the viewer's own.
 #include <QString>
 
 namespace lumbrel {

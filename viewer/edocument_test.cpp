@@ -15,13 +15,13 @@
 #include "common/work_folder.h"
 #include "common/xml_dom.h"
 #include "common/xml_service.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
-#include "viewer/test_envelopes.h"
 
 namespace {
 
 using lumbrel::TEDocument;
-using lumbrel_test::Card;
+using Card = testsupport::EnvelopeCard;
 
 class Reader : public ::testing::Test {
  protected:
@@ -51,10 +51,10 @@ std::vector<QString> childNames(const XmlNode* e) {
 }
 
 TEST_F(Reader, UsualFormWithAdditionalPartsAndSignatures) {
-  QByteArray envelope = lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("отчет.xml"), kReport);
-  envelope = lumbrel_test::AddTag(envelope, win1251::fromUnicode(u"<First>первая</First>"));
-  envelope = lumbrel_test::AddTag(envelope, "<Second>2</Second>");
-  auto doc = read(lumbrel_test::WithTwoSignatures(envelope, testsupport::SourceDir()));
+  QByteArray envelope = testsupport::MakeEnvelope(Card{}, QStringLiteral("отчет.xml"), kReport);
+  envelope = testsupport::AddTag(envelope, win1251::fromUnicode(u"<First>первая</First>"));
+  envelope = testsupport::AddTag(envelope, "<Second>2</Second>");
+  auto doc = read(testsupport::WithSignatures(envelope, testsupport::SignedFixture(), 2));
   EXPECT_EQ(doc->Data, kReport);
   EXPECT_EQ(doc->DataFileName, QStringLiteral("отчет.xml"));
   EXPECT_TRUE(doc->AddPart1.startsWith("<First>")) << doc->AddPart1.constData();
@@ -80,7 +80,7 @@ TEST_F(Reader, UsualFormWithAdditionalPartsAndSignatures) {
   EXPECT_EQ(FindXMLElem(signs, QStringLiteral("KeyName"), true)->text(), QStringLiteral("alice"));
 
   // Without TEDocAdd children there are no additional parts.
-  const auto plain = read(lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport));
+  const auto plain = read(testsupport::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport));
   EXPECT_TRUE(plain->AddPart1.isEmpty());
   EXPECT_TRUE(plain->AddPart2.isEmpty());
   EXPECT_EQ(plain->SignInfo.Signs.count(), 0);
@@ -99,7 +99,7 @@ QByteArray packedEnvelope(const QByteArray& data) {
 
 TEST_F(Reader, PackedFormGivesItsDataAndNoName) {
   const QByteArray data = win1251::fromUnicode(u"строки отчета\r\n").repeated(40);
-  const auto doc = read(lumbrel_test::WithTwoSignatures(packedEnvelope(data), testsupport::SourceDir()));
+  const auto doc = read(testsupport::WithSignatures(packedEnvelope(data), testsupport::SignedFixture(), 2));
   EXPECT_EQ(doc->Data, data);
   EXPECT_TRUE(doc->DataFileName.isEmpty());
   EXPECT_TRUE(doc->AddPart1.isEmpty());
@@ -109,7 +109,7 @@ TEST_F(Reader, PackedFormGivesItsDataAndNoName) {
 
 TEST_F(Reader, PlainTextDataGoesIntoTEXT) {
   const QByteArray text = win1251::fromUnicode(u"первая строка\r\nвторая <строка> & третья\r\n");
-  auto doc = read(lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("SPFR01.txt"), text));
+  auto doc = read(testsupport::MakeEnvelope(Card{}, QStringLiteral("SPFR01.txt"), text));
   EXPECT_EQ(doc->GetDocKind(), QStringLiteral("UNKNOW"));
   const QByteArray xml = doc->GetPrintXml();
   // The line breaks stay in the element text as they came.
@@ -132,7 +132,7 @@ TEST_F(Reader, KindOfTheDocument) {
   } rows[] = {{235, text, "BLRWBL"},  {243, kReport, "BLRWBL"}, {235, kReport, "BLRWBL"},
               {1, kReport, "Report"}, {1, text, "UNKNOW"},      {1, QByteArray(), "UNKNOW"}};
   for (const auto& row : rows) {
-    const auto doc = read(lumbrel_test::MakeEnvelope(Card{.kind = row.kind}, QStringLiteral("a.bin"), row.data));
+    const auto doc = read(testsupport::MakeEnvelope(Card{.kind = row.kind}, QStringLiteral("a.bin"), row.data));
     EXPECT_EQ(doc->GetDocKind(), QLatin1String(row.expected)) << row.kind << " " << row.data.constData();
   }
 }
@@ -150,7 +150,7 @@ TEST_F(Reader, WhatIsNoEnvelopeRaisesThePartText) {
   testsupport::TempDir dir;
   EXPECT_THROW(doc.LoadFromFile(dir.file(QStringLiteral("missing.xml"))), EFOpenError);
   // Data the library cannot unpack is its failure.
-  QByteArray damaged = lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport);
+  QByteArray damaged = testsupport::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport);
   const qsizetype at = damaged.indexOf("FileName=");
   const qsizetype from = damaged.indexOf('>', at) + 1;
   damaged.replace(from, damaged.indexOf("</EDocData>") - from, "AAAAAAAA");
@@ -158,8 +158,8 @@ TEST_F(Reader, WhatIsNoEnvelopeRaisesThePartText) {
 }
 
 TEST_F(Reader, WithoutTheLibraryDataAndSignaturesStayEmpty) {
-  const QByteArray envelope = lumbrel_test::WithTwoSignatures(
-      lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport), testsupport::SourceDir());
+  const QByteArray envelope = testsupport::WithSignatures(
+      testsupport::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport), testsupport::SignedFixture(), 2);
   FreeAdapterLibrary();
   auto doc = read(envelope);
   EXPECT_TRUE(doc->Data.isEmpty());
@@ -171,8 +171,8 @@ TEST_F(Reader, WithoutTheLibraryDataAndSignaturesStayEmpty) {
 
 TEST_F(Reader, DebugSwitchFileWritesThePrintDocumentBeforeTheParts) {
   const QString folder = GetWorkFolder();
-  QByteArray envelope = lumbrel_test::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport);
-  envelope = lumbrel_test::AddTag(envelope, "<First>1</First>");
+  QByteArray envelope = testsupport::MakeEnvelope(Card{}, QStringLiteral("a.xml"), kReport);
+  envelope = testsupport::AddTag(envelope, "<First>1</First>");
   auto doc = read(envelope);
   doc->GetPrintXml();
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("f.XML")));

@@ -9,17 +9,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 
 #include "common/codec.h"
 #include "common/edi_container.h"
 #include "common/edoc_card.h"
+#include "common/program_folder.h"
 #include "common/vossel.h"
 #include "viewer/edocument.h"
 #include "viewer/test_dbf.h"
+#include "tools/benchsupport/benchsupport.h"
 #include "viewer/viewer_logic.h"
 
 namespace {
@@ -161,21 +161,11 @@ BENCHMARK(BM_GetPrintXml)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(BM_ReadTableFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DbfToXml)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  LoadAdapterLibrary(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/libvossel.so"));
+  LoadAdapterLibrary(ProgramFolder() + QStringLiteral("/libvossel.so"));
   if (!AdapterLibrary().loaded()) {
     std::fprintf(stderr, "libvossel.so not found beside the benchmark\n");
     return 1;
@@ -183,16 +173,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("waybill %.1f MB in a container of %.1f MB; table of 3500 records and %d fields\n", double(waybill().size()) / 1e6,
               double(waybillEnvelope().size()) / 1e6, kTableFields);
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* a, const char* b) {
-    const double x = reporter.medians[a], y = reporter.medians[b];
-    return x > 0 && y > 0 ? x / y : -1.0;
-  };
-  // The two medians are in different units (ms and µs).
   std::printf("viewer print document: GetPrintXml/libxml2 parse ratio %.2f (target at most 3)\n",
-              ratio("BM_GetPrintXml", "BM_ParseWaybill"));
-  std::printf("viewer table: DbfToXml/read the file ratio %.1f (reported)\n", 1000 * ratio("BM_DbfToXml", "BM_ReadTableFile"));
+              reporter.ratio("BM_GetPrintXml", "BM_ParseWaybill"));
+  // The two medians are in different units (ms and µs).
+  std::printf("viewer table: DbfToXml/read the file ratio %.1f (reported)\n",
+              1000 * reporter.ratio("BM_DbfToXml", "BM_ReadTableFile"));
   benchmark::Shutdown();
   FreeAdapterLibrary();
   return 0;

@@ -14,16 +14,16 @@
 #include "common/work_folder.h"
 #include "common/xml_dom.h"
 #include "common/xml_service.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 #include "viewer/dbf_table.h"
 #include "viewer/test_dbf.h"
-#include "viewer/test_envelopes.h"
 
 namespace {
 
 using lumbrel::DocumentRoute;
 using lumbrel::ViewerLogic;
-using lumbrel_test::Card;
+using Card = testsupport::EnvelopeCard;
 
 class Viewer : public ::testing::Test {
  protected:
@@ -45,8 +45,8 @@ class Viewer : public ::testing::Test {
     const QString path = folder() + u'/' + name;
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lumbrel_test::WithTwoSignatures(lumbrel_test::MakeEnvelope(card, attachment.isEmpty() ? name : attachment, data),
-                                            testsupport::SourceDir()));
+    const QByteArray envelope = testsupport::MakeEnvelope(card, attachment.isEmpty() ? name : attachment, data);
+    f.write(testsupport::WithSignatures(envelope, testsupport::SignedFixture(), 2));
     return path;
   }
 
@@ -184,8 +184,9 @@ TEST_F(Viewer, DebugSwitchFileKeepsThePrintDocument) {
 
 TEST_F(Viewer, RegistersAndDirectories) {
   const QByteArray lines = win1251::fromUnicode(u"Иванов 100\r\nПетров 200\r\nИтого 300");
-  QByteArray envelope = lumbrel_test::MakeEnvelope(Card{.number = QStringLiteral("7")}, QStringLiteral("SPFR0107.txt"), lines);
-  envelope = lumbrel_test::AddTag(envelope, "<Note>first#second</Note>");
+  QByteArray envelope = testsupport::MakeEnvelope(Card{.number = QStringLiteral("7"), .senderOrg = QStringLiteral("Фонд соцзащиты")},
+                                                 QStringLiteral("SPFR0107.txt"), lines);
+  envelope = testsupport::AddTag(envelope, "<Note>first#second</Note>");
   const QString path = folder() + QStringLiteral("/reg.xml");
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

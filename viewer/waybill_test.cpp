@@ -11,9 +11,9 @@
 #include "common/vossel.h"
 #include "common/xml_dom.h"
 #include "common/xml_service.h"
+#include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
 #include "viewer/edocument.h"
-#include "viewer/test_envelopes.h"
 
 namespace {
 
@@ -54,10 +54,10 @@ class Waybill : public ::testing::Test {
     QString written;
     MakeEDIContainer(dir.file(QStringLiteral("ttn.xml")), dir.file(QStringLiteral("answer.xml")), QString(), written);
     EXPECT_FALSE(written.isEmpty());
-    const QByteArray envelope = lumbrel_test::MakeEnvelope(lumbrel_test::Card{.kind = 235}, QStringLiteral("_ttn.xml"),
+    const QByteArray envelope = testsupport::MakeEnvelope(testsupport::EnvelopeCard{.kind = 235}, QStringLiteral("_ttn.xml"),
                                                            dir.read(QStringLiteral("_ttn.xml")));
     auto doc = std::make_unique<TEDocument>();
-    doc->LoadFromBytes(lumbrel_test::WithTwoSignatures(envelope, testsupport::SourceDir()));
+    doc->LoadFromBytes(testsupport::WithSignatures(envelope, testsupport::SignedFixture(), 2));
     return doc;
   }
 

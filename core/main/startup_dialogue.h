@@ -13,18 +13,14 @@
 #include "core/ui/options_window.h"
 #include "core/ui/unp_list.h"
 #include "core/ui/users_window.h"
+#include "core/wizards/form_update_log.h"
+#include "core/wizards/form_wizard_clear_db.h"
+#include "core/wizards/form_wizard_config.h"
+#include "core/wizards/form_wizard_db_service.h"
 
 inline bool TestAdminAccess(bool showError) { return TfrmNewUser::TestAdminAccess(showError); }
 inline void EnsureMainAccount() { TfrmNewUser::EnsureMainAccount(); }
 inline bool ShowUserDialog(const QString& userName) { return TfrmNewUser::ShowUserDialog(userName); }
-
-// The database-service wizards: "-Conf", "-DBService", copy and restore, clearing, and the
-// update logs. Until they join this build each says that it is not part of it.
-void ShowConfigWizard();
-void ShowDBServiceWizard();
-void ExecuteDBService(int mode);
-void ShowClearDbWizard();
-void ShowUpdateLog();
 
 // The program's version as the database records it: the third number of the version, a
 // point and the fourth, or the fourth alone when the third is 0 ("1" for 1.0.0.1).

@@ -16,12 +16,6 @@ namespace {
 
 using starttest::ProgramSetting;
 
-QStringList Asked(const testsupport::MessageBoxAnswerer& answers) {
-  QStringList texts;
-  for (const MessageBoxRequest& r : answers.asked()) texts << r.text;
-  return texts;
-}
-
 TEST(Startup, AnInstanceOfTheSameTitleIsRaisedAndNothingIsMade) {
   ProgramSetting setting;
   QProcess other;
@@ -56,23 +50,26 @@ TEST(Startup, AServiceModeRunsOnlyItsWizardAndEndsWithoutTheMainWindow) {
   const struct {
     QStringList args;
     const char* wizard;
-    const char* other;
   } cases[] = {
-      {{QStringLiteral("-Conf")}, "TfrmWizardConfig", "TfrmWizardDBService"},
-      {{QStringLiteral("-DBService")}, "TfrmWizardDBService", "TfrmWizardConfig"},
-      {{QStringLiteral("-DBService"), QStringLiteral("x-Confx")}, "TfrmWizardConfig", "TfrmWizardDBService"},
+      {{QStringLiteral("-Conf")}, "TfrmWizardConfig"},
+      {{QStringLiteral("-DBService")}, "TfrmWizardDBService"},
+      {{QStringLiteral("-DBService"), QStringLiteral("x-Confx")}, "TfrmWizardConfig"},
   };
   for (const auto& c : cases) {
     ProgramSetting setting(c.args);
     testsupport::MessageBoxAnswerer answers;
+    QStringList windows;
+    for (int i = 0; i < 2; ++i)
+      setting.modal->then([&windows](QWidget* w) {
+        windows << QString::fromLatin1(w->metaObject()->className());
+        static_cast<QDialog*>(w)->reject();
+      });
     bool shown = false;
     OnMainWindowShown = [&shown](TfrmMain*) { shown = true; };
     QStringList created;
     EXPECT_EQ(RunOrvane(&created), 0);
     OnMainWindowShown = nullptr;
-    const QString asked = Asked(answers).join(u'\n');
-    EXPECT_TRUE(asked.contains(QLatin1String(c.wizard))) << asked.toStdString();
-    EXPECT_FALSE(asked.contains(QLatin1String(c.other))) << asked.toStdString();
+    EXPECT_EQ(windows, QStringList{QLatin1String(c.wizard)}) << c.args.join(u' ').toStdString();
     EXPECT_FALSE(shown);
     EXPECT_EQ(created, (QStringList{"DM", "DMMnuGrdEh", "DmEvents", "DmUpd", "frmMain"}));
     EXPECT_TRUE(StopStartup);

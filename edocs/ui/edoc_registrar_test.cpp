@@ -2,7 +2,6 @@
 // fresh demo database and the real adapter library, with the small fixtures of testdata/.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -30,11 +29,7 @@ const QString kLetterId = QStringLiteral("{0F5C3B2A-1D4E-4A6B-9C8D-7E6F5A4B3C21}
 const QString kTtnId = QStringLiteral("{1A2B3C4D-5E6F-4A1B-8C2D-3E4F5A6B7C8D}");
 const QString kActId = QStringLiteral("{2B3C4D5E-6F7A-4B2C-9D3E-4F5A6B7C8D9E}");
 
-struct Stream {
-  explicit Stream(const QByteArray& bytes = {}) : data(bytes), device(&data) { device.open(QIODevice::ReadWrite); }
-  QByteArray data;
-  QBuffer device;
-};
+using testsupport::Stream;
 
 QByteArray Fixture(const char* name) {
   QFile f(testsupport::SourceDir() + QStringLiteral("/edocs/ui/testdata/") + QLatin1String(name));

@@ -8,16 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QUuid>
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "common/codec.h"
 #include "common/edoc_card.h"
@@ -31,6 +27,7 @@
 #include "db/statement.h"
 #include "edocs/card_line.h"
 #include "edocs/ui/edoc_registrar.h"
+#include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -39,11 +36,7 @@ namespace {
 constexpr int kEnvelopes = 1000;
 constexpr int kFiles = 300;
 
-struct Stream {
-  explicit Stream(const QByteArray& bytes = {}) : data(bytes), device(&data) { device.open(QIODevice::ReadWrite); }
-  QByteArray data;
-  QBuffer device;
-};
+using testsupport::Stream;
 
 const Vossel& Library() {
   static const Vossel library(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
@@ -227,12 +220,10 @@ void BM_RegistrationStepsDirectly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_ProcedureDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_StoreEDoc)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_RegistrationStepsDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_RegisterEDocFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ProcedureDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
+BENCHMARK(BM_StoreEDoc)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
+BENCHMARK(BM_RegistrationStepsDirectly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
+BENCHMARK(BM_RegisterEDocFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
 // The registrar's log lines are no part of the report.
 class QuietLog : public LogSink {
@@ -240,23 +231,12 @@ class QuietLog : public LogSink {
   void writeLine(const QString&) override {}
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "min") best[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> best;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The received files, the registrar's content folder and the settings live in a folder of
   // this run, removed at the end.
-  const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
-  WorkFolder() = (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) + QStringLiteral("/bench-edocs-%1").arg(getpid());
+  WorkFolder() = benchsupport::TempPath("edocs");
   QDir().mkpath(WorkFolder());
   qputenv("XDG_DATA_HOME", QFile::encodeName(WorkFolder() + QStringLiteral("/data")));
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -271,18 +251,13 @@ int main(int argc, char** argv) {
   }
   QuietLog quiet;
   LogSink* previous = SetLogSink(&quiet);
-  RatioReporter reporter;
+  benchsupport::FigureReporter reporter("min");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   SetLogSink(previous);
-  auto ratio = [&](const char* subject, const char* reference) {
-    const double a = reporter.best[subject], b = reporter.best[reference];
-    return b > 0 ? a / b : 0.0;
-  };
-  if (reporter.best.count("BM_StoreEDoc") && reporter.best.count("BM_ProcedureDirectly"))
-    std::printf("StoreEDoc / MAIL_EDOCTODOC directly: %.2f (target <= 2)\n", ratio("BM_StoreEDoc", "BM_ProcedureDirectly"));
-  if (reporter.best.count("BM_RegisterEDocFile") && reporter.best.count("BM_RegistrationStepsDirectly"))
-    std::printf("RegisterEDocFile / the steps directly: %.2f (target <= 1.3)\n",
-                ratio("BM_RegisterEDocFile", "BM_RegistrationStepsDirectly"));
+  if (const double ratio = reporter.ratio("BM_StoreEDoc", "BM_ProcedureDirectly"); ratio > 0)
+    std::printf("StoreEDoc / MAIL_EDOCTODOC directly: %.2f (target <= 2)\n", ratio);
+  if (const double ratio = reporter.ratio("BM_RegisterEDocFile", "BM_RegistrationStepsDirectly"); ratio > 0)
+    std::printf("RegisterEDocFile / the steps directly: %.2f (target <= 1.3)\n", ratio);
   AppIni.reset();
   QDir(WorkFolder()).removeRecursively();
   return 0;

@@ -41,6 +41,28 @@ void raise(const TDMMnuGrdEh::NotifyEvent& event, QObject* sender) {
 
 void showError(const QString& text) { MsgBox(text, QString(), mb::OK | mb::ICONERROR); }
 
+// The grid's filter applied; a filter the data refuses is told to the user.
+void applyFilter(TDBGridEh& grid) {
+  try {
+    grid.ApplyFilter();
+  } catch (const data::DataError& e) {
+    showError(e.message());
+  } catch (const db::Error& e) {
+    showError(e.text());
+  }
+}
+
+// Checkable items of one exclusive group, each with its value as its data.
+void radioGroup(QMenu* menu, std::initializer_list<QAction*> items, std::initializer_list<int> values) {
+  auto* group = new QActionGroup(menu);
+  const int* value = values.begin();
+  for (QAction* a : items) {
+    a->setCheckable(true);
+    a->setData(*value++);
+    group->addAction(a);
+  }
+}
+
 }  // namespace
 
 TDMMnuGrdEh::TDMMnuGrdEh(QObject* owner) : QObject(owner) {
@@ -90,29 +112,16 @@ void TDMMnuGrdEh::createMenu() {
   NWithoutHeader = item(widths, "NWithoutHeader", QStringLiteral("Не учитывать заголовок"));
   QMenu* align = submenu(PopMnuGrd, "NAlign", QStringLiteral("Выравнивание"));
   NAlign = align->menuAction();
-  auto* alignGroup = new QActionGroup(align);
   NAlignLeft = item(align, "NAlignLeft", QStringLiteral("Слева"));
   NAlignRight = item(align, "NAlignRight", QStringLiteral("Справа"));
   NAlignCenter = item(align, "NAlignCenter", QStringLiteral("По центру"));
-  int tag = 1;
-  for (QAction* a : {NAlignLeft, NAlignRight, NAlignCenter}) {
-    a->setCheckable(true);
-    a->setData(tag++);
-    alignGroup->addAction(a);
-  }
+  radioGroup(align, {NAlignLeft, NAlignRight, NAlignCenter}, {1, 2, 3});
   QMenu* font = submenu(PopMnuGrd, "NFont", QStringLiteral("Шрифт"));
   NFont = font->menuAction();
-  auto* fontGroup = new QActionGroup(font);
   NFontSmall = item(font, "NFontSmall", QStringLiteral("Мелкий"));
   NFontMedium = item(font, "NFontMedium", QStringLiteral("Средний"));
   NFontLarge = item(font, "NFontLarge", QStringLiteral("Крупный"));
-  const int sizes[] = {8, 9, 11};
-  int k = 0;
-  for (QAction* a : {NFontSmall, NFontMedium, NFontLarge}) {
-    a->setCheckable(true);
-    a->setData(sizes[k++]);
-    fontGroup->addAction(a);
-  }
+  radioGroup(font, {NFontSmall, NFontMedium, NFontLarge}, {8, 9, 11});
   NFontSmall->setChecked(true);
   QMenu* exportMenu = submenu(PopMnuGrd, "MnuExport", QStringLiteral("Экспорт"));
   MnuExport = exportMenu->menuAction();
@@ -284,13 +293,7 @@ void TDMMnuGrdEh::NAddFilterClick() {
   }
   g->Columns[column]->STFilter.ExpressionStr = condition;
   raise(OnBeforeFilterGrd, g);
-  try {
-    g->ApplyFilter();
-  } catch (const data::DataError& e) {
-    showError(e.message());
-  } catch (const db::Error& e) {
-    showError(e.text());
-  }
+  applyFilter(*g);
   QCoreApplication::processEvents();
   if (CurrentGrid) CurrentGrid->SetSelectedIndex(column);
   raise(OnAfterFilterGrd, g);
@@ -307,13 +310,7 @@ void TDMMnuGrdEh::NClearFilterClick() {
       for (int i = 1; i <= count + 1; ++i) keys << ds->FieldByName(ExtractToken(KeyFields, i, u';').trimmed()).Value();
     }
     for (const auto& c : g->Columns) c->STFilter.ExpressionStr.clear();
-    try {
-      g->ApplyFilter();
-    } catch (const data::DataError& e) {
-      showError(e.message());
-    } catch (const db::Error& e) {
-      showError(e.text());
-    }
+    applyFilter(*g);
     g->STFilter.SetVisible(false);
     if (auto* table = dynamic_cast<data::MemTable*>(ds)) {
       table->SetFiltered(false);
@@ -396,18 +393,15 @@ void TDMMnuGrdEh::NNumbersClick() {
   raise(OnItemClick, NNumbers);
 }
 
-void TDMMnuGrdEh::NWithHeaderClick() {
-  if (!GridHasData()) return;
-  CurrentGrid->SetAutoFitColWidths(false);
-  FitColumnWidths(*CurrentGrid, true);
-  raise(OnItemClick, NWithHeader);
-}
+void TDMMnuGrdEh::NWithHeaderClick() { fitCurrentGrid(true, NWithHeader); }
 
-void TDMMnuGrdEh::NWithoutHeaderClick() {
+void TDMMnuGrdEh::NWithoutHeaderClick() { fitCurrentGrid(false, NWithoutHeader); }
+
+void TDMMnuGrdEh::fitCurrentGrid(bool countTitles, QAction* sender) {
   if (!GridHasData()) return;
   CurrentGrid->SetAutoFitColWidths(false);
-  FitColumnWidths(*CurrentGrid, false);
-  raise(OnItemClick, NWithoutHeader);
+  FitColumnWidths(*CurrentGrid, countTitles);
+  raise(OnItemClick, sender);
 }
 
 int TDMMnuGrdEh::FittedWidth(int widest) {
@@ -461,27 +455,24 @@ void TDMMnuGrdEh::NFontSmallClick(QAction* sender) {
   const int size = sender ? sender->data().toInt() : 0;
   if (size != 0 && CurrentGrid) {
     TDBGridEh& g = *CurrentGrid;
-    QFont f = g.font();
-    f.setPointSize(size);
-    g.setFont(f);
-    QFont footer = g.FooterFont();
-    footer.setPointSize(size);
-    g.SetFooterFont(footer);
-    QFont title = g.TitleFont();
-    title.setPointSize(size);
-    g.SetTitleFont(title);
+    const auto sized = [size](QFont f) {
+      f.setPointSize(size);
+      return f;
+    };
+    g.setFont(sized(g.font()));
+    g.SetFooterFont(sized(g.FooterFont()));
+    g.SetTitleFont(sized(g.TitleFont()));
   }
   raise(OnItemClick, sender);
 }
 
-void TDMMnuGrdEh::ExportToExcel() {
-  if (!FormExp) FormExp = new TFormExp();
-  if (GridHasData()) FormExp->ExportGrid(CurrentGrid, 0);
-}
+void TDMMnuGrdEh::ExportToExcel() { exportCurrentGrid(0); }
 
-void TDMMnuGrdEh::ExportToWord() {
+void TDMMnuGrdEh::ExportToWord() { exportCurrentGrid(1); }
+
+void TDMMnuGrdEh::exportCurrentGrid(int kind) {
   if (!FormExp) FormExp = new TFormExp();
-  if (GridHasData()) FormExp->ExportGrid(CurrentGrid, 1);
+  if (GridHasData()) FormExp->ExportGrid(CurrentGrid, kind);
 }
 
 // ---- filter handlers
@@ -517,16 +508,17 @@ void TDMMnuGrdEh::FilterMemTable(TDBGridEh& grid) {
     const FilterCondition condition = ParseFilterCell(c->STFilter.ExpressionStr);
     table->SetFiltered(false);
     const QString name = u'[' + c->FieldName() + QStringLiteral("] ");
+    const auto compared = [&](const char* op) { return name + QLatin1String(op) + data::FilterLiteral(condition.value); };
     QString part;
     switch (condition.op) {
       case FilterCondition::Equal:
-      case FilterCondition::Like: part = name + QStringLiteral(" = ") + data::FilterLiteral(condition.value); break;
+      case FilterCondition::Like: part = compared(" = "); break;
       case FilterCondition::NotEqual:
-      case FilterCondition::NotLike: part = name + QStringLiteral(" <> ") + data::FilterLiteral(condition.value); break;
-      case FilterCondition::Greater: part = name + QStringLiteral(" > ") + data::FilterLiteral(condition.value); break;
-      case FilterCondition::Less: part = name + QStringLiteral(" < ") + data::FilterLiteral(condition.value); break;
-      case FilterCondition::GreaterEqual: part = name + QStringLiteral(" >= ") + data::FilterLiteral(condition.value); break;
-      case FilterCondition::LessEqual: part = name + QStringLiteral(" <= ") + data::FilterLiteral(condition.value); break;
+      case FilterCondition::NotLike: part = compared(" <> "); break;
+      case FilterCondition::Greater: part = compared(" > "); break;
+      case FilterCondition::Less: part = compared(" < "); break;
+      case FilterCondition::GreaterEqual: part = compared(" >= "); break;
+      case FilterCondition::LessEqual: part = compared(" <= "); break;
       case FilterCondition::IsNull: part = name + QStringLiteral("is null"); break;
       case FilterCondition::IsNotNull: part = name + QStringLiteral("is not null"); break;
       case FilterCondition::None: break;

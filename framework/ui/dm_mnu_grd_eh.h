@@ -127,6 +127,8 @@ class TDMMnuGrdEh : public QObject {
  private:
   void createMenu();
   void showRecordNumbers(TDBGridEh& grid);
+  void fitCurrentGrid(bool countTitles, QAction* sender);
+  void exportCurrentGrid(int kind);
   QString sectionKey(QWidget* form, bool useClassKey) const;
 };
 

@@ -57,24 +57,13 @@ void TFormExp::ClearTempFiles() {
 }
 
 ExportTable TFormExp::QuickTable(const TDBGridEh& grid) {
-  ExportTable t;
-  t.dataSet = grid.DataSet();
+  ExportTable t = GridExportTable(grid, false);
   t.sheetStartRow = 4;
   t.wordWrap = true;
   t.zeroBelow = kZeroBelow;
-  for (int i = 0; i < grid.Columns.Count(); ++i) {
-    TColumnEh* c = grid.Columns[i];
-    if (!c->Visible()) continue;
-    ExportColumn e;
-    e.field = c->Field();
-    e.title = c->TitleCaption();
-    e.width = c->Width() + 10;
-    e.alignment = c->Alignment();
-    e.titleAlignment = c->Title.Alignment;
-    e.font = c->Font();
-    QFont title = c->TitleFont();
-    title.setBold(true);
-    e.titleFont = title;
+  for (ExportColumn& e : t.columns) {
+    e.width += 10;
+    e.titleFont.setBold(true);
     const data::Field* f = e.field;
     if (f && f->DataType() == data::FieldType::Float) {
       e.text = [f](int row) {
@@ -87,7 +76,6 @@ ExportTable TFormExp::QuickTable(const TDBGridEh& grid) {
     } else {
       e.text = [f](int row) { return f ? f->DisplayTextAt(row) : QString(); };
     }
-    t.columns.push_back(std::move(e));
   }
   return t;
 }

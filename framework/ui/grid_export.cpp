@@ -63,7 +63,36 @@ class ByteFile {
   bool ok_ = false;
 };
 
-class CsvWriter : public GridExportWriter {
+// What the text formats share: one buffered file with the titles, every row's cell texts and
+// the footer row when there is one, each line written in the format's own way.
+class TextTableWriter : public GridExportWriter {
+ protected:
+  enum class Line { Titles, Row, Footer };
+  virtual void begin(ByteFile&, const ExportTable&) {}
+  virtual void line(ByteFile& out, const ExportTable& t, const QStringList& cells, Line kind) = 0;
+  virtual void end(ByteFile&) {}
+
+  bool writeTo(const ExportTable& t, const QString& path, QString* error) final {
+    ByteFile out(path);
+    if (!out.ok()) return out.close(error);
+    begin(out, t);
+    QStringList titles;
+    for (const ExportColumn& c : t.columns) titles << c.title;
+    line(out, t, titles, Line::Titles);
+    const int rows = rowsOf(t);
+    for (int r = 0; r < rows; ++r) {
+      QStringList cells;
+      for (const ExportColumn& c : t.columns) cells << cellText(c, r);
+      line(out, t, cells, Line::Row);
+      progress(t, r + 1, rows);
+    }
+    if (!t.footer.isEmpty()) line(out, t, t.footer, Line::Footer);
+    end(out);
+    return out.close(error);
+  }
+};
+
+class CsvWriter : public TextTableWriter {
  public:
   QString extension() const override { return QStringLiteral("csv"); }
 
@@ -74,55 +103,28 @@ class CsvWriter : public GridExportWriter {
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
   }
-  bool writeTo(const ExportTable& t, const QString& path, QString* error) override {
-    ByteFile out(path);
-    if (!out.ok()) return out.close(error);
-    const QChar sep = FormatSettings().ListSeparator.isNull() ? u';' : FormatSettings().ListSeparator;
-    auto line = [&](const QStringList& cells) {
-      QStringList quoted;
-      for (const QString& c : cells) quoted << field(c, sep);
-      out.put(quoted.join(sep) + QStringLiteral("\r\n"));
-    };
-    QStringList titles;
-    for (const ExportColumn& c : t.columns) titles << c.title;
-    line(titles);
-    const int rows = rowsOf(t);
-    for (int r = 0; r < rows; ++r) {
-      QStringList cells;
-      for (const ExportColumn& c : t.columns) cells << cellText(c, r);
-      line(cells);
-      progress(t, r + 1, rows);
-    }
-    if (!t.footer.isEmpty()) line(t.footer);
-    return out.close(error);
+  void begin(ByteFile&, const ExportTable&) override {
+    separator_ = FormatSettings().ListSeparator.isNull() ? u';' : FormatSettings().ListSeparator;
   }
+  void line(ByteFile& out, const ExportTable&, const QStringList& cells, Line) override {
+    QStringList quoted;
+    for (const QString& c : cells) quoted << field(c, separator_);
+    out.put(quoted.join(separator_) + QStringLiteral("\r\n"));
+  }
+
+ private:
+  QChar separator_;
 };
 
-class TextWriter : public GridExportWriter {
+class TextWriter : public TextTableWriter {
  public:
   QString extension() const override { return QStringLiteral("txt"); }
 
  protected:
-  bool writeTo(const ExportTable& t, const QString& path, QString* error) override {
-    ByteFile out(path);
-    if (!out.ok()) return out.close(error);
-    auto line = [&](const QStringList& cells) {
-      QStringList clean;
-      for (QString c : cells) clean << c.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-      out.put(clean.join(u'\t') + QStringLiteral("\r\n"));
-    };
-    QStringList titles;
-    for (const ExportColumn& c : t.columns) titles << c.title;
-    line(titles);
-    const int rows = rowsOf(t);
-    for (int r = 0; r < rows; ++r) {
-      QStringList cells;
-      for (const ExportColumn& c : t.columns) cells << cellText(c, r);
-      line(cells);
-      progress(t, r + 1, rows);
-    }
-    if (!t.footer.isEmpty()) line(t.footer);
-    return out.close(error);
+  void line(ByteFile& out, const ExportTable&, const QStringList& cells, Line) override {
+    QStringList clean;
+    for (QString c : cells) clean << c.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    out.put(clean.join(u'\t') + QStringLiteral("\r\n"));
   }
 };
 
@@ -153,38 +155,28 @@ const char* htmlAlign(data::Alignment a) {
   return "left";
 }
 
-class HtmlWriter : public GridExportWriter {
+class HtmlWriter : public TextTableWriter {
  public:
   QString extension() const override { return QStringLiteral("htm"); }
 
  protected:
-  bool writeTo(const ExportTable& t, const QString& path, QString* error) override {
-    ByteFile out(path);
-    if (!out.ok()) return out.close(error);
+  void begin(ByteFile& out, const ExportTable&) override {
     out.put(QByteArray("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n"
-                       "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>"));
-    for (const ExportColumn& c : t.columns)
-      out.put(QStringLiteral("<th width=\"%1\" align=\"%2\">%3</th>").arg(c.width).arg(QLatin1String(htmlAlign(c.titleAlignment)), htmlEscape(c.title)));
-    out.put(QByteArray("</tr>\r\n"));
-    const int rows = rowsOf(t);
-    auto row = [&](const QStringList& cells) {
-      QString line = QStringLiteral("<tr>");
-      for (size_t i = 0; i < t.columns.size(); ++i) {
-        const QString text = htmlEscape(cells.value(qsizetype(i)));
-        line += QStringLiteral("<td align=\"%1\">%2</td>").arg(QLatin1String(htmlAlign(t.columns[i].alignment)), text.isEmpty() ? QStringLiteral("&nbsp;") : text);
-      }
-      out.put(line + QStringLiteral("</tr>\r\n"));
-    };
-    for (int r = 0; r < rows; ++r) {
-      QStringList cells;
-      for (const ExportColumn& c : t.columns) cells << cellText(c, r);
-      row(cells);
-      progress(t, r + 1, rows);
-    }
-    if (!t.footer.isEmpty()) row(t.footer);
-    out.put(QByteArray("</table>\r\n</body>\r\n</html>\r\n"));
-    return out.close(error);
+                       "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n"));
   }
+  void line(ByteFile& out, const ExportTable& t, const QStringList& cells, Line kind) override {
+    QString text = QStringLiteral("<tr>");
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const ExportColumn& c = t.columns[i];
+      const QString cell = htmlEscape(cells.value(qsizetype(i)));
+      if (kind == Line::Titles)
+        text += QStringLiteral("<th width=\"%1\" align=\"%2\">%3</th>").arg(c.width).arg(QLatin1String(htmlAlign(c.titleAlignment)), cell);
+      else
+        text += QStringLiteral("<td align=\"%1\">%2</td>").arg(QLatin1String(htmlAlign(c.alignment)), cell.isEmpty() ? QStringLiteral("&nbsp;") : cell);
+    }
+    out.put(text + QStringLiteral("</tr>\r\n"));
+  }
+  void end(ByteFile& out) override { out.put(QByteArray("</table>\r\n</body>\r\n</html>\r\n")); }
 };
 
 QByteArray rtfAlign(data::Alignment a) {
@@ -196,48 +188,39 @@ QByteArray rtfAlign(data::Alignment a) {
   return "\\ql";
 }
 
-class RtfWriter : public GridExportWriter {
+class RtfWriter : public TextTableWriter {
  public:
   QString extension() const override { return QStringLiteral("rtf"); }
 
  protected:
-  bool writeTo(const ExportTable& t, const QString& path, QString* error) override {
-    ByteFile out(path);
-    if (!out.ok()) return out.close(error);
+  void begin(ByteFile& out, const ExportTable& t) override {
     const QFont font = t.columns.empty() ? QFont() : t.columns.front().font;
     const int halfPoints = std::max(2, int(std::lround((font.pointSizeF() > 0 ? font.pointSizeF() : 8) * 2)));
     out.put(QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 ") +
             RtfEscape(font.family().isEmpty() ? QStringLiteral("Tahoma") : font.family()) + ";}}\r\n" +
             "\\paperw11906\\paperh16838\\margl850\\margr850\\margt850\\margb850\\f0\\fs" + QByteArray::number(halfPoints) + "\r\n");
-    QByteArray cells = "\\trowd\\trgaph60\\trleft0";
+    cells_ = "\\trowd\\trgaph60\\trleft0";
     int right = 0;
     for (const ExportColumn& c : t.columns) {
       right += std::max(c.width, 1) * 15;  // twips of a pixel at 96 dpi
-      cells += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
+      cells_ += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
     }
-    cells += "\r\n";
-    auto row = [&](const QStringList& texts, bool bold, bool titles) {
-      out.put(cells);
-      for (size_t i = 0; i < t.columns.size(); ++i) {
-        const data::Alignment a = titles ? t.columns[i].titleAlignment : t.columns[i].alignment;
-        out.put("\\pard\\intbl" + rtfAlign(a) + (bold ? "\\b " : " ") + RtfEscape(texts.value(qsizetype(i))) + (bold ? "\\b0" : "") + "\\cell\r\n");
-      }
-      out.put(QByteArray("\\row\r\n"));
-    };
-    QStringList titles;
-    for (const ExportColumn& c : t.columns) titles << c.title;
-    row(titles, true, true);
-    const int rows = rowsOf(t);
-    for (int r = 0; r < rows; ++r) {
-      QStringList texts;
-      for (const ExportColumn& c : t.columns) texts << cellText(c, r);
-      row(texts, false, false);
-      progress(t, r + 1, rows);
-    }
-    if (!t.footer.isEmpty()) row(t.footer, true, false);
-    out.put(QByteArray("\\pard\\par\r\n}\r\n"));
-    return out.close(error);
+    cells_ += "\r\n";
   }
+  // The titles and the footer in bold; the titles with their own alignment.
+  void line(ByteFile& out, const ExportTable& t, const QStringList& texts, Line kind) override {
+    const bool bold = kind != Line::Row;
+    out.put(cells_);
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const data::Alignment a = kind == Line::Titles ? t.columns[i].titleAlignment : t.columns[i].alignment;
+      out.put("\\pard\\intbl" + rtfAlign(a) + (bold ? "\\b " : " ") + RtfEscape(texts.value(qsizetype(i))) + (bold ? "\\b0" : "") + "\\cell\r\n");
+    }
+    out.put(QByteArray("\\row\r\n"));
+  }
+  void end(ByteFile& out) override { out.put(QByteArray("\\pard\\par\r\n}\r\n")); }
+
+ private:
+  QByteArray cells_;  // the row definition: the cells' borders and right edges
 };
 
 // Texts in sheet cells: UTF-8 without the control characters XML cannot hold.
@@ -276,36 +259,29 @@ class XlsxWriter : public GridExportWriter {
       return false;
     }
     const size_t n = t.columns.size();
-    std::vector<lxw_format*> titleFormats, dataFormats, dateFormats, stampFormats, timeFormats;
-    auto base = [&](lxw_format* f, const QFont& font, data::Alignment a) {
+    auto format = [&](const QFont& font, data::Alignment a, const char* numbers) {
+      lxw_format* f = workbook_add_format(book);
       format_set_font_name(f, font.family().isEmpty() ? "Tahoma" : font.family().toUtf8().constData());
       format_set_font_size(f, font.pointSizeF() > 0 ? font.pointSizeF() : 8);
       format_set_border(f, LXW_BORDER_THIN);
       format_set_align(f, xlsxAlign(a));
       format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
       if (t.wordWrap) format_set_text_wrap(f);
+      if (numbers) format_set_num_format(f, numbers);
+      return f;
     };
+    std::vector<lxw_format*> titleFormats;
+    std::vector<CellFormats> cellFormats;
     for (const ExportColumn& c : t.columns) {
-      lxw_format* title = workbook_add_format(book);
-      base(title, c.titleFont, c.titleAlignment);
+      lxw_format* title = format(c.titleFont, c.titleAlignment, nullptr);
       format_set_bold(title);
       format_set_text_wrap(title);
       titleFormats.push_back(title);
-      lxw_format* cell = workbook_add_format(book);
-      base(cell, c.font, c.alignment);
-      dataFormats.push_back(cell);
-      lxw_format* date = workbook_add_format(book);
-      base(date, c.font, c.alignment);
-      format_set_num_format(date, "dd.mm.yyyy");
-      dateFormats.push_back(date);
-      lxw_format* stamp = workbook_add_format(book);
-      base(stamp, c.font, c.alignment);
-      format_set_num_format(stamp, "dd.mm.yyyy hh:mm:ss");
-      stampFormats.push_back(stamp);
-      lxw_format* time = workbook_add_format(book);
-      base(time, c.font, c.alignment);
-      format_set_num_format(time, "hh:mm:ss");
-      timeFormats.push_back(time);
+      lxw_format* cell = format(c.font, c.alignment, nullptr);
+      lxw_format* date = format(c.font, c.alignment, "dd.mm.yyyy");
+      lxw_format* stamp = format(c.font, c.alignment, "dd.mm.yyyy hh:mm:ss");
+      lxw_format* time = format(c.font, c.alignment, "hh:mm:ss");
+      cellFormats.push_back({cell, date, stamp, time});
     }
     lxw_format* footerFormat = workbook_add_format(book);
     format_set_bold(footerFormat);
@@ -332,7 +308,7 @@ class XlsxWriter : public GridExportWriter {
     const int rows = rowsOf(t);
     for (int r = 0; r < rows && failed == LXW_NO_ERROR; ++r) {
       if (at >= lxw_row_t(kSheetRows)) newSheet();
-      for (size_t c = 0; c < n; ++c) writeCell(sheet, at, lxw_col_t(c), t, t.columns[c], r, dataFormats[c], dateFormats[c], stampFormats[c], timeFormats[c], check);
+      for (size_t c = 0; c < n; ++c) writeCell(sheet, at, lxw_col_t(c), t, t.columns[c], r, cellFormats[c], check);
       ++at;
       progress(t, r + 1, rows);
     }
@@ -349,10 +325,19 @@ class XlsxWriter : public GridExportWriter {
     return true;
   }
 
+  // A column's formats of its data cells: plain, and for dates, time stamps and times.
+  struct CellFormats {
+    lxw_format* cell;
+    lxw_format* date;
+    lxw_format* stamp;
+    lxw_format* time;
+  };
+
   template <class Check>
   static void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const ExportTable& t, const ExportColumn& c, int r,
-                        lxw_format* cell, lxw_format* date, lxw_format* stamp, lxw_format* time, Check& check) {
+                        const CellFormats& formats, Check& check) {
     using data::FieldType;
+    const auto [cell, date, stamp, time] = formats;
     const data::Field* f = c.field;
     const QVariant v = f ? f->ValueAt(r) : QVariant();
     if (!f || f->IsBlob()) {

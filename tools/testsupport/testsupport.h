@@ -1,4 +1,5 @@
 #pragma once
+#include <QBuffer>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +20,13 @@ class TempDir {
 
  private:
   QTemporaryDir dir_;
+};
+
+// A buffer opened for reading and writing, at its start: a device for the calls that stream.
+struct Stream {
+  explicit Stream(const QByteArray& bytes = {}) : data(bytes), device(&data) { device.open(QIODevice::ReadWrite); }
+  QByteArray data;
+  QBuffer device;
 };
 
 // An exclusive lock on a file, shared by the test processes of a run, held while the object
