@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/strutils.h"
+#include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_events.h"
 #include "core/ftp_state.h"
@@ -36,7 +37,7 @@ int TMainTimer::autoCheckInterval() const {
 QString TMainTimer::firstIncomingFolder() const {
   const MailListenerSettings* l = mail_.TreasuryListener();
   const QStringList in = l ? l->GetInFolders() : QStringList();
-  return in.isEmpty() ? QString() : in.first();
+  return in.isEmpty() ? QString() : ResolveMailPath(in.first());
 }
 
 QString TMainTimer::CountdownText(qint64 remainingMs) {
