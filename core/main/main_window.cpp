@@ -160,7 +160,7 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
     });
     connect(DM, &TDM::MainYearsChanged, this, &TfrmMain::RefreshYears);
   }
-  resize(900, 600);
+  resize(1100, 640);
   setMinimumSize(851, 156);
 }
 
@@ -543,6 +543,8 @@ void TfrmMain::CreateToolBar() {
   cbYear->setEditable(false);
   (new QHBoxLayout(pnlYear))->addWidget(cbYear);
   pnlYear->layout()->setContentsMargins(0, 0, 0, 0);
+  // The tool bar is as wide as its buttons; the boxes sit right of it.
+  tbMain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(tbMain);
   row->addWidget(pnlBudget);
   row->addWidget(pnlYear);
@@ -862,6 +864,7 @@ void TfrmMain::ApplyWindowFont(const QFont& font) {
 }
 
 void TfrmMain::LayoutToolBar() {
+  tbMain->setFixedWidth(tbMain->sizeHint().width());
   tbMain->adjustSize();
   QApplication::processEvents();
   tbMain->updateGeometry();
