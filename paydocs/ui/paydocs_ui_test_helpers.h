@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "framework/ui/dm_mnu_grd_eh.h"
+#include "paydocs/classif_directories.h"
 #include "paydocs/paydocs_test_helpers.h"
 #include "tools/testsupport/modal_answerer.h"
 
@@ -34,7 +36,7 @@ inline void UseRegisterItemTable(paytest::DocList& docs) {
 }
 
 // The demo database with the main data module in data set 2 (the current year) and finance
-// body 90100, where the demo organisation 1001 has its plan.
+// body 90100, where the demo organisation 1001 has its plan, and the grid services.
 class WindowTest : public paytest::DemoDatabase {
  protected:
   void SetUp() override {
@@ -43,7 +45,14 @@ class WindowTest : public paytest::DemoDatabase {
     dm->FinId = 90100;
     dm->Organization = 1001;
     UseRegisterItemTable(*docs);
+    grids = std::make_unique<TDMMnuGrdEh>();
   }
+  void TearDown() override {
+    grids.reset();
+    ForgetClassifDirectories();
+    paytest::DemoDatabase::TearDown();
+  }
+  std::unique_ptr<TDMMnuGrdEh> grids;
 };
 
 // Queues the answer to the next modal window, which must be of the class W.
