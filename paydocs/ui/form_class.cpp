@@ -233,6 +233,8 @@ void TfrmClass::FormShow() {
   QTimer::singleShot(0, dbgMain, [this] { dbgMain->setFocus(); });
 }
 
+void TfrmClass::FormClose() { FS->SavePlacementQuietly(); }
+
 void TfrmClass::UpdateActions() {
   const data::DataSet* offered = Offered();
   btnOK->setEnabled(offered && offered->Active() && !offered->IsEmpty());

@@ -53,6 +53,7 @@ class TfrmClass : public TOrvaneForm {
  protected:
   void FormCreate() override;
   void FormShow() override;
+  void FormClose() override;
 
  private:
   void ibqClassBeforeOpen();

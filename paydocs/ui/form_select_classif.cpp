@@ -191,6 +191,8 @@ void TFormSelectClassif::FormShow() {
   QTimer::singleShot(0, GrdChapter, [this] { GrdChapter->setFocus(); });
 }
 
+void TFormSelectClassif::FormClose() { FS->SavePlacementQuietly(); }
+
 void TFormSelectClassif::hideEvent(QHideEvent* event) {
   TOrvaneForm::hideEvent(event);
   saveGrids();

@@ -70,6 +70,7 @@ class TFormSelectClassif : public TOrvaneForm {
  protected:
   void FormCreate() override;
   void FormShow() override;
+  void FormClose() override;
   void FormDestroy() override;
   void hideEvent(QHideEvent* event) override;
 

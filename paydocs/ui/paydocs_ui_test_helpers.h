@@ -41,6 +41,8 @@ class WindowTest : public paytest::DemoDatabase {
  protected:
   void SetUp() override {
     paytest::DemoDatabase::SetUp();
+    SetProgramBaseName(QStringLiteral("orvane"));
+    SetProgramPaths();  // the forms settings file in the test's folder
     dm->SetId = 2;
     dm->FinId = 90100;
     dm->Organization = 1001;
