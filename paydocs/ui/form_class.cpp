@@ -196,7 +196,7 @@ void TfrmClass::ibqClassBeforeOpen() {
   ibqClass.ParamByName(QStringLiteral("Quarter")).SetAsInteger(Quarter());
 }
 
-void TfrmClass::openLines() {
+void TfrmClass::OfferLines() {
   WaitCursor wait;
   ibqClassBeforeOpen();
   ibqClass.Open();
@@ -225,7 +225,7 @@ void TfrmClass::openLines() {
 void TfrmClass::FormShow() {
   // A list that cannot be read is reported and stays empty: the user can only cancel.
   try {
-    openLines();
+    OfferLines();
   } catch (const std::exception& e) {
     HandleFormException(this, e);
   }

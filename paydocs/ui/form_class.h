@@ -44,6 +44,9 @@ class TfrmClass : public TOrvaneForm {
   // 4 in a closing-turnover database; otherwise the quarter of the later of the document date
   // and the server's date.
   int Quarter();
+  // Reads the lines with their balances and takes out those the document holds; the grid then
+  // shows the rest (what showing the window does first).
+  void OfferLines();
   // The lines offered: what the grid shows.
   data::DataSet* Offered() const { return dsClass.GetDataSet(); }
   // Copies the chosen line into the current row of the document's rows.
@@ -57,6 +60,5 @@ class TfrmClass : public TOrvaneForm {
 
  private:
   void ibqClassBeforeOpen();
-  void openLines();
   void gridItemClick(QObject* sender);
 };
