@@ -8,8 +8,8 @@
 #include "common/xml_service.h"
 
 EEDocFormatError::EEDocFormatError()
-    : std::runtime_error("unsupported e-document format"),
-      message_(QStringLiteral("Данный ФОРМАТ ЭД НЕ поддерживается!")) {}
+    : std::runtime_error(QStringLiteral("Данный ФОРМАТ ЭД НЕ поддерживается!").toStdString()),
+      message_(QString::fromStdString(what())) {}
 
 namespace {
 

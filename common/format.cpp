@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "common/strutils.h"
+
 namespace {
 
 // A decimal value as the class library's float record: value = 0.d1d2... * 10^exponent.
@@ -741,6 +743,11 @@ bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& fs) {
 }
 
 double StrToFloat(const QString& s) { return StrToFloat(s, FormatSettings()); }
+
+int StrToInt(const QString& s) {
+  if (!IsInteger(s)) throw EConvertError(quoted(s) + QStringLiteral(" is not a valid integer value"));
+  return StrToIntDef(s, 0);
+}
 
 double StrToFloat(const QString& s, const TFormatSettings& fs) {
   double v = 0;

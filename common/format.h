@@ -88,6 +88,10 @@ double StrToFloatDef(const QString& s, double def, const TFormatSettings& fs = F
 Currency StrToCurr(const QString& s, const TFormatSettings& fs = FormatSettings());
 bool TryStrToCurr(const QString& s, Currency& value, const TFormatSettings& fs = FormatSettings());
 
+// The integer text of IsInteger (common/strutils.h); raises EConvertError
+// "'x' is not a valid integer value" for any other text.
+int StrToInt(const QString& s);
+
 // Dates are read in the order of day, month and year of ShortDateFormat, with DateSeparator;
 // two-digit years use TwoDigitYearCenturyWindow, a missing year is the current one.
 QDate StrToDate(const QString& s);

@@ -121,6 +121,20 @@ TEST(StrToFloat, AcceptsTheClassLibraryGrammar) {
   EXPECT_DOUBLE_EQ(StrToFloatDef("bad", 7), 7);
 }
 
+TEST(StrToInt, TakesIntegerTextsAndNamesTheOthers) {
+  EXPECT_EQ(StrToInt("1"), 1);
+  EXPECT_EQ(StrToInt("  -12"), -12);
+  EXPECT_EQ(StrToInt("$1F"), 31);
+  for (const char* bad : {"", "abc", "1.5", "1 ", "2147483648"}) EXPECT_THROW(StrToInt(QString::fromUtf8(bad)), EConvertError) << bad;
+  try {
+    StrToInt("abc");
+    ADD_FAILURE() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.message(), "'abc' is not a valid integer value");
+    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+  }
+}
+
 TEST(StrToCurr, ExactToTheTenThousandth) {
   EXPECT_EQ(StrToCurr("1234,5"), 12345000);
   EXPECT_EQ(StrToCurr("0,00005"), 0);   // half to even

@@ -152,6 +152,9 @@ bool ProcessLayer::endProcess(qint64 pid, bool group, int graceMs) {
     }
     QThread::msleep(20);
   }
+  // SIGKILL takes effect a moment after kill() returns: the caller gets the processes gone.
+  waited.restart();
+  while (anyAlive(pid, group) && waited.elapsed() < 1000) QThread::msleep(5);
   return true;
 }
 

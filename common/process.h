@@ -36,8 +36,9 @@ class ProcessLayer {
     return runAndWait(program, arguments, sliceMs, onSlice);
   }
   // Ends the process, or with group every process of the group it leads: SIGTERM, then
-  // SIGKILL for whatever still runs after graceMs. False when nothing was there to end; ids
-  // below 2 are never signalled. The default is the system's.
+  // SIGKILL for whatever still runs after graceMs, whose end it waits for (a second at most).
+  // False when nothing was there to end; ids below 2 are never signalled. The default is the
+  // system's.
   virtual bool endProcess(qint64 pid, bool group, int graceMs = 2000);
   // Starts the program and does not wait; false and errno in error when it cannot start. The
   // new process's id goes to pid when asked for.

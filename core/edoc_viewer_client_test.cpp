@@ -125,9 +125,10 @@ TEST_F(EDocViewerClient, AServerThatNeverRegistersFailsAfterTenSeconds) {
 }
 
 TEST_F(EDocViewerClient, APrintServerThatEndsAtOnceIsNoServer) {
-  // The print server of this build ends at once when started for automation.
-  connection.program = testsupport::BinDir() + QStringLiteral("/brinly");
-  ASSERT_TRUE(QFile::exists(connection.program));
+  // As a print server does that cannot take the name.
+  dir.write(QStringLiteral("ends.sh"), "#!/bin/sh\nexit 0\n");
+  connection.program = dir.file(QStringLiteral("ends.sh"));
+  QFile::setPermissions(connection.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_THROW(CoEDocViewer::Create(connection), EOleSysError);
   EXPECT_LT(start.msecsTo(clock.now()), 10'000) << "the client waited although the program had ended";
 }

@@ -286,6 +286,7 @@ void TSIBSQLItem::doOpen(OpenKind kind) {
     if (IBDataSet) {
       source = IBDataSet;
       if (!IBDataSet->Transaction && list) IBDataSet->Transaction = list->IBTransaction;
+      LoggedSQL.clear();
       if (kind == OpenKind::Requery) {
         IBDataSet->Close();
         IBDataSet->ClearSQL();
@@ -296,8 +297,8 @@ void TSIBSQLItem::doOpen(OpenKind kind) {
         IBDataSet->SetSQL(SQL);
         if (OnItemBeforeOpen) OnItemBeforeOpen(*this);
       }
-      if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + IBDataSet->SQL());
-      LastSQL = IBDataSet->SQL();
+      LastSQL = LoggedSQL.isEmpty() ? IBDataSet->SQL() : LoggedSQL;
+      if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + LastSQL);
       try {
         IBDataSet->Open();
         IBDataSet->FetchAll();
@@ -445,10 +446,11 @@ void TSIBSQLItem::openInBackground(OpenKind kind) {
   bgTransaction_.reset();
   if (shared) bgTransaction_ = NewTransactionLike(*shared);
   if (!bgDataSet_->Database && shared) bgDataSet_->Database = DatabaseOf(*shared);
+  LoggedSQL.clear();
   if (OnItemBeforeOpen) OnItemBeforeOpen(*this);
   bgDataSet_->SetSQL(SQL);
-  LastSQL = bgDataSet_->SQL();
-  if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + bgDataSet_->SQL());
+  LastSQL = LoggedSQL.isEmpty() ? bgDataSet_->SQL() : LoggedSQL;
+  if (list && list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + LastSQL);
   auto* thread = new TIBQueryThread(bgTransaction_.get(), 1, bgDataSet_.get());
   bgThread_ = thread;
   data::Query* ds = bgDataSet_.get();

@@ -81,6 +81,10 @@ class TSIBSQLItem {
   bool Active() const { return active_; }
   void SetActive(bool on);
   QStringList LastSQL;
+  // The statement as the debug log and LastSQL show it, for a before-open handler that binds
+  // its values as parameters: the same text with the values in place. Cleared at every open;
+  // empty, the data set's own text is shown.
+  QStringList LoggedSQL;
   TSIBSqlItems Items;
   int Tag = 0;
   int Index() const { return collection_->indexOf(this); }

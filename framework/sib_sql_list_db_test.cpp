@@ -230,6 +230,31 @@ TEST_F(DataListTest, TheMemoryTableKeepsTheQuerysExactNumericScaleAndPrecision) 
   EXPECT_EQ(docTable.FieldDefs()[size_t(i)].precision, 18);
 }
 
+TEST_F(DataListTest, ABoundKeyIsLoggedInPlace) {
+  exec("insert into FW_DOC (ID, NUM) values (7, 'A')");
+  exec("insert into FW_DOC_LINE (ID, DOC_ID, NAME) values (1, 7, 'x')");
+  testsupport::TempDir dir;
+  const QString savedFolder = ProgramFolder();
+  SetProgramFolder(dir.path());
+  list.SetUseDebug(true);
+  auto bind = lines->OnItemBeforeOpen;
+  lines->OnItemBeforeOpen = [&](TSIBSQLItem& it) {
+    bind(it);
+    it.LoggedSQL = QStringList{"select ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = 7 order by ID"};
+  };
+  doc->Open();
+  EXPECT_EQ(lineTable.RecordCount(), 1);
+  EXPECT_EQ(lines->LastSQL, lines->LoggedSQL);
+  EXPECT_EQ(lines->IBDataSet->SQL()[0], "select ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = :DOC_ID order by ID");
+  EXPECT_TRUE(dir.read("DocList.log").contains("--Lines\r\nselect ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = 7 "));
+  // A handler that shows nothing of its own leaves the text as it runs.
+  lines->OnItemBeforeOpen = bind;
+  lines->Reopen();
+  EXPECT_TRUE(lines->LoggedSQL.isEmpty());
+  EXPECT_TRUE(lines->LastSQL[0].contains(":DOC_ID"));
+  SetProgramFolder(savedFolder);
+}
+
 TEST_F(DataListTest, BackgroundOpenFillsOnTheUserInterfaceThread) {
   exec("insert into FW_DOC (ID, NUM) values (1, 'A')");
   exec("insert into FW_DOC (ID, NUM) values (2, 'B')");

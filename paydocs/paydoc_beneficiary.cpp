@@ -131,42 +131,50 @@ void RefreshBankName(TSIBSQLItem* doc, int state) {
   t->Post();
 }
 
-void SetBeneficiaryStatus(TSIBSQLItem* doc, QComboBox* combo) {
+bool SetBeneficiaryStatus(TSIBSQLItem* doc, int index) {
   data::MemTable* t = openTable(doc);
-  if (!t || !combo) return;
+  if (!t) return true;
   editRow(*t);
-  SetTextColor(combo, Qt::black);
-  switch (combo->currentIndex()) {
-    case 0: setValue(*t, "BENEFICIARYSTATUS", QStringLiteral("INN")); break;
-    case 1: setValue(*t, "BENEFICIARYSTATUS", QStringLiteral("INI")); break;
-    default: SetTextColor(combo, Qt::red); break;
+  switch (index) {
+    case 0: setValue(*t, "BENEFICIARYSTATUS", QStringLiteral("INN")); return true;
+    case 1: setValue(*t, "BENEFICIARYSTATUS", QStringLiteral("INI")); return true;
+    default: return false;
   }
+}
+
+bool SetFBenefStatus(TSIBSQLItem* doc, int index) {
+  data::MemTable* t = openTable(doc);
+  if (!t) return true;
+  editRow(*t);
+  switch (index) {
+    case 0: t->FieldByName(QStringLiteral("FBENEF_STATUS")).Clear(); return true;
+    case 1: setValue(*t, "FBENEF_STATUS", QStringLiteral("INN")); return true;
+    case 2: setValue(*t, "FBENEF_STATUS", QStringLiteral("INI")); return true;
+    case 3: setValue(*t, "FBENEF_STATUS", QStringLiteral("INP")); return true;
+    default: return false;
+  }
+}
+
+int FBenefStatusIndex(TSIBSQLItem* doc) {
+  data::MemTable* t = openTable(doc);
+  if (!t) return -2;
+  static const QStringList statuses = {QString(), QStringLiteral("INN"), QStringLiteral("INI"), QStringLiteral("INP")};
+  return int(statuses.indexOf(value(*t, "FBENEF_STATUS").trimmed()));
+}
+
+void SetBeneficiaryStatus(TSIBSQLItem* doc, QComboBox* combo) {
+  if (!openTable(doc) || !combo) return;
+  SetTextColor(combo, SetBeneficiaryStatus(doc, combo->currentIndex()) ? QColor(Qt::black) : QColor(Qt::red));
 }
 
 void SetFBenefStatus(TSIBSQLItem* doc, QComboBox* combo) {
-  data::MemTable* t = openTable(doc);
-  if (!t || !combo) return;
-  editRow(*t);
-  SetTextColor(combo, Qt::black);
-  switch (combo->currentIndex()) {
-    case 0: t->FieldByName(QStringLiteral("FBENEF_STATUS")).Clear(); break;
-    case 1: setValue(*t, "FBENEF_STATUS", QStringLiteral("INN")); break;
-    case 2: setValue(*t, "FBENEF_STATUS", QStringLiteral("INI")); break;
-    case 3: setValue(*t, "FBENEF_STATUS", QStringLiteral("INP")); break;
-    default: SetTextColor(combo, Qt::red); break;
-  }
+  if (!openTable(doc) || !combo) return;
+  SetTextColor(combo, SetFBenefStatus(doc, combo->currentIndex()) ? QColor(Qt::black) : QColor(Qt::red));
 }
 
 void ShowFBenefStatus(TSIBSQLItem* doc, QComboBox* combo, QLabel* label) {
-  data::MemTable* t = openTable(doc);
-  if (!t) return;
-  if (label) SetTextColor(label, Qt::black);
-  const QString status = value(*t, "FBENEF_STATUS").trimmed();
-  static const QStringList statuses = {QString(), QStringLiteral("INN"), QStringLiteral("INI"), QStringLiteral("INP")};
-  const int index = int(statuses.indexOf(status));
-  if (index < 0) {
-    if (label) SetTextColor(label, Qt::red);
-    return;
-  }
-  if (combo && index < combo->count()) combo->setCurrentIndex(index);
+  const int index = FBenefStatusIndex(doc);
+  if (index == -2) return;
+  if (label) SetTextColor(label, index < 0 ? QColor(Qt::red) : QColor(Qt::black));
+  if (index >= 0 && combo && index < combo->count()) combo->setCurrentIndex(index);
 }

@@ -32,3 +32,11 @@ void SetFBenefStatus(TSIBSQLItem* doc, QComboBox* combo);
 // The combo box shows FBENEF_STATUS (none, "INN", "INI", "INP" as items 0 to 3); another
 // value turns the label red.
 void ShowFBenefStatus(TSIBSQLItem* doc, QComboBox* combo, QLabel* label);
+
+// The same rules over a combo box's item index, for a register window's model that keeps the
+// choice itself: false when the index is none of the statuses (the window shows it red).
+bool SetBeneficiaryStatus(TSIBSQLItem* doc, int index);
+bool SetFBenefStatus(TSIBSQLItem* doc, int index);
+// The item index of the stored FBENEF_STATUS (0 none, 1 "INN", 2 "INI", 3 "INP"); -1 for
+// another value and -2 while the item holds no row.
+int FBenefStatusIndex(TSIBSQLItem* doc);

@@ -12,58 +12,11 @@
 #include "db/transaction.h"
 #include "framework/db_glue.h"
 #include "framework/sib_sql_list.h"
+#include "paydocs/temp_query.h"
 
 namespace {
 
-struct Bound {
-  const char* name;
-  QVariant value;
-};
-
-// The list's temporary query, on the list's transaction while this lives.
-class TempQuery {
- public:
-  explicit TempQuery(TSIBSqlList& list) : list_(list), q_(list.IBQueryTemp) {
-    if (!q_) return;
-    saved_ = q_->Transaction;
-    if (list.IBTransaction) q_->Transaction = list.IBTransaction;
-  }
-  ~TempQuery() {
-    if (!q_) return;
-    q_->Close();
-    q_->Transaction = saved_;
-  }
-  TempQuery(const TempQuery&) = delete;
-  TempQuery& operator=(const TempQuery&) = delete;
-  explicit operator bool() const { return q_ != nullptr; }
-  data::Query& query() { return *q_; }
-  db::Transaction* transaction() const { return q_->Transaction; }
-
-  // The statement with its values bound; the logged text shows them in place.
-  data::Query& prepare(const QString& logged, const QString& sql, std::initializer_list<Bound> params) {
-    if (list_.UseDebug()) list_.WriteLog(logged);
-    q_->Close();
-    q_->SetSQL(sql);
-    for (const Bound& p : params) q_->ParamByName(QLatin1String(p.name)).SetValue(p.value);
-    return *q_;
-  }
-  // Runs a statement that changes the database and commits it; a failure is rolled back and
-  // raised again.
-  void execAndCommit(const QString& logged, const QString& sql, std::initializer_list<Bound> params) {
-    try {
-      prepare(logged, sql, params).ExecSQL();
-      TrCommit(transaction());
-    } catch (const DbError&) {
-      TrRollback(transaction());
-      throw;
-    }
-  }
-
- private:
-  TSIBSqlList& list_;
-  data::Query* q_;
-  db::Transaction* saved_ = nullptr;
-};
+using paydocs_detail::TempQuery;
 
 // A transaction that commits by itself when its last cursor closes would commit each half of
 // a change of two statements; while this lives it does not.

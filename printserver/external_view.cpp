@@ -22,11 +22,6 @@ const QString kHeader = QStringLiteral("ECPHeader");
 const QString kArial = QStringLiteral("Arial");
 const QString kErrorCaption = QStringLiteral("Ошибка");
 
-QString cannotOpen(const QString& file) {
-  return QStringLiteral("  Не могу открыть файл: ") + file +
-         QStringLiteral(".\n\rВозможно не установлено приложение для работы с данным типом файлов.");
-}
-
 void reportFailure(PdfRenderer::Outcome outcome, const QString& file, const QString& pdf) {
   switch (outcome) {
     case PdfRenderer::Outcome::Printed:
@@ -35,10 +30,10 @@ void reportFailure(PdfRenderer::Outcome outcome, const QString& file, const QStr
       MsgBox(QStringLiteral("Не могу открыть файл: ") + file, kErrorCaption, mb::ICONERROR);
       break;
     case PdfRenderer::Outcome::NotPrintable:
-      MsgBox(cannotOpen(file), kErrorCaption, mb::ICONINFORMATION);
+      MsgBox(CannotOpenFileText(file), kErrorCaption, mb::ICONINFORMATION);
       break;
     case PdfRenderer::Outcome::ViewerNotStarted:
-      MsgBox(cannotOpen(pdf), kErrorCaption, mb::ICONINFORMATION);
+      MsgBox(CannotOpenFileText(pdf), kErrorCaption, mb::ICONINFORMATION);
       break;
   }
 }

@@ -28,6 +28,7 @@
 #include "printserver/pdf_merge.h"
 #include "printserver/pdf_pages.h"
 #include "printserver/test_pdf.h"
+#include "printserver/print_server_test_helpers.h"
 #include "printserver/work_files.h"
 #include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/testsupport.h"
@@ -38,6 +39,7 @@ using brinly::PdfRenderer;
 using brinly::TfrmMain;
 using Card = testsupport::EnvelopeCard;
 using brinly_test::PdfPage;
+using brinly_test::StartRecorder;
 
 const QString kCannotOpen = QStringLiteral("  Не могу открыть файл: ");
 // The message-box routine shows two blanks after every text.
@@ -124,40 +126,10 @@ QByteArray withTurnedPage(const QByteArray& pdf) {
   return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
-// Runs programs (the converter) as the system does, and records the starts (the viewers)
-// without starting anything.
-class StartRecorder : public ProcessLayer {
- public:
-  StartRecorder() : system_(systemLayer()), previous_(SetProcessLayer(this)) {}
-  ~StartRecorder() override { SetProcessLayer(previous_); }
-  ProcessResult runAndWait(const QString& p, const QStringList& a, int s, const std::function<void(qint64)>& f) override {
-    return system_.runAndWait(p, a, s, f);
-  }
-  ProcessResult runInOwnGroupAndWait(const QString& p, const QStringList& a, int s,
-                                     const std::function<void(qint64)>& f) override {
-    return system_.runInOwnGroupAndWait(p, a, s, f);
-  }
-  bool startDetached(const QString& program, const QStringList& arguments, const QString&, int* error, qint64* pid) override {
-    starts.append(QStringList{program} + arguments);
-    if (error) *error = 0;
-    if (pid) *pid = 4343;
-    return true;
-  }
-  QList<ProcessEntry> processList() override { return {}; }
-  bool openWithDefault(const QString&) override { return false; }
-  bool showInFileManager(const QString&) override { return false; }
-
-  QList<QStringList> starts;
-
- private:
-  static ProcessLayer& systemLayer() {
-    ProcessLayer* installed = SetProcessLayer(nullptr);
-    ProcessLayer& system = Processes();
-    SetProcessLayer(installed);
-    return system;
-  }
-  ProcessLayer& system_;
-  ProcessLayer* previous_;
+// A workbook left to printing as it is, as when the spreadsheet program cannot export it.
+class WorkbooksPrinted : public TfrmMain {
+ protected:
+  bool PrepareOfficeDocuments(brinly::PrepareJob&) override { return false; }
 };
 
 class ExternalView : public ::testing::Test {
@@ -191,26 +163,8 @@ class ExternalView : public ::testing::Test {
               win1251::fromUnicode(QStringLiteral("[Common]\nPdfViewer=%1\nOffice=%2\n").arg(viewer, office)));
   }
 
-  // A stand-in converter: "copy" writes a two-page PDF for the file into --outdir, "nothing"
-  // ends without a file, "hang" never ends (it writes the id of its child first), "slow"
-  // waits a little before it copies. Each run writes its arguments down.
-  QString fakeConverter(const QString& mode) const {
-    const QString pdf = dir.file(QStringLiteral("converted.pdf"));
-    if (!QFile::exists(pdf)) dir.write(QStringLiteral("converted.pdf"), brinly_test::MakePdf(2, QStringLiteral("converted")));
-    const QString script = dir.file(QStringLiteral("office-") + mode);
-    QString body = QStringLiteral(
-        "#!/bin/sh\n"
-        "printf '%s\\n' \"$@\" > '%1.args'\n"
-        "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; done\n"
-        "name=$(basename \"$prev\"); name=${name%.*}\n")
-                       .arg(script);
-    if (mode == u"copy") body += QStringLiteral("cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
-    if (mode == u"slow") body += QStringLiteral("sleep 0.5; cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
-    if (mode == u"hang") body += QStringLiteral("sleep 60 & echo $! > '%1.child'; wait\n").arg(script);
-    dir.write(QFileInfo(script).fileName(), body.toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-  }
+  // The stand-in converter of brinly_test::FakeConverter in the test's folder.
+  QString fakeConverter(const QString& mode) const { return brinly_test::FakeConverter(dir, mode); }
 
   QByteArray container(const Card& card, const QString& name, const QByteArray& data) const {
     return testsupport::MakeEnvelope(AdapterLibrary(), card, name, data);
@@ -228,11 +182,12 @@ class ExternalView : public ::testing::Test {
     return lines;
   }
 
-  void run(const QByteArray& text) {
+  void run(const QByteArray& text) { runOn(main, text); }
+  void runOn(TfrmMain& server, const QByteArray& text) {
     QByteArray copy = text;
     QBuffer stream(&copy);
     stream.open(QIODevice::ReadOnly);
-    main.BuildExternalView(stream);
+    server.BuildExternalView(stream);
   }
 
   static QStringList pdfsIn(const QString& folder) { return QDir(folder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files); }
@@ -380,7 +335,10 @@ TEST_F(ExternalView, NamesOfTheCopy) {
     const bool workbook = row.file.endsWith(QLatin1String(".xls"));
     const QByteArray data = workbook ? QByteArray("workbook") : pdf;
     const QByteArray doc = row.stamp ? stamped(row.file, data) : container({}, row.file, data);
-    run(row.batch ? doc + "###" + QFile::encodeName(batch) : doc);
+    WorkbooksPrinted printed;
+    printed.SetClock(&clock);
+    printed.SetPause([this](int ms) { clock.advanceMs(ms); });
+    runOn(workbook ? printed : main, row.batch ? doc + "###" + QFile::encodeName(batch) : doc);
     const QString folder = row.batch ? batch + u'/' : work();
     const QList<PdfPage> pages = brinly_test::ReadPdf(folder + row.copy);
     EXPECT_EQ(pages.size(), workbook ? 2 : row.stamp ? 2 : 1) << row.name;
@@ -660,7 +618,8 @@ TEST_F(OfficeConversion, AWorkbookIsCopiedPlainly) {
   const QByteArray xls = converted(QStringLiteral("table.csv"), "Name,Sum\nA,1\nB,2\n", QStringLiteral("xls"));
   ASSERT_FALSE(xls.isEmpty()) << "the converter made no XLS";
   testsupport::MessageBoxAnswerer boxes;
-  run(stamped(QStringLiteral("sums.xls"), xls));
+  WorkbooksPrinted printed;
+  runOn(printed, stamped(QStringLiteral("sums.xls"), xls));
   EXPECT_TRUE(boxes.asked().isEmpty());
   const QList<PdfPage> pages = brinly_test::ReadPdf(work() + QStringLiteral("sums~.pdf"));
   ASSERT_EQ(pages.size(), 1);

@@ -242,8 +242,4 @@ bool TfrmMain::ViewerRunning(const StartedViewer& viewer) const {
   return false;
 }
 
-void TfrmMain::ReadContracts(PrepareJob&) {}
-
-bool TfrmMain::PrepareOfficeDocuments(PrepareJob&) { return false; }
-
 }  // namespace brinly

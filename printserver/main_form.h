@@ -111,10 +111,30 @@ class TfrmMain : public QObject {
 
   static inline const QString kBatchMutexName = QStringLiteral("ONE_PROCESS_PDF_SAVE");
 
+  // The program's start and end (main_form_life.cpp). FormCreate removes the numbered
+  // documents of earlier runs ("999*.xml") from the working folder and makes the renderer
+  // anew. FormDestroy reads CountViewer of Brinly.ini, and when it is 1 or more and this is the
+  // only print server running, ends the newest of this server's viewers that still runs.
+  void FormCreate();
+  void FormDestroy();
+  // The tray's "Открыть ЭД", which the program runs as a job: the XML file the user picks is
+  // rendered; errors go to the default error box. "Временная папка": the working folder in the
+  // file manager.
+  void acOpenFileExecute();
+  void acTempExecute();
+  // The print server's program (empty: this one); its running processes are the print servers
+  // that the shut-down counts.
+  QString ServerProgram;
+
+  // The decoder of a procurement contract's document: a length above 0 and a multiple of 4,
+  // or nothing; decoding ends with the group of the first character outside the alphabet.
+  static QByteArray Base64Decode(QByteArrayView text);
+
  protected:
-  // The contract readers of the exchange and procurement documents; nothing yet.
+  // The contract readers of the exchange and procurement documents (contract_readers.cpp).
   virtual void ReadContracts(PrepareJob& job);
-  // The office documents (Word conversion, workbook sheets); true ends the preparation.
+  // The office documents: a Word document converted, a workbook laid out and exported
+  // (office_documents.cpp); true ends the preparation.
   virtual bool PrepareOfficeDocuments(PrepareJob& job);
 
  private:
@@ -125,6 +145,11 @@ class TfrmMain : public QObject {
   void chooseReportSetFile(PrepareJob& job);
   void setViewerSuffix();
   bool startViewer(const QString& argument, StartedViewer& started);
+  void ReadExchangeReceipt(PrepareJob& job);
+  void ReadExchangeSignatures(PrepareJob& job, int docTypeId);
+  void ReadJsonContract(PrepareJob& job);
+  bool ConvertWordDocument(PrepareJob& job);
+  void PrepareWorkbook(PrepareJob& job);
 
   const Clock* clock_ = &SystemClock::instance();
   std::function<void(int ms)> pause_;

@@ -24,7 +24,8 @@ QString OfficeConverter::ProfileFolder() {
 }
 
 std::optional<QByteArray> OfficeConverter::Convert(const QString& path, const QString& format,
-                                                   const QString& importFilter) const {
+                                                   const QString& importFilter, bool* started) const {
+  if (started) *started = false;
   QTemporaryDir out(temporaryTemplate(QStringLiteral("brinly-office")));
   if (!out.isValid()) return std::nullopt;
   QStringList arguments = {QStringLiteral("--headless"),
@@ -43,6 +44,7 @@ std::optional<QByteArray> OfficeConverter::Convert(const QString& path, const QS
           ended = true;
         }
       });
+  if (started) *started = result.started;
   if (!result.started || ended) return std::nullopt;
 
   const QFileInfoList files = QDir(out.path()).entryInfoList(QDir::Files);

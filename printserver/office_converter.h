@@ -29,8 +29,9 @@ class OfficeConverter {
 
   // The file converted to the format ("pdf", "docx"), read with the import filter when one is
   // given. None when the converter cannot be started, ends without a file, or is ended at the
-  // time-out.
-  std::optional<QByteArray> Convert(const QString& path, const QString& format, const QString& importFilter = {}) const;
+  // time-out; started, when asked for, tells whether it could be started at all.
+  std::optional<QByteArray> Convert(const QString& path, const QString& format, const QString& importFilter = {},
+                                    bool* started = nullptr) const;
 
   // The process's profile folder: made on first use, removed when the process ends.
   static QString ProfileFolder();

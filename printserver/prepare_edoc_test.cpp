@@ -82,6 +82,13 @@ struct ViewerRun {
   QByteArray container;
 };
 
+// The routes alone: the contract readers and the office documents have tests of their own.
+class RoutesOnly : public TfrmMain {
+ protected:
+  void ReadContracts(brinly::PrepareJob&) override {}
+  bool PrepareOfficeDocuments(brinly::PrepareJob&) override { return false; }
+};
+
 class PrepareEDoc : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,7 +163,7 @@ class PrepareEDoc : public ::testing::Test {
 
   testsupport::TempDir dir;
   ManualClock clock;
-  TfrmMain main;
+  RoutesOnly main;
   QList<QStringList> notices;
   brinly::NoticeHandler previousNotice;
   QByteArray savedCache = qgetenv("XDG_CACHE_HOME");

@@ -114,4 +114,9 @@ quint32 DbfRecordCount(const QByteArray& table) {
   return b(4) | b(5) << 8 | b(6) << 16 | b(7) << 24;
 }
 
+QString CannotOpenFileText(const QString& file) {
+  return QStringLiteral("  Не могу открыть файл: ") + file +
+         QStringLiteral(".\n\rВозможно не установлено приложение для работы с данным типом файлов.");
+}
+
 }  // namespace brinly

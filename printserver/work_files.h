@@ -58,6 +58,10 @@ struct BatchTrailer {
 };
 BatchTrailer FindBatchTrailer(const QByteArray& text);
 
+// The information box's text for a file that no PDF could be made of, or that the PDF viewer
+// cannot be started on.
+QString CannotOpenFileText(const QString& file);
+
 // The 32-bit record count of a dBase table (offset 4, low byte first); 0 for shorter data.
 quint32 DbfRecordCount(const QByteArray& table);
 

@@ -1,0 +1,475 @@
+// The sheet side of the sheet editor: rows and cells, their formats, merges, column widths and
+// the page setup.
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "common/sheet_editor.h"
+#include "common/sheet_editor_xml.h"
+
+namespace xlsx {
+
+namespace {
+
+const std::initializer_list<const char*> kSheetOrder = {
+    "sheetPr",         "dimension",       "sheetViews",      "sheetFormatPr",   "cols",
+    "sheetData",       "sheetCalcPr",     "sheetProtection", "protectedRanges", "scenarios",
+    "autoFilter",      "sortState",       "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr",      "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+    "pageMargins",     "pageSetup",       "headerFooter",    "rowBreaks",       "colBreaks",
+    "customProperties", "cellWatches",    "ignoredErrors",   "smartTags",       "drawing",
+    "legacyDrawing",   "legacyDrawingHF", "drawingHF",       "picture",         "oleObjects",
+    "controls",        "webPublishItems", "tableParts",      "extLst"};
+const std::initializer_list<const char*> kCellOrder = {"f", "v", "is", "extLst"};
+const std::initializer_list<const char*> kHeaderOrder = {"oddHeader",  "oddFooter",   "evenHeader",
+                                                         "evenFooter", "firstHeader", "firstFooter"};
+const std::initializer_list<const char*> kSheetPrOrder = {"tabColor", "outlinePr", "pageSetUpPr"};
+
+constexpr double kPointsPerInch = 72.0;
+// The width of a column that the sheet leaves to the program.
+constexpr double kStandardWidth = 8.43;
+
+// The column of a cell's "r" ("BC12" gives 55), without copying the text.
+int columnOfName(const char* name) {
+  int column = 0;
+  for (const char* p = name; *p; ++p) {
+    const char c = *p;
+    if (c == '$') continue;
+    if (c >= 'A' && c <= 'Z')
+      column = column * 26 + (c - 'A' + 1);
+    else if (c >= 'a' && c <= 'z')
+      column = column * 26 + (c - 'a' + 1);
+    else
+      break;
+    if (column > 1'000'000) return 0;
+  }
+  return column;
+}
+
+bool holdsValue(const xmlNode* cell) {
+  for (const xmlNode* n = cell->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (IsElement(n, "f") || IsElement(n, "is")) return true;
+    if (IsElement(n, "v") && n->children && n->children->content && n->children->content[0]) return true;
+  }
+  return false;
+}
+
+// XML 1.0 cannot hold most control characters; the package format writes them as "_xHHHH_".
+QString cellText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+      out += QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') + u'_';
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The parts "&L", "&C" and "&R" of a header text; a text without a part code is centred.
+struct HeaderParts {
+  QString left, centre, right;
+
+  static HeaderParts parse(const QString& text) {
+    HeaderParts parts;
+    QString* current = &parts.centre;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == u'&' && i + 1 < text.size()) {
+        const QChar code = text[i + 1];
+        if (code == u'L' || code == u'C' || code == u'R') {
+          current = code == u'L' ? &parts.left : code == u'C' ? &parts.centre : &parts.right;
+          ++i;
+          continue;
+        }
+        *current += text[i];
+        *current += code;
+        ++i;
+        continue;
+      }
+      *current += text[i];
+    }
+    return parts;
+  }
+  QString text() const {
+    QString out;
+    if (!left.isEmpty()) out += QStringLiteral("&L") + left;
+    if (!centre.isEmpty()) out += QStringLiteral("&C") + centre;
+    if (!right.isEmpty()) out += QStringLiteral("&R") + right;
+    return out;
+  }
+};
+
+}  // namespace
+
+Sheet::Sheet(Workbook& book, int position, const QString& partName) : book_(book), position_(position), partName_(partName) {}
+
+Sheet::~Sheet() = default;
+
+QString Sheet::Name() const { return Attr(book_.entries_[std::size_t(position_)]->node, "name"); }
+
+bool Sheet::Visible() const {
+  const QString state = Attr(book_.entries_[std::size_t(position_)]->node, "state");
+  return state.isEmpty() || state == u"visible";
+}
+
+void Sheet::SetVisible(bool visible) {
+  xmlNodePtr node = book_.entries_[std::size_t(position_)]->node;
+  if (visible)
+    RemoveAttr(node, "state");
+  else
+    SetAttr(node, "state", QStringLiteral("hidden"));
+  book_.part(book_.workbookPart_).dirty = true;
+}
+
+void Sheet::load() {
+  if (part_) return;
+  part_ = ParsePart(QFileInfo(book_.path_).fileName(), partName_, book_.package_.ReadPart(partName_));
+  sheetData_ = FirstChild(part_->root(), "sheetData");
+  if (!sheetData_) sheetData_ = InsertInOrder(part_->root(), "sheetData", kSheetOrder);
+}
+
+_xmlNode* Sheet::root() {
+  load();
+  return part_->root();
+}
+
+_xmlNode* Sheet::child(const char* name, bool create) {
+  xmlNodePtr r = root();
+  xmlNodePtr node = FirstChild(r, name);
+  if (!node && create) {
+    node = InsertInOrder(r, name, kSheetOrder);
+    changed();
+  }
+  return node;
+}
+
+void Sheet::changed() { part_->dirty = true; }
+
+void Sheet::indexRows() {
+  load();
+  if (rowsIndexed_) return;
+  int previous = 0;
+  for (xmlNodePtr n = sheetData_->children; n; n = n->next) {
+    if (!IsElement(n, "row")) continue;
+    const int number = IntAttr(n, "r", previous + 1);
+    rows_.push_back({number, n});
+    previous = number;
+  }
+  std::stable_sort(rows_.begin(), rows_.end(), [](const RowSlot& a, const RowSlot& b) { return a.number < b.number; });
+  rowsIndexed_ = true;
+}
+
+void Sheet::scanCells() {
+  indexRows();
+  if (cellsScanned_) return;
+  for (const RowSlot& slot : rows_) {
+    int previous = 0;
+    bool any = false;
+    for (xmlNodePtr c = slot.node->children; c; c = c->next) {
+      if (!IsElement(c, "c")) continue;
+      const char* name = RawAttr(c, "r");
+      const int column = name ? columnOfName(name) : previous + 1;
+      previous = column;
+      any = true;
+      last_.column = std::max(last_.column, column);
+      if (holdsValue(c)) lastValueColumn_ = std::max(lastValueColumn_, column);
+    }
+    if (any) last_.row = std::max(last_.row, slot.number);
+  }
+  cellsScanned_ = true;
+}
+
+CellRef Sheet::LastUsedCell() {
+  scanCells();
+  return last_;
+}
+
+int Sheet::LastValueColumn() {
+  scanCells();
+  return lastValueColumn_;
+}
+
+_xmlNode* Sheet::row(int number, bool create) {
+  indexRows();
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), number, [](const RowSlot& s, int n) { return s.number < n; });
+  if (at != rows_.end() && at->number == number) return at->node;
+  if (!create) return nullptr;
+  xmlNodePtr node = xmlNewDocNode(part_->doc, sheetData_->ns, BAD_CAST "row", nullptr);
+  SetAttr(node, "r", QString::number(number));
+  if (at != rows_.end())
+    xmlAddPrevSibling(at->node, node);
+  else
+    xmlAddChild(sheetData_, node);
+  rows_.insert(at, {number, node});
+  changed();
+  return node;
+}
+
+_xmlNode* Sheet::cell(int rowNumber, int column, bool create) {
+  xmlNodePtr r = row(rowNumber, create);
+  if (!r) return nullptr;
+  int previous = 0;
+  xmlNodePtr after = nullptr;
+  for (xmlNodePtr c = r->children; c; c = c->next) {
+    if (!IsElement(c, "c")) continue;
+    const char* name = RawAttr(c, "r");
+    const int at = name ? columnOfName(name) : previous + 1;
+    previous = at;
+    if (at == column) return c;
+    if (at > column) {
+      after = c;
+      break;
+    }
+  }
+  if (!create) return nullptr;
+  xmlNodePtr c = xmlNewDocNode(part_->doc, r->ns, BAD_CAST "c", nullptr);
+  SetAttr(c, "r", CellName(rowNumber, column));
+  // A new cell of a formatted row takes the row's format, as the spreadsheet program does.
+  if (TrueAttr(r, "customFormat") && HasAttr(r, "s")) SetAttr(c, "s", Attr(r, "s"));
+  if (after)
+    xmlAddPrevSibling(after, c);
+  else
+    xmlAddChild(r, c);
+  // The row's span of columns is only a hint, which the new cell may pass.
+  RemoveAttr(r, "spans");
+  if (cellsScanned_) {
+    last_.row = std::max(last_.row, rowNumber);
+    last_.column = std::max(last_.column, column);
+  }
+  cellsAdded_ = true;
+  changed();
+  return c;
+}
+
+void Sheet::SetText(int rowNumber, int column, const QString& text) {
+  xmlNodePtr c = cell(rowNumber, column, true);
+  for (xmlNodePtr n = c->children; n;) {
+    xmlNodePtr next = n->next;
+    if (!IsElement(n, "extLst")) RemoveNode(n);
+    n = next;
+  }
+  SetAttr(c, "t", QStringLiteral("inlineStr"));
+  xmlNodePtr t = AppendChild(InsertInOrder(c, "is", kCellOrder), "t");
+  const QString value = cellText(text);
+  if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) xmlNodeSetSpacePreserve(t, 1);
+  SetNodeText(t, value);
+  if (cellsScanned_ && !text.isEmpty()) lastValueColumn_ = std::max(lastValueColumn_, column);
+  changed();
+}
+
+void Sheet::Format(int rowNumber, int column, const CellFormat& format) {
+  xmlNodePtr c = cell(rowNumber, column, true);
+  SetAttr(c, "s", QString::number(book_.styles().Derive(IntAttr(c, "s", 0), format)));
+  changed();
+}
+
+void Sheet::FormatRow(int rowNumber, const CellFormat& format) {
+  xmlNodePtr r = row(rowNumber, true);
+  StyleSheet& styles = book_.styles();
+  const int own = TrueAttr(r, "customFormat") ? IntAttr(r, "s", 0) : 0;
+  SetAttr(r, "s", QString::number(styles.Derive(own, format)));
+  SetAttr(r, "customFormat", QStringLiteral("1"));
+  for (xmlNodePtr c = r->children; c; c = c->next)
+    if (IsElement(c, "c")) SetAttr(c, "s", QString::number(styles.Derive(IntAttr(c, "s", 0), format)));
+  changed();
+}
+
+void Sheet::SetRowHeight(int rowNumber, double points) {
+  xmlNodePtr r = row(rowNumber, true);
+  SetAttr(r, "ht", Number(points));
+  SetAttr(r, "customHeight", QStringLiteral("1"));
+  changed();
+}
+
+void Sheet::SetRowHidden(int rowNumber, bool hidden) {
+  xmlNodePtr r = row(rowNumber, hidden);
+  if (!r) return;
+  if (hidden)
+    SetAttr(r, "hidden", QStringLiteral("1"));
+  else
+    RemoveAttr(r, "hidden");
+  changed();
+}
+
+void Sheet::UnmergeRow(int rowNumber) {
+  xmlNodePtr merges = child("mergeCells", false);
+  if (!merges) return;
+  bool removed = false;
+  for (xmlNodePtr m : Children(merges, "mergeCell")) {
+    const QStringList ends = Attr(m, "ref").split(u':');
+    CellRef first, last;
+    if (ends.isEmpty() || !ParseCellName(ends.front(), first)) continue;
+    if (!ParseCellName(ends.back(), last)) continue;
+    if (std::min(first.row, last.row) <= rowNumber && rowNumber <= std::max(first.row, last.row)) {
+      RemoveNode(m);
+      removed = true;
+    }
+  }
+  if (!removed) return;
+  const int left = int(Children(merges, "mergeCell").size());
+  if (left == 0)
+    RemoveNode(merges);
+  else
+    SetAttr(merges, "count", QString::number(left));
+  changed();
+}
+
+double Sheet::ColumnWidth(int column) {
+  for (xmlNodePtr c : Children(child("cols", false), "col")) {
+    if (IntAttr(c, "min", 0) > column || IntAttr(c, "max", 0) < column) continue;
+    if (TrueAttr(c, "hidden")) return 0;
+    if (const char* width = RawAttr(c, "width")) return QByteArray(width).toDouble();
+    break;
+  }
+  if (xmlNodePtr format = child("sheetFormatPr", false))
+    if (const char* width = RawAttr(format, "defaultColWidth")) return QByteArray(width).toDouble();
+  return kStandardWidth;
+}
+
+void Sheet::SetColumnWidth(int column, double width) {
+  xmlNodePtr cols = child("cols", true);
+  xmlNodePtr target = nullptr;
+  xmlNodePtr before = nullptr;
+  for (xmlNodePtr c : Children(cols, "col")) {
+    const int min = IntAttr(c, "min", 0), max = IntAttr(c, "max", 0);
+    if (min > column) {
+      before = c;
+      break;
+    }
+    if (max < column) continue;
+    // A range of columns is split around the one that changes.
+    if (min < column) {
+      xmlNodePtr head = xmlCopyNode(c, 1);
+      SetAttr(head, "max", QString::number(column - 1));
+      xmlAddPrevSibling(c, head);
+    }
+    if (max > column) {
+      xmlNodePtr tail = xmlCopyNode(c, 1);
+      SetAttr(tail, "min", QString::number(column + 1));
+      xmlAddNextSibling(c, tail);
+    }
+    target = c;
+    break;
+  }
+  if (!target) {
+    target = xmlNewDocNode(part_->doc, cols->ns, BAD_CAST "col", nullptr);
+    if (before)
+      xmlAddPrevSibling(before, target);
+    else
+      xmlAddChild(cols, target);
+  }
+  SetAttr(target, "min", QString::number(column));
+  SetAttr(target, "max", QString::number(column));
+  SetAttr(target, "width", Number(width));
+  SetAttr(target, "customWidth", QStringLiteral("1"));
+  RemoveAttr(target, "hidden");
+  changed();
+}
+
+void Sheet::SetMargins(const PageMargins& margins) {
+  xmlNodePtr node = child("pageMargins", false);
+  if (!node) {
+    // The spreadsheet program's margins of a new sheet, in inches.
+    node = child("pageMargins", true);
+    const std::pair<const char*, double> defaults[] = {{"left", 0.7}, {"right", 0.7}, {"top", 0.75},
+                                                       {"bottom", 0.75}, {"header", 0.3}, {"footer", 0.3}};
+    for (const auto& [name, inches] : defaults) SetAttr(node, name, Number(inches));
+  }
+  const std::pair<const char*, std::optional<double>> values[] = {{"left", margins.left},   {"right", margins.right},
+                                                                  {"top", margins.top},     {"bottom", margins.bottom},
+                                                                  {"header", margins.header}, {"footer", margins.footer}};
+  for (const auto& [name, points] : values)
+    if (points) SetAttr(node, name, Number(*points / kPointsPerInch));
+  changed();
+}
+
+void Sheet::SetFirstPageLeftHeader(const QString& text) {
+  xmlNodePtr headers = child("headerFooter", true);
+  const bool ownFirstPage = TrueAttr(headers, "differentFirst");
+  xmlNodePtr first = FirstChild(headers, "firstHeader");
+  if (!first) {
+    first = InsertInOrder(headers, "firstHeader", kHeaderOrder);
+    // Until now the first page showed the other pages' header and footer.
+    if (!ownFirstPage) {
+      SetNodeText(first, Text(FirstChild(headers, "oddHeader")));
+      if (xmlNodePtr footer = FirstChild(headers, "oddFooter"); footer && !FirstChild(headers, "firstFooter"))
+        SetNodeText(InsertInOrder(headers, "firstFooter", kHeaderOrder), Text(footer));
+    }
+  }
+  SetAttr(headers, "differentFirst", QStringLiteral("1"));
+  HeaderParts parts = HeaderParts::parse(Text(first));
+  parts.left = QString(text).replace(u'&', QStringLiteral("&&"));
+  SetNodeText(first, parts.text());
+  changed();
+}
+
+void Sheet::SetPaperSize(int code) {
+  SetAttr(child("pageSetup", true), "paperSize", QString::number(code));
+  changed();
+}
+
+void Sheet::SetOrientation(Orientation orientation) {
+  SetAttr(child("pageSetup", true), "orientation",
+          orientation == Orientation::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+  changed();
+}
+
+std::optional<int> Sheet::Zoom() {
+  xmlNodePtr page = FirstChild(child("sheetPr", false), "pageSetUpPr");
+  if (page && TrueAttr(page, "fitToPage")) return std::nullopt;
+  xmlNodePtr setup = child("pageSetup", false);
+  return setup ? IntAttr(setup, "scale", 100) : 100;
+}
+
+void Sheet::SetZoom(int percent) {
+  SetAttr(child("pageSetup", true), "scale", QString::number(percent));
+  SetFitToPage(false);
+}
+
+void Sheet::SetFitToPage(bool fit) {
+  xmlNodePtr properties = child("sheetPr", fit);
+  if (!properties) return;
+  xmlNodePtr page = FirstChild(properties, "pageSetUpPr");
+  if (!page) {
+    if (!fit) return;
+    page = InsertInOrder(properties, "pageSetUpPr", kSheetPrOrder);
+  }
+  SetAttr(page, "fitToPage", fit ? QStringLiteral("1") : QStringLiteral("0"));
+  changed();
+}
+
+void Sheet::SetFitToPagesWide(int pages) {
+  SetAttr(child("pageSetup", true), "fitToWidth", QString::number(pages));
+  changed();
+}
+
+void Sheet::SetFitToPagesTall(int pages) {
+  SetAttr(child("pageSetup", true), "fitToHeight", QString::number(pages));
+  changed();
+}
+
+void Sheet::SetPrintArea(const QString& range) { book_.setPrintArea(position_, Name(), range); }
+
+void Sheet::beforeSave() {
+  if (!part_ || !part_->dirty) return;
+  // The sheet's stated extent covers the cells added to it.
+  if (cellsAdded_) {
+    if (xmlNodePtr dimension = FirstChild(part_->root(), "dimension")) {
+      scanCells();
+      const QStringList ends = Attr(dimension, "ref").split(u':');
+      CellRef first{1, 1}, last{1, 1};
+      ParseCellName(ends.front(), first);
+      ParseCellName(ends.back(), last);
+      last.row = std::max(last.row, last_.row);
+      last.column = std::max(last.column, last_.column);
+      SetAttr(dimension, "ref", CellName(first.row, first.column) + u':' + CellName(last.row, last.column));
+    }
+  }
+  book_.package_.WritePart(partName_, SerializePart(*part_));
+  part_->dirty = false;
+}
+
+}  // namespace xlsx

@@ -1,0 +1,92 @@
+#pragma once
+// The sheet editor's own helpers over libxml2 trees: the parts it parses, elements found and
+// placed in the order the package format prescribes, and attributes read without copies.
+#include <libxml/tree.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "common/sheet_editor.h"
+
+namespace xlsx {
+
+inline constexpr char kRelationshipsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+struct XmlPart {
+  XmlPart() = default;
+  XmlPart(const XmlPart&) = delete;
+  XmlPart& operator=(const XmlPart&) = delete;
+  ~XmlPart();
+
+  QString name;
+  xmlDocPtr doc = nullptr;
+  bool dirty = false;
+
+  xmlNodePtr root() const { return xmlDocGetRootElement(doc); }
+};
+
+struct Workbook::Entry {
+  xmlNodePtr node = nullptr;  // the sheet's element in the workbook part
+  QString part;
+  bool worksheet = false;
+  std::unique_ptr<Sheet> sheet;
+};
+
+// Raises SheetError for bytes that are no XML; the package's name is for the message.
+std::unique_ptr<XmlPart> ParsePart(const QString& packageName, const QString& partName, const QByteArray& bytes);
+// The part in UTF-8 with its declaration.
+QByteArray SerializePart(const XmlPart& part);
+
+bool IsElement(const xmlNode* node, const char* name);
+xmlNodePtr FirstChild(const xmlNode* parent, const char* name);
+std::vector<xmlNodePtr> Children(const xmlNode* parent, const char* name);
+// A new last child in the parent's namespace.
+xmlNodePtr AppendChild(xmlNodePtr parent, const char* name);
+// A new child placed before the first child that the order puts after it.
+xmlNodePtr InsertInOrder(xmlNodePtr parent, const char* name, std::initializer_list<const char*> order);
+void RemoveNode(xmlNodePtr node);
+void RemoveChildren(xmlNodePtr node);
+
+// The attribute's text without a copy; nullptr when there is none (no namespace).
+const char* RawAttr(const xmlNode* node, const char* name);
+QString Attr(const xmlNode* node, const char* name);
+QString NsAttr(const xmlNode* node, const char* name, const char* ns);
+bool HasAttr(const xmlNode* node, const char* name);
+int IntAttr(const xmlNode* node, const char* name, int fallback);
+void SetAttr(xmlNodePtr node, const char* name, const QString& value);
+void RemoveAttr(xmlNodePtr node, const char* name);
+bool TrueAttr(const xmlNode* node, const char* name);  // "1" or "true"
+
+QString Text(const xmlNode* node);
+// The element's content becomes the text, taken as it is (no entity references).
+void SetNodeText(xmlNodePtr node, const QString& text);
+
+// Numbers as the package writes them: a dot, no exponent for ordinary values.
+QString Number(double value);
+
+// Cell formats: derived formats are added once and shared by every cell that asks for the same.
+class StyleSheet {
+ public:
+  explicit StyleSheet(XmlPart& part);
+  int Derive(int format, const CellFormat& change);
+
+  // The part of a workbook that has none.
+  static QByteArray Minimal();
+
+ private:
+  int fillFor(const QColor& colour);
+
+  XmlPart& part_;
+  xmlNodePtr cellXfs_ = nullptr;
+  xmlNodePtr fills_ = nullptr;
+  std::vector<xmlNodePtr> formats_;
+  int fillCount_ = 0;
+  QHash<QString, int> derived_;
+  QHash<QRgb, int> fillsByColour_;
+};
+
+}  // namespace xlsx

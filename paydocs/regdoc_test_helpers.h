@@ -1,0 +1,112 @@
+#pragma once
+// What the tests of the register window's model share: the demo database with the main and
+// the contracts data modules in the demo owner's current data set, a model over it, a view
+// that records what the model tells it, and the test's own documents.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QMap>
+#include <memory>
+
+#include "contracts/dm_contracts_add_info.h"
+#include "core/security.h"
+#include "paydocs/paydocs_test_helpers.h"
+#include "paydocs/regdoc_vbs0_model.h"
+
+namespace paytest {
+
+class RecordingView : public RegDocView {
+ public:
+  std::optional<QString> EditorText(const QString& editor) override {
+    if (texts.contains(editor)) return texts.value(editor);
+    return std::nullopt;
+  }
+  void ReportAt(const QString& editor, const QString& text) override { reports << editor + QStringLiteral(": ") + text; }
+  void FocusEditor(const QString& editor) override { focused << editor; }
+  void ShowInfo(const QString& text, bool visible) override {
+    info = text;
+    infoVisible = visible;
+  }
+  void LooksChanged(RegDocLook what) override { looks << what; }
+
+  QHash<QString, QString> texts;  // editors whose text the test sets
+  QStringList reports;
+  QStringList focused;
+  QString info;
+  bool infoVisible = false;
+  QList<RegDocLook> looks;
+};
+
+class ModelTest : public DemoDatabase {
+ protected:
+  void SetUp() override {
+    DemoDatabase::SetUp();
+    dm->SetId = 2;
+    dm->FinId = 90100;
+    dm->Organization = 1001;
+    dm->CurrencyActive = true;
+    dm->CurrencyCode = 933;
+    savedRights = SecurityMgr.Rights;
+    SecurityMgr.Rights = 0xFFFF;
+    contracts = std::make_unique<TDMContractsAddInfo>(*dm);
+    model = NewModel();
+  }
+  void TearDown() override {
+    model.reset();
+    contracts.reset();
+    SecurityMgr.Rights = savedRights;
+    DemoDatabase::TearDown();
+  }
+  std::unique_ptr<RegDocVBS0Model> NewModel() {
+    auto m = std::make_unique<RegDocVBS0Model>(*dm, contracts.get());
+    m->SetView(&view);
+    m->OnErrorBeep = [this] { ++beeps; };
+    return m;
+  }
+  // Points the model at the document and reads it as the window does when it is shown.
+  void Read(int id) {
+    model->LocateById(id);
+    model->ReloadDocument();
+  }
+  // A budget-funds document of the test's own: state 0, registered by this user, kind 1,
+  // with the columns given (values in SQL) in place of these defaults.
+  void Document(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {
+        {QStringLiteral("SETID"), QStringLiteral("2")},          {QStringLiteral("FINID"), QStringLiteral("90100")},
+        {QStringLiteral("OWNERID"), QStringLiteral("190000001")}, {QStringLiteral("ORGANIZATION"), QStringLiteral("1001")},
+        {QStringLiteral("DOCNUMBER"), QString::number(id)},       {QStringLiteral("DOCDATE"), QStringLiteral("CURRENT_DATE")},
+        {QStringLiteral("DOCCODE"), QStringLiteral("1")},         {QStringLiteral("ALLSUMM"), QStringLiteral("0")},
+        {QStringLiteral("MASKFS"), QStringLiteral("1")},          {QStringLiteral("VIEWOPERATION"), QStringLiteral("'01'")},
+        {QStringLiteral("SOURCE"), QStringLiteral("0")},          {QStringLiteral("NALOGFLAG"), QStringLiteral("0")},
+        {QStringLiteral("STATEDOCCODE"), QStringLiteral("0")},
+        {QStringLiteral("USERNAME"), QLatin1Char('\'') + dm->CurrentUserName() + QLatin1Char('\'')},
+    };
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Exec(QStringLiteral("insert into PAYMENTDOC (ID, %1) values (%2, %3)")
+             .arg(all.keys().join(QStringLiteral(", ")))
+             .arg(id)
+             .arg(all.values().join(QStringLiteral(", "))));
+  }
+  void Row(int docId, const QString& total, int article = 1) {
+    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, "
+                        "0, %2, 10, %3, 0, %4, 933)")
+             .arg(docId)
+             .arg(article)
+             .arg(++rowItem)
+             .arg(total));
+  }
+  QString Header(const char* field) { return model->MtDoc.FieldByName(QLatin1String(field)).AsString(); }
+  void Choose(const QString& proc, const QString& column, const QString& value) {
+    Exec(QStringLiteral("insert into TEST_PROC_RESULT (PROC_NAME, %1) values ('%2', %3)").arg(column, proc, value));
+  }
+
+  std::unique_ptr<TDMContractsAddInfo> contracts;
+  RecordingView view;
+  int beeps = 0;
+  int rowItem = 0;
+  quint16 savedRights = 0;
+  std::unique_ptr<RegDocVBS0Model> model;
+};
+
+}  // namespace paytest

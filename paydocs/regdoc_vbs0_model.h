@@ -1,0 +1,305 @@
+#pragma once
+// The document model of the budget-funds register window TfrmRegDocVBS0: the data list that
+// reads and writes one payment document (header "Doc", classification rows "DocScores" and
+// referred documents "DocRef"), the window's state, the access modes with the document lock,
+// the rules of the header editors, the rows' remainders and the sum check, and the error
+// list with its codes. The window binds its editors to the memory tables, keeps the states
+// of its controls in Controls through the model's handlers, and is told what changed
+// through a RegDocView. The models of the off-budget windows derive from this one and
+// replace the hooks (the virtual members) that their windows do differently.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/objectlist.h"
+#include "core/clock.h"
+#include "core/dm.h"
+#include "data/memtable.h"
+#include "data/query.h"
+#include "db/transaction.h"
+#include "framework/sib_sql_list.h"
+#include "paydocs/regdoc_view.h"
+
+class TDMContractsAddInfo;
+
+// What the provider look-up (TfrmProviderFind) is given: the beneficiaries' filter, the
+// header fields it writes (an empty name is not written) and its SEL_PROVIDERS mode.
+struct ProviderLookup {
+  QString BenefFilter;
+  QString BankCodeField;
+  QString AccountField;
+  QString UnpField;
+  QString NameField;
+  int Mode = 1;
+};
+
+// The identification of a natural person: by UNP (RBUnp) or by the passport's personal
+// number (RBIdentif).
+enum class IdentifMode { Unp, Identif };
+
+// The states of the window's controls that the rules read and write, kept here so that the
+// rules run alike with and without a window. Combo indexes are -1 without a selection.
+struct RegDocControls {
+  QString NumberText;        // ceDocNumber
+  QString PurposeText;       // memAssign, one line of Assignment1 and Assignment2
+  bool PurposeModified = false;
+  IdentifMode Identif = IdentifMode::Unp;
+  bool IdentifEnabled = false;   // PnlIdentif
+  int BenefStatusIndex = -1;     // EdComboBENEFICIARYSTATUS
+  bool BenefStatusRed = false;   // its status text
+  int FBenefStatusIndex = -1;    // ComboFBenef_Status
+  int FBenefStatusCount = 3;     // "", "Юридическое лицо", "Индивидуальный предприниматель" (+ "" for a person)
+  bool FBenefStatusRed = false;
+  bool ActualBeneficiaryEditable = false;  // the UNP, name and status editors in the window colour
+  bool ActualBeneficiaryUnpLookup = true;  // the UNP editor shows its ellipsis button
+  QStringList KodPurItems;       // EdComboEpurpose
+  QStringList KodKnpItems;       // EdComboSTATPURP
+  QString KodPurHint;
+  QString KodKnpHint;
+  bool KodKnpMarked = false;     // 0xE7FFFF: the one offered code is not the one shown
+  QStringList SourceItems;       // ComboFS
+  int SourceIndex = -1;
+  bool SourceComboShown = false;  // PnlComboFS shown, PnlTextFS hidden
+  bool TotalShown = false;        // dbeAllSum with its label
+  bool RemainderShown = false;    // dbeOst with its label
+  bool SaveEnabled = true;        // acSave, as its update rule last left it
+  QString Caption;
+  QStringList StatusPanels = QStringList(5);  // sbMain's five panels
+  bool GroupColumnCream = false;  // the rows grid's GRP column
+};
+
+// The document as the model last read it from the database or wrote it there: the header's
+// stored columns and those of every row and referred document, in the order read.
+struct StoredDocument {
+  bool Valid = false;
+  QVariantMap Header;
+  QList<QVariantMap> Rows;
+  QList<QVariantMap> Refs;
+};
+
+class RegDocVBS0Model {
+ public:
+  explicit RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts = nullptr);
+  virtual ~RegDocVBS0Model();
+  RegDocVBS0Model(const RegDocVBS0Model&) = delete;
+  RegDocVBS0Model& operator=(const RegDocVBS0Model&) = delete;
+
+  // The window (or a test's recorder); none: the model runs alone.
+  void SetView(RegDocView* view) { view_ = view; }
+  RegDocView* View() const { return view_; }
+  // The system's error beep of PushError; tests count it.
+  std::function<void()> OnErrorBeep;
+  // The date the program was started; the own-account fill compares with it.
+  QDate StartDate;
+  // Today's date for the today button; tests set a clock of their own.
+  const Clock* TodayClock = &SystemClock::instance();
+  static QDate ProgramStartDate();
+  // The rows grid has a sum footer (the model's sum of the rows); without one the sum check
+  // reads the stored rows' sum.
+  bool HasSumFooter = true;
+
+  // ---- components
+  db::Transaction IBTransactRegDoc;
+  data::Query QrTemp;
+  data::Query IBDSTemp;
+  TListCol ListColVBS0;
+  data::MemTable MtDoc, MtScores, MTRef, MtTemp;
+  TSIBSqlList IBSqlListVBS0;
+  data::Query queDocKeyParams, ibqCheckDocExist, ibqGetBankAccProv, ibqCheckProvider;
+
+  // ---- window state (the window's fields of the same names)
+  int FDocId = 0;
+  QString ViewOperation;
+  quint8 Source = 0;
+  bool FLock = false;
+  bool FormLocked = false;
+  quint8 FAccessMode = 0;
+  bool FChanged = false;
+  bool FRowsModified = false;
+  bool FFillingRows = false;
+  bool FInitialised = false;
+  bool FHasExcelTemplate = false;
+  int FLastOrganization = 0;
+  qint64 FRowsSum = 0;     // 1/10000 units
+  qint64 FReserveSum = 0;  // 1/10000 units
+  QVariant FRowRest, FRowContractRest, FRowRestSecond;
+  TSIBSQLItem* FDocItem = nullptr;
+  TSIBSQLItem* FRowsItem = nullptr;
+  TSIBSQLItem* FRefItem = nullptr;
+  RegDocControls Controls;
+
+  // ---- published properties
+  int Budget() const;
+  QString DataSetName() const { return WindowClassName() + QStringLiteral("_ScoresDataSet"); }
+  int DocCode() const;
+  int DocNumber() const;
+  int DocQuarter() const;
+  int EDocId() const;
+  const QStringList& ErrorStack() const { return errorStack_; }
+  int FinId() const;
+  bool Lock() const { return FLock; }
+  void SetLock(bool on);
+  int OwnerId() const { return dm_.GetOwnerId(); }
+  int RegLevel() const;
+  int SignCount() const;
+  int StateDocCode() const;
+  TTypePayDoc TypePayDoc() const { return typePayDoc_; }
+  void SetTypePayDoc(TTypePayDoc kind);
+  TSIBSqlList* SqlList() { return &IBSqlListVBS0; }
+  virtual QString WindowClassName() const { return QStringLiteral("TfrmRegDocVBS0"); }
+
+  // ---- locating, reading, access
+  void LocateById(int id);
+  void LocateByNumber(int number, int finId);
+  // The kind derived afresh, the document read, the budget of its finance body recomputed.
+  void ReloadDocument();
+  void LoadDocument();
+  bool ReadDocument();
+  void ApplyAccessMode();
+  void LockControls();
+  void UnlockControls();
+  bool IsOtherUsersDocument() const;
+  bool CurrencyAllowed() const { return dm_.CurrencyActive; }
+  // The window closes: the lock is released and the model points at no document.
+  void Close();
+  bool IsModified();
+  // acSave's rule: not locked, modified, a state of -2 to 0, the currency active, unsigned.
+  void UpdateSaveEnabled();
+  // The kinds a new document of this window may have.
+  virtual QList<TTypePayDoc> KindsOffered() const;
+  const StoredDocument& Stored() const { return stored_; }
+  // What memory holds now is what the database holds (after a write of the model's own).
+  void RememberStored();
+
+  // ---- header editors
+  // The editor's text: the window's, or the display text of the field it is bound to.
+  QString EditorText(const QString& editor) const;
+  virtual void FillPayerUnp();
+  // The kind combo cbDocCode: the chosen item's code, none when nothing is chosen.
+  void DocCodeChosen(std::optional<int> docCode);
+  virtual void FillOwnAccount();
+  void SetCurrentDay();        // the today button BtnSetCurrDay
+  void DefaultOrganization();  // entering the organisation editor
+  void OrganizationExited();   // leaving it, and entering the rows grid
+  void OrganizationFieldChange();
+  void UpdatePurposeText();
+  void RecalcBudget();
+  void PaymentCodeChanged();
+  void PaymentCodeExited();
+  void FillPurposeCombos();
+  // The first column of every row of the item; none when it is not open with rows.
+  void FillComboFromItem(TSIBSQLItem* item, QStringList& items, bool reopen);
+  void KodPurChanged();
+  void KodKnpChanged();
+  // The payment purpose code chosen in its directory ("..." with tag 2).
+  void KodKnpChosen(const QString& code);
+  void BenefStatusChosen(int index);
+  void FBenefStatusChosen(int index);
+  void SetIdentifMode(IdentifMode mode);
+  void AccountExited();
+  void BankCodeExited();
+
+  // ---- beneficiaries
+  virtual QString ProviderFilterOfKind(TTypePayDoc kind) const;
+  // The head of the actual beneficiary's filter by kind, up to "([BANKCODE] = " (the tail
+  // puts the bank code in); empty: no filter.
+  virtual QString ActualBeneficiaryHead(TTypePayDoc kind) const;
+  // " 'bank') and ([ACCOUNT] = 'account')" of the header, the values quoted for a filter.
+  QString BankAccountTail() const;
+  // The look-up of the bank code editor's ellipsis; none unless DocCode is 3.
+  virtual std::optional<ProviderLookup> BeneficiaryLookup();
+  virtual void AfterBeneficiaryLookup();
+  // The look-up of the actual beneficiary's UNP editor; none unless DocCode is 3. The header
+  // is posted and put into edit again for the look-up to write into it.
+  virtual std::optional<ProviderLookup> ActualBeneficiaryLookup();
+  virtual void AfterActualBeneficiaryLookup();
+  void ShadeActualBeneficiary();
+  void ClearActualBeneficiary();
+
+  // ---- source of funds of off-system documents
+  void ShowSourcePanel();
+  void SourceChosen(int index);  // change of ComboFS
+  void TotalExited();
+  void FundTextChanged();
+  // The off-budget remainder of the document's organisation (1/10000 units).
+  virtual qint64 GetExtraBudgetRest();
+
+  // ---- field checks (the text leaves ErrorStack when the check passes)
+  bool CheckPersonalNumber(bool focus);
+  bool CheckOwnAccount(bool focus);
+  bool CheckAccountNotClosed(bool focus);
+
+  // ---- rows, remainders, the sum check
+  virtual void RowsAfterOpen();
+  void CalcAllRowRests();
+  void CalcRowRests();
+  void CalcRowRest(data::DataSet& row, QVariant& rest, QVariant& second);
+  void CalcRowContractRest(data::DataSet& row, QVariant& rest);
+  void CheckDocSumWithRows(bool fix, bool quiet);
+  // The rows' sum of TOTALSUM (1/10000 units), which the rows grid's footer shows.
+  qint64 RowsFooterSum() const;
+
+  // ---- error display
+  void PushError(const QString& text);
+  bool RemoveError(const QString& text);
+  void ClearErrors();
+  void SetErrorState(const QString& text, bool ok);
+  void ReportFieldError(const QString& control, const QString& text, QString& errors, bool show);
+  void AddErrorCode(int code, bool save, QString& errors, const QString& control);
+  void AddErrorCodeText(int code, bool save, QString& errors, const QString& before, const QString& after,
+                        const QString& control);
+
+ protected:
+  // ---- hooks of the off-budget windows
+  virtual void ShapeKind(TTypePayDoc kind);
+  virtual QString EmptyPaymentCodeKodKnp() const { return QStringLiteral("90104"); }
+  // What follows a read: the budget window puts the total right to the rows' sum.
+  virtual void SumAfterRead() { CheckDocSumWithRows(true, true); }
+  virtual QString LockWarningHead() const;
+  virtual QString CaptionPrefix() const { return QStringLiteral("Регистрация расчетных документов:  "); }
+  virtual QString OptionsPanelText() const;
+
+  TDM& dm_;
+  TDMContractsAddInfo* contracts() const;
+  data::MemTable& header() { return MtDoc; }
+  bool headerHasRow() const;
+  bool headerEditing() const;
+  void editHeader();
+  void postAndEditHeader();
+  QString headerText(const char* field) const;
+  void setHeaderText(const char* field, const QString& value);
+  void notify(RegDocLook what);
+  void showBalloon(const QString& editor, const QString& text);
+  void setStatusPanel(int panel, const QString& text);
+  void filterBenef(const QString& filter);
+
+ private:
+  void SetUpList();
+  void locate(int setId, int finId, int ownerId, int number, int id);
+  void DocBeforeOpen(TSIBSQLItem& item);
+  void DetailBeforeOpen(TSIBSQLItem& item);
+  void HeaderAfterOpen();
+  void RowsAfterPost();
+  void ErrorStackChange();
+  void shapeAccess(bool locked);
+  void applyTypeLooks();
+  void setSourceFromCombo();
+  void setRemainder();
+  void fillSourceCombo();
+  void remember(const data::MemTable& table, QVariantMap* one, QList<QVariantMap>* many);
+  void releaseHeldLock();
+
+  TDMContractsAddInfo* contracts_;
+  RegDocView* view_ = nullptr;
+  TTypePayDoc typePayDoc_ = TTypePayDoc::tpdUnknown;
+  QStringList errorStack_;
+  StoredDocument stored_;
+  int heldLock_ = -1;  // the document whose lock this model holds
+  bool accountDateSet_ = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The print server's application title and its default error box, which shows what no
+// window caught.
+#include <QString>
+#include <exception>
+
+namespace brinly {
+
+// The title of the print server as the user sees it, the same as the document viewer's: the
+// caption of the default error box and the tray's tool tip. It is no window title, so it is not
+// Qt's application display name.
+inline const QString kApplicationTitle = QStringLiteral("Просмотр ЭД");
+
+// The text of the box: the message with a full stop added when its last character sorts after
+// "." (letters and digits do; "!", ")" and "." itself do not).
+QString DefaultErrorText(const QString& message);
+// The error box with the exception's message; the silent exception (EAbort) shows nothing.
+void ShowDefaultError(const std::exception& e);
+
+}  // namespace brinly
