@@ -56,12 +56,12 @@ class FormClassTest : public payuitest::WindowTest {
   }
   // The picker over the rows of document 1008 (1.10.3 and 1.10.4), shown without a modal loop.
   TFormPtr<TfrmClass> OverDocument(int docId = 1008) {
-    docs->Load(docId);
+    Read(docId);
     auto w = CreateForm<TfrmClass>();
-    w->DocDate = docs->mtDoc.FieldByName("DOCDATE").AsDate();
-    w->Organization = docs->mtDoc.FieldByName("ORGANIZATION").AsInteger();
-    w->Source = quint8(docs->mtDoc.FieldByName("SOURCE").AsInteger());
-    w->RegisterRows = &docs->mtRows;
+    w->DocDate = Header().FieldByName("DOCDATE").AsDate();
+    w->Organization = Header().FieldByName("ORGANIZATION").AsInteger();
+    w->Source = quint8(Header().FieldByName("SOURCE").AsInteger());
+    w->RegisterRows = &Rows();
     w->show();
     w->UpdateActions();
     return w;
@@ -96,26 +96,49 @@ TEST_F(FormClassTest, ACorrectionRequestIsNotOfferedTheLinesItsRowsUse) {
   EXPECT_EQ(Codes(rows), k1201);
 }
 
-TEST_F(FormClassTest, ARegisterWindowIsOfferedNoneOfTheDocumentsLinesAndGetsTheQuartersBalance) {
+TEST_F(FormClassTest, ARegisterWindowIsOfferedNoneOfTheDocumentsLinesAndGetsTheChosenLine) {
   auto w = OverDocument();
   EXPECT_EQ(w->Offered(), &w->MemTClass);
   EXPECT_EQ(Lines(w->Offered()), (QStringList{k1107, k1201, k1301})) << "the current row's own line is not offered either";
   EXPECT_EQ(Lines(&w->cdsClass).size(), 5) << "the lines as read";
   EXPECT_TRUE(w->btnOK->isEnabled());
 
-  docs->mtRows.First();
-  const int firstId = docs->mtRows.FieldByName("ID").AsInteger();
-  const QString amount = docs->mtRows.FieldByName("TOTALSUM").AsString();
+  Rows().First();
+  const int firstId = Rows().FieldByName("ID").AsInteger();
+  const QString amount = Rows().FieldByName("TOTALSUM").AsString();
   ASSERT_TRUE(Go(w->Offered(), k1107));
   w->btnOK->click();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->result(), QDialog::Accepted);
-  EXPECT_EQ(docs->mtRows.State(), data::DataSetState::Browse) << "posted";
-  EXPECT_EQ(docs->mtRows.FieldByName("ID").AsInteger(), firstId);
-  EXPECT_EQ(Codes(docs->mtRows), k1107);
-  EXPECT_DOUBLE_EQ(docs->mtRows.FieldByName("OSTATOK").AsFloat(), Plan1107(DateQuarter(QDate::currentDate())));
-  EXPECT_EQ(docs->mtRows.FieldByName("TOTALSUM").AsString(), amount) << "the amount stays";
-  EXPECT_EQ(docs->mtRows.FieldByName("ACTION").AsString(), "E") << "flagged for the save";
+  EXPECT_EQ(Rows().State(), data::DataSetState::Browse) << "posted";
+  EXPECT_EQ(Rows().FieldByName("ID").AsInteger(), firstId);
+  EXPECT_EQ(Codes(Rows()), k1107);
+  EXPECT_EQ(Rows().FieldByName("TOTALSUM").AsString(), amount) << "the amount stays";
+  EXPECT_EQ(Rows().FieldByName("ACTION").AsString(), "E") << "flagged for the save";
+  // The window's rows compute their remainders again after the post (the model's rule).
+}
+
+TEST_F(FormClassTest, TheCodesAndTheQuartersBalanceGoInAsText) {
+  // Rows whose codes are texts, with the balance column and the change letter last.
+  data::MemTable rows;
+  for (const QString& c : ClassificationFields()) rows.AddFieldDef(c, data::FieldType::String, 6);
+  rows.AddFieldDef("OSTATOK", data::FieldType::Float);
+  rows.AddFieldDef("ACTION", data::FieldType::String, 5);
+  rows.CreateTable();
+  rows.Open();
+  rows.Append();
+  rows.FieldByName("ACTION").SetAsString("A");
+  rows.Post();
+  auto w = CreateForm<TfrmClass>();
+  w->Organization = 1001;
+  w->RegisterRows = &rows;
+  w->show();
+  ASSERT_TRUE(Go(w->Offered(), k1107));
+  w->btnOK->click();
+  EXPECT_EQ(rows.State(), data::DataSetState::Browse) << "posted";
+  EXPECT_EQ(Codes(rows), k1107);
+  EXPECT_EQ(rows.FieldByName("SUBARTICLE").AsString(), "10");
+  EXPECT_DOUBLE_EQ(rows.FieldByName("OSTATOK").AsFloat(), Plan1107(DateQuarter(QDate::currentDate())));
 }
 
 TEST_F(FormClassTest, ARowBeingInsertedIsFilledButNotPosted) {
@@ -137,18 +160,18 @@ TEST_F(FormClassTest, ARowBeingInsertedIsFilledButNotPosted) {
 TEST_F(FormClassTest, OkIsDisabledWhileNothingIsOffered) {
   Exec("INSERT INTO CLASS_PLAN (SETID, FINID, OWNERID, ORGANIZATION, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
        "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, QUARTER1) VALUES (2, 90100, 190000001, 1002, 10, 9, 1, 1, 1, 0, 0, 1, 10, 3, 50)");
-  docs->Load(1008);
+  Read(1008);
   auto w = CreateForm<TfrmClass>();
   w->Organization = 1002;  // its one line is the document's first
-  w->RegisterRows = &docs->mtRows;
+  w->RegisterRows = &Rows();
   w->show();
   w->UpdateActions();
   EXPECT_TRUE(w->Offered()->IsEmpty());
   EXPECT_FALSE(w->btnOK->isEnabled());
-  const QString before = Codes(docs->mtRows);
+  const QString before = Codes(Rows());
   w->btnOKClick();  // even when called
-  EXPECT_EQ(Codes(docs->mtRows), before);
-  EXPECT_EQ(docs->mtRows.State(), data::DataSetState::Browse);
+  EXPECT_EQ(Codes(Rows()), before);
+  EXPECT_EQ(Rows().State(), data::DataSetState::Browse);
 }
 
 TEST_F(FormClassTest, TheQuarterIsTheFourthWhenTurnoverClosesElseThatOfTheLaterDate) {

@@ -119,13 +119,13 @@ TEST_F(SelectClassifTest, TheFontTrackBarSizesTheWindowTheGridsAndTheirTitles) {
 
 TEST_F(SelectClassifTest, TheChecksOfTheWindowAreThoseOfTheDirectories) {
   TFormSelectClassif& w = SelectClassifForm();
-  docs->Load(1013);
+  Read(1013);
   QString text, codes;
-  EXPECT_TRUE(w.RowsClassifKnown(&docs->mtRows, text, codes));
-  docs->mtRows.Edit();
-  docs->mtRows.FieldByName("SUBARTICLE").SetAsInteger(99);
-  docs->mtRows.Post();
-  EXPECT_FALSE(w.RowClassifKnown(&docs->mtRows, text, codes));
+  EXPECT_TRUE(w.RowsClassifKnown(&Rows(), text, codes));
+  Rows().Edit();
+  Rows().FieldByName("SUBARTICLE").SetAsInteger(99);
+  Rows().Post();
+  EXPECT_FALSE(w.RowClassifKnown(&Rows(), text, codes));
   EXPECT_EQ(text, "Группа: \"Ст\", \"Пст\", \"Эл\" отсутствует в справочнике");
   EXPECT_EQ(codes, "-130;");
 }

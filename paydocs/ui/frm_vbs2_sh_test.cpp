@@ -31,9 +31,9 @@ class TemplatesWindowTest : public payuitest::WindowTest {
     return CreateForm<TFrmVbs2Sh>();
   }
   void SaveAs(const QString& user, const QString& name, int docId) {
-    docs->Load(docId);
+    Read(docId);
     auto w = Window(user);
-    w->PrepareSave(docs->mtRows);
+    w->PrepareSave(Rows());
     w->show();
     w->EdNameSh->setText(name);
     w->UpdateActions();
@@ -71,8 +71,8 @@ TEST_F(TemplatesWindowTest, TwoDatabaseUsersSeeTheirOwnAndSavingKeepsTheOthers) 
   EXPECT_EQ(Names(ivanov->MTListSh), QStringList{"Связь"});
   ivanov->MTListSh.First();
   ivanov->ShowTemplateRows();
-  docs->Load(1008);
-  EXPECT_EQ(Lines(ivanov->MTItems), Lines(docs->mtRows)) << "the rows of the document, code for code";
+  Read(1008);
+  EXPECT_EQ(Lines(ivanov->MTItems), Lines(Rows())) << "the rows of the document, code for code";
   auto petrov = Window("PETROV");
   EXPECT_EQ(Names(petrov->MTListSh), QStringList{"Канцтовары"});
 
@@ -106,9 +106,9 @@ TEST_F(TemplatesWindowTest, ChoosingShowsTheTemplatesRowsAndSelectIsForATemplate
 }
 
 TEST_F(TemplatesWindowTest, AddingNeedsRowsAndANameAndDeletingAsksFirst) {
-  docs->Load(1008);
+  Read(1008);
   auto w = Window("SYSDBA");
-  w->PrepareSave(docs->mtRows);
+  w->PrepareSave(Rows());
   w->show();
   EXPECT_EQ(w->windowTitle(), "Сохранение шаблона");
   EXPECT_TRUE(w->BtnSel->isHidden());
@@ -129,8 +129,8 @@ TEST_F(TemplatesWindowTest, AddingNeedsRowsAndANameAndDeletingAsksFirst) {
   }
   EXPECT_FALSE(w->ActDeleteSh->isEnabled()) << "the user has no templates";
 
-  docs->Load(1008);
-  w->SetNewTemplateRows(docs->mtRows);
+  Read(1008);
+  w->SetNewTemplateRows(Rows());
   w->EdNameSh->setText("Шаблон");
   w->UpdateActions();
   w->ActAddSh->trigger();

@@ -1,59 +1,38 @@
 #pragma once
-// What the tests of the payment-document windows share: the demo database in the current
-// year of the demo owner, and a register window's data list with the extra fields and field
-// settings of the budget window's items.
+// What the tests of the payment-document windows share: the budget register window's model
+// over the demo database in the current year of the demo owner (paydocs/regdoc_test_helpers.h),
+// with the grid services and the forms settings file in the test's folder.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
+#include "core/app_settings.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "paydocs/classif_directories.h"
-#include "paydocs/paydocs_test_helpers.h"
+#include "paydocs/regdoc_test_helpers.h"
 #include "tools/testsupport/modal_answerer.h"
 
 namespace payuitest {
 
-// The items of the budget window's data list as its item table gives them, over the landed
-// selects: the header's BUDGET and AllSummOst, the rows' GRP and three remainders (added in
-// front of the stored columns, the change letter last), and the field settings.
-inline void UseRegisterItemTable(paytest::DocList& docs) {
-  docs.doc->SaveOptions = TSaveOptions::tgFromDataSet;
-  docs.doc->AddFields << QStringLiteral("AllSummOst,F,0");
-  docs.doc->FieldsSettings << QStringLiteral("STATEDOCCODENAME======T") << QStringLiteral("SIGNCOUNT======T")
-                           << QStringLiteral("SignName======T") << QStringLiteral("EDocId======T")
-                           << QStringLiteral("MASKFS_TEXT======T") << QStringLiteral("NAIMPUR======T")
-                           << QStringLiteral("ALLSUMMOST=,0.00==C===T") << QStringLiteral("FNAIMKNP======T")
-                           << QStringLiteral("BUDGET======T") << QStringLiteral("ALLSUMM===C===");
-  docs.rows->SaveOptions = TSaveOptions::tgFromDataSet;
-  docs.rows->AddFields << QStringLiteral("GRP, N, 0") << QStringLiteral("OSTATOK,F,0") << QStringLiteral("CONTROSTATOK,F,0")
-                       << QStringLiteral("FREEOSTATOK,F,0");
-  docs.rows->FieldsSettings << QStringLiteral("TOTALSUM===C==T=F") << QStringLiteral("FS_TEXT======T")
-                            << QStringLiteral("GRP======T") << QStringLiteral("OSTATOK===C==T=T")
-                            << QStringLiteral("CONTROSTATOK===C==T=T") << QStringLiteral("FREEOSTATOK===C==T=T");
-  docs.refs->FieldsSettings << QStringLiteral("NAME_REF======T");
-}
-
-// The demo database with the main data module in data set 2 (the current year) and finance
-// body 90100, where the demo organisation 1001 has its plan, and the grid services.
-class WindowTest : public paytest::DemoDatabase {
+class WindowTest : public paytest::ModelTest {
  protected:
   void SetUp() override {
-    paytest::DemoDatabase::SetUp();
+    paytest::ModelTest::SetUp();
     SetProgramBaseName(QStringLiteral("orvane"));
-    SetProgramPaths();  // the forms settings file in the test's folder
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    UseRegisterItemTable(*docs);
+    SetProgramPaths();
     grids = std::make_unique<TDMMnuGrdEh>();
   }
   void TearDown() override {
     grids.reset();
     ForgetClassifDirectories();
-    paytest::DemoDatabase::TearDown();
+    paytest::ModelTest::TearDown();
   }
+  // The document's classification rows as the register window holds them.
+  data::MemTable& Rows() { return model->MtScores; }
+  data::MemTable& Header() { return model->MtDoc; }
+
   std::unique_ptr<TDMMnuGrdEh> grids;
 };
 
