@@ -32,7 +32,7 @@ const struct {
 } kColumns[] = {
     {"CHAPTER", "Гл", 40},   {"SECTION", "Рд", 34},    {"SUBSECTION", "ПРд", 34}, {"DVIEW", "Вид", 34},
     {"PARAGRAPH", "Пар", 34}, {"PROGRAM", "П", 34},     {"SUBPROGRAM", "ПП", 34},  {"ARTICLE", "Ст", 34},
-    {"SUBARTICLE", "Пст", 34}, {"ITEM", "Эл", 34},      {"OSTATOK", "Остаток на квартал", 110},
+    {"SUBARTICLE", "Пст", 34}, {"ITEM", "Эл", 34},      {"OSTATOK", "Остаток", 110},
 };
 
 // One classification value as both sides compare it: numbers by their value, other texts

@@ -139,7 +139,7 @@ TFormSelectClassif::TFormSelectClassif(QWidget* owner) : TOrvaneForm(owner) {
   layout->addWidget(GrdClassif);
   layout->addWidget(PnlSelect);
   layout->addLayout(buttons);
-  resize(640, 480);
+  resize(780, 480);
 
   FS = new FormStorage(this);
   FS->setObjectName(QStringLiteral("FS"));
