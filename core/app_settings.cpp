@@ -43,6 +43,7 @@ QString DbUserName;
 QString DbPassword;
 int InstalledUpdateNumber = 1;
 QDate NewAccountFormatDate;
+QString StartDbString;
 
 namespace {
 QString& baseNameOverride() {

@@ -36,6 +36,8 @@ extern QString DbPassword;  // held in plain in memory only; never logged or sho
 extern int InstalledUpdateNumber;
 extern QDate NewAccountFormatDate;
 extern QString AppTitle;  // the application title; a running instance is recognised by it
+// [DB Settings] database as the main window's creation read it, before login.
+extern QString StartDbString;
 
 // The name the program's own files are named after ("orvane"); tests may set another.
 QString ProgramBaseName();

@@ -8,6 +8,9 @@
 //     writes that many keys into section [Keys], one call each.
 //   ini-loop <file> <value size>
 //     writes two long values in turns until it is killed.
+//   embedded-security <password> <database>
+//     creates the database on the embedded engine's own configuration, with the password of
+//     its security database set first, and prints that security database and its users.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
@@ -15,6 +18,11 @@
 #include <cstdio>
 
 #include "core/ini_file.h"
+#include "db/database.h"
+#include "db/embedded.h"
+#include "db/error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 #include "core/single_instance.h"
 
 namespace {
@@ -68,6 +76,31 @@ int iniLoop(const QStringList& a) {
   for (int i = 0;; ++i) ini.WriteString(QStringLiteral("S"), QStringLiteral("V"), values[i % 2]);
 }
 
+int embeddedSecurity(const QStringList& a) {
+  db::SetEmbeddedSecurityPassword(a.value(0));
+  try {
+    db::Database d(a.value(1));
+    d.setUser(QStringLiteral("SYSDBA"));
+    d.create();
+    d.close();
+    const QString security = db::OwnEmbeddedSecurityDatabase();
+    std::printf("security %s\n", security.toLocal8Bit().constData());
+    db::Database s(security);
+    s.setUser(QStringLiteral("SYSDBA"));
+    s.open();
+    db::Transaction t(s);
+    db::Statement q(t, QStringLiteral("select PLG$USER_NAME from PLG$SRP"));
+    for (q.open(); q.fetch();) std::printf("user %s\n", q.field(0).asString().trimmed().toLocal8Bit().constData());
+    q.close();
+    t.commit();
+  } catch (const db::Error& e) {
+    std::fprintf(stderr, "%s\n", e.text().toLocal8Bit().constData());
+    return 1;
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +111,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("instance")) return instance(args.mid(1));
     if (command == QLatin1String("ini-write")) return iniWrite(args.mid(1));
     if (command == QLatin1String("ini-loop")) return iniLoop(args.mid(1));
+    if (command == QLatin1String("embedded-security")) return embeddedSecurity(args.mid(1));
   } catch (const IniFileError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -72,7 +72,7 @@ TEST_F(DMTest, ConnectingSwitchesToTheDataSetOfTheCurrentYear) {
   EXPECT_TRUE(dm->UnpListChanged);
   EXPECT_EQ(dm->cdsMailPath.RecordCount(), 3);
   EXPECT_FALSE(dm->AutoUpdateDB);
-  EXPECT_EQ(dm->VersionBase(), QStringLiteral("1.0.0.1"));
+  EXPECT_EQ(dm->VersionBase(), QStringLiteral("1"));
 }
 
 TEST_F(DMTest, WithoutADataSetOfTheYearTheSettingStays) {

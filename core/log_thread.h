@@ -47,6 +47,12 @@ class TSRxRTFLogThread : public QThread {
   // Ends the thread at its next wake-up; later lines are ignored, waiting ones not shown.
   void Stop();
   bool Stopped() const;
+  // Lines are shown with the time of showing in front.
+  bool ShowTimeEnabled() const { return ShowTime; }
+  void SetShowTime(bool on) { ShowTime = on; }
+  // The log file component the shown lines go to, and the pane's font.
+  TSlogFile* LogFileComponent() const { return LogFile; }
+  void SetFont(const QFont& font) { Font = font; }
 
   // Shows the oldest waiting line; runs on the user-interface thread.
   void ShowNext();

@@ -2,7 +2,13 @@
 
 namespace {
 MailServices* installed = nullptr;
-}
+
+class NoMailServices : public MailServices {
+ public:
+  MailListenerSettings* TreasuryListener() override { return nullptr; }
+  FtpSettingsBox* FtpWindow() override { return nullptr; }
+};
+}  // namespace
 
 MailServices* InstalledMailServices() { return installed; }
 
@@ -15,3 +21,8 @@ MailServices* SetMailServices(MailServices* services) {
 MailListenerSettings* TreasuryListenerSettings() { return installed ? installed->TreasuryListener() : nullptr; }
 
 FtpSettingsBox* FtpSettingsWindow() { return installed ? installed->FtpWindow() : nullptr; }
+
+MailServices& MailExchange() {
+  static NoMailServices none;
+  return installed ? *installed : none;
+}

@@ -7,9 +7,55 @@
 #include <QStringList>
 #include <mutex>
 
+#include "db/database.h"
+#include "db/sql_users.h"
+#include "db/transaction.h"
+
 namespace db {
 
 namespace {
+
+QString& securityPassword() {
+  static QString password;
+  return password;
+}
+QString& ownSecurityDatabase() {
+  static QString path;
+  return path;
+}
+std::mutex securityMutex;
+bool securityReady = false;
+thread_local bool makingSecurity = false;
+
+// Makes the own root's security database with SYSDBA; a failure leaves no half-made file and
+// is tried again at the next attach.
+void makeSecurityDatabase() {
+  const QString path = ownSecurityDatabase();
+  if (path.isEmpty() || QFile::exists(path)) {
+    securityReady = true;
+    return;
+  }
+  if (securityPassword().isEmpty()) return;
+  makingSecurity = true;
+  try {
+    Database d(path);
+    d.setUser(QStringLiteral("SYSDBA"));
+    d.create();
+    {
+      Transaction t(d);
+      UserRecord sysdba;
+      sysdba.name = QStringLiteral("SYSDBA");
+      sysdba.password = securityPassword();
+      CreateUser(t, sysdba);
+      t.commit();
+    }
+    d.close();
+    securityReady = true;
+  } catch (...) {
+    QFile::remove(path);
+  }
+  makingSecurity = false;
+}
 
 QString systemFirebirdDir() {
   const QStringList candidates = {QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"),
@@ -62,11 +108,26 @@ void PrepareEmbedded() {
     }
     if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
       const QString root = base + QStringLiteral("/firebird");
+      const QString security = root + QStringLiteral("/security3.fdb");
       // Super Classic lets two processes (two program instances, the schema tool) share a file.
-      if (LayOutFirebirdRoot(root, {QStringLiteral("ServerMode = SuperClassic")}).isEmpty())
+      if (LayOutFirebirdRoot(root, {QStringLiteral("ServerMode = SuperClassic"),
+                                    QStringLiteral("SecurityDatabase = ") + security})
+              .isEmpty()) {
         qputenv("FIREBIRD", QFile::encodeName(root));
+        ownSecurityDatabase() = security;
+      }
     }
   });
+  if (makingSecurity) return;
+  const std::lock_guard<std::mutex> lock(securityMutex);
+  if (!securityReady) makeSecurityDatabase();
 }
+
+void SetEmbeddedSecurityPassword(const QString& password) {
+  const std::lock_guard<std::mutex> lock(securityMutex);
+  securityPassword() = password;
+}
+
+QString OwnEmbeddedSecurityDatabase() { return ownSecurityDatabase(); }
 
 }  // namespace db

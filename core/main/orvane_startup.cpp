@@ -1,0 +1,99 @@
+#include "core/main/orvane_startup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "core/adapter_startup.h"
+#include "core/alert_window.h"
+#include "core/clock.h"
+#include "core/app_settings.h"
+#include "core/dm.h"
+#include "core/dm_events.h"
+#include "core/dm_upd.h"
+#include "core/log_thread.h"
+#include "core/mail_services.h"
+#include "core/main/main_window.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "db/embedded.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
+#include "framework/ui/qr_orvane_preview.h"
+
+std::function<void(TfrmMain* window)> OnMainWindowShown;
+
+namespace {
+const QString kProductName = QStringLiteral("Orvane");
+}
+
+TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &SystemClock::instance()) {}
+
+TOrvaneStartup::~TOrvaneStartup() {
+  // The reverse order of creation.
+  if (MainLog) MainLog->Stop();
+  MailExchange().FreeMailData();
+  contracts_.reset();
+  main_.reset();
+  adapter_.reset();
+  if (DmUpd == upd_.get()) DmUpd = nullptr;
+  upd_.reset();
+  events_.reset();
+  grids_.reset();
+  dm_.reset();
+  StopAllAlerts();
+}
+
+TOrvaneStartup::Outcome TOrvaneStartup::Start() {
+  StopStartup = false;
+  ProgramUpdateStarted = false;
+  AppClosing = false;
+
+  SetProgramPaths();
+  ShowAlert(8888, 1, 5, QStringLiteral("Подождите... Идет загрузка \"%1\"").arg(kProductName), nullptr, 0x0098FFFF, 190,
+            QStringLiteral("8888"), 0);
+  if (!LoadAppSettings(QStringLiteral("TApplication"), kProductName)) return SecondInstance;
+  QApplication::setApplicationName(kProductName);
+  // The embedded engine's own security database gets the administrator's default password.
+  db::SetEmbeddedSecurityPassword(DefaultDbaPassword());
+
+  dm_ = std::make_unique<TDM>(nullptr, clock_);
+  DM = dm_.get();
+  Created << QStringLiteral("DM");
+  grids_ = std::make_unique<TDMMnuGrdEh>();
+  Created << QStringLiteral("DMMnuGrdEh");
+  events_ = std::make_unique<TDmEvents>(*clock_);
+  Created << QStringLiteral("DmEvents");
+  upd_ = std::make_unique<TDmUpd>(*dm_);
+  DmUpd = upd_.get();
+  Created << QStringLiteral("DmUpd");
+  // The adapter library, before the main window, until the program ends.
+  adapter_ = std::make_unique<MainProgramAdapter>();
+  // The program's report preview.
+  InstallOrvanePreview();
+  main_ = std::make_unique<TfrmMain>(*clock_);
+  Created << QStringLiteral("frmMain");
+  main_->FormCreate();
+  if (StopStartup) return Stopped;
+
+  contracts_ = std::make_unique<TDMContractsAddInfo>(*dm_);
+  Created << QStringLiteral("DMContractsAddInfo");
+  MailServices& mail = MailExchange();
+  if (!ProgramUpdateStarted) {
+    mail.CreateMailData();
+    Created << QStringLiteral("MailData");
+    // The day log lies in the treasury listener's archive folder.
+    if (const MailListenerSettings* l = mail.TreasuryListener())
+      if (!l->GetArchivePath().isEmpty()) DM->SetLogDirName(ResolveMailPath(l->GetArchivePath()));
+  }
+  if (ProgramUpdateStarted) return UpdateStarted;
+  return main_->ShowMainFormAllowed() ? Ready : Stopped;
+}
+
+int RunOrvane(QStringList* created) {
+  TOrvaneStartup startup;
+  const TOrvaneStartup::Outcome outcome = startup.Start();
+  if (created) *created = startup.Created;
+  if (outcome != TOrvaneStartup::Ready) return 0;
+  TfrmMain* window = startup.MainWindow();
+  window->show();
+  if (OnMainWindowShown) QTimer::singleShot(0, window, [window] { OnMainWindowShown(window); });
+  return QApplication::exec();
+}
