@@ -219,7 +219,7 @@ class RegDocVBS0Model {
   void aUnEcpExecute();   // "Отменить подпись"
   // "Удалить": asks, deletes on Yes; true when the window closes.
   bool acDeleteExecute();
-  void ActAddScoresExecute();
+  virtual void ActAddScoresExecute();
   void ActDeleteScoresExecute();
   void ActPostScoresExecute();
   // The classification picker of the CHAPTER column: picker shows TfrmClass modally with what
