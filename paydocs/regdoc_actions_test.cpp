@@ -230,6 +230,7 @@ TEST_F(RowCommands, ANewRowTakesThePaymentCurrencyTheFundsAndZeros) {
   EXPECT_FALSE(model->FFillingRows);
   EXPECT_EQ(rows.State(), data::DataSetState::Edit);
   EXPECT_EQ(view.focused, QStringList{QStringLiteral("dbgScores")});
+  EXPECT_EQ(view.gridEdits, QStringList{QStringLiteral("begin dbgScores")});
   EXPECT_EQ(rows.SortFields, QStringLiteral("CHAPTER"));
   EXPECT_TRUE(rows.SortDescending);
   EXPECT_TRUE(model->acSaveEnabled());

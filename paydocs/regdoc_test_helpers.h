@@ -28,6 +28,8 @@ class RecordingView : public RegDocView {
     infoVisible = visible;
   }
   void LooksChanged(RegDocLook what) override { looks << what; }
+  void BeginGridEdit(const QString& grid) override { gridEdits << QStringLiteral("begin ") + grid; }
+  void EndGridEdit(const QString& grid) override { gridEdits << QStringLiteral("end ") + grid; }
 
   QHash<QString, QString> texts;  // editors whose text the test sets
   QStringList reports;
@@ -35,6 +37,7 @@ class RecordingView : public RegDocView {
   QString info;
   bool infoVisible = false;
   QList<RegDocLook> looks;
+  QStringList gridEdits;
 };
 
 class ModelTest : public DemoDatabase {
