@@ -368,8 +368,9 @@ void TFormShowRMess::SetListVisible(bool visible) { PnlListMess->setVisible(visi
 bool TFormShowRMess::ListVisible() const { return !PnlListMess->isHidden(); }
 
 void TFormShowRMess::SetStatusWidths() {
+  // At least that wide; a wider face than the one the width was made for still shows the whole moment.
   const int width = 21 * qMax(1, font().pointSize());
-  for (int i : {0, 1}) StatusPanels[i]->setFixedWidth(width);
+  for (int i : {0, 1}) StatusPanels[i]->setMinimumWidth(width);
 }
 
 void TFormShowRMess::setStatus(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
@@ -414,8 +415,8 @@ void TFormShowRMess::FormClose() {
 
 // ------------------------------------------------------------------ the program's routines
 
-void ShowMessageList(const QString& unn) {
-  TFormPtr<TFormShowRMess> w = CreateForm<TFormShowRMess>(qApp->activeWindow());
+void ShowMessageList(const QString& unn, const Clock& clock) {
+  TFormPtr<TFormShowRMess> w = CreateForm<TFormShowRMess>(qApp->activeWindow(), clock);
   w->FormStor->SetActive(true);
   w->LoadByUnn(unn);
   w->setWindowTitle(QStringLiteral("Список сообщений"));
@@ -434,6 +435,7 @@ void ShowMessageById(int id, const Clock& clock) {
   w->FormStor->SetActive(false);
   w->FormStor->SetIniSection(QString::fromLatin1(w->FormStor->metaObject()->className()) + QStringLiteral("ByID"));
   w->SetListVisible(false);
+  w->resize(420, 260);
   w->setWindowTitle(QStringLiteral("Cообщение для задачи \"%1\"").arg(GetAppProductName()));
   w->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   w->setAttribute(Qt::WA_ShowWithoutActivating);

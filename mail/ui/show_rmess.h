@@ -121,7 +121,7 @@ class TFormShowRMess : public TOrvaneForm {
 };
 
 // The list of the owner's messages, modal.
-void ShowMessageList(const QString& unn);
+void ShowMessageList(const QString& unn, const Clock& clock = SystemClock::instance());
 // The single-message window of the message, unless one shows it already.
 void ShowMessageById(int id, const Clock& clock = SystemClock::instance());
 // Closes every single-message window without confirming its message, and forgets the message
