@@ -360,6 +360,7 @@ TEST_F(DMTest, WorkstationAndMessagesOfTheLoggedInUser) {
   EXPECT_EQ(Count(o, "SELECT count(*) FROM WORKSTATIONS WHERE CAPTION = 'Orvane - O''Neil' AND FINID = 90100"), 1);
   EXPECT_EQ(dmtest::Scalar(o, "SELECT DBGUID FROM WORKSTATIONS").toString(), dm->DBGUID());
 
+  Exec(o, "DELETE FROM MESS_RMAIL");  // the demo's own messages
   Exec(o, "INSERT INTO MESS_RMAIL (ID, UNN, DATE_CREATE) VALUES (4, '190000001', CURRENT_TIMESTAMP)");
   Exec(o, QStringLiteral("INSERT INTO MESS_USERS_READ (MESS_RMAIL_ID, USER_NAME, COMPUTER_NAME) VALUES (4, 'SYSDBA', "
                          "'%1')").arg(dm->ComputerName()));

@@ -33,6 +33,7 @@
 #include "core/log_thread.h"
 #include "core/mail_services.h"
 #include "core/security.h"
+#include "core/window_openers.h"
 #include "core/main/folder_watcher.h"
 #include "data/dataset_routines.h"
 #include "framework/ui/balloon.h"
@@ -907,6 +908,7 @@ void TfrmMain::PlayMessageSound() {
 }
 
 void TfrmMain::ShowReceivedMessage(const QString& id) {
+  if (TWindowOpeners::Instance().Open(QStringLiteral("ShowMessageById"), {id.toInt()})) return;
   if (MailExchange().MailExchangeBuilt()) {
     MailExchange().ShowMessageById(id);
     return;
@@ -914,6 +916,10 @@ void TfrmMain::ShowReceivedMessage(const QString& id) {
   if (messagesTold_.contains(id)) return;
   messagesTold_.insert(id);
   AddLogLine(1, QStringLiteral("Получено сообщение казначейства (%1); окно сообщений не входит в эту сборку программы.").arg(id));
+}
+
+void TfrmMain::CloseMessageWindows() {
+  if (!TWindowOpeners::Instance().Open(QStringLiteral("CloseAllMessageForms"))) MailExchange().CloseAllMessageForms();
 }
 
 bool TfrmMain::AutoUpdateDB() { return DM && DM->AutoUpdateDB; }

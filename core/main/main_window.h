@@ -147,6 +147,8 @@ class TfrmMain : public QMainWindow, public TMainTimerHost {
   void PollNewMessages(QStringList& ids) override;
   void PlayMessageSound() override;
   void ShowReceivedMessage(const QString& id) override;
+  // Closes the received-message windows (reconnecting, a change of owner) without confirming them.
+  void CloseMessageWindows();
   bool AutoUpdateDB() override;
   bool HasPackages(const QString& folder) override;
   void ApplyPackages(const QString& folder) override;

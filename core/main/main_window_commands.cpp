@@ -550,7 +550,7 @@ void TfrmMain::ChangeDatabase() {
   MailServices& mail = MailExchange();
   try {
     mail.CloseFolderMonitorData();
-    mail.CloseAllMessageForms();
+    CloseMessageWindows();
     DM->SetVersionEngine(QString());
     if (ReconnectLogin(&DM->IBDB)) {
       DM->SetUseRMess(false);

@@ -375,7 +375,7 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::OwnerRefresh() {
-  MailExchange().CloseAllMessageForms();
+  CloseMessageWindows();
   QApplication::processEvents();
   if (!DM) return;
   DM->SetUseLocks(false);

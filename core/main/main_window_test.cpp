@@ -412,6 +412,26 @@ TEST_F(MainWindowMailTest, ADroppedFileIsCopiedIntoTheFirstIncomingFolderOnce) {
   EXPECT_EQ(answers.asked()[0].flags, mb::ICONWARNING | mb::OK);
 }
 
+TEST_F(MainWindowTest, TheTimersNewMessagesAndTheirClosingGoThroughTheWindowOpeners) {
+  QVariantList shown;
+  int closed = 0;
+  ScopedWindowOpener byId(QStringLiteral("ShowMessageById"), [&shown](const QVariantList& args) {
+    shown << args.value(0);
+    return QVariant();
+  });
+  ScopedWindowOpener closeAll(QStringLiteral("CloseAllMessageForms"), [&closed](const QVariantList&) {
+    ++closed;
+    return QVariant();
+  });
+  clock.advanceMs(61 * 1000);
+  w->MainTimerTimer();
+  EXPECT_EQ(shown, (QVariantList{1002, 1001})) << "the demo's two unread messages, newest first";
+  EXPECT_TRUE(DmEvents->ShownMessages.isEmpty());
+  EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("окно сообщений не входит"))) << PaneText(*w).toStdString();
+  w->OwnerRefresh();
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(MainWindowMailTest, WaitingPackagesAreToldAtTheTimersSearch) {
   setting->dir.write(QStringLiteral("in/upd.ups"), "x");
   clock.advanceMs(3 * 60 * 1000 + 1000);
