@@ -54,7 +54,7 @@ FtpServer::FtpServer() : dir_(tempRoot() + QStringLiteral("/ftp-XXXXXX")) {
   if (!Start()) ADD_FAILURE() << "pyftpdlib did not start on port " << port_;
 }
 
-FtpServer::~FtpServer() { Kill(); }
+FtpServer::~FtpServer() { Kill(); if (qEnvironmentVariableIsSet("KEEPFTPLOG")) QFile::copy(dir_.filePath(QStringLiteral("server.log")), QStringLiteral("/tmp/i30tmp/last-server.log")); }
 
 bool FtpServer::Start() {
   if (ok()) return true;
