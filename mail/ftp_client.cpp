@@ -145,7 +145,11 @@ void TFtpClient::prepare(const QString& path, bool directory) {
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TFtpClient::progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
   if (MaxSendSpeed > 0) curl_easy_setopt(e, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(MaxSendSpeed));
-  if (MaxRecvSpeed > 0) curl_easy_setopt(e, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(MaxRecvSpeed));
+  if (MaxRecvSpeed > 0) {
+    // libcurl reads up to a hundred buffers between two looks at the limit.
+    curl_easy_setopt(e, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(MaxRecvSpeed));
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 1024L);
+  }
 }
 
 void TFtpClient::perform(const QString& what) {
@@ -285,7 +289,7 @@ void TFtpClient::Upload(const QString& localFile, const QString& remoteFile, con
 qint64 TFtpClient::Download(const QString& remoteFile, const QString& localFile, qint64 resumeFrom) {
   checkCommandText(remoteFile);
   QFile file(localFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
     throw EFtpError(QStringLiteral("Не удалось открыть файл %1: %2").arg(localFile, file.errorString()), CURLE_WRITE_ERROR);
   prepare(remoteFile, false);
   FileSink sink{&file};

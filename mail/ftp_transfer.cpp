@@ -31,8 +31,13 @@ QString MakeTempFileName(const QString& computerName) {
 
 QString MakeTempFileName() { return MakeTempFileName(LocalComputerName()); }
 
-TFtpTransfer::TFtpTransfer(TFtpClient& client, TSRxRTFLogThread* ftpLog, TSRxRTFLogThread* mainLog)
-    : client_(client), ftpLog_(ftpLog), mainLog_(mainLog) {
+FtpLogLine FtpLogTo(TSRxRTFLogThread* writer) {
+  if (!writer) return {};
+  return [writer](const QString& text, std::uint32_t color) { writer->AddLine(text, color, true, 0); };
+}
+
+TFtpTransfer::TFtpTransfer(TFtpClient& client, FtpLogLine ftpLog, FtpLogLine mainLog)
+    : client_(client), ftpLog_(std::move(ftpLog)), mainLog_(std::move(mainLog)) {
   client_.OnStatus = [this](const QString& text) { ftpPlain(text); };
 }
 
@@ -44,27 +49,17 @@ QString TFtpTransfer::WithBackslash(const QString& folder) {
 }
 
 void TFtpTransfer::ftpLine(const QString& text, std::uint32_t color) {
-  if (ftpLog_) ftpLog_->AddLine(text, color, true, 0);
+  if (ftpLog_) ftpLog_(text, color);
 }
-void TFtpTransfer::ftpPlain(const QString& text) { ftpLine(text, 0); }
-void TFtpTransfer::ftpSuccess(const QString& text) {
-  if (ftpLog_) ftpLog_->AddSuccess(text);
-}
-void TFtpTransfer::ftpNotice(const QString& text) {
-  if (ftpLog_) ftpLog_->AddNotice(text);
-}
-void TFtpTransfer::ftpError(const QString& text) {
-  if (ftpLog_) ftpLog_->AddError(text);
-}
+void TFtpTransfer::ftpPlain(const QString& text) { ftpLine(text, ftpcolor::Plain); }
+void TFtpTransfer::ftpSuccess(const QString& text) { ftpLine(text, ftpcolor::Success); }
+void TFtpTransfer::ftpNotice(const QString& text) { ftpLine(text, ftpcolor::Notice); }
+void TFtpTransfer::ftpError(const QString& text) { ftpLine(text, ftpcolor::Error); }
 void TFtpTransfer::mainLine(const QString& text, std::uint32_t color) {
-  if (mainLog_) mainLog_->AddLine(text, color, true, 0);
+  if (mainLog_) mainLog_(text, color);
 }
-void TFtpTransfer::mainNotice(const QString& text) {
-  if (mainLog_) mainLog_->AddNotice(text);
-}
-void TFtpTransfer::mainError(const QString& text) {
-  if (mainLog_) mainLog_->AddError(text);
-}
+void TFtpTransfer::mainNotice(const QString& text) { mainLine(text, ftpcolor::Notice); }
+void TFtpTransfer::mainError(const QString& text) { mainLine(text, ftpcolor::Error); }
 
 bool TFtpTransfer::takeBusy() {
   if (AppClosing) return false;

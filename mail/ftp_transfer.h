@@ -21,12 +21,21 @@
 
 class TSRxRTFLogThread;
 
+// A log that takes lines from any thread; colours as below.
+using FtpLogLine = std::function<void(const QString& text, std::uint32_t color)>;
+// The lines into a log writer (nothing when it is null); the writer must outlive the user.
+FtpLogLine FtpLogTo(TSRxRTFLogThread* writer);
+
 // Colours of the transport's lines, in the log writers' layout (red in the lowest byte).
 namespace ftpcolor {
 inline constexpr std::uint32_t Schedule = 0x8B7400;  // red 0x00, green 0x74, blue 0x8B
 inline constexpr std::uint32_t Done = 0xED636C;      // red 0x6C, green 0x63, blue 0xED
 inline constexpr std::uint32_t Folder = 0x808001;    // red 0x01, green 0x80, blue 0x80
 inline constexpr std::uint32_t Purple = 0x980067;    // red 0x67, green 0x00, blue 0x98
+inline constexpr std::uint32_t Plain = 0x000000;
+inline constexpr std::uint32_t Notice = 0xFF0000;
+inline constexpr std::uint32_t Success = 0x008000;
+inline constexpr std::uint32_t Error = 0x0000FF;
 }  // namespace ftpcolor
 
 // What a transfer needs, copied on the user-interface thread.
@@ -51,7 +60,7 @@ QString MakeTempFileName();
 class TFtpTransfer {
  public:
   // The client's status texts go to the FTP log while the transfer lives.
-  TFtpTransfer(TFtpClient& client, TSRxRTFLogThread* ftpLog, TSRxRTFLogThread* mainLog);
+  TFtpTransfer(TFtpClient& client, FtpLogLine ftpLog, FtpLogLine mainLog);
   ~TFtpTransfer();
   TFtpTransfer(const TFtpTransfer&) = delete;
   TFtpTransfer& operator=(const TFtpTransfer&) = delete;
@@ -96,6 +105,6 @@ class TFtpTransfer {
   void mainError(const QString& text);
 
   TFtpClient& client_;
-  TSRxRTFLogThread* ftpLog_;
-  TSRxRTFLogThread* mainLog_;
+  FtpLogLine ftpLog_;
+  FtpLogLine mainLog_;
 };

@@ -286,13 +286,13 @@ TFtpOptions TFrmFtp::Options(bool forDownload) {
 }
 
 bool TFrmFtp::ConnectFtp(bool dropFirst) {
-  TFtpTransfer transfer(IdFTP, log_, MainLog);
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
   transfer.Options = Options(false);
   return transfer.ConnectFtp(dropFirst);
 }
 
 bool TFrmFtp::PutFiles(const QString& localFolder) {
-  TFtpTransfer transfer(IdFTP, log_, MainLog);
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
   transfer.Options = Options(false);
   SentCount = 0;
   const bool ok = transfer.PutFiles(localFolder);
@@ -302,7 +302,7 @@ bool TFrmFtp::PutFiles(const QString& localFolder) {
 }
 
 bool TFrmFtp::GetFiles(const QString& localFolder) {
-  TFtpTransfer transfer(IdFTP, log_, MainLog);
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
   transfer.Options = Options(true);
   ReceivedCount = 0;
   const bool ok = transfer.GetFiles(localFolder);
@@ -335,7 +335,7 @@ void TFrmFtp::TestConnection() {
   Port = EdPort->text().toInt();
   UserName = EdUserName->text();
   Password = EdPassword->text();
-  TFtpTransfer transfer(IdFTP, log_, MainLog);
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
   transfer.Options = Options(false);
   transfer.OnStep = [] {
     QThread::msleep(1);
@@ -354,9 +354,9 @@ std::unique_ptr<TFtpWorker> TFrmFtp::startWorker(bool download) {
     if (self) {
       s.Options = self->Options(download);
       s.LocalFolder = download ? self->LocalInFolder : self->LocalOutFolder;
-      s.FtpLog = self->FtpLog();
+      s.FtpLog = FtpLogTo(self->FtpLog());
     }
-    s.MainLog = MainLog;
+    s.MainLog = FtpLogTo(MainLog);
     return s;
   });
   if (download) ReceivedCount = 0; else SentCount = 0;

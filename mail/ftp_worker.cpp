@@ -35,7 +35,9 @@ bool TFtpWorker::Start() {
   Snapshot s = source_ ? source_() : Snapshot{};
   mainLog_ = s.MainLog;
   std::atomic<bool>& running = direction_ == Get ? FtpGetRunning : FtpPutRunning;
-  if (mainLog_) mainLog_->AddNotice(direction_ == Get ? QStringLiteral("Получение файлов ... ") : QStringLiteral("Отправка файлов ... "));
+  if (mainLog_)
+    mainLog_(direction_ == Get ? QStringLiteral("Получение файлов ... ") : QStringLiteral("Отправка файлов ... "),
+             ftpcolor::Notice);
   running = true;
   ended_ = false;
   client_.ResetAbort();
@@ -77,9 +79,9 @@ void TFtpWorker::ended(int current) {
   std::atomic<bool>& running = direction_ == Get ? FtpGetRunning : FtpPutRunning;
   running = false;
   if (mainLog_)
-    mainLog_->AddNotice(direction_ == Get
-                            ? QStringLiteral("Получение файлов завершено (%1).").arg(count_.load())
-                            : QStringLiteral("Отправка файлов завершена (%1).").arg(count_.load()));
+    mainLog_(direction_ == Get ? QStringLiteral("Получение файлов завершено (%1).").arg(count_.load())
+                               : QStringLiteral("Отправка файлов завершена (%1).").arg(count_.load()),
+             ftpcolor::Notice);
   Q_EMIT Finished(result_, count_);
 }
 

@@ -31,8 +31,8 @@ class TFtpWorker : public QObject, public TFtpTransferThread {
   struct Snapshot {
     TFtpOptions Options;
     QString LocalFolder;
-    TSRxRTFLogThread* FtpLog = nullptr;
-    TSRxRTFLogThread* MainLog = nullptr;
+    FtpLogLine FtpLog;
+    FtpLogLine MainLog;
   };
   using SnapshotSource = std::function<Snapshot()>;
 
@@ -77,5 +77,5 @@ class TFtpWorker : public QObject, public TFtpTransferThread {
   int run_ = 0;  // user-interface thread
   std::atomic<int> count_{0};
   std::atomic<bool> result_{false};
-  TSRxRTFLogThread* mainLog_ = nullptr;
+  FtpLogLine mainLog_;
 };

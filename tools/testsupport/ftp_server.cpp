@@ -54,7 +54,12 @@ FtpServer::FtpServer() : dir_(tempRoot() + QStringLiteral("/ftp-XXXXXX")) {
   if (!Start()) ADD_FAILURE() << "pyftpdlib did not start on port " << port_;
 }
 
-FtpServer::~FtpServer() { Kill(); if (qEnvironmentVariableIsSet("KEEPFTPLOG")) QFile::copy(dir_.filePath(QStringLiteral("server.log")), QStringLiteral("/tmp/i30tmp/last-server.log")); }
+FtpServer::~FtpServer() { Kill(); }
+
+QString FtpServer::log() const {
+  QFile f(dir_.filePath(QStringLiteral("server.log")));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 bool FtpServer::Start() {
   if (ok()) return true;
@@ -98,6 +103,8 @@ FakeFtpServer::FakeFtpServer(const QString& mode, const QByteArray& listing, qin
 }
 
 FakeFtpServer::~FakeFtpServer() { stopProcess(process_); }
+
+void FakeFtpServer::Kill() { stopProcess(process_); }
 
 QStringList FakeFtpServer::commands() const {
   QFile f(dir_.filePath(QStringLiteral("commands")));

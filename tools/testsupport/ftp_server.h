@@ -29,6 +29,8 @@ class FtpServer {
   // The server's root folder; a path below it, with "/" between the parts.
   QString root() const { return root_; }
   QString path(const QString& relative) const { return root_ + u'/' + relative; }
+  // What the server logged so far (one line per command it completed).
+  QString log() const;
 
   bool Start();
   void Kill();
@@ -51,6 +53,8 @@ class FakeFtpServer {
 
   bool ok() const { return port_ != 0; }
   quint16 port() const { return port_; }
+  // Ends the server at once, as a broken network would.
+  void Kill();
   // The commands received so far, one an entry ("PASS ***" for the password).
   QStringList commands() const;
 
