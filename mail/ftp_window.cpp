@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "common/message_queue.h"
 #include "common/process.h"
@@ -122,6 +123,13 @@ TFrmFtp::TFrmFtp(QWidget* parent) : QWidget(parent, Qt::Tool) {
   connect(BtnPut, &QPushButton::clicked, this, [this] { ActPutExecute(); });
   connect(BtnGet, &QPushButton::clicked, this, [this] { ActGetExecute(); });
   connect(BtnScan, &QPushButton::clicked, this, [this] { ActScanExecute(); });
+  // The actions follow the transport's state while the window is shown.
+  auto* actions = new QTimer(this);
+  actions->setInterval(250);
+  connect(actions, &QTimer::timeout, this, [this] {
+    if (isVisible()) UpdateActions();
+  });
+  actions->start();
   // The window's own transfers run on the user-interface thread: it keeps painting meanwhile.
   IdFTP.OnIdle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
