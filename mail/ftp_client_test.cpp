@@ -21,6 +21,8 @@ struct ListCase {
   qint64 size;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class ListingLine : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListingLine, GivesNameKindAndSize) {

@@ -251,6 +251,8 @@ struct SubFolderCase {
   QStringList expected;
 };
 
+void PrintTo(const SubFolderCase& c, std::ostream* os) { *os << c.name; }
+
 class FtpSubFolders : public FtpTransferTest, public ::testing::WithParamInterface<SubFolderCase> {};
 
 TEST_P(FtpSubFolders, AreEnteredOnlyForTheOwnersUnnCodes) {
