@@ -28,7 +28,7 @@
 #include "orvane_version.h"
 
 TDM* DM = nullptr;
-bool AppClosing = false;
+std::atomic<bool> AppClosing{false};
 TFMask FMask;
 
 const std::array<TFundClassLabel, 11> FundClassLabels = {{{"Chapter", "Гл"},

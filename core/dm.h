@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariantHash>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -444,7 +445,7 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
 // The one instance; null before the program creates it.
 extern TDM* DM;
 // Set while the main window closes or reconnects: the main timer and the FTP window then
-// start no new work.
-extern bool AppClosing;
+// start no new work. The FTP transport's workers read it, hence atomic.
+extern std::atomic<bool> AppClosing;
 // The program's date and time text recogniser, used by the mail subsystem.
 extern TFMask FMask;

@@ -3,7 +3,7 @@
 // transfer workers, the main window's timer and its closing. One transfer runs at a time,
 // admitted by FtpBusy; the flags are read and written from the workers' threads too, hence
 // atomic. The first download and the first upload of a run go to worker threads that the
-// main timer keeps after they end and runs again on its own thread.
+// main timer keeps after they end and starts again, each run on the worker's own thread.
 #include <QDateTime>
 #include <atomic>
 #include <memory>
@@ -12,7 +12,7 @@
 class TFtpTransferThread {
  public:
   virtual ~TFtpTransferThread() = default;
-  // Runs the worker's transfer routine once more on the calling thread.
+  // Starts the worker's transfer routine once more, on the worker's own thread.
   virtual void RunTransfer() = 0;
   // Gives the transfer up without waiting for it: the worker stops at its next step, lets go
   // of its connection and of any half-received file, and frees itself once its thread has

@@ -9,19 +9,24 @@
 #include <QIntValidator>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "common/message_queue.h"
 #include "common/process.h"
 #include "common/program_folder.h"
+#include "common/wait_cursor.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
+#include "core/dm_events.h"
+#include "core/ftp_state.h"
 #include "core/secret.h"
+#include "mail/ftp_worker.h"
 #include "mail/orvane_mail_listener.h"
 
 TFrmFtp* FrmFtp = nullptr;
 
 namespace {
-// The FTP client is not part of this build.
-const QString kNoClient = QStringLiteral("FTP-клиент не входит в эту сборку программы");
-constexpr std::uint32_t kPurple = 9961575;
 
 QSlider* periodBar(QWidget* parent, const char* name) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
@@ -87,6 +92,15 @@ TFrmFtp::TFrmFtp(QWidget* parent) : QWidget(parent, Qt::Tool) {
   BtnSaveOpt->setObjectName(QStringLiteral("ActSaveOpt"));
   BtnShowLog = new QPushButton(QStringLiteral("Log"), panel);
   BtnShowLog->setObjectName(QStringLiteral("BtnShowLog"));
+  auto hidden = [&](const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setVisible(false);
+    return b;
+  };
+  BtnPut = hidden("ActPut", QStringLiteral("Отправить"));
+  BtnGet = hidden("ActGet", QStringLiteral("Принять"));
+  BtnScan = hidden("ActScan", QStringLiteral("Сканировать"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(BtnTestConnect);
   buttons->addWidget(BtnSaveOpt);
@@ -106,6 +120,18 @@ TFrmFtp::TFrmFtp(QWidget* parent) : QWidget(parent, Qt::Tool) {
   connect(BtnTestConnect, &QPushButton::clicked, this, [this] { TestConnection(); });
   connect(BtnSaveOpt, &QPushButton::clicked, this, [this] { SaveOptions(); });
   connect(BtnShowLog, &QPushButton::clicked, this, [this] { Processes().openWithDefault(LogFileName()); });
+  connect(BtnPut, &QPushButton::clicked, this, [this] { ActPutExecute(); });
+  connect(BtnGet, &QPushButton::clicked, this, [this] { ActGetExecute(); });
+  connect(BtnScan, &QPushButton::clicked, this, [this] { ActScanExecute(); });
+  // The actions follow the transport's state while the window is shown.
+  auto* actions = new QTimer(this);
+  actions->setInterval(250);
+  connect(actions, &QTimer::timeout, this, [this] {
+    if (isVisible()) UpdateActions();
+  });
+  actions->start();
+  // The window's own transfers run on the user-interface thread: it keeps painting meanwhile.
+  IdFTP.OnIdle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
   // The log's file keeps the date of the window's creation for the whole run.
   QDir folder(ProgramFolder());
@@ -124,6 +150,9 @@ TFrmFtp::TFrmFtp(QWidget* parent) : QWidget(parent, Qt::Tool) {
 }
 
 TFrmFtp::~TFrmFtp() {
+  // No worker may outlive the logs it writes to.
+  TFtpWorker::AbortAndJoinAll();
+  MessageQueue.Stop();
   if (useFtp_ && log_) log_->AddNotice(QStringLiteral("Ftp stop"));
   if (log_) log_->Stop();
   if (FrmFtp == this) FrmFtp = nullptr;
@@ -172,6 +201,7 @@ void TFrmFtp::SaveSettings(const QString& section) {
   ini.WriteInteger(section, QStringLiteral("SecGet"), TrBrGet->value());
   ini.WriteInteger(section, QStringLiteral("SecPut"), TrBrPut->value());
   HasFtpSection = true;
+  if (MainForm && DmEvents) DmEvents->NextFtpGet = clock_->now().addSecs(TrBrGet->value());
 }
 
 void TFrmFtp::SaveOptions() {
@@ -213,6 +243,12 @@ void TFrmFtp::ChBUseFTPClick() {
                      static_cast<QWidget*>(EdPassword), static_cast<QWidget*>(EdPathIn),
                      static_cast<QWidget*>(EdPathOut), static_cast<QWidget*>(BtnTestConnect)})
     w->setEnabled(on);
+  UpdateActions();
+}
+
+void TFrmFtp::UpdateActions() {
+  const bool on = ChBUseFTP->isChecked() && !FtpBusy;
+  for (QPushButton* b : {BtnTestConnect, BtnPut, BtnGet, BtnScan}) b->setEnabled(on);
 }
 
 bool TFrmFtp::SetUseFtp(bool value) {
@@ -221,25 +257,129 @@ bool TFrmFtp::SetUseFtp(bool value) {
   return value;
 }
 
-bool TFrmFtp::ConnectFtp(bool /*dropFirst*/) {
-  if (log_) log_->AddError(kNoClient);
-  if (MainLog) MainLog->AddError(QStringLiteral("Ftp: ") + kNoClient);
-  return false;
+QString TFrmFtp::TempFileName() {
+  if (tempName_.isEmpty()) tempName_ = MakeTempFileName();
+  return tempName_;
+}
+
+void TFrmFtp::refreshSubFolderNames() {
+  if (!DM) return;
+  if (!DM->UnpListChanged && !DM->UnpList.isEmpty()) return;
+  if (DM->UnpList.isEmpty()) {
+    try {
+      DM->LoadUnpList();
+    } catch (const std::exception& e) {
+      if (MainLog) MainLog->AddError(QStringLiteral("Ftp: ") + QString::fromUtf8(e.what()));
+      return;
+    }
+  }
+  SubFolderNames.clear();
+  for (const QString& line : DM->UnpList) SubFolderNames << line.section(u'=', 0, 0);
+  DM->UnpListChanged = false;
+}
+
+TFtpOptions TFrmFtp::Options(bool forDownload) {
+  if (forDownload) refreshSubFolderNames();
+  TFtpOptions o;
+  o.Host = Host;
+  o.Port = Port;
+  o.UserName = UserName;
+  o.Password = Password;
+  o.FolderInFTP = FolderInFTP;
+  o.FolderOutFTP = FolderOutFTP;
+  o.SubFolders = SubFolders;
+  o.SubFolderNames = SubFolderNames;
+  o.TempName = TempFileName();
+  return o;
+}
+
+bool TFrmFtp::ConnectFtp(bool dropFirst) {
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
+  transfer.Options = Options(false);
+  return transfer.ConnectFtp(dropFirst);
+}
+
+bool TFrmFtp::PutFiles(const QString& localFolder) {
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
+  transfer.Options = Options(false);
+  SentCount = 0;
+  const bool ok = transfer.PutFiles(localFolder);
+  SentCount = transfer.SentCount;
+  UpdateActions();
+  return ok;
+}
+
+bool TFrmFtp::GetFiles(const QString& localFolder) {
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
+  transfer.Options = Options(true);
+  ReceivedCount = 0;
+  const bool ok = transfer.GetFiles(localFolder);
+  ReceivedCount = transfer.ReceivedCount;
+  UpdateActions();
+  return ok;
+}
+
+void TFrmFtp::ActPutExecute() {
+  if (ChBUseFTP->isChecked() && !FtpBusy) PutFiles(LocalOutFolder);
+}
+
+void TFrmFtp::ActGetExecute() {
+  if (ChBUseFTP->isChecked() && !FtpBusy) GetFiles(LocalInFolder);
+}
+
+void TFrmFtp::ActScanExecute() {
+  if (!ChBUseFTP->isChecked() || FtpBusy) return;
+  PutFiles(LocalOutFolder);
+  GetFiles(LocalInFolder);
 }
 
 void TFrmFtp::TestConnection() {
-  const QString frame = QStringLiteral("------------------");
-  if (log_) log_->AddLine(frame, kPurple, true, 0);
+  // The test holds the transport: no transfer may pick its file up or use the client meanwhile.
+  bool idle = false;
+  if (!FtpBusy.compare_exchange_strong(idle, true)) return;
+  UpdateActions();
+  WaitCursor wait;
   Host = EdHost->text();
   Port = EdPort->text().toInt();
   UserName = EdUserName->text();
   Password = EdPassword->text();
-  ConnectFtp(true);
-  if (log_) {
-    log_->AddLine(frame, kPurple, true, 0);
-    log_->AddLine(QString(), kPurple, false, 0);
-  }
+  TFtpTransfer transfer(IdFTP, FtpLogTo(log_), FtpLogTo(MainLog));
+  transfer.Options = Options(false);
+  transfer.OnStep = [] {
+    QThread::msleep(1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  transfer.TestConnection(LocalOutFolder, EdPathIn->text(), EdPathOut->text());
+  FtpBusy = false;
+  UpdateActions();
 }
+
+std::unique_ptr<TFtpWorker> TFrmFtp::startWorker(bool download) {
+  if (FtpTransferRunning() || AppClosing) return nullptr;
+  QPointer<TFrmFtp> self(this);
+  auto worker = std::make_unique<TFtpWorker>(download ? TFtpWorker::Get : TFtpWorker::Put, [self, download] {
+    TFtpWorker::Snapshot s;
+    if (self) {
+      s.Options = self->Options(download);
+      s.LocalFolder = download ? self->LocalInFolder : self->LocalOutFolder;
+      s.FtpLog = FtpLogTo(self->FtpLog());
+    }
+    s.MainLog = FtpLogTo(MainLog);
+    return s;
+  });
+  if (download) ReceivedCount = 0; else SentCount = 0;
+  connect(worker.get(), &TFtpWorker::Finished, this, [this, download](bool, int count) {
+    (download ? ReceivedCount : SentCount) = count;
+    UpdateActions();
+  });
+  worker->Start();
+  UpdateActions();
+  return worker;
+}
+
+std::unique_ptr<TFtpWorker> TFrmFtp::StartGetThread() { return startWorker(true); }
+
+std::unique_ptr<TFtpWorker> TFrmFtp::StartPutThread() { return startWorker(false); }
 
 void TFrmFtp::LoadLocalFolders() {
   if (!DM || !DM->cdsMailPath.Active()) return;
@@ -261,6 +401,8 @@ void TFrmFtp::LoadLocalFolders() {
 TFrmFtp* InitFtpClient(QWidget* mainWindow, bool show) {
   if (!FrmFtp) FrmFtp = new TFrmFtp(nullptr);
   FrmFtp->MainForm = mainWindow;
+  MessageQueue.Start();
+  MessageQueueEvent.SetEvent();
   if (mainWindow)
     if (auto* item = mainWindow->findChild<QAction*>(QStringLiteral("MnuFtp")))
       item->setVisible(AppIni && AppIni->SectionExists(QStringLiteral("FTPClient")));

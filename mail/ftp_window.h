@@ -12,9 +12,16 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <memory>
+
+#include "core/clock.h"
 #include "core/log_thread.h"
 #include "core/mail_services.h"
 #include "core/slog_file.h"
+#include "mail/ftp_client.h"
+#include "mail/ftp_transfer.h"
+
+class TFtpWorker;
 
 class TFrmFtp : public QWidget, public FtpSettingsBox {
   Q_OBJECT
@@ -40,6 +47,10 @@ class TFrmFtp : public QWidget, public FtpSettingsBox {
   QPushButton* BtnTestConnect;  // "Тест соединения"
   QPushButton* BtnSaveOpt;      // "Сохранить настройки"
   QPushButton* BtnShowLog;      // "Log"
+  // Hidden: "Отправить", "Принять", "Сканировать".
+  QPushButton* BtnPut;
+  QPushButton* BtnGet;
+  QPushButton* BtnScan;
   QTextEdit* LogPane;
   TSlogFile SlogFtp;
 
@@ -55,6 +66,12 @@ class TFrmFtp : public QWidget, public FtpSettingsBox {
   bool SubFolders = false;
   bool HasFtpSection = false;
   QPointer<QWidget> MainForm;
+  // The window's own client: the connection test, the start-up test and the window's actions.
+  TFtpClient IdFTP;
+  int ReceivedCount = 0;
+  int SentCount = 0;
+  // The server subfolders a download may enter: the owners' UNN codes.
+  QStringList SubFolderNames;
 
   void LoadSettings(const QString& section) override;
   void SaveSettings(const QString& section);
@@ -67,11 +84,32 @@ class TFrmFtp : public QWidget, public FtpSettingsBox {
   bool GetUseFtp() const { return useFtp_; }
   // Switches the transport; a change is written to the FTP log as "Ftp start" or "Ftp stop".
   bool SetUseFtp(bool value);
-  // Connects the client, dropping a live connection first when asked. This build has no FTP
-  // client: the failure is logged ("Ftp: " and the reason in the main log) and false returned.
+  // Connects the window's client, dropping a live connection first when asked; a failure is
+  // logged (in the main log as "Ftp: " and the reason) and false returned.
   bool ConnectFtp(bool dropFirst);
+  void DisconnectFtp() { IdFTP.Disconnect(); }
   // The connection test of the window, framed in the FTP log.
   void TestConnection();
+  // A transfer on the window's client, on the calling thread (the window keeps painting).
+  bool PutFiles(const QString& localFolder);
+  bool GetFiles(const QString& localFolder);
+  // The actions "Отправить", "Принять" and "Сканировать".
+  void ActPutExecute();
+  void ActGetExecute();
+  void ActScanExecute();
+  // The transfer actions are enabled while "Используется" is ticked and no transfer runs.
+  void UpdateActions();
+
+  // A download (upload) of LocalInFolder (LocalOutFolder) started on a worker thread; null while
+  // any transfer runs.
+  std::unique_ptr<TFtpWorker> StartGetThread();
+  std::unique_ptr<TFtpWorker> StartPutThread();
+  // What a transfer needs now: the settings, and for a download the owners' UNN codes, which
+  // are read again from the main data module when its list changed or is empty.
+  TFtpOptions Options(bool forDownload);
+  // MakeTempFileName of this computer, taken once.
+  QString TempFileName();
+  void SetClock(const Clock* clock) { clock_ = clock; }
   // The incoming and outgoing folders of the treasury domain from the main data module.
   void LoadLocalFolders();
 
@@ -87,6 +125,10 @@ class TFrmFtp : public QWidget, public FtpSettingsBox {
 
  private:
   void FillEdits();
+  void refreshSubFolderNames();
+  std::unique_ptr<TFtpWorker> startWorker(bool download);
+  const Clock* clock_ = &SystemClock::instance();
+  QString tempName_;
   QPointer<TSRxRTFLogThread> log_;
   QString logFileName_;
   bool useFtp_ = false;

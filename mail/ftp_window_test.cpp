@@ -4,12 +4,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMainWindow>
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/secret.h"
+#include "common/codec.h"
+#include "core/dm.h"
+#include "core/dm_events.h"
+#include "core/ftp_state.h"
+#include "core/main_timer.h"
+#include "mail/ftp_worker.h"
+#include "mail/mail_services_impl.h"
+#include "tools/testsupport/ftp_server.h"
+#include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -109,10 +119,191 @@ TEST_F(FtpWindowTest, SavedSettingsReadBack) {
   EXPECT_TRUE(again.GetUseFtp());
 }
 
-TEST_F(FtpWindowTest, ConnectingFailsWithItsReason) {
+// The window against a real server, with the main log written to a file of its own.
+class FtpWindowServerTest : public FtpWindowTest {
+ protected:
+  void SetUp() override {
+    FtpWindowTest::SetUp();
+    ASSERT_TRUE(server.ok());
+    ResetFtpState();
+    AppClosing = false;
+    for (const char* d : {"in", "out"}) {
+      QDir().mkpath(server.path(d));
+      QDir().mkpath(dir.file(QString("mail/") + d));
+    }
+    mainLogFile.SetLogName(dir.file("main.log"));
+    MainLog = TSRxRTFLogThread::StartRTFLog(&mainPane, &mainLogFile);
+  }
+  void TearDown() override {
+    if (MainLog) MainLog->Stop();
+    MainLog = nullptr;
+    ResetFtpState();
+    FtpWindowTest::TearDown();
+  }
+  void configure(TFrmFtp& w, const QString& password) {
+    w.EdHost->setText("127.0.0.1");
+    w.EdPort->setText(QString::number(server.port()));
+    w.EdUserName->setText(server.user());
+    w.EdPassword->setText(password);
+    w.EdPathIn->setText("in");
+    w.EdPathOut->setText("out");
+    w.SetUseFtpBox(true);
+    w.SaveOptions();
+    w.LocalInFolder = dir.file("mail/in");
+    w.LocalOutFolder = dir.file("mail/out");
+  }
+  QString mainLog() {
+    waitFor([&] { return MainLog->Pending() == 0; });
+    return mainPane.toPlainText();
+  }
+  testsupport::FtpServer server;
+  QTextEdit mainPane;
+  TSlogFile mainLogFile;
+};
+
+TEST_F(FtpWindowServerTest, AWrongPasswordFailsAndNoPasswordReachesALogOrAFile) {
   TFrmFtp w;
-  EXPECT_FALSE(w.ConnectFtp(false));
-  EXPECT_TRUE(log(w).contains("FTP-клиент не входит в эту сборку программы"));
+  configure(w, "wrong-Пароль-42");
+  dir.write("mail/out/a.600", "a");
+  EXPECT_FALSE(w.PutFiles(w.LocalOutFolder));
+  EXPECT_TRUE(QFile::exists(dir.file("mail/out/a.600")));
+  EXPECT_FALSE(FtpBusy);
+  EXPECT_TRUE(mainLog().contains("Ftp: Сервер FTP не принял имя пользователя или пароль")) << mainLog().toStdString();
+  EXPECT_TRUE(log(w).contains("Сервер FTP не принял имя пользователя или пароль"));
+
+  configure(w, server.password());
+  EXPECT_TRUE(w.ConnectFtp(true));
+  EXPECT_TRUE(w.PutFiles(w.LocalOutFolder));
+  EXPECT_EQ(w.SentCount, 1);
+  EXPECT_TRUE(QFile::exists(server.path("out/a.600")));
+  EXPECT_TRUE(log(w).contains("FTP Connected"));
+
+  const QString panes = log(w) + mainLog();
+  QDirIterator files(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  QStringList read;
+  while (files.hasNext()) {
+    const QString file = files.next();
+    if (file.endsWith("/orvane.ini")) continue;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (const QString& secret : {QString("wrong-Пароль-42"), server.password()}) {
+      EXPECT_FALSE(bytes.contains(secret.toUtf8()) || bytes.contains(win1251::fromUnicode(secret))) << file.toStdString();
+      EXPECT_FALSE(panes.contains(secret));
+    }
+    read << QFileInfo(file).fileName();
+  }
+  EXPECT_TRUE(read.contains("main.log"));
+  EXPECT_TRUE(read.contains(QFileInfo(w.LogFileName()).fileName()));
+}
+
+TEST_F(FtpWindowServerTest, ASecondTransferIsRefusedWhileOneRuns) {
+  TFrmFtp w;
+  configure(w, server.password());
+  FtpBusy = true;
+  w.UpdateActions();
+  EXPECT_EQ(w.StartGetThread(), nullptr);
+  EXPECT_EQ(w.StartPutThread(), nullptr);
+  EXPECT_FALSE(w.BtnGet->isEnabled());
+  EXPECT_FALSE(w.GetFiles(w.LocalInFolder));
+  FtpBusy = false;
+  auto download = w.StartGetThread();
+  ASSERT_NE(download, nullptr);
+  EXPECT_EQ(w.StartPutThread(), nullptr) << "a download is running";
+  EXPECT_FALSE(mainLog().contains("Отправка файлов ... "));
+  ASSERT_TRUE(waitFor([&] { return !FtpGetRunning; }));
+  w.UpdateActions();
+  EXPECT_TRUE(w.BtnGet->isEnabled());
+  EXPECT_TRUE(mainLog().contains("Ftp: Нет файлов для приема."));
+}
+
+// A host for the main timer that only counts its log lines.
+class QuietHost : public TMainTimerHost {
+ public:
+  void AddLogLine(int, const QString& text) override { lines << text; }
+  bool OtherWindowActive() override { return true; }
+  void SetCountdown(const QString&) override {}
+  void RefreshStatusBar() override {}
+  void ReportError(const QString& text) override { lines << text; }
+  bool UseRMess() override { return false; }
+  void DeleteOldMessages() override {}
+  void PollNewMessages(QStringList&) override {}
+  void PlayMessageSound() override {}
+  void ShowReceivedMessage(const QString&) override {}
+  bool AutoUpdateDB() override { return false; }
+  bool HasPackages(const QString&) override { return false; }
+  void ApplyPackages(const QString&) override {}
+  QStringList lines;
+};
+
+TEST_F(FtpWindowServerTest, TheMainTimerDownloadsAndUploadsOneAtATimeAndClosingWaitsForThem) {
+  ManualClock clock;
+  TDmEvents events(clock);
+  OrvaneMailServices mail;
+  QuietHost host;
+  TMainTimer timer(clock, events, mail, host);
+  TCloseWait closing(clock, mail, timer);
+  InitFtpClient(nullptr, false);
+  configure(*FrmFtp, server.password());
+  QFile f(server.path("in/a.600"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("a");
+  f.close();
+  dir.write("mail/out/b.600", "b");
+  dir.write("mail/out/c.600", "c");
+  events.NextFtpGet = clock.now().addSecs(-1);
+  events.MailOutChanges = 1;
+
+  timer.Tick();
+  EXPECT_TRUE(FtpGetRunning);
+  EXPECT_FALSE(FtpPutRunning) << "never two at once";
+  EXPECT_EQ(events.MailOutChanges, 1);
+  ASSERT_TRUE(waitFor([&] { return !FtpGetRunning; }));
+  EXPECT_FALSE(FtpBusy);
+  EXPECT_TRUE(mainLog().contains("Получение файлов завершено (1)."));
+  EXPECT_TRUE(QFile::exists(dir.file("mail/in/a.600")));
+
+  clock.advanceMs(1000);
+  timer.Tick();
+  EXPECT_TRUE(FtpPutRunning);
+  EXPECT_EQ(events.MailOutChanges, 0);
+  ASSERT_TRUE(waitFor([&] { return !FtpPutRunning; }));
+  EXPECT_TRUE(mainLog().contains("Отправка файлов завершена (2)."));
+  EXPECT_TRUE(QFile::exists(server.path("out/c.600")));
+
+  // The kept download worker runs again when the next download is due; closing waits for it.
+  f.open(QIODevice::WriteOnly);
+  f.write("again");
+  f.close();
+  clock.advanceMs(events.FtpGetInterval + 1000);
+  timer.Tick();
+  EXPECT_TRUE(FtpGetRunning);
+  EXPECT_FALSE(closing.Tick());
+  EXPECT_TRUE(AppClosing);
+  ASSERT_TRUE(waitFor([&] { return !FtpTransferRunning(); }));
+  EXPECT_TRUE(closing.Tick());
+  EXPECT_FALSE(FtpGetThread) << "the kept workers are freed";
+  AppClosing = false;
+  delete FrmFtp;
+}
+
+TEST_F(FtpWindowTest, AScreenshotOfTheWindow) {
+  TFrmFtp w;
+  w.SetUseFtp(true);
+  w.Host = "ftp.treasury.example";
+  w.UserName = "org190000001";
+  w.FolderInFTP = "in\\190000001";
+  w.FolderOutFTP = "out";
+  w.LbFolderInClient->setText("/srv/orvane/MailIn");
+  w.LbFolderOutClient->setText("/srv/orvane/MailOut");
+  w.resize(620, 560);
+  w.show();
+  const QString shot = testsupport::TestOutputFolder("ftp-window") + "/settings.png";
+  EXPECT_TRUE(w.grab().save(shot));
+  EXPECT_TRUE(w.EdHost->isEnabled()) << "shown with the transport on";
+  EXPECT_EQ(w.TrBrGet->minimum(), 15);
+  EXPECT_EQ(w.TrBrGet->maximum(), 3559);
+  EXPECT_EQ(w.TrBrGet->tickInterval(), 30);
 }
 
 TEST_F(FtpWindowTest, TheClientIsMadeOnceAndTheMenuFollowsTheSection) {

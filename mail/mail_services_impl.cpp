@@ -3,6 +3,7 @@
 #include <QSlider>
 
 #include "mail/ftp_window.h"
+#include "mail/ftp_worker.h"
 #include "mail/mail_data.h"
 
 MailListenerSettings* OrvaneMailServices::TreasuryListener() { return MailData ? MailData->Mail() : nullptr; }
@@ -42,6 +43,18 @@ bool OrvaneMailServices::GetUseFtp() const { return FrmFtp && FrmFtp->GetUseFtp(
 bool OrvaneMailServices::SetUseFtp(bool value) { return FrmFtp ? FrmFtp->SetUseFtp(value) : value; }
 
 bool OrvaneMailServices::ConnectFtp(bool dropFirst) { return FrmFtp && FrmFtp->ConnectFtp(dropFirst); }
+
+void OrvaneMailServices::DisconnectFtp() {
+  if (FrmFtp) FrmFtp->DisconnectFtp();
+}
+
+std::unique_ptr<TFtpTransferThread> OrvaneMailServices::StartGetThread() {
+  return FrmFtp ? FrmFtp->StartGetThread() : nullptr;
+}
+
+std::unique_ptr<TFtpTransferThread> OrvaneMailServices::StartPutThread() {
+  return FrmFtp ? FrmFtp->StartPutThread() : nullptr;
+}
 
 int OrvaneMailServices::FtpGetPeriodSeconds() const { return FrmFtp ? FrmFtp->TrBrGet->value() : 30; }
 

@@ -23,6 +23,9 @@ class OrvaneMailServices : public MailServices {
   bool GetUseFtp() const override;
   bool SetUseFtp(bool value) override;
   bool ConnectFtp(bool dropFirst) override;
+  void DisconnectFtp() override;
+  std::unique_ptr<TFtpTransferThread> StartGetThread() override;
+  std::unique_ptr<TFtpTransferThread> StartPutThread() override;
   int FtpGetPeriodSeconds() const override;
   void LoadLocalFolders() override;
   QString FtpLogFileName() const override;

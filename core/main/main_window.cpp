@@ -1,6 +1,7 @@
 // The main window's construction, log pane, status bar, budget and year boxes, fonts, timers,
-// folder watchers, dropped files and closing.
 #include "core/main/main_window.h"
+
+#include "common/message_queue.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "common/message_queue.h"
 #include "common/msgbox.h"
 #include "common/process.h"
 #include "common/winutils.h"
@@ -104,6 +106,8 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
   setWindowTitle(AppTitle.isEmpty() ? QStringLiteral("Orvane") : AppTitle);
   if (!frmMain) frmMain = this;
   if (!DmEvents) throw std::logic_error("the exchange schedule module must exist before the main window");
+  // Lines that other windows queue for the main log.
+  if (frmMain == this) MessageQueue.SetSink([this](int kind, const QString& text) { AddLogLine(kind, text); });
 
   MainTimer = new QTimer(this);
   MainTimer->setObjectName(QStringLiteral("MainTimer"));
@@ -166,6 +170,7 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
 }
 
 TfrmMain::~TfrmMain() {
+  if (frmMain == this) MessageQueue.SetSink(nullptr);
   MainTimer->stop();
   TimerClose->stop();
   if (DmUpd && DmUpd->MainWindow) {
