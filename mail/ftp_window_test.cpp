@@ -20,6 +20,7 @@
 #include "mail/mail_services_impl.h"
 #include "tools/testsupport/ftp_server.h"
 #include "tools/testsupport/pdf_words.h"
+#include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -318,6 +319,48 @@ TEST_F(FtpWindowTest, TheClientIsMadeOnceAndTheMenuFollowsTheSection) {
   EXPECT_EQ(FrmFtp, first);
   delete FrmFtp;
   EXPECT_EQ(FrmFtp, nullptr);
+}
+
+// The treasury domain's folders come from the mail paths of the database, the default names resolved against the
+// program folder; without a treasury row the client has no local folders.
+TEST_F(FtpWindowTest, LocalFoldersAreTheTreasuryDomainsMailPaths) {
+  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
+  IniSetId = 1;
+  TDM dm;
+  DM = &dm;
+  dm.IBDB.setDatabaseName(tdb.connectionString());
+  dm.IBDB.setUser(tdb.user());
+  dm.IBDB.setPassword(tdb.password());
+  dm.IBDB.open();
+
+  TFrmFtp w(nullptr);
+  w.LoadLocalFolders();
+  EXPECT_EQ(w.LocalInFolder, "Mail/Treasury/In");
+  EXPECT_EQ(w.LocalOutFolder, "Mail/Treasury/Out");
+  EXPECT_EQ(w.LbFolderInClient->text(), w.LocalInFolder);
+  EXPECT_EQ(w.LbFolderOutClient->text(), w.LocalOutFolder);
+
+  dm.ibqMailPath.Open();
+  ASSERT_TRUE(dm.ibqMailPath.Locate(QStringLiteral("DOMENCODE"), 24000));
+  dm.ibqMailPath.Edit();
+  dm.ibqMailPath.FieldByName(QStringLiteral("MAILIN")).SetAsString(QStringLiteral(".\\MailIn"));
+  dm.ibqMailPath.FieldByName(QStringLiteral("MAILOUT")).SetAsString(QStringLiteral(".\\MailOut"));
+  dm.ibqMailPath.Post();
+  dm.ibqMailPath.ApplyUpdates(dm.IBTransactWrite);
+  dm.ReloadMailPaths();
+  w.LoadLocalFolders();
+  EXPECT_EQ(w.LocalInFolder, dir.path() + "/MailIn");
+  EXPECT_EQ(w.LocalOutFolder, dir.path() + "/MailOut");
+
+  dm.ibqMailPath.Open();
+  ASSERT_TRUE(dm.ibqMailPath.Locate(QStringLiteral("DOMENCODE"), 24000));
+  dm.ibqMailPath.Delete();
+  dm.ibqMailPath.ApplyUpdates(dm.IBTransactWrite);
+  dm.ReloadMailPaths();
+  w.LoadLocalFolders();
+  EXPECT_TRUE(w.LbFolderInClient->text().isEmpty());
+  EXPECT_TRUE(w.LbFolderOutClient->text().isEmpty());
+  DM = nullptr;
 }
 
 }  // namespace
