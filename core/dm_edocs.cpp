@@ -305,6 +305,9 @@ int TDM::StoreEDoc(QIODevice& stream, int docId, int eDocId, const QString& uid)
 // On the SQL transaction, committed after: the procedure may record its calls, which the
 // read-only read transaction would refuse.
 bool TDM::EnableSign(int docId, const QString& tag, int eDocCode) {
+  // The shared lists read on this transaction and may have left it open: the procedure judges
+  // the document as it is stored now.
+  CommitIfActive(IBTransactSQL);
   try {
     int result = 0;
     {

@@ -14,24 +14,35 @@ void DateEditBase::act(TTypeErrDate kind) {
     SetDate(dt);
 }
 
-bool DateEditBase::CheckDate(const QString& text, bool ask, QDate& date) {
-  lastError_ = ErrFormat;
-  if (text.size() != 10) return false;
+namespace {
+TTypeErrDate checkDayAndMonth(const QString& text) {
+  if (text.size() != 10) return ErrFormat;
   auto digit = [&](int i) { return text[i] >= u'0' && text[i] <= u'9'; };
   bool format = text[2] == u'.' && text[5] == u'.';
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) format = format && digit(i);
-  if (!format) {
-    if (ask && OnErrorValidDate && displayText() != QLatin1String(kEmptyMask)) act(ErrFormat);
-    return false;
-  }
+  if (!format) return ErrFormat;
   const int day = text.mid(0, 2).toInt();
   const int month = text.mid(3, 2).toInt();
-  lastError_ = ErrNone;
-  if (month < 1 || month > 12) {
-    lastError_ = ErrMonth;
-  } else {
-    static const int maxDay[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day < 1 || day > maxDay[month - 1]) lastError_ = ErrDay;
+  if (month < 1 || month > 12) return ErrMonth;
+  static const int maxDay[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day < 1 || day > maxDay[month - 1]) return ErrDay;
+  return ErrNone;
+}
+}  // namespace
+
+TTypeErrDate CheckDateText(const QString& text, QDate& date) {
+  if (const TTypeErrDate e = checkDayAndMonth(text); e != ErrNone) return e;
+  QDate d;
+  if (!TryStrToDate(text, d) || !d.isValid()) return ErrNotExist;
+  date = d;
+  return ErrNone;
+}
+
+bool DateEditBase::CheckDate(const QString& text, bool ask, QDate& date) {
+  lastError_ = checkDayAndMonth(text);
+  if (lastError_ == ErrFormat) {
+    if (ask && OnErrorValidDate && displayText() != QLatin1String(kEmptyMask)) act(ErrFormat);
+    return false;
   }
   if (lastError_ != ErrNone) {
     if (ask && OnErrorValidDate)

@@ -10,6 +10,10 @@ enum TAct { actContinue, actClear, actReplace };
 
 using TOnErrorDate = std::function<void(QObject* sender, TTypeErrDate errDate, const QString& strDate, TAct& act, QDate& dt)>;
 
+// The date check of a typed text "dd.mm.yyyy" without an edit: ErrNone with the date, or what
+// is wrong with it.
+TTypeErrDate CheckDateText(const QString& text, QDate& date);
+
 // The masked "dd.mm.yyyy" edit and its check; the two date edits differ only in where the
 // date goes.
 class DateEditBase : public QLineEdit {

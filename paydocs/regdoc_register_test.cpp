@@ -168,7 +168,9 @@ TEST_F(StatesAndCopies, ACopyOpensInStateMinusOne) {
   EXPECT_NE(copy, 71);
   EXPECT_EQ(model->StateDocCode(), -1);
   EXPECT_EQ(State(copy), -1);
-  EXPECT_EQ(State(71), 0);
+  // The original was checked silently before it was copied: it has no external number.
+  EXPECT_EQ(State(71), -1);
+  EXPECT_TRUE(Scalar(QStringLiteral("select DATEGOODS from PAYMENTDOC where ID = 71")).toString().contains(QStringLiteral("-1;")));
   EXPECT_EQ(model->MtScores.RecordCount(), 2);
   EXPECT_EQ(model->TypePayDoc(), TTypePayDoc::tpdNalog);
   EXPECT_EQ(Header("SETID"), QStringLiteral("2"));

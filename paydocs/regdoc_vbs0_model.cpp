@@ -78,7 +78,11 @@ RegDocVBS0Model::RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts)
     q->Database = &dm.IBDB;
     q->Transaction = &IBTransactRegDoc;
   }
-  for (data::Query* q : {&ibqGetBankAccProv, &ibqCheckProvider}) {
+  ibqSetState0.Database = &dm.IBDB;
+  ibqSetState0.Transaction = &IBTransactRegDoc;
+  ibqSetState0.SetSQL(QStringLiteral("update PaymentDoc set StateDocCode = 0 where Id = :Id and StateDocCode < 0"));
+  ibqGetDocState.SetSQL(QStringLiteral("select StateDocCode from PaymentDoc where Id = :DocId"));
+  for (data::Query* q : {&ibqGetBankAccProv, &ibqCheckProvider, &ibqGetDocState}) {
     q->Database = &dm.IBDB;
     q->Transaction = &dm.IBTransactRead;
   }
@@ -318,6 +322,7 @@ QString RegDocVBS0Model::EditorText(const QString& editor) const {
       {QStringLiteral("dbeOst"), QStringLiteral("ALLSUMMOST")},
       {QStringLiteral("EdComboSTATPURP"), QStringLiteral("KODKNP")},
       {QStringLiteral("EdComboEpurpose"), QStringLiteral("KODPUR")},
+      {QStringLiteral("EdComboBENEFICIARYSTATUS"), QStringLiteral("BENEFICIARYSTATUS")},
       {QStringLiteral("EdFBENEF_UNN"), QStringLiteral("FBENEF_UNN")},
       {QStringLiteral("EdFBENEF_NAME"), QStringLiteral("FBENEF_NAME")},
       {QStringLiteral("EdFBENEF_IDENTIF"), QStringLiteral("FBENEF_IDENTIF")},
@@ -428,6 +433,7 @@ void RegDocVBS0Model::LoadDocument() {
   Controls.PurposeText.clear();
   Controls.PurposeModified = false;
   notify(RegDocLook::Purpose);
+  if (Hidden) return;
   // The number box may hold anything typed; a text that is no number matches no document.
   const QString number = Controls.NumberText.trimmed();
   bool isNumber = false;
@@ -540,16 +546,12 @@ void RegDocVBS0Model::releaseHeldLock() {
 
 void RegDocVBS0Model::ApplyAccessMode() {
   releaseHeldLock();
+  lockWarning_.clear();
   auto lockedByOther = [this] {
     LockControls();
     FAccessMode = 2;
-    QStringList lines;
-    if (dm_.GetDocLockInfo(FDocId, 1, lines)) {
-      QString text = lines.join(QLatin1Char(';'));
-      text.replace(QLatin1Char(';'), QStringLiteral("\r\n"));
-      text.remove(QLatin1Char('"'));
-      MsgBox(LockWarningHead() + text, QString(), mb::OK | mb::ICONWARNING);
-    }
+    lockWarning_ = lockWarning(FDocId);
+    if (!lockWarning_.isEmpty() && !Hidden) MsgBox(lockWarning_, QString(), mb::OK | mb::ICONWARNING);
   };
   if (dm_.IsDocLockedByOther(FDocId, 1)) {
     lockedByOther();
@@ -572,6 +574,17 @@ void RegDocVBS0Model::ApplyAccessMode() {
     heldLock_ = -1;
   }
   notify(RegDocLook::Access);
+}
+
+// The warning of a document that another user holds, with the holder's lines; empty when the
+// holder cannot be told.
+QString RegDocVBS0Model::lockWarning(int docId) {
+  QStringList lines;
+  if (!dm_.GetDocLockInfo(docId, 1, lines)) return {};
+  QString text = lines.join(QLatin1Char(';'));
+  text.replace(QLatin1Char(';'), QStringLiteral("\r\n"));
+  text.remove(QLatin1Char('"'));
+  return LockWarningHead() + text;
 }
 
 void RegDocVBS0Model::LockControls() {

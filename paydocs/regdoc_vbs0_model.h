@@ -88,6 +88,10 @@ struct ClassificationPick {
   data::MemTable* SecondRows = nullptr;
 };
 
+// Which register window's rules the save routine follows: the budget funds (mask 1), ВБС ГО
+// (mask 2) or ВБС БО (mask 4).
+enum class RegDocVariant { Budget, VbsGo, VbsBo };
+
 // The document as the model last read it from the database or wrote it there: the header's
 // stored columns and those of every row and referred document, in the order read.
 struct StoredDocument {
@@ -98,6 +102,8 @@ struct StoredDocument {
 };
 
 class RegDocVBS0Model {
+  friend class RegDocSaveRules;
+
  public:
   explicit RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts = nullptr);
   virtual ~RegDocVBS0Model();
@@ -206,9 +212,38 @@ class RegDocVBS0Model {
   void ChangeState(int newState);
   // Copies the shown document into the data set (-1: its own) and opens the copy.
   void DuplicateDocument(int targetSetId);
-  // The check and save of the document: true when it stored the document, the messages in
-  // errorText.
+  // The check and save of the document (interactively the first failed rule ends it and is
+  // shown at its editor; silently every rule runs and nothing is shown): true when it stored
+  // the document as erroneous before its rules ran, the messages in errorText, one a line.
   virtual bool CheckAndSave(bool interactive, QString& errorText);
+  // The server check of the shown document: the procedure's RESULT, 0 when null.
+  virtual int CheckAndUpdate();
+  // The silent check of a stored document; its state afterwards. A document that another
+  // attachment holds for editing is left as it is, with the lock warning in errorText.
+  int CheckDocument(int id, QString& errorText);
+  // The hidden instance of the silent check: no message boxes, the lock warning kept.
+  QString Name;
+  bool Hidden = false;
+  // The name of the window class's hidden check instance.
+  virtual QString CheckInstanceName() const { return QStringLiteral("CheckFrmVBS0"); }
+
+  // One run of the save routine.
+  struct SaveRun {
+    bool Interactive = false;
+    QString& ErrorText;
+    bool Stored = false;       // the document was stored as erroneous (step 9)
+    bool StoreFailed = false;  // the database refused a store of the data list
+  };
+  // "Code N at E": the code recorded at the editor; true while the routine goes on (silently,
+  // and the store did not fail).
+  bool SaveCode(SaveRun& run, int code, const QString& editor);
+  bool SaveCodeText(SaveRun& run, int code, const QString& before, const QString& after, const QString& editor);
+  // "Stop with T at E": the text reported at the editor; the routine ends in both modes.
+  void SaveStop(SaveRun& run, const QString& text, const QString& editor);
+  // The date editor's text passes the date check (an empty term editor is left to the caller).
+  bool CheckDateEditor(const QString& editor, bool ask);
+  void ColourGroupColumn();
+  data::Query ibqGetDocState, ibqSetState0;
 
   // ---- commands
   void acNewDocExecute() { RegisterNewDocument(typePayDoc_); }
@@ -328,12 +363,44 @@ class RegDocVBS0Model {
   void ClearErrors();
   void SetErrorState(const QString& text, bool ok);
   void ReportFieldError(const QString& control, const QString& text, QString& errors, bool show);
-  void AddErrorCode(int code, bool save, QString& errors, const QString& control);
-  void AddErrorCodeText(int code, bool save, QString& errors, const QString& before, const QString& after,
+  // False when the code was to be stored at once and the database refused the store.
+  bool AddErrorCode(int code, bool save, QString& errors, const QString& control);
+  bool AddErrorCodeText(int code, bool save, QString& errors, const QString& before, const QString& after,
                         const QString& control);
 
  protected:
   // ---- hooks of the off-budget windows
+  // The save routine's points where the windows differ, the budget window's answers here.
+  virtual RegDocVariant Variant() const { return RegDocVariant::Budget; }
+  virtual QString CheckAndUpdateSQL() const {
+    return QStringLiteral("EXECUTE PROCEDURE PAYDOC_CHECKANDUPDATE_FB (:DocId)");
+  }
+  // Steps 5 to 7: the rows' funds, the duplicates, empty rows, remainders and the sum; false
+  // when the routine ends.
+  virtual bool SavePrepareRows(SaveRun& run);
+  virtual bool MovesAgencyWhenSilent() const { return true; }
+  // When the header's budget is recomputed from its finance body: before the erroneous
+  // store, after the state check, or not at all.
+  enum class BudgetRecompute { BeforeStore, AfterStateCheck, None };
+  virtual BudgetRecompute SaveBudgetRecompute() const { return BudgetRecompute::AfterStateCheck; }
+  virtual bool NalogFlag3RecordsCode() const { return true; }
+  // The remainder (-137) and group (-140) rules of the off-budget windows; true to go on.
+  virtual bool SaveCheckRemainder(SaveRun& run) { (void)run; return true; }
+  virtual bool SaveCheckGroup(SaveRun& run) { (void)run; return true; }
+  virtual bool AccountWarningsApply() const { return true; }
+  // The rows against the classification directories; true to go on.
+  virtual bool SaveCheckClassification(SaveRun& run) { (void)run; return true; }
+  // The treasury-account test of the ВБС БО window's financial help (-156).
+  virtual bool IsTreasuryAccount() { return true; }
+  // The server's result: the result kept (1 becomes 3) with the text and editor it is shown at.
+  virtual int JudgeServerResult(int result, QString& text, QString& editor);
+  // What follows the server check before the final state (the ВБС ГО overdraft); the result.
+  virtual int AfterServerCheck(SaveRun& run, int result) { (void)run; return result; }
+  // Step 26: the server's message; false when the routine ends there.
+  virtual bool ReportServerResult(SaveRun& run, int result, const QString& text, const QString& editor);
+  // Step 29's look of the window after a save.
+  virtual void SaveFinishLooks() { ColourGroupColumn(); }
+  virtual void LogSumMismatch(int id);
   virtual void ShapeKind(TTypePayDoc kind);
   virtual QString EmptyPaymentCodeKodKnp() const { return QStringLiteral("90104"); }
   // What follows a read: the budget window puts the total right to the rows' sum.
@@ -398,6 +465,15 @@ class RegDocVBS0Model {
   void fillSourceCombo();
   void remember(const data::MemTable& table, QVariantMap* one, QList<QVariantMap>* many);
   void releaseHeldLock();
+  QString lockWarning(int docId);
+  // The steps of CheckAndSave after the erroneous store, and the state tests around it.
+  bool saveStoredStateUnchanged(SaveRun& run);
+  bool saveStateCheck(SaveRun& run, const QVariant& expected);
+  bool saveHeaderRules(SaveRun& run);
+  void saveFinish(SaveRun& run);
+  bool applyHeader(SaveRun& run);
+  void setHeaderValues(int state, const QString& codes);
+  QString lockWarning_;
 
   TDMContractsAddInfo* contracts_;
   RegDocView* view_ = nullptr;

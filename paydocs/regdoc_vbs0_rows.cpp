@@ -219,23 +219,25 @@ void RegDocVBS0Model::ReportFieldError(const QString& control, const QString& te
   if (show && view_) view_->ReportAt(control, text);
 }
 
-void RegDocVBS0Model::AddErrorCode(int code, bool save, QString& errors, const QString& control) {
-  AddErrorCodeText(code, save, errors, QString(), QString(), control);
+bool RegDocVBS0Model::AddErrorCode(int code, bool save, QString& errors, const QString& control) {
+  return AddErrorCodeText(code, save, errors, QString(), QString(), control);
 }
 
-void RegDocVBS0Model::AddErrorCodeText(int code, bool save, QString& errors, const QString& before,
+bool RegDocVBS0Model::AddErrorCodeText(int code, bool save, QString& errors, const QString& before,
                                        const QString& after, const QString& control) {
   const QString entry = QString::number(code) + QLatin1Char(';');
   QString text;
   dm_.ErrCodeText(code, text);
+  bool stored = true;
   if (headerHasRow()) {
     const QString list = headerText("DATEGOODS");
     if (!hasEntry(list, entry)) {
       editHeader();
       MtDoc.FieldByName(QStringLiteral("DATEGOODS")).SetAsString(list + entry);
       MtDoc.Post();
-      if (save) FDocItem->ApplyUpdates();
+      if (save) stored = FDocItem->ApplyUpdates();
     }
   }
   ReportFieldError(control, before + text + after, errors, save);
+  return stored;
 }

@@ -29,12 +29,23 @@ class RegDocView {
     (void)editor;
     return std::nullopt;
   }
+  // The date check of a date editor (dbdeDocDate, dbdeDateCommidity) as the editor runs it,
+  // whose error handler may clear or replace the text when ask is set; none: the editor's text
+  // is checked as it is.
+  virtual std::optional<bool> CheckDate(const QString& editor, bool ask) {
+    (void)editor;
+    (void)ask;
+    return std::nullopt;
+  }
   // A failed check at its editor: scrolled into view, the balloon "Ошибка !!!" with the
   // text, and the focus when the editor can take it.
   virtual void ReportAt(const QString& editor, const QString& text) {
     (void)editor;
     (void)text;
   }
+  // The save starts: the tool bar (tbtnMain) takes the focus when the window is visible and
+  // it can, so that the editor being edited hands its value to the header.
+  virtual void FocusToolBar() {}
   // The focus to an editor after a failed field check that asks for it.
   virtual void FocusEditor(const QString& editor) { (void)editor; }
   // The info label over the editors: the last error text, shown while there is one.

@@ -17,6 +17,7 @@
 #include "db/embedded.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
+#include "paydocs/regdoc_check.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -30,6 +31,7 @@ TOrvaneStartup::~TOrvaneStartup() {
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
+  budgetCheck_.reset();
   contracts_.reset();
   main_.reset();
   adapter_.reset();
@@ -75,6 +77,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
 
   contracts_ = std::make_unique<TDMContractsAddInfo>(*dm_);
   Created << QStringLiteral("DMContractsAddInfo");
+  // The silent check of stored budget-funds documents, for the mail intake and the browser.
+  budgetCheck_ = InstallBudgetDocumentCheck(*dm_, contracts_.get());
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();

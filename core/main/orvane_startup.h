@@ -19,6 +19,7 @@ class TDmUpd;
 class TfrmMain;
 class TDMContractsAddInfo;
 class MainProgramAdapter;
+class RegDocCheckService;
 class Clock;
 
 class TOrvaneStartup {
@@ -47,6 +48,7 @@ class TOrvaneStartup {
   std::unique_ptr<MainProgramAdapter> adapter_;
   std::unique_ptr<TfrmMain> main_;
   std::unique_ptr<TDMContractsAddInfo> contracts_;
+  std::unique_ptr<RegDocCheckService> budgetCheck_;
 };
 
 // The whole start-up and the message loop; the process's exit code: the loop's, or 0 when
