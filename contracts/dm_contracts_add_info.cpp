@@ -4,6 +4,7 @@
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "db/error.h"
+#include "framework/ui/dbgrid_eh.h"
 
 TDMContractsAddInfo* DMContractsAddInfo = nullptr;
 
@@ -88,4 +89,16 @@ void TDMContractsAddInfo::InitLists() {
   } catch (const db::Error& e) {
     LogError(ItemPtKodPur->DisplayName + QStringLiteral(": ") + e.text());
   }
+}
+
+void TDMContractsAddInfo::SortGridByColumn(TDBGridEh* grid, TColumnEh* column) {
+  if (!grid || !column || !column->Field()) return;
+  auto* table = dynamic_cast<data::MemTable*>(grid->DataSet());
+  if (!table || !table->Active() || !IBList.Items.FindByMemTable(table)) return;
+  // The arrow up is the ascending order of a new column.
+  const bool descending = column->Title.SortMarker == smUpEh;
+  table->SortOn(column->FieldName(), descending, true);
+  for (const auto& c : grid->Columns) c->Title.SortMarker = smNoneEh;
+  column->Title.SortMarker = descending ? smDownEh : smUpEh;
+  grid->Invalidate();
 }

@@ -15,6 +15,8 @@
 #include "framework/sib_sql_list.h"
 
 class TDM;
+class TColumnEh;
+class TDBGridEh;
 
 class TDMContractsAddInfo : public QObject {
   Q_OBJECT
@@ -34,6 +36,9 @@ class TDMContractsAddInfo : public QObject {
 
   data::MemTable MtPtKodPur, MtEPurpose, MtStatPurp;
   data::DataSource DSEpurpose, DStatpurp;
+  // The provider directory that the provider picker shows by default; its list comes with
+  // the contract-terms records.
+  data::DataSource DSpr_Providers;
   TSIBSQLItem* ItemPtKodPur = nullptr;
   TSIBSQLItem* ItemStatPurp = nullptr;
   TSIBSQLItem* ItemEPurpose = nullptr;
@@ -42,6 +47,11 @@ class TDMContractsAddInfo : public QObject {
   // while the database is connected, opens "ptkodpur"; a database error of that list goes
   // to the log as an error line "<item name>: <message>".
   void InitLists();
+
+  // A title click of a grid over one of the module's memory tables: a new column sorts
+  // ascending, letter case not counting, with its arrow up; the sorted one switches between
+  // descending (arrow down) and ascending. Other grids are left alone.
+  void SortGridByColumn(TDBGridEh* grid, TColumnEh* column);
 
  private:
   void SetUpItems();

@@ -161,6 +161,19 @@ TEST_F(DMEDocs, ThePaymentOrderBecomesAStoredLinkedEDocument) {
   EXPECT_FALSE(dm->IBTransactSQL.active());
 }
 
+TEST_F(DMEDocs, ADocumentsNewEDocumentReplacesTheOneOfItsKind) {
+  ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 1));
+  const int first = LastEDocId();
+  ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 3));  // another kind stays
+  ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 1));
+  const int second = LastEDocId();
+  EXPECT_GT(second, first);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 2);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from EDOCDATA where ID = %1").arg(first)), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC where DOCID = 1001"), 2);
+  EXPECT_EQ(Count(Other(), "select count(*) from V_ECPDOCS where DOCID = 1001 and DOCTYPE = 'DOC' and EDOCCODE = 1"), 1);
+}
+
 TEST_F(DMEDocs, NoticeAndPurchaseStatementAreStoredWithTheirTags) {
   const struct {
     int code;

@@ -28,6 +28,11 @@ int BudgetOfLetter(QChar letter) {
   }
 }
 
+QChar LetterOfBudget(int budget) {
+  static const char16_t letters[] = u"LMDAUEV";
+  return budget >= 1 && budget <= 7 ? QChar(letters[budget - 1]) : QChar();
+}
+
 std::optional<int> ArticleGroup(int a, int budget) {
   if (budget == SocialFundBudget) {
     if (a >= 1 && a <= 3) return 1;

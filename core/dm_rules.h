@@ -17,6 +17,8 @@ constexpr int SocialFundFinId = 90001;
 int BudgetOfFinId(int finId);
 // L 1, M 2, D 3, A 4, U 5, E 6, V 7 in either letter case; -1 otherwise.
 int BudgetOfLetter(QChar letter);
+// The other way round: the upper-case letter of budgets 1 to 7; no character for any other.
+QChar LetterOfBudget(int budget);
 // No group (the field is cleared) for an article outside the budget's ranges.
 std::optional<int> ArticleGroup(int article, int budget);
 // Source 0 and 1 have a name; any other value has none.

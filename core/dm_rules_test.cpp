@@ -20,6 +20,9 @@ TEST(DmRules, BudgetOfLetterIgnoresCase) {
   }
   EXPECT_EQ(BudgetOfLetter(QLatin1Char('X')), -1);
   EXPECT_EQ(BudgetOfLetter(QChar(0x041B)), -1);  // Cyrillic Л is no mail letter
+  for (int budget = 1; budget <= 7; ++budget) EXPECT_EQ(BudgetOfLetter(LetterOfBudget(budget)), budget);
+  EXPECT_TRUE(LetterOfBudget(0).isNull());
+  EXPECT_TRUE(LetterOfBudget(8).isNull());
 }
 
 TEST(DmRules, ArticleGroupByBudget) {

@@ -74,6 +74,14 @@ void FormStorage::WriteBool(const QString& name, bool value) {
   if (usable()) IniFile(iniFileName_).WriteBool(IniSection(), name, value);
 }
 
+void FormStorage::SavePlacementQuietly() {
+  if (!usable()) return;
+  try {
+    SaveFormPlacement();
+  } catch (const IniFileError&) {
+  }
+}
+
 bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && active_) {
     switch (event->type()) {

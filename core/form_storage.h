@@ -26,6 +26,9 @@ class FormStorage : public QObject {
 
   void RestoreFormPlacement();
   void SaveFormPlacement();
+  // The placement saved when a window closes by its buttons, which send the window no close
+  // event; a file that cannot be written is not worth an error then.
+  void SavePlacementQuietly();
 
   // Named values of the window's section; nothing is read or written while inactive or
   // without a file name (reads then give their defaults).

@@ -5,7 +5,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "data/memtable.h"
 #include "framework/date_edit.h"
+#include "framework/db_edit.h"
 #include "framework/edit_mask.h"
 #include "framework/info_label.h"
 #include "framework/layout_switcher.h"
@@ -241,6 +243,34 @@ TEST(Gradient, SettingsAndRamp) {
   g.SetStyle(gsLinearH);
   g.SetRotation(0);
   EXPECT_LT(g.PositionAt(QPointF(5, 50)), g.PositionAt(QPointF(95, 50)));
+}
+
+TEST(DBMemo, FollowsTheRowAndWritesWhatIsTyped) {
+  data::MemTable t;
+  t.AddFieldDef("NOTE", data::FieldType::Memo);
+  t.CreateTable();
+  t.Open();
+  for (const char* note : {"первая\nвторая строка", ""}) {
+    t.Append();
+    if (*note) t.FieldByName("NOTE").SetAsString(QString::fromUtf8(note));
+    t.Post();
+  }
+  t.First();
+  data::DataSource ds(&t);
+  TDBMemo memo;
+  memo.SetDataSource(&ds);
+  memo.SetDataField("NOTE");
+  EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("первая\nвторая строка"));
+  t.Next();
+  EXPECT_TRUE(memo.toPlainText().isEmpty());
+  memo.setPlainText(QString::fromUtf8("новое"));
+  EXPECT_EQ(t.State(), data::DataSetState::Edit);
+  EXPECT_EQ(t.FieldByName("NOTE").AsString(), QString::fromUtf8("новое"));
+  t.Cancel();
+  memo.SetReadOnly(true);
+  EXPECT_TRUE(memo.isReadOnly());
+  memo.setPlainText("x");
+  EXPECT_EQ(t.State(), data::DataSetState::Browse) << "a read-only memo writes nothing";
 }
 
 }  // namespace

@@ -128,3 +128,67 @@ void TDBCheckBox::clickedByUser(bool checked) {
   }
   f->SetValue(checked ? ValueChecked : ValueUnchecked);
 }
+
+TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { typed(); });
+}
+
+TDBMemo::~TDBMemo() {
+  if (source_) source_->removeLink(this);
+}
+
+void TDBMemo::SetDataSource(data::DataSource* source) {
+  if (source_) source_->removeLink(this);
+  source_ = source;
+  if (source_) source_->addLink(this);
+  refresh();
+}
+
+void TDBMemo::SetDataField(const QString& name) {
+  fieldName_ = name;
+  refresh();
+}
+
+void TDBMemo::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  refresh();
+}
+
+data::Field* TDBMemo::Field() const { return FieldOf(source_, fieldName_); }
+
+void TDBMemo::sourceEvent(data::DataEvent event, data::Field* field) {
+  if (event == data::DataEvent::FieldChange && field && field != Field()) return;
+  if (refreshing_) return;
+  refresh();
+}
+
+void TDBMemo::refresh() {
+  const data::Field* f = Field();
+  setReadOnly(readOnly_ || !f || f->ReadOnly());
+  const QString text = f && !f->IsNull() ? f->AsString() : QString();
+  if (text == toPlainText()) return;
+  refreshing_ = true;
+  setPlainText(text);
+  refreshing_ = false;
+}
+
+void TDBMemo::typed() {
+  if (refreshing_) return;
+  data::Field* f = Field();
+  if (!f || f->ReadOnly() || readOnly_) return;
+  refreshing_ = true;
+  struct Reset {
+    bool& b;
+    ~Reset() { b = false; }
+  } reset{refreshing_};
+  if (!StartEditing(source_)) {
+    refreshing_ = false;
+    refresh();
+    return;
+  }
+  const QString text = toPlainText();
+  if (text.isEmpty())
+    f->Clear();
+  else
+    f->SetAsString(text);
+}

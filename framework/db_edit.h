@@ -3,6 +3,7 @@
 // and write what the user types (or ticks) into it, putting the dataset into editing first.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QVariant>
 
@@ -53,5 +54,31 @@ class TDBCheckBox : public QCheckBox, private data::DataSourceLink {
 
   data::DataSource* source_ = nullptr;
   QString fieldName_;
+  bool refreshing_ = false;
+};
+
+// A memo over a field: the field's text of the current row, several lines; what the user
+// types goes into the field as TDBEdit's text does.
+class TDBMemo : public QPlainTextEdit, private data::DataSourceLink {
+  Q_OBJECT
+ public:
+  explicit TDBMemo(QWidget* parent = nullptr);
+  ~TDBMemo() override;
+
+  data::DataSource* DataSource() const { return source_; }
+  void SetDataSource(data::DataSource* source);
+  QString DataField() const { return fieldName_; }
+  void SetDataField(const QString& name);
+  data::Field* Field() const;
+  void SetReadOnly(bool readOnly);
+
+ private:
+  void sourceEvent(data::DataEvent event, data::Field* field) override;
+  void refresh();
+  void typed();
+
+  data::DataSource* source_ = nullptr;
+  QString fieldName_;
+  bool readOnly_ = false;
   bool refreshing_ = false;
 };

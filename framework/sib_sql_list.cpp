@@ -953,15 +953,15 @@ bool TSIBSQLItem::deleteDetails(data::Query& q, std::vector<TSIBSQLItem*>& empti
   return true;
 }
 
-void TSIBSQLItem::DeleteRecord() {
-  if (!memTable_ || !memTable_->Active()) return;
+bool TSIBSQLItem::DeleteRecord() {
+  if (!memTable_ || !memTable_->Active()) return false;
   memTable_->CheckBrowseMode();
-  if (KeyName.isEmpty() || TableName.isEmpty() || memTable_->IsEmpty()) return;
+  if (KeyName.isEmpty() || TableName.isEmpty() || memTable_->IsEmpty()) return false;
   const Field* keyField = memTable_->FindField(KeyName.trimmed());
   const QString keyText = keyField ? keyField->AsString() : QString();
-  if (keyText.isEmpty()) return;
+  if (keyText.isEmpty()) return false;
   TSIBSqlList* list = GetSqlList();
-  if (!list || !list->IBQueryTemp) return;
+  if (!list || !list->IBQueryTemp) return false;
   data::Query& q = *list->IBQueryTemp;
   db::Transaction* savedTr = q.Transaction;
   db::Transaction* tr = list->IBTransaction ? list->IBTransaction : q.Transaction;
@@ -979,17 +979,23 @@ void TSIBSQLItem::DeleteRecord() {
     st.values.emplace_back(QStringLiteral("K1"), keyValue(keyField, keyText));
     if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName} + st.text);
     execStatement(q, st);
+    if (OnItemDeleting) OnItemDeleting(*this, q);
     TrCommit(tr);
   } catch (const DbError& e) {
     TrRollback(tr);
     q.Transaction = savedTr;
     if (list->UseDebug()) list->WriteLog(QStringList{QStringLiteral("--") + DisplayName, e.text()});
     reportError(e.text());
-    return;
+    return false;
+  } catch (...) {
+    TrRollback(tr);
+    q.Transaction = savedTr;
+    throw;
   }
   q.Transaction = savedTr;
   for (TSIBSQLItem* d : emptied) d->memTable_->EmptyTable();
   memTable_->Delete();
+  return true;
 }
 
 bool TSIBSQLItem::ExecTempQuery() {

@@ -95,6 +95,10 @@ class TSIBSQLItem {
   std::function<void(TSIBSQLItem& It, data::Field* Fields)> OnItemDataChange;
   ItemEvent OnItemScroll, OnItemBeforePost, OnItemAfterPost, OnItemBeforeDelete, OnItemAfterDelete;
   ItemEvent OnItemNewRecord;
+  // Runs inside DeleteRecord's transaction after its statements and before the commit, on the
+  // list's temporary query: what a window must change together with the delete. A database
+  // error it raises undoes the delete as a whole.
+  std::function<void(TSIBSQLItem& It, data::Query& Work)> OnItemDeleting;
   std::function<void(TSIBSQLItem& It, bool& Load)> OnItemBeforeLoadDefValues;
   ItemEvent OnItemAfterLoadDefValues;
   ItemEvent OnItemBeforeInsert, OnItemAfterInsert, OnItemBeforeUpdate, OnItemAfterUpdate;
@@ -122,8 +126,9 @@ class TSIBSQLItem {
   bool SaveRecord();
   // Writes every flagged row and, with ooChild, the details; stops at the first failure.
   bool ApplyUpdates();
-  // Deletes the current row and its detail rows in one transaction.
-  void DeleteRecord();
+  // Deletes the current row and its detail rows in one transaction; true when they went. A
+  // refused delete keeps them and went to OnItemError.
+  bool DeleteRecord();
   bool BuildInsertSQL(TSaveOptions Options, QStringList& Lines);
   bool BuildUpdateSQL(TSaveOptions Options, QStringList& Lines);
   bool GetGuidValue(data::Field* Field, QString& Value);

@@ -204,7 +204,7 @@ TEST_F(DataListTest, FailingMasterDeleteLeavesTheDetails) {
   doc->Open();
   ASSERT_EQ(docTable.RecordCount(), 2);
   ASSERT_EQ(lineTable.RecordCount(), 2);
-  doc->DeleteRecord();  // the trigger refuses the locked document
+  EXPECT_FALSE(doc->DeleteRecord());  // the trigger refuses the locked document
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains(u("Документ заблокирован"))) << errors[0].toStdString();
   EXPECT_EQ(rows("select count(*) from FW_DOC_LINE where DOC_ID = 1"), QStringList{"2"});
@@ -214,12 +214,40 @@ TEST_F(DataListTest, FailingMasterDeleteLeavesTheDetails) {
   // The other document goes with its lines
   docTable.Last();
   lines->Reopen();
-  doc->DeleteRecord();
+  EXPECT_TRUE(doc->DeleteRecord());
   EXPECT_EQ(errors.size(), 1);
   EXPECT_EQ(rows("select ID from FW_DOC"), QStringList{"1"});
   EXPECT_EQ(rows("select ID from FW_DOC_LINE order by ID"), (QStringList{"1", "2"}));
   EXPECT_EQ(docTable.RecordCount(), 1);
   EXPECT_EQ(lineTable.RecordCount(), 0);
+}
+
+TEST_F(DataListTest, WhatTheDeleteChangesBesideGoesInItsTransaction) {
+  exec("insert into FW_DOC (ID, NUM) values (1, 'A')");
+  exec("insert into FW_DOC (ID, NUM) values (2, 'B')");
+  for (int i = 1; i <= 3; ++i) exec(QStringLiteral("insert into FW_DOC_LINE (ID, DOC_ID, NAME) values (%1, 1, 'l%1')").arg(i));
+  doc->Open();
+  ASSERT_EQ(lineTable.RecordCount(), 3);
+  auto touchDoc = [this](const char* num) {
+    return [this, num](TSIBSQLItem&, data::Query& work) {
+      work.SetSQL(QStringLiteral("update FW_DOC set NUM = :NUM where ID = 1"));
+      work.ParamByName("NUM").SetAsString(QLatin1String(num));
+      work.ExecSQL();
+    };
+  };
+  lines->OnItemDeleting = touchDoc("CHANGED");
+  EXPECT_TRUE(lines->DeleteRecord());
+  EXPECT_EQ(rows("select NUM from FW_DOC where ID = 1"), QStringList{"CHANGED"});
+  EXPECT_EQ(rows("select count(*) from FW_DOC_LINE"), QStringList{"2"});
+
+  // The second statement is refused (the check of NUM): the row stays as well.
+  lines->OnItemDeleting = touchDoc("BAD");
+  EXPECT_FALSE(lines->DeleteRecord());
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(rows("select NUM from FW_DOC where ID = 1"), QStringList{"CHANGED"});
+  EXPECT_EQ(rows("select count(*) from FW_DOC_LINE"), QStringList{"2"});
+  EXPECT_EQ(lineTable.RecordCount(), 2);
+  EXPECT_FALSE(listTr.active());
 }
 
 TEST_F(DataListTest, TheMemoryTableKeepsTheQuerysExactNumericScaleAndPrecision) {

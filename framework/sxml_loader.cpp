@@ -107,8 +107,8 @@ void TSXMLLoader::stampKeys(XmlNode* root) {
   below(root);
 }
 
-void TSXMLLoader::PrepareTemplate() {
-  if (prepared_ || !XMLShablon) return;
+void TSXMLLoader::PrepareTemplate(bool force) {
+  if ((prepared_ && !force) || !XMLShablon) return;
   XMLShablon->Clear();
   XMLShablon->LoadFromBytes(XmlTextBytes(ListXmlShablon.join(QLatin1Char('\n'))));
   stampKeys(XMLShablon->DocumentElement());

@@ -42,7 +42,9 @@ class TSXMLLoader {
   std::function<void(TSXMLLoader& Sendet, XmlNode* ShablonNode, XmlNode* ToNode)> OnSetData;
   std::function<void(TSXMLLoader& Sendet, XmlNode* XMLNode, const QString& ErrorString)> OnErrorData;
 
-  void PrepareTemplate();
+  // Loads ListXmlShablon into the template document once; force reads it again, for a
+  // loader that is handed one template after another.
+  void PrepareTemplate(bool force = false);
   bool Prepared() const { return prepared_; }
   bool BuildXML();
   bool BuildCheckedXML();

@@ -241,13 +241,17 @@ void DropDocEDoc(TSIBSQLItem* rowsItem) {
   const data::Field* master = t->FindField(rowsItem->MasterId.trimmed());
   const data::Field* key = t->FindField(rowsItem->KeyName.trimmed());
   if (!master || !key || master->AsLargeInt() <= 0 || key->AsLargeInt() <= 0) return;
-  const qint64 docId = master->AsLargeInt();
-  TempQuery tq(*list);
+  DropDocEDoc(*list, master->AsLargeInt());
+}
+
+void DropDocEDoc(TSIBSqlList& list, qint64 docId) {
+  if (docId <= 0) return;
+  TempQuery tq(list);
   if (!tq) return;
   static const QString kDelete = QStringLiteral(
       "delete from Edocdata where id in (select edtd.edocid from edoctodoc edtd  where edtd.docid = :DOCID and "
       "edtd.doctype = 'DOC')");
-  list->CommitTransaction(false);
+  list.CommitTransaction(false);
   QString logged = kDelete;
   logged.replace(QStringLiteral(":DOCID"), QString::number(docId));
   tq.execAndCommit(logged, kDelete, {{"DOCID", docId}});

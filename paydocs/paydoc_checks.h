@@ -6,6 +6,7 @@
 // Database errors reach the caller with the server's text, except where a routine says
 // otherwise.
 #include <QString>
+#include <QtGlobal>
 
 class TSIBSqlList;
 class TSIBSQLItem;
@@ -43,3 +44,5 @@ void SetDocumentErroneous(TSIBSqlList& list, const QString& codes);
 // Removes the stored e-documents (of type 'DOC') of the document that the rows item's current
 // row belongs to, when the row's master id and key are both above 0.
 void DropDocEDoc(TSIBSQLItem* rowsItem);
+// The same for the document of that id (above 0), whichever row is current.
+void DropDocEDoc(TSIBSqlList& list, qint64 docId);

@@ -141,23 +141,7 @@ TEST_F(Reading, TheDebugLogShowsTheStatementsWithTheirKeys) {
 
 // ---- access modes
 
-class Access : public ModelTest {
- protected:
-  // The other attachment holds the document's lock.
-  void LockElsewhere(int docId) {
-    const qint64 other = Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
-    Exec(QStringLiteral("insert into DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) values ('COMP-B', "
-                        "'\"ПЕТРОВ\"', %1, %2, 1)")
-             .arg(other)
-             .arg(docId));
-  }
-  qint64 MyLocks(int docId) {
-    return Scalar(QStringLiteral("select count(*) from DOCLOCKS where DOC_ID = %1 and DOC_TYPE = 1 and ATTACH_ID = %2")
-                      .arg(docId)
-                      .arg(dm->AttachmentId()))
-        .toLongLong();
-  }
-};
+class Access : public ModelTest {};
 
 TEST_F(Access, TheModeFollowsLockStateOwnerSignatureAndCurrency) {
   const struct {

@@ -28,6 +28,8 @@ class RecordingView : public RegDocView {
     infoVisible = visible;
   }
   void LooksChanged(RegDocLook what) override { looks << what; }
+  void BeginGridEdit(const QString& grid) override { gridEdits << QStringLiteral("begin ") + grid; }
+  void EndGridEdit(const QString& grid) override { gridEdits << QStringLiteral("end ") + grid; }
 
   QHash<QString, QString> texts;  // editors whose text the test sets
   QStringList reports;
@@ -35,6 +37,7 @@ class RecordingView : public RegDocView {
   QString info;
   bool infoVisible = false;
   QList<RegDocLook> looks;
+  QStringList gridEdits;
 };
 
 class ModelTest : public DemoDatabase {
@@ -99,6 +102,38 @@ class ModelTest : public DemoDatabase {
   QString Header(const char* field) { return model->MtDoc.FieldByName(QLatin1String(field)).AsString(); }
   void Choose(const QString& proc, const QString& column, const QString& value) {
     Exec(QStringLiteral("insert into TEST_PROC_RESULT (PROC_NAME, %1) values ('%2', %3)").arg(column, proc, value));
+  }
+  // The arguments of every recorded call of a procedure, in order.
+  QStringList Calls(const char* proc) {
+    const QVariant list = Scalar(
+        QStringLiteral("select list(ARGS, '|') from (select ARGS from CALL_LOG where PROC_NAME = '%1' order by ID)").arg(QLatin1String(proc)));
+    return list.isNull() || !list.isValid() ? QStringList() : list.toString().split(QLatin1Char('|'));
+  }
+  // The other attachment holds the document's lock.
+  void LockElsewhere(int docId) {
+    const qint64 other = Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
+    Exec(QStringLiteral("insert into DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) values ('COMP-B', "
+                        "'\"ПЕТРОВ\"', %1, %2, 1)")
+             .arg(other)
+             .arg(docId));
+  }
+  qint64 MyLocks(int docId) {
+    return Scalar(QStringLiteral("select count(*) from DOCLOCKS where DOC_ID = %1 and DOC_TYPE = 1 and ATTACH_ID = %2")
+                      .arg(docId)
+                      .arg(dm->AttachmentId()))
+        .toLongLong();
+  }
+  // A stored payment-order e-document of the document with that many signatures.
+  void EDoc(int docId, int signCount) {
+    Exec(QStringLiteral("insert into EDOCDATA (ID, EDOCCODE, SIGNCOUNT, SIGNNAME) values (%1, 1, %2, 'ИВАНОВ')")
+             .arg(5000 + docId)
+             .arg(signCount));
+    Exec(QStringLiteral("insert into EDOCTODOC (EDOCID, DOCID, DOCTYPE) values (%1, %2, 'DOC')").arg(5000 + docId).arg(docId));
+  }
+  qint64 EDocsOf(int docId) {
+    return Scalar(QStringLiteral("select count(*) from EDOCTODOC L join EDOCDATA E on E.ID = L.EDOCID where L.DOCID = %1")
+                      .arg(docId))
+        .toLongLong();
   }
 
   std::unique_ptr<TDMContractsAddInfo> contracts;

@@ -10,6 +10,7 @@
 #include "data/field.h"
 #include "db/error.h"
 #include "framework/db_glue.h"
+#include "paydocs/paydoc_checks.h"
 #include "paydocs/paydoc_display.h"
 #include "paydocs/paydoc_selects.h"
 
@@ -73,7 +74,7 @@ RegDocVBS0Model::RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts)
   OnErrorBeep = [] {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
   };
-  for (data::Query* q : {&QrTemp, &IBDSTemp, &queDocKeyParams, &ibqCheckDocExist}) {
+  for (data::Query* q : {&QrTemp, &IBDSTemp, &queDocKeyParams, &ibqCheckDocExist, &IBSQL}) {
     q->Database = &dm.IBDB;
     q->Transaction = &IBTransactRegDoc;
   }
@@ -82,6 +83,8 @@ RegDocVBS0Model::RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts)
     q->Transaction = &dm.IBTransactRead;
   }
   QrTemp.Name = QStringLiteral("QrTemp");
+  IBSQL.Name = QStringLiteral("IBSQL");
+  IBSQL.SetSQL(StateChangeSQL);
   IBDSTemp.Name = QStringLiteral("IBDSTemp");
   queDocKeyParams.SetSQL(kDocKeyParams);
   ibqCheckDocExist.SetSQL(kCheckDocExist);
@@ -171,6 +174,12 @@ void RegDocVBS0Model::SetUpList() {
     RowsAfterOpen();
   };
   rows->OnItemAfterPost = [this](TSIBSQLItem&) { RowsAfterPost(); };
+  rows->OnItemNewRecord = [this](TSIBSQLItem&) { RowsNewRecord(); };
+  // A row that reaches the database, or leaves it, makes the stored e-document stale.
+  rows->OnItemAfterInsert = [](TSIBSQLItem& it) { DropDocEDoc(&it); };
+  rows->OnItemDeleting = [this](TSIBSQLItem&, data::Query& work) { RowsDeleting(work); };
+  rows->OnItemBeforeDelete = [this](TSIBSQLItem&) { RowsBeforeDelete(); };
+  rows->OnItemAfterDelete = [this](TSIBSQLItem&) { RowsAfterDelete(); };
 
   TSIBSQLItem* refs = add(doc->Items, QStringLiteral("DocRef"), QStringLiteral("DocRef"), MTRef);
   refs->TableName = QStringLiteral("Paymentdoc_REF");
@@ -556,11 +565,18 @@ void RegDocVBS0Model::ApplyAccessMode() {
     LockControls();
     FAccessMode = 3;
   }
+  // Only an editable document keeps this model's lock: one that became read-only here (signed,
+  // sent) is free for the other windows and workstations.
+  if (FAccessMode != 1 && heldLock_ >= 0 && heldLock_ == FDocId) {
+    dm_.UnlockDoc(heldLock_, 1);
+    heldLock_ = -1;
+  }
   notify(RegDocLook::Access);
 }
 
 void RegDocVBS0Model::LockControls() {
   FormLocked = true;
+  Controls.RowsGridEditable = false;
   if (ViewOperation == QLatin1String("99")) {
     Controls.TotalShown = true;
     Controls.SourceComboShown = false;
@@ -577,6 +593,7 @@ void RegDocVBS0Model::UnlockControls() {
     bool& flag;
     ~Unlocked() { flag = false; }
   } unlocked{FormLocked};
+  Controls.RowsGridEditable = ViewOperation != QLatin1String("99");
   if (ViewOperation == QLatin1String("99")) ShowSourcePanel();
   if (ViewOperation == QLatin1String("99")) {
     Controls.TotalShown = true;

@@ -9,6 +9,7 @@
 // replace the hooks (the virtual members) that their windows do differently.
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -72,6 +73,19 @@ struct RegDocControls {
   QString Caption;
   QStringList StatusPanels = QStringList(5);  // sbMain's five panels
   bool GroupColumnCream = false;  // the rows grid's GRP column
+  bool RowsGridEditable = false;  // dbgScores edits in place (the editable look of an ordinary document)
+  bool RowsGridEnabled = true;
+  bool DateEditorEnabled = true;  // dbdeDocDate
+};
+
+// What the classification picker (TfrmClass) is given: the header's date, organisation and
+// source, no second data set, and the rows table it writes the chosen classification into.
+struct ClassificationPick {
+  QDate DocDate;
+  int Organization = 0;
+  int Source = 0;
+  data::MemTable* Rows = nullptr;
+  data::MemTable* SecondRows = nullptr;
 };
 
 // The document as the model last read it from the database or wrote it there: the header's
@@ -177,6 +191,62 @@ class RegDocVBS0Model {
   // What memory holds now is what the database holds (after a write of the model's own).
   void RememberStored();
 
+
+  // ---- registration, states, signing, copies and deleting
+  // The state change, with its single-CR line breaks.
+  static const QString StateChangeSQL;
+  // The window's one-statement component; the state change runs in it.
+  data::Query IBSQL;
+  // Creates a new document of the kind in the database and opens it: true when it did. A
+  // failure after the refusal of an inactive display currency goes to the main log as an
+  // error line and gives false; the refusal itself is raised.
+  bool RegisterNewDocument(TTypePayDoc kind);
+  // The optimistic state change of the shown document: nothing when its stored state is no
+  // longer the one shown, or already the new one.
+  void ChangeState(int newState);
+  // Copies the shown document into the data set (-1: its own) and opens the copy.
+  void DuplicateDocument(int targetSetId);
+  // The check and save of the document: true when it stored the document, the messages in
+  // errorText.
+  virtual bool CheckAndSave(bool interactive, QString& errorText);
+
+  // ---- commands
+  void acNewDocExecute() { RegisterNewDocument(typePayDoc_); }
+  void acSaveExecute();
+  void acCopyExecute() { DuplicateDocument(-1); }
+  void acCopy2Execute();  // into the budget's next data set
+  void acECPExecute();    // "Подписать"
+  void aUnEcpExecute();   // "Отменить подпись"
+  // "Удалить": asks, deletes on Yes; true when the window closes.
+  bool acDeleteExecute();
+  virtual void ActAddScoresExecute();
+  void ActDeleteScoresExecute();
+  void ActPostScoresExecute();
+  // The classification picker of the CHAPTER column: picker shows TfrmClass modally with what
+  // it is given and answers whether it was closed with OK.
+  void PickClassification(const std::function<bool(ClassificationPick&)>& picker);
+
+  // ---- the enabling rules, one per command, over the model's state (the window's idle update
+  // calls them; those that depend on acSave read the state its rule last left)
+  bool acNewDocEnabled() const;
+  bool acSaveEnabled();  // also keeps it in Controls.SaveEnabled
+  bool acPrintEnabled() const;  // and acPrintOfficial
+  virtual bool acCopyEnabled() const;  // and acCopy2
+  bool acECPEnabled() { return signCommandEnabled(0); }
+  bool aUnEcpEnabled() { return signCommandEnabled(1); }
+  bool acDeleteEnabled() const;
+  bool acReqDocCancelEnabled() const;
+  bool acViewEDEnabled() const { return EDocId() > 0; }
+  bool ActPPtoExcelEnabled() const { return FHasExcelTemplate && StateDocCode() >= 0; }
+  bool acShowPlanEnabled() const { return dm_.Budget != 7; }  // and acOstDog
+  bool TodayButtonEnabled() const;  // BtnSetCurrDay
+  virtual bool ActAddScoresEnabled() const;
+  virtual bool ActDeleteScoresEnabled() const;
+  bool ActPostScoresEnabled() const;
+  // Every rule above by the command's object name (acPrintOfficial, acCopy2, acOstDog and
+  // BtnSetCurrDay included), acSave's first; the commands that are always enabled are left out.
+  QMap<QString, bool> UpdateActions();
+
   // ---- header editors
   // The editor's text: the window's, or the display text of the field it is bound to.
   QString EditorText(const QString& editor) const;
@@ -237,6 +307,13 @@ class RegDocVBS0Model {
 
   // ---- rows, remainders, the sum check
   virtual void RowsAfterOpen();
+  // The rows item's new row: removed again when the document has its empty row already,
+  // otherwise given the payment currency, the funds and zeros.
+  virtual void RowsNewRecord();
+  // The funds (FS) of a new row and of the empty row.
+  virtual int NewRowFS() const { return 0; }
+  // The rows' empty row (ten codes "0" and the funds of a new row).
+  virtual bool LocateEmptyScoresRow(bool keepPosition);
   void CalcAllRowRests();
   void CalcRowRests();
   void CalcRowRest(data::DataSet& row, QVariant& rest, QVariant& second);
@@ -265,6 +342,25 @@ class RegDocVBS0Model {
   virtual QString CaptionPrefix() const { return QStringLiteral("Регистрация расчетных документов:  "); }
   virtual QString OptionsPanelText() const;
 
+  // ---- the steps of RegisterNewDocument, in their order
+  virtual void RegisterCheckCurrency();            // 1: the refusal of an inactive currency
+  virtual int RegisterCall(bool forceNew);         // 2, 3: SP_REGISTRDOC, committed; its DOCID
+  virtual void RegisterLocated(int docId) { (void)docId; }  // 4: the new row was found
+  virtual void RegisterOpen(TTypePayDoc kind);     // 5: read, the kind, the organisations list
+  virtual void RegisterOrganization();             // 6: the current organisation and its name
+  virtual void RegisterBudget();                   // 7: the budget of the finance body, the purpose
+  virtual void RegisterOffSystemTotal();           // 8: "99" starts at 0
+  virtual void RegisterBeneficiaryStatus();        // 9
+  virtual void RegisterPayerUnp();                 // 10: UNN2 and the actual beneficiary's status
+  virtual void RegisterFundMask();                 // 11
+  virtual void RegisterNalogFlag(TTypePayDoc kind);  // 12
+  virtual void RegisterFinish();                   // 13: the purpose codes, the focus
+  // The fund mask of this window's documents.
+  virtual int FundMask() const { return 1; }
+  // The budget window logs a failed registration and answers false; false here lets the
+  // failure reach the caller.
+  virtual bool RegisterCatchesFailures() const { return true; }
+
   TDM& dm_;
   TDMContractsAddInfo* contracts() const;
   data::MemTable& header() { return MtDoc; }
@@ -286,6 +382,14 @@ class RegDocVBS0Model {
   void DetailBeforeOpen(TSIBSQLItem& item);
   void HeaderAfterOpen();
   void RowsAfterPost();
+  void RowsDeleting(data::Query& work);
+  void RowsBeforeDelete();
+  void RowsAfterDelete();
+  bool signCommandEnabled(int tag);
+  void signStep(const std::function<void()>& step);
+  void showFBenefStatus();
+  void setHeaderState(int state);
+  bool takeRegisteredLock(int docId);
   void ErrorStackChange();
   void shapeAccess(bool locked);
   void applyTypeLooks();
@@ -301,5 +405,7 @@ class RegDocVBS0Model {
   QStringList errorStack_;
   StoredDocument stored_;
   int heldLock_ = -1;  // the document whose lock this model holds
+  bool stateResetByDelete_ = false;  // the row delete took a ready document back to -1
+  qint64 deletedRowDoc_ = 0;  // the document of a stored row being deleted
   bool accountDateSet_ = false;
 };

@@ -43,4 +43,8 @@ class RegDocView {
     (void)visible;
   }
   virtual void LooksChanged(RegDocLook what) { (void)what; }
+  // The rows grid's in-place editing through the grid services of the contracts module
+  // (TDMContractsAddInfo::BeginGridEdit and EndGridEdit); the grid ("dbgScores") is the window's.
+  virtual void BeginGridEdit(const QString& grid) { (void)grid; }
+  virtual void EndGridEdit(const QString& grid) { (void)grid; }
 };

@@ -27,7 +27,9 @@
 #include "core/shared_sql.h"
 #include "core/window_openers.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "paydocs/classif_directories.h"
 #include "paydocs/identif_number.h"
+#include "paydocs/ui/form_select_classif.h"
 #include "framework/ui/file_operation.h"
 
 namespace {
@@ -557,6 +559,9 @@ void TfrmMain::ChangeDatabase() {
       DM->ForgetDBGUID();
       DM->UpdateWorkstation();
       if (DMContractsAddInfo) DMContractsAddInfo->InitLists();
+      // The classification directories belong to the old database: read them again on use.
+      FreeSelectClassifForm();
+      ForgetClassifDirectories();
       DM->ReloadMailPaths();
       DM->ReadVersionBase();
       mail.ResetListenerDomains();

@@ -499,6 +499,10 @@ void TDBGridEh::ApplySorting() {
 
 void TDBGridEh::titleClicked(int logical) {
   TColumnEh* c = model_->columnAt(logical);
+  if (c && OnTitleBtnClick) {
+    OnTitleBtnClick(*this, *c);
+    return;
+  }
   if (!c || !(optionsEh_ & dghAutoSortMarking) || !c->Title.TitleButton) return;
   const TSortMarkerEh next = c->Title.SortMarker == smDownEh ? smUpEh : smDownEh;
   for (const auto& other : Columns) other->Title.SortMarker = smNoneEh;

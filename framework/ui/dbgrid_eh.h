@@ -342,6 +342,11 @@ class TDBGridEh : public QFrame {
   void ShowPopupMenu(const QPoint& globalPos);
 
   std::function<void(TDBGridEh& sender)> OnEnter;
+  // A double click in the cells' area, on a row or below the last one; when set, it takes the
+  // place of the cell editing that a double click starts otherwise.
+  std::function<void(TDBGridEh& sender)> OnDblClick;
+  // A click on a column's title; when set, it takes the place of the automatic sort marking.
+  std::function<void(TDBGridEh& sender, TColumnEh& column)> OnTitleBtnClick;
   // A typed character, before the grid handles it; setting it to QChar() drops it.
   std::function<void(TDBGridEh& sender, QChar& key)> OnKeyPress;
 

@@ -177,4 +177,30 @@ TEST(DBGridEh, LocalFilterRowTakesAnyText) {
   EXPECT_EQ(p.grid.FilterColumn(), name);
 }
 
+TEST(DBGridEh, WindowsTakeOverTheDoubleClickAndTheTitleClick) {
+  testsupport::EnsureApplication();
+  People p(false);
+  p.grid.show();
+  int clicks = 0;
+  QTest::mouseDClick(p.grid.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(clicks, 0);
+  p.grid.OnDblClick = [&](TDBGridEh& sender) {
+    EXPECT_EQ(&sender, &p.grid);
+    ++clicks;
+  };
+  QTest::mouseDClick(p.grid.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(clicks, 1) << "also below the rows of an empty table";
+
+  p.add(2, "B", 1, "");
+  p.add(1, "A", 2, "");
+  p.grid.SetOptionsEh(dghAutoSortMarking);
+  for (const auto& c : p.grid.Columns) c->Title.TitleButton = true;
+  QString clicked;
+  p.grid.OnTitleBtnClick = [&](TDBGridEh&, TColumnEh& column) { clicked = column.FieldName(); };
+  Q_EMIT p.grid.view()->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(clicked, "ID");
+  EXPECT_EQ(p.ids(), (QList<int>{2, 1})) << "the automatic sort marking is left out";
+  EXPECT_EQ(p.grid.Columns[0]->Title.SortMarker, smNoneEh);
+}
+
 }  // namespace

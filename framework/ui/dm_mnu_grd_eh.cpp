@@ -71,6 +71,7 @@ TDMMnuGrdEh::TDMMnuGrdEh(QObject* owner) : QObject(owner) {
   LaySwitch->setObjectName(QStringLiteral("LaySwitch"));
   LaySwitch->RestoreLayoutOnExit = false;
   createMenu();
+  initBuxTemplates();
   RunSelList = [](TFrmSelList& chooser) { return chooser.exec(); };
   DMMnuGrdEh = this;
   FormServices::Instance().SetGridFont = [](QWidget* grid, int size) {

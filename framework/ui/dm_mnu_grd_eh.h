@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
+#include "common/objectlist.h"
 #include "data/memtable.h"
+#include "framework/sxml_loader.h"
 
 class FormStorage;
 class QAction;
@@ -18,6 +21,8 @@ class TColumnEh;
 class TDBGridEh;
 class TFrmSelList;
 class TLayoutSwitcher;
+class TSIBSqlList;
+class TSIBSQLItem;
 struct TColCellParamsEh;
 
 class TDMMnuGrdEh : public QObject {
@@ -124,7 +129,37 @@ class TDMMnuGrdEh : public QObject {
   static TColumnEh* FindColumn(TDBGridEh* grid, const QString& fieldName, int* position = nullptr);
   void FillFieldTable(const QStringList& lines);
 
+  // The file of the organisation's accounting program for one payment document: the
+  // templates "BuxDocH" (the header record) and "BuxDocS" (one record per classification
+  // row) of ListCol, walked by SXMLLoad over a register window's data list; the walk's
+  // values collect in BuxLines. Fields end with byte 2, records with byte 3.
+  TListCol ListCol;
+  TSXMLLoader SXMLLoad;
+  TXMLDocument XMLDocW;
+  TXMLDocument XMLSh;
+  QStringList BuxLines;
+  // The folder the save dialog starts in: the folder of the last file written.
+  QString BuxInitialDir;
+
+  // The walk's handlers: nodes without a value (record type, record end, a missing
+  // reference slot) and nodes that received their column's value.
+  void SXMLLoadGetData(TSXMLLoader& sender, XmlNode* node, QString& dataValue);
+  void SXMLLoadDataCheckByShablon(TSXMLLoader& sender, XmlNode* shNode, XmlNode* outNode, TSIBSQLItem* item,
+                                  const QString& fieldName);
+  // BuxLines as one text without the line breaks beside bytes 2 and 3.
+  QString BuildBuxText();
+  // The whole file's text for the current document of the list (the rows in their current
+  // order); nothing when a template is missing.
+  std::optional<QString> BuxFileText(TSIBSqlList* sqlList, TSIBSQLItem* rowsItem, TSIBSQLItem* refItem);
+  // Builds the text, proposes the file name in the save dialog and writes the file (in the
+  // program's 8-bit text, through a temporary name). False when nothing was written; a
+  // failed write raises EFCreateError.
+  bool CreateInBuxFile(TSIBSqlList* sqlList, TSIBSQLItem* docItem, TSIBSQLItem* rowsItem, TSIBSQLItem* refItem);
+  // The budget's letter ("l" … "v", "p" for any other budget), the owner's UNP and "2121.000".
+  static QString BuxFileName(int budget, const QString& ownerUnp);
+
  private:
+  void initBuxTemplates();
   void createMenu();
   void showRecordNumbers(TDBGridEh& grid);
   void fitCurrentGrid(bool countTitles, QAction* sender);

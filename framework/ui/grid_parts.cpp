@@ -1,6 +1,7 @@
 #include "framework/ui/grid_parts.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,6 +34,15 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (grid_->OnDblClick) {
+    event->accept();
+    grid_->OnDblClick(*grid_);
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 void GridView::focusInEvent(QFocusEvent* event) {
