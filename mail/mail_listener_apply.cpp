@@ -9,6 +9,7 @@
 #include "core/db_facts.h"
 #include "core/dm.h"
 #include "data/dataset.h"
+#include "edocs/card_line.h"
 #include "data/dataset_routines.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -41,6 +42,12 @@ bool blankBlob(const data::Param& p) {
 
 bool TMailListener::ProcessFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
+  // A contract-terms answer read while the file is processed reaches the contracts module.
+  struct Processing {
+    bool previous = MailFileProcessing;
+    Processing() { MailFileProcessing = true; }
+    ~Processing() { MailFileProcessing = previous; }
+  } processing;
   std::unique_ptr<TMailPacket> packet = NewPacket();
   DoProgress(lmInfo, QStringLiteral("Начата обработка файла ") + name);
   bool result = false;

@@ -31,6 +31,8 @@ TOrvaneMailListener::TOrvaneMailListener() {
   PacketClass = [](TMailPacketOwner* owner) { return std::make_unique<TOrvaneMailPacket>(owner); };
 }
 
+TOrvaneMailListener::~TOrvaneMailListener() = default;
+
 void TOrvaneMailListener::SetDomenCode(int value) {
   domenCode_ = value;
   if (!DM || !DM->cdsMailPath.Active()) return;

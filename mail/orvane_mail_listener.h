@@ -5,6 +5,7 @@
 // every item received or sent, and its SELECTs build the outgoing items.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "mail/mail_listener.h"
@@ -20,6 +21,7 @@ inline constexpr int DomenClient = 22000;
 class TOrvaneMailListener : public TMailListener {
  public:
   TOrvaneMailListener();
+  ~TOrvaneMailListener() override;
 
   int DomenCode() const { return domenCode_; }
   // Stores the code and takes the domain's folders from the main data module's copy of the
@@ -95,6 +97,8 @@ class TOrvaneMailListener : public TMailListener {
   void ExecAndCommit(TMailProc& proc);
   // ApplyDataSet over the item's data set (true for an item without rows).
   bool ApplyItem(TMailPacketItem& item, const QStringList& errorTexts, TMailProc& proc);
+  // MAIL_POSTLOADALL for the packet's number and receiver, committed.
+  void PostLoadAll(TMailPacket& packet);
 
  private:
   // What a contract-terms answer record left for the update after the apply.
@@ -112,4 +116,6 @@ class TOrvaneMailListener : public TMailListener {
   std::vector<AnswerRecord> answers_;
   int domenCode_ = 0;
   TMailProcedures* procedures_ = nullptr;
+  // The update package's procedure, on the update database's connection.
+  std::unique_ptr<TMailProc> updateProc_;
 };
