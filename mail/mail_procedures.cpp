@@ -6,17 +6,27 @@
 #include "db/procedure_params.h"
 #include "db/statement.h"
 
+QString MailProcDatabaseName(const QString& name) {
+  static const QHash<QString, QString> shortened = {
+      {QStringLiteral("MAIL_FROMOSTRELLOADPAYDOC_FB_212"), QStringLiteral("MAIL_FROMOSTRELLOADPAYDOC_FB212")},
+      {QStringLiteral("MAIL_FROMOSTRELLOADALTDOCDETAILS_FS"), QStringLiteral("MAIL_FROMOSTRELLOADALTDOCDET_FS")},
+      {QStringLiteral("MAIL_FROMOSTRELLOADRETDOCDETAILS_FS"), QStringLiteral("MAIL_FROMOSTRELLOADRETDOCDET_FS")},
+      {QStringLiteral("MAIL_FROMOSTRELLOADFINDOCDETAILS_FS"), QStringLiteral("MAIL_FROMOSTRELLOADFINDOCDET_FS")},
+  };
+  return shortened.value(name.toUpper(), name);
+}
+
 TMailProc::TMailProc(const QString& name, db::Transaction& transaction) : name_(name), transaction_(&transaction) {}
 
 TMailProc::~TMailProc() = default;
 
 void TMailProc::declare() {
   if (declared_) return;
-  const QList<db::ProcedureParameter> declared = db::ProcedureParameters(*transaction_, name_);
+  const QList<db::ProcedureParameter> declared = db::ProcedureParameters(*transaction_, DatabaseName());
   if (declared.isEmpty()) {
     // A procedure without parameters still has its row in RDB$PROCEDURES.
     db::Statement s(*transaction_, QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :NAME"));
-    s.param(QStringLiteral("NAME")).setString(name_.toUpper());
+    s.param(QStringLiteral("NAME")).setString(DatabaseName().toUpper());
     s.open();
     if (!s.fetch() || s.field(0).asInt() == 0)
       throw db::Error(QStringLiteral("Процедура %1 не найдена в базе данных").arg(name_));
@@ -42,7 +52,7 @@ void TMailProc::Prepare() {
   QStringList places;
   for (int i = 0; i < params_.Count(); ++i) places << QStringLiteral(":P%1").arg(i);
   auto s = std::make_unique<db::Statement>(*transaction_);
-  s->prepare(QStringLiteral("EXECUTE PROCEDURE ") + name_ +
+  s->prepare(QStringLiteral("EXECUTE PROCEDURE ") + DatabaseName() +
              (places.isEmpty() ? QString() : QStringLiteral(" (") + places.join(QStringLiteral(", ")) + u')'));
   statement_ = std::move(s);
 }

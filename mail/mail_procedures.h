@@ -22,6 +22,10 @@ class Database;
 class Statement;
 }  // namespace db
 
+// The name under which the database keeps a mail procedure: Firebird 3 allows 31 characters
+// in a name, and four names of the exchange are longer; the others are kept as they are.
+QString MailProcDatabaseName(const QString& name);
+
 class TMailProc {
  public:
   TMailProc(const QString& name, db::Transaction& transaction);
@@ -30,6 +34,8 @@ class TMailProc {
   TMailProc& operator=(const TMailProc&) = delete;
 
   const QString& StoredProcName() const { return name_; }
+  // The procedure's name in the database (MailProcDatabaseName).
+  QString DatabaseName() const { return MailProcDatabaseName(name_); }
   db::Transaction& Transaction() const { return *transaction_; }
 
   bool Prepared() const { return statement_ != nullptr; }
