@@ -301,7 +301,9 @@ bool TMailListener::LoadMessage(TMailPacketItem& item, QString&) {
   }
   messages->SetActive(true);
   data::MemTable& row = *messages->MemTable();
+  // The data list posts a new row at once with its key: the values go in through an edit.
   row.Append();
+  row.Edit();
   const auto set = [&](const char* element, const char* field, auto&& convert) {
     if (const XmlNode* n = messageElement(MessageXml.get(), element))
       if (data::Field* f = row.FindField(QLatin1String(field))) convert(*f, n->text());
@@ -327,6 +329,7 @@ bool TMailListener::LoadMessage(TMailPacketItem& item, QString&) {
   if (bodies && bodies->IsOpen(false)) {
     data::MemTable& body = *bodies->MemTable();
     body.Append();
+    body.Edit();
     data::Field* rtf = ds->FindField(QStringLiteral("RtfText"));
     if (data::Field* target = body.FindField(QStringLiteral("DATA")); target && rtf) target->SetAsBytes(rtf->AsBytes());
     body.Post();

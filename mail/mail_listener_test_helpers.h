@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@
 #include "mail/orvane_mail_packet.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
+
+// Readable texts in the failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace mailtest {
 

@@ -146,6 +146,10 @@ QVariant currencyValue(Currency value) { return QVariant(double(value) / double(
 
 void TOrvaneMailListener::BeforeApplyRecord(TMailPacket&, data::DataSet& dataSet, TMailProc& proc) {
   const QString name = proc.StoredProcName().toUpper();
+  // The card line is the record's own: one that a record brings no e-document for is empty,
+  // never the line of the record before.
+  if (data::Param* card = proc.FindParam(QStringLiteral("@EDOCCARD")); card && !dataSet.FindField(QStringLiteral("EDOCCARD")))
+    card->Clear();
   QByteArray eDoc;
   for (const char* blob : {"ECP", "REPORT"}) {
     data::Param* p = proc.FindParam(QStringLiteral("@") + QLatin1String(blob));
