@@ -151,23 +151,36 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
   const bool otherBuxDoc = procName.startsWith(QLatin1String("MAIL_LOADBUXDOC_")) && !buxDoc;
   const bool freeDoc = procName.startsWith(QLatin1String("MAIL_LOADFREEDOC_"));
   data::Params& params = proc.Params();
+  // The inputs are looked up once per item, not per record.
+  data::Param* sender = proc.FindParam(QStringLiteral("@Sender"));
+  data::Param* crnc = proc.FindParam(QStringLiteral("@Crnc"));
+  data::Param* nulls[] = {proc.FindParam(QStringLiteral("@KodKNP")), proc.FindParam(QStringLiteral("@BeneficiaryStatus")),
+                          proc.FindParam(QStringLiteral("@KodPur"))};
+  data::Param* itemsRefs = proc.FindParam(QStringLiteral("@Items_refs"));
+  data::Param* packetNumber = proc.FindParam(QStringLiteral("@PacketNumber"));
+  data::Param* ownerId = proc.FindParam(QStringLiteral("@OwnerId"));
+  data::Param* finId = proc.FindParam(QStringLiteral("@FinId"));
+  std::vector<data::Param*> blobs;
+  for (int i = 0; i < params.Count(); ++i)
+    if (proc.IsBlobParam(params[i])) blobs.push_back(&params[i]);
+  const std::vector<data::FieldParamLink> links = data::LinkFieldsToParams(dataSet, params);
+  const QVariant senderValue = packet.Sender, number = packet.Number(), receiver = packet.Receiver;
   bool result = true;
   int count = 0;
   for (; !dataSet.Eof(); dataSet.Next()) {
     QString recordError;
     try {
-      proc.SetParam(QStringLiteral("@Sender"), packet.Sender);
-      proc.SetParam(QStringLiteral("@Crnc"), 0);
-      for (const char* name : {"@KodKNP", "@BeneficiaryStatus", "@KodPur"}) proc.SetParam(QLatin1String(name), QVariant());
-      proc.SetParam(QStringLiteral("@Items_refs"), QString());
-      data::CopyFieldsToParams(dataSet, params);
-      proc.SetParam(QStringLiteral("@PacketNumber"), packet.Number());
-      proc.SetParam(QStringLiteral("@OwnerId"), packet.Receiver);
-      if (data::Param* finId = proc.FindParam(QStringLiteral("@FinId")); finId && packet.Budget == 5 && !finId->IsNull() &&
-                                                                          finId->Value.toLongLong() == 90000)
-        finId->SetValue(90001);
-      for (int i = 0; i < params.Count(); ++i)
-        if (proc.IsBlobParam(params[i]) && blankBlob(params[i])) params[i].Clear();
+      if (sender) sender->SetValue(senderValue);
+      if (crnc) crnc->SetValue(0);
+      for (data::Param* p : nulls)
+        if (p) p->Clear();
+      if (itemsRefs) itemsRefs->SetValue(QString());
+      data::CopyLinkedFields(links, params);
+      if (packetNumber) packetNumber->SetValue(number);
+      if (ownerId) ownerId->SetValue(receiver);
+      if (finId && packet.Budget == 5 && !finId->IsNull() && finId->Value.toLongLong() == 90000) finId->SetValue(90001);
+      for (data::Param* p : blobs)
+        if (blankBlob(*p)) p->Clear();
       if (!SkipRecord(packet, dataSet, proc)) {
         BeforeApplyRecord(packet, dataSet, proc);
         proc.ExecProc();
