@@ -24,13 +24,20 @@ void ReopenQuery(Query& query) {
   QApplication::restoreOverrideCursor();
 }
 
-void CopyFieldsToParams(const DataSet& source, Params& params) {
+std::vector<FieldParamLink> LinkFieldsToParams(const DataSet& source, Params& params) {
+  std::vector<FieldParamLink> links;
   for (int i = 0; i < params.Count(); ++i) {
-    Param& p = params[i];
-    QString name = p.Name;
+    QString name = params[i].Name;
     if (name.startsWith(QLatin1Char('@'))) name.remove(0, 1);
-    const Field* f = source.FindField(name);
-    if (!f) continue;
+    if (const Field* f = source.FindField(name)) links.push_back({i, f});
+  }
+  return links;
+}
+
+void CopyLinkedFields(const std::vector<FieldParamLink>& links, Params& params) {
+  for (const FieldParamLink& link : links) {
+    Param& p = params[link.param];
+    const Field* f = link.field;
     if (p.DataType == FieldType::Unknown) p.DataType = f->DataType();
     p.IsBlob = f->IsBlob();
     if (f->IsNull()) p.Clear();
@@ -38,6 +45,8 @@ void CopyFieldsToParams(const DataSet& source, Params& params) {
     else p.SetValue(f->Value());
   }
 }
+
+void CopyFieldsToParams(const DataSet& source, Params& params) { CopyLinkedFields(LinkFieldsToParams(source, params), params); }
 
 bool IsEmptyOrClosed(const DataSet* ds) { return !ds || !ds->Active() || (ds->Bof() && ds->Eof()); }
 

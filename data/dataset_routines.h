@@ -2,6 +2,7 @@
 // Small routines over datasets that windows and data modules share: filling lists and
 // combo boxes from a query, and testing whether a dataset has anything to show.
 #include <QString>
+#include <vector>
 
 class QComboBox;
 class QTreeWidget;
@@ -20,6 +21,14 @@ void ReopenQuery(Query& query);
 // of that name, and the field's type when it has none yet; parameters without a field keep
 // their values. Nothing is opened, posted or run.
 void CopyFieldsToParams(const DataSet& source, Params& params);
+// The same for many rows of one source: the fields are looked up once, then each row copies
+// its values through the links, as CopyFieldsToParams does.
+struct FieldParamLink {
+  int param;
+  const Field* field;
+};
+std::vector<FieldParamLink> LinkFieldsToParams(const DataSet& source, Params& params);
+void CopyLinkedFields(const std::vector<FieldParamLink>& links, Params& params);
 
 // True when the dataset is closed, or open and at its beginning and end at once.
 bool IsEmptyOrClosed(const DataSet* dataSet);

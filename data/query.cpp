@@ -64,26 +64,29 @@ void Query::checkTransaction() const {
   if (!Transaction) throw DataError(QStringLiteral("%1: the query has no transaction").arg(Name.isEmpty() ? QStringLiteral("Query") : Name));
 }
 
+void BindParam(db::Param bound, const Param& p) {
+  if (p.IsNull()) {
+    bound.setNull();
+  } else if (p.IsBlob || p.Value.typeId() == QMetaType::QByteArray) {
+    bound.setBytes(p.Value.toByteArray());
+  } else if (p.DataType == FieldType::Unknown || IsStringType(p.DataType)) {
+    bound.setValue(p.DataType == FieldType::Unknown ? p.Value : QVariant(p.Value.toString()));
+  } else {
+    const QVariant v = ToStorage(p.DataType, p.Value);
+    if (IsExactNumberType(p.DataType)) {
+      const qlonglong n = v.toLongLong(), a = n < 0 ? -n : n;
+      bound.setString(QStringLiteral("%1%2.%3").arg(n < 0 ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0')));
+    } else {
+      bound.setValue(v);
+    }
+  }
+}
+
 void Query::bindParams(db::Statement& st) {
   for (int i = 0; i < params_.Count(); ++i) {
     const Param& p = params_[i];
     if (st.paramIndex(p.Name) < 0) continue;
-    db::Param bound = st.param(p.Name);
-    if (p.IsNull()) {
-      bound.setNull();
-    } else if (p.IsBlob || p.Value.typeId() == QMetaType::QByteArray) {
-      bound.setBytes(p.Value.toByteArray());
-    } else if (p.DataType == FieldType::Unknown || IsStringType(p.DataType)) {
-      bound.setValue(p.DataType == FieldType::Unknown ? p.Value : QVariant(p.Value.toString()));
-    } else {
-      const QVariant v = ToStorage(p.DataType, p.Value);
-      if (IsExactNumberType(p.DataType)) {
-        const qlonglong n = v.toLongLong(), a = n < 0 ? -n : n;
-        bound.setString(QStringLiteral("%1%2.%3").arg(n < 0 ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0')));
-      } else {
-        bound.setValue(v);
-      }
-    }
+    BindParam(st.param(p.Name), p);
   }
 }
 

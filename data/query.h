@@ -11,6 +11,7 @@ namespace db {
 class Database;
 class Transaction;
 class Statement;
+class Param;
 class Field;
 struct FieldInfo;
 }  // namespace db
@@ -53,6 +54,9 @@ class Params {
 // octets texts as bytes), and a fetched value set into a field of that type exactly.
 FieldType FieldTypeOf(const db::FieldInfo& column);
 void AssignFromColumn(Field& field, const db::Field& column);
+
+// Binds the parameter's value in its data type, as a query binds its parameters.
+void BindParam(db::Param target, const Param& p);
 
 // Names of the ":NAME" parameters of a statement text, in order, each once; quoted texts,
 // quoted names and comments are passed over.

@@ -18,6 +18,9 @@ class IContractsHook {
   virtual ~IContractsHook() = default;
   // Applies a received contract-terms e-document (kind 228) to the contract-terms records.
   virtual void ApplyContractAnswer(QIODevice& stream) = 0;
+  // The key of the contract last saved or loaded (empty when none): after an answer was
+  // applied, the contract it belongs to.
+  virtual QString LastContractId() const { return {}; }
 };
 // Returns the previous hook; nullptr removes it.
 IContractsHook* SetContractsHook(IContractsHook* hook);

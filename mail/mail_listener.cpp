@@ -1,7 +1,15 @@
 #include "mail/mail_listener.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/codec.h"
+#include "common/logsink.h"
+#include "common/program_folder.h"
 #include "common/strutils.h"
 #include "core/app_settings.h"
+#include "core/fileutils.h"
 #include "core/user_registry.h"
 
 void TMailFolderList::Assign(const QStringList& entries) {
@@ -21,6 +29,8 @@ void TMailFolderList::SetDelimitedText(const QString& text) {
   Assign(text.isEmpty() ? QStringList() : SplitCommaText(text, u';'));
 }
 
+QString TMailFolderList::Value(const QString& name) const { return CommaTextValue(items_, name); }
+
 TMailListener::TMailListener() {
   InFolders.OnChange = [this] { FoldersChange(InFolders); };
   OutFolders.OnChange = [this] { FoldersChange(OutFolders); };
@@ -30,6 +40,7 @@ TMailListener::TMailListener() {
   SetErrorPath(QStringLiteral(".\\MailError"));
   LoadSettings();
   FoldersChanged = false;
+  PacketClass = [](TMailPacketOwner* owner) { return std::make_unique<TMailPacket>(owner); };
 }
 
 TMailListener::~TMailListener() = default;
@@ -87,4 +98,109 @@ void TMailListener::SaveSettings() {
     reg.WriteBool(QStringLiteral("AllBudget"), AllBudget);
   }
   FoldersChanged = false;
+}
+
+void TMailListener::CreateInFolders() {
+  for (const QString& entry : InFolders.Strings()) PrepareInFolder(GetInFolderPath(entry));
+}
+
+// ---------------------------------------------------------------- folders and files
+
+QString TMailListener::GetInFolderPath(const QString& entry) {
+  const qsizetype eq = entry.indexOf(u'=');
+  QString folder = eq >= 0 ? entry.mid(eq + 1) : entry;
+  // A relative default stands for a folder beside the program, wherever the program runs from.
+  for (const QString& dot : {QStringLiteral(".\\"), QStringLiteral("./")}) {
+    const qsizetype at = folder.indexOf(dot);
+    if (at >= 0) {
+      folder = IncludeSlash(ProgramFolder()) + folder.mid(at + 2);
+      break;
+    }
+  }
+  folder.replace(u'\\', u'/');
+  return IncludeSlash(folder.trimmed());
+}
+
+QString TMailListener::FolderOf(const QString& path) { return IncludeSlash(ResolveMailPath(path)); }
+
+QString TMailListener::GetOutFolder(TMailPacket& packet) {
+  QString folder = OutFolders.Value(QString::number(packet.Receiver));
+  if (folder.isEmpty() && OutFolders.Count() > 0) folder = OutFolders[0];
+  return FolderOf(folder);
+}
+
+bool TMailListener::PrepareInFolder(const QString& folder) {
+  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkpath(folder);
+  return false;
+}
+
+void TMailListener::ArchiveFile(const QString& path) {
+  if (!CopyMailFile(path, FolderOf(ArchivePath) + QFileInfo(path).fileName(), true))
+    DoProgress(lmError, QStringLiteral("    Не удалось скопировать файл в архив") + path);
+}
+
+void TMailListener::MoveToErrorFolder(const QString& path) {
+  if (!CopyMailFile(path, FolderOf(ErrorPath) + QFileInfo(path).fileName(), true))
+    DoProgress(lmInfo, QStringLiteral("    Не удалось скопировать файл в ошибочные ") + path);
+}
+
+void TMailListener::ListFiles(const QString& folder, QStringList& list, int attributes) {
+  FindMailFiles(folder, QStringLiteral("*.*"), list, attributes);
+}
+
+bool FindMailFiles(const QString& folder, const QString& mask, QStringList& list, int attributes) {
+  (void)attributes;  // every file qualifies: the callers pass all attributes
+  const QStringList masks = mask.split(u';', Qt::SkipEmptyParts);
+  const QDir dir(folder);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  bool found = false;
+  for (const QString& m : masks) {
+    const bool everything = m == QLatin1String("*.*") || m == QLatin1String("*");
+    const bool skipZeros = m.size() >= 8 && m.right(8).compare(QLatin1String("0001.???"), Qt::CaseInsensitive) == 0;
+    for (const QString& name : names) {
+      if (IsTemporaryFileName(name)) continue;
+      if (!everything && !MatchWildcard(name, m)) continue;
+      found = true;
+      if (skipZeros && name.endsWith(QLatin1String("000"))) continue;
+      const QString path = dir.filePath(name);
+      if (!list.contains(path)) list.append(path);
+    }
+  }
+  return found;
+}
+
+void TMailListener::LogSender(TMailPacket& packet) {
+  DoProgress(lmInfo, QStringLiteral("Отправитель: ") + QString::number(packet.Sender));
+}
+
+void TMailListener::DoProgress(int kind, const QString& message) {
+  if (OnProgress) OnProgress(*this, kind, message);
+}
+
+std::unique_ptr<TMailPacket> TMailListener::NewPacket() {
+  return PacketClass ? PacketClass(this) : std::make_unique<TMailPacket>(this);
+}
+
+void TMailListener::SetPacketCrypted(TMailPacket& packet) {
+  for (const TBudgetOption& o : BudgetOptions)
+    if (o.CryptFile && o.Budget == packet.Budget) packet.Crypted = true;
+}
+
+void TMailListener::OnDocYear(int, int, int) {}
+
+int TMailListener::GetTreasuryCode() { throw EAbstractListenerCall("GetTreasuryCode"); }
+
+void TMailListener::GetSelectSql(int, int, QString&) { throw EAbstractListenerCall("GetSelectSql"); }
+
+// The system never reads a query packet, so the answer of the document-year kinds stays empty.
+void TMailListener::PrepareDocYearAnswer(TMailPacketItem&, int, int) {}
+
+QString TMailListener::ParamText(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QByteArray: return win1251::toUnicode(value.toByteArray());
+    default: return value.toString();
+  }
 }

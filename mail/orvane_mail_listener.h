@@ -1,7 +1,16 @@
 #pragma once
-// The listener the program runs for each exchange domain: its folders come from the domain's
-// row of the database table MAILPATH.
+// The listener the program runs for each exchange domain. Its folders come from the domain's
+// row of the database table MAILPATH; its packets are the program's (TOrvaneMailPacket); its
+// handlers apply the items of the 42 kinds through the mail procedures, its data log records
+// every item received or sent, and its SELECTs build the outgoing items.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "mail/mail_listener.h"
+
+class TMailProcedures;
 
 // The exchange domains.
 inline constexpr int DomenTreasury = 24000;
@@ -11,7 +20,8 @@ inline constexpr int DomenClient = 22000;
 
 class TOrvaneMailListener : public TMailListener {
  public:
-  TOrvaneMailListener() = default;
+  TOrvaneMailListener();
+  ~TOrvaneMailListener() override;
 
   int DomenCode() const { return domenCode_; }
   // Stores the code and takes the domain's folders from the main data module's copy of the
@@ -22,6 +32,90 @@ class TOrvaneMailListener : public TMailListener {
   // The folders stay in MAILPATH: only the check settings reach the registry.
   void SaveSettings() override;
 
+  // The mail procedures with the mail and log transactions; the mail transaction becomes
+  // MailTransaction. Not owned.
+  void SetProcedures(TMailProcedures* procedures);
+  TMailProcedures* Procedures() const { return procedures_; }
+
+  // Reloads the listener's budget options after a register of budget organisations arrived
+  // (the mail data module binds it).
+  std::function<void()> OnReloadBudgetOptions;
+
+  // The current treasury code of the main data module.
+  int GetTreasuryCode() override;
+  // Receiver 0 is logged and gives nothing; another receiver than the current treasury code
+  // takes the second text of the kinds that have one.
+  void GetSelectSql(int kind, int receiver, QString& sql) override;
+
+  bool LoadContracts(TMailPacketItem& item, int value) override;
+  bool LoadContractStatements(TMailPacketItem& item, int value) override;
+  bool LoadProviders(TMailPacketItem& item, int value) override;
+  bool LoadPlan(TMailPacketItem& item, int value) override;
+  bool LoadAccountingDocs(TMailPacketItem& item, int value) override;
+  bool LoadNsi(TMailPacketItem& item, int value) override;
+  bool LoadReservation(TMailPacketItem& item, const QString& fileLetter) override;
+  bool LoadBudgetOrgs(TMailPacketItem& item, int value) override;
+  bool LoadPaymentDocs(TMailPacketItem& item, int value) override;
+  bool LoadPaymentDocDetails(TMailPacketItem& item, int value) override;
+  bool LoadText(TMailPacketItem& item, QString& text) override;
+  bool LoadMessage(TMailPacketItem& item, QString& text) override;
+  bool LoadNotices(TMailPacketItem& item, int value) override;
+  bool LoadReport(TMailPacketItem& item, int value) override;
+  bool LoadSignStates(TMailPacketItem& item, int value) override;
+  bool LoadSoftwareUpdate(TMailPacketItem& item, int value) override;
+  bool LoadThirdPartyDocs(TMailPacketItem& item, int value) override;
+  bool LoadCryptoUpdate(TMailPacketItem& item, int value) override;
+  bool LoadExtraBudget(TMailPacketItem& item, int value) override;
+
+  // The e-documents of a received item of other parties' documents go to the folders of
+  // their addressees (the treasury listener of the exchange does it; nothing here).
+  virtual void ExportEDoc(TMailPacketItem& item);
+
+  // The e-documents a record brings (@ECP, @REPORT) become NULL unless they are XML, and give
+  // their card line to @EDOCCARD; a purchase statement's values are read from its
+  // e-document; a report date 0 is NULL.
+  void BeforeApplyRecord(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc) override;
+  void RecordApplied(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc, int result, bool failed) override;
+  // Links each contract-terms answer (kind 228) of the item to its contract and sets the
+  // contract's state, each record with its own e-document and contract.
+  void ContractTermsUpdate(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc) override;
+  // MAIL_INSERTDATALOG on the log transaction: one row per item received or sent.
+  void LogItem(TMailPacketItem& item, bool success) override;
+
+  // The error texts of the handlers.
+  static const QStringList ContractErrors;
+  static const QStringList PaymentDocErrors;
+  static const QStringList PaymentDocDetailErrors;
+  static const QStringList NsiErrors;
+  static const QStringList SignStateErrors;
+  static const QStringList OtherErrors;
+
+ protected:
+  // The procedure of that name; raises without procedures.
+  TMailProc& Proc(const QString& name);
+  // Runs the procedure once with the values set on it, and commits its transaction.
+  void ExecAndCommit(TMailProc& proc);
+  // ApplyDataSet over the item's data set (true for an item without rows).
+  bool ApplyItem(TMailPacketItem& item, const QStringList& errorTexts, TMailProc& proc);
+  // MAIL_POSTLOADALL for the packet's number and receiver, committed.
+  void PostLoadAll(TMailPacket& packet);
+
  private:
+  // What a contract-terms answer record left for the update after the apply.
+  struct AnswerRecord {
+    bool hasEDocCode = false;
+    QString eDocCode;
+    bool hasNote = false;
+    QString note;
+    QByteArray ecp;
+    QString stateDocCode;
+    QString uid;
+    int result = 0;
+    QString contractId;
+  };
+  std::vector<AnswerRecord> answers_;
   int domenCode_ = 0;
+  TMailProcedures* procedures_ = nullptr;
+  // The update package's procedure, on the update database's connection.
+  std::unique_ptr<TMailProc> updateProc_;
 };

@@ -1,0 +1,178 @@
+// Applying received items: the apply loop over a mail procedure, and whole incoming files
+// through the folders, seen in the overlay's call log and the listener's messages.
+#include "mail/mail_listener_test_helpers.h"
+
+#include "mail/mail_kinds.h"
+
+namespace {
+
+using namespace mailtest;
+using data::FieldType;
+
+class MailApply : public Listener {
+ protected:
+  // A received packet of the owner: budget, sender 130, number 12.
+  std::unique_ptr<TOrvaneMailPacket> Packet(int budget = 1) {
+    auto p = std::make_unique<TOrvaneMailPacket>(listener.get());
+    p->Sender = 130;
+    p->Receiver = kOwner;
+    p->Budget = budget;
+    p->SetNumber(12);
+    p->SetFileName(FileName());
+    return p;
+  }
+  bool Apply(TMailPacket& packet, data::DataSet& rows, const QString& proc, const QStringList& texts = {"?"}) {
+    return listener->ApplyDataSet(packet, rows, texts, procs->Proc(proc));
+  }
+};
+
+TEST_F(MailApply, NegativeResultsTakeTheirErrorTexts) {
+  const QStringList four = {u8("первый"), u8("второй"), u8("третий"), u8("четвёртый")};
+  struct Case {
+    int result;
+    QStringList texts;
+    QString expected;
+  } cases[] = {
+      {-1, four, u8("четвёртый")},
+      {-4, four, u8("первый")},
+      {-5, four, u8("Неизвестная ошибка (-5)")},
+      {-2, {u8("единственный")}, u8("Неверно указан код группы внебюджетных средств. Ошибка (-2)")},
+  };
+  int call = 0;
+  for (const Case& c : cases) {
+    Answer("MAIL_LOADPLAN", ++call, c.result);
+    auto packet = Packet();
+    auto rows = Table({{"FINID", FieldType::Integer}}, {{kFinId}});
+    progress.clear();
+    EXPECT_TRUE(Apply(*packet, *rows, "MAIL_LOADPLAN", c.texts)) << "a negative answer keeps the result";
+    const QStringList errors = Messages(lmError);
+    ASSERT_EQ(errors.size(), 2) << c.result;
+    EXPECT_EQ(errors[0], "MAIL_LOADPLAN");
+    EXPECT_TRUE(errors[1].startsWith(c.expected + u8(". Параметры: "))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[1].contains(u8(", \r\n@FINID = 90100"))) << errors[1].toStdString();
+  }
+}
+
+TEST_F(MailApply, FieldsFillTheInputsTheProcedureHas) {
+  auto packet = Packet();
+  packet->Sender = 777;
+  TMailProc& proc = procs->Proc("MAIL_FROMOSTRELLOADPAYDOC_FB_212");
+  proc.SetParam("@KodKNP", "kept?");  // the apply clears it before each record
+  proc.SetParam("@SetId", 5);        // a value set before stays for records without the field
+  auto rows = Table({{"docid", FieldType::Integer},
+                     {"StateDocCode", FieldType::Integer},
+                     {"PACKETNUMBER", FieldType::Integer},
+                     {"UNKNOWNFIELD", FieldType::String},
+                     {"kodpur", FieldType::String}},
+                    {{41, 3, 999, "x", QVariant()}, {42, 4, 999, "y", "P1"}});
+  EXPECT_TRUE(Apply(*packet, *rows, "MAIL_FROMOSTRELLOADPAYDOC_FB_212"));
+  const QStringList args = Args("MAIL_FROMOSTRELLOADPAYDOC_FB212");
+  ASSERT_EQ(args.size(), 2);
+  EXPECT_EQ(args[0], "@SETID=5;@FINID=<null>;@DOCID=41;@DOCNUMBER=<null>;@DOCDATE=<null>;@TOTALSUM=<null>;"
+                     "@STATEDOCCODE=3;@CRNC=0;@KODKNP=<null>;@BENEFICIARYSTATUS=<null>;@KODPUR=<null>;@ITEMS_REFS=;"
+                     "@PACKETNUMBER=12;@OWNERID=190000001;@SENDER=777");
+  EXPECT_TRUE(args[1].contains("@DOCID=42;")) << args[1].toStdString();
+  EXPECT_TRUE(args[1].contains("@KODPUR=P1;")) << args[1].toStdString();
+  EXPECT_TRUE(args[1].contains("@PACKETNUMBER=12;")) << "the packet's number wins over the field";
+}
+
+TEST_F(MailApply, SocialFundFinanceBodyAndBlankBlobs) {
+  struct Case {
+    int budget;
+    const char* finId;
+  } cases[] = {{5, "90001"}, {1, "90000"}, {3, "90000"}};
+  for (const Case& c : cases) {
+    auto packet = Packet(c.budget);
+    auto rows = Table({{"FINID", FieldType::Integer}}, {{90000}});
+    Apply(*packet, *rows, "MAIL_LOADPLAN");
+    EXPECT_TRUE(Args("MAIL_LOADPLAN").last().contains(QStringLiteral("@FINID=") + c.finId + ";")) << c.budget;
+  }
+  auto packet = Packet();
+  auto files = Table({{"FILENAME"}, {"FILEDATA", FieldType::Blob}},
+                     {{"blank", QByteArray(" \r\n\t ")}, {"empty", QByteArray()}, {"data", QByteArray(" x ")}});
+  EXPECT_TRUE(Apply(*packet, *files, "MAIL_LOADVARIETYFILE"));
+  EXPECT_EQ(Args("MAIL_LOADVARIETYFILE"),
+            (QStringList{"@FILENAME=blank;@FILESIZE=<null>;@FILEDATA=<null>", "@FILENAME=empty;@FILESIZE=<null>;@FILEDATA=<null>",
+                         "@FILENAME=data;@FILESIZE=<null>;@FILEDATA=3"}));
+}
+
+TEST_F(MailApply, ARaisingRecordIsLoggedAndTheOthersAreCommitted) {
+  Answer("MAIL_LOADRAWTEXT", 2, 0, u8("строка отклонена"));
+  auto packet = Packet();
+  auto rows = Table({{"TEXT"}}, {{u8("первая")}, {u8("вторая")}, {u8("третья")}});
+  EXPECT_FALSE(Apply(*packet, *rows, "MAIL_LOADRAWTEXT"));
+  EXPECT_EQ(Column("select TEXT from MAILRAWTEXT order by ID"), (QStringList{u8("первая"), u8("третья")}));
+  const QStringList errors = Messages(lmError);
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_EQ(errors[0], "MAIL_LOADRAWTEXT");
+  EXPECT_TRUE(errors[1].contains(u8("строка отклонена"))) << errors[1].toStdString();
+  EXPECT_TRUE(errors[1].contains(u8(". Параметры: @SETID = ")));
+  EXPECT_TRUE(errors[1].contains(u8(", \r\n@TEXT = вторая, \r\n@PACKETNUMBER = 12"))) << errors[1].toStdString();
+  EXPECT_EQ(Messages(lmNotice), QStringList{u8("Обработано записей: 3")});
+  EXPECT_FALSE(procs->IBTransactMail.active()) << "committed at the end";
+}
+
+// ---------------------------------------------------------------- whole files
+
+TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
+  Answer("MAIL_LOADPROVIDERS", 0, 0, u8("поставщик отклонён"));
+  auto providers = [] { return MakeItem(u8("Поставщики"), Table({{"PROVIDERCODE", FieldType::Integer}}, {{7}})); };
+  auto notices = [] { return MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}})); };
+  std::vector<Item> failThenPass;
+  failThenPass.push_back(providers());
+  failThenPass.push_back(notices());
+  const QString first = FileName(1);
+  EXPECT_TRUE(listener->ProcessFile(Incoming(first, std::move(failThenPass))));
+  EXPECT_TRUE(InFolder("arch", first));
+  EXPECT_FALSE(InFolder("in", first));
+
+  std::vector<Item> passThenFail;
+  passThenFail.push_back(notices());
+  passThenFail.push_back(providers());
+  const QString second = FileName(2);
+  EXPECT_FALSE(listener->ProcessFile(Incoming(second, std::move(passThenFail))));
+  EXPECT_TRUE(InFolder("err", second));
+  EXPECT_FALSE(InFolder("arch", second));
+  EXPECT_EQ(Messages(lmInfo).first(), u8("Начата обработка файла ") + first);
+  EXPECT_TRUE(Messages(lmInfo).contains(u8("    Обрабатывается «Поставщики», записей: 1")));
+}
+
+TEST_F(MailApply, UnmatchedAndUnhandledNamesAreReported) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(u8("Что-то своё"), Table({{"A"}}, {{"1"}})));
+  items.push_back(MakeItem(u8("Ещё одно"), Table({{"A"}}, {{"1"}})));
+  for (int kind : {11, 24, 34, 38}) items.push_back(MakeItem(MailKindName(kind), Table({{"A"}}, {{"1"}})));
+  items.push_back(MakeItem(MailKindName(37), Table({{"BDATE", FieldType::Date}}, {{QDate(2026, 3, 1)}})));
+  const QString name = FileName();
+  EXPECT_TRUE(listener->ProcessFile(Incoming(name, std::move(items))));
+  EXPECT_TRUE(InFolder("arch", name));
+  const QStringList errors = Messages(lmError);
+  EXPECT_EQ(errors.count(u8("Ошибка входных данных.")), 2);
+  for (int kind : {11, 24, 34, 38})
+    EXPECT_TRUE(errors.contains(u8("Неизвестный запрос «") + MailKindName(kind) + u8("»"))) << kind;
+  EXPECT_EQ(errors.size(), 6);
+  const QStringList report = Args("MAIL_LOADREPORT");
+  ASSERT_EQ(report.size(), 1) << "kind 37 is read as kind 23";
+  EXPECT_TRUE(report[0].contains("@FILENAME=" + name + ";")) << report[0].toStdString();
+  EXPECT_EQ(Column("select KINDNAME from MAILINLOGDATA order by ID"),
+            (QStringList{MailKindName(11), MailKindName(24), MailKindName(34), MailKindName(38), MailKindName(23)}))
+      << "names that matched no kind are not logged";
+}
+
+TEST_F(MailApply, TheDataLogHasARowPerItemButUpdates) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(MailKindName(25), Table({{"NUMBER", FieldType::Integer}}, {{1}})));
+  items.push_back(MakeItem(MailKindName(12) + u8(" - детализация"), Table({{"A"}}, {{"1"}, {"2"}}),
+                           {"DSC=1", "FinId=3", "RequestNumber=44"}));
+  items.push_back(MakeItem(MailKindName(26), Table({{"DOCID", FieldType::Integer}}, {{1}})));
+  const QString name = FileName();
+  EXPECT_TRUE(listener->ProcessFile(Incoming(name, std::move(items))));
+  EXPECT_EQ(Column("select SETID || '|' || FINID || '|' || ASKNUMBER || '|' || RCOUNT || '|' || STATE || '|' || FILENAME || '|' || "
+                   "KINDNAME || '|' || PACKETNUMBER || '|' || OWNERID from MAILINLOGDATA order by ID"),
+            (QStringList{"1|3|44|2|0|" + name.toLower() + u8("|Платежки - детализация|12|190000001"),
+                         "2|1|0|1|0|" + name.toLower() + u8("|Заявки на корректировку|12|190000001")}))
+      << "the update package (no update database here) fails and is not logged";
+  EXPECT_EQ(Scalar("select count(*) from MAILOUTLOG").toInt(), 0);
+}
+
+}  // namespace
