@@ -1,5 +1,6 @@
 #include "db/service.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -40,6 +41,8 @@ QByteArray path(const QString& p) { return QFile::encodeName(p); }
 
 // Answer buffers: the length travels in 16 bits, so 64 KiB would read as 0.
 constexpr size_t kAnswerSize = 32768;
+// How long the service may go on saying it runs after its last output line.
+constexpr qint64 kRunningTailMs = 120000;
 
 // The security database keeps names in UTF-8 and refuses anything else.
 QByteArray userText(const QString& s) { return s.toUtf8(); }
@@ -99,11 +102,19 @@ void Service::drain(const ProgressLine& progress) {
     if (progress) progress(win1251::toUnicode(reinterpret_cast<const char*>(p + 3), length));
   }
   // The output may end before the action does: ask until it has stopped, so that the next
-  // action does not find the service busy and a late failure still reaches the caller.
+  // action does not find the service busy and a late failure still reaches the caller. The
+  // tail after the last line is short; a service that never says it stopped is given up on
+  // instead of holding the caller for ever.
   const unsigned char running[] = {isc_info_svc_running};
+  QElapsedTimer waited;
+  waited.start();
   for (;;) {
     service_->query(status_.get(), 0, nullptr, sizeof running, running, unsigned(buffer.size()), buffer.data());
     if (buffer[0] != isc_info_svc_running || fb::getInt(buffer.data() + 1, 4) == 0) return;
+    if (waited.elapsed() > kRunningTailMs) {
+      detach();
+      throw Error(QStringLiteral("Служба сервера не сообщила о завершении действия"));
+    }
     QThread::msleep(2);
   }
 }

@@ -237,6 +237,8 @@ class ReceivedMessages : public MailHandlers {
 };
 
 TEST_F(ReceivedMessages, AMessageIsStoredOncePerGuid) {
+  const int messages = Scalar("select count(*) from MESS_RMAIL").toInt();
+  const int bodies = Scalar("select count(*) from MESS_RDATA").toInt();
   for (const QString& guid : {QStringLiteral("{G-1}"), QStringLiteral("{G'2}")}) {
     const int before = events->NewMessages;
     EXPECT_TRUE(Load(guid));
@@ -254,8 +256,8 @@ TEST_F(ReceivedMessages, AMessageIsStoredOncePerGuid) {
     EXPECT_EQ(Messages(lmSuccess), QStringList{u8("Сообщение: ") + guid + u8(" уже загружено.")});
     EXPECT_EQ(events->NewMessages, before + 1);
   }
-  EXPECT_EQ(Scalar("select count(*) from MESS_RMAIL").toInt(), 2);
-  EXPECT_EQ(Scalar("select count(*) from MESS_RDATA").toInt(), 2);
+  EXPECT_EQ(Scalar("select count(*) from MESS_RMAIL").toInt(), messages + 2);
+  EXPECT_EQ(Scalar("select count(*) from MESS_RDATA").toInt(), bodies + 2);
 }
 
 TEST_F(ReceivedMessages, WithoutTheTablesNothingHappens) {
