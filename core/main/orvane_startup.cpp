@@ -17,6 +17,7 @@
 #include "db/embedded.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
+#include "paydocs/ui/regdata_windows.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -68,6 +69,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   adapter_ = std::make_unique<MainProgramAdapter>();
   // The program's report preview.
   InstallOrvanePreview();
+  // The windows that the main window's commands open.
+  RegisterRegDataWindows();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
