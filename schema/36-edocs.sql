@@ -304,7 +304,9 @@ BEGIN
     P = POSITION('<OwnerName>' IN ECP);
     N = POSITION('</OwnerName>' IN ECP);
     IF (P > 0 AND N > P + 11) THEN
-      V_SIGNNAME = CAST(SUBSTRING(ECP FROM P + 11 FOR MINVALUE(N - P - 11, 255)) AS VARCHAR(255));
+      /* The envelope is windows-1251 text kept as bytes: read as such, not transliterated. */
+      V_SIGNNAME = CAST(SUBSTRING(CAST(ECP AS BLOB SUB_TYPE TEXT CHARACTER SET WIN1251)
+                                  FROM P + 11 FOR MINVALUE(N - P - 11, 255)) AS VARCHAR(255));
   END
 
   IF (EDOCID IS NULL OR EDOCID = -1) THEN
