@@ -18,20 +18,6 @@ const QStringList kStatementSql = {
     QStringLiteral("order by 4"),
 };
 
-const struct {
-  const char* field;
-  const char* title;  // UTF-8; empty: the field's name
-  int width;
-} kColumns[] = {
-    {"VIEWOPERATION", "Опер.", 40}, {"BANKCODEPROVIDER", "", 80}, {"ACCOUNTPROVIDER", "", 180},
-    {"DOCNUMBER", "", 60},          {"PERSONALNUMBER", "", 60},   {"OSTRELNUMBER", "", 70},
-    {"ORGANIZATION", "", 50},       {"CHAPTER", "", 36},          {"SECTION", "", 30},
-    {"SUBSECTION", "", 30},         {"DVIEW", "", 30},            {"PARAGRAPH", "", 30},
-    {"PROGRAM", "", 30},            {"SUBPROGRAM", "", 30},       {"ARTICLE", "", 30},
-    {"SUBARTICLE", "", 30},         {"ITEM", "", 30},             {"DEBITM", "", 90},
-    {"CREDITM", "", 90},
-};
-
 }  // namespace
 
 TfrmClassNotice::TfrmClassNotice(QWidget* owner) : TOrvaneForm(owner) {
@@ -61,20 +47,6 @@ TfrmClassNotice::TfrmClassNotice(QWidget* owner) : TOrvaneForm(owner) {
   dbgMain->setObjectName(QStringLiteral("dbgMain"));
   dbgMain->SetReadOnly(true);
   dbgMain->SetFooterRowCount(1);
-  dbgMain->Columns.BeginUpdate();
-  for (const auto& c : kColumns) {
-    TColumnEh* col = dbgMain->Columns.Add();
-    col->SetFieldName(QLatin1String(c.field));
-    if (*c.title) col->Title.Caption = QString::fromUtf8(c.title);
-    col->SetWidth(c.width);
-  }
-  dbgMain->Columns[0]->Footer.ValueType = fvtCount;
-  for (int i = dbgMain->Columns.Count() - 2; i < dbgMain->Columns.Count(); ++i) {
-    dbgMain->Columns[i]->DisplayFormat = QStringLiteral("#,##0.00");
-    dbgMain->Columns[i]->Footer.ValueType = fvtSum;
-    dbgMain->Columns[i]->Footer.DisplayFormat = QStringLiteral("#,##0.00");
-  }
-  dbgMain->Columns.EndUpdate();
   dbgMain->SetDataSource(&dsMain);
   dbgMain->OnDblClick = [this](TDBGridEh&) {
     if (btnOK->isEnabled()) btnOK->click();
@@ -132,7 +104,20 @@ void TfrmClassNotice::FormCreate() {
     GridList->CurrencyCode = DM->CurrencyCode;
   }
   GridList->AddGrid(dbgMain);
-  GridList->LoadColumns(0);
+}
+
+void TfrmClassNotice::setUpColumns() {
+  dbgMain->Columns.BeginUpdate();
+  for (const auto& c : dbgMain->Columns) {
+    const QString name = c->FieldName().toUpper();
+    if (name == QLatin1String("VIEWOPERATION")) c->Footer.ValueType = fvtCount;
+    if (name == QLatin1String("DEBITM") || name == QLatin1String("CREDITM")) {
+      c->DisplayFormat = QStringLiteral("#,##0.00");
+      c->Footer.ValueType = fvtSum;
+      c->Footer.DisplayFormat = QStringLiteral("#,##0.00");
+    }
+  }
+  dbgMain->Columns.EndUpdate();
 }
 
 void TfrmClassNotice::ibqMainBeforeOpen() {
@@ -158,6 +143,11 @@ void TfrmClassNotice::OpenStatement() {
   WaitCursor wait;
   ibqMain.Close();
   ibqMain.Open();
+  if (!columnsLoaded_ && GridList) {
+    columnsLoaded_ = true;
+    GridList->LoadColumns(0);
+    setUpColumns();
+  }
   UpdateActions();
 }
 

@@ -48,4 +48,6 @@ class TfrmClassNotice : public TOrvaneForm {
  private:
   void ibqMainBeforeOpen();
   void setUpFields();
+  void setUpColumns();
+  bool columnsLoaded_ = false;
 };

@@ -48,17 +48,14 @@ const QString kItemsModify = QStringLiteral(
     "ISDOC = :ISDOC where ID = :OLD_ID");
 const QString kItemsDelete = QStringLiteral("delete from NoticeItem where ID = :OLD_ID");
 
-// The rows' fields with their labels, in the grid's order; the article group follows the
-// subprogramme.
+// The rows' fields with their labels.
 const struct {
   const char* field;
   const char* label;  // UTF-8
-  int width;
 } kRowColumns[] = {
-    {"ORGANIZATION", "Орг.", 60}, {"CHAPTER", "Гл.", 36}, {"SECTION", "Рд.", 30},     {"SUBSECTION", "ПРд.", 34},
-    {"DVIEW", "Вид", 30},         {"PARAGRAPH", "Пар.", 34}, {"PROGRAM", "Пр.", 30},  {"SUBPROGRAM", "ППр.", 34},
-    {"GRP", "Кат.", 34},          {"ARTICLE", "Ст.", 30},  {"SUBARTICLE", "ПСт.", 34}, {"ITEM", "Эл.", 30},
-    {"TOTALSUM", "Сумма", 110},
+    {"ORGANIZATION", "Орг."}, {"CHAPTER", "Гл."},    {"SECTION", "Рд."},     {"SUBSECTION", "ПРд."}, {"DVIEW", "Вид"},
+    {"PARAGRAPH", "Пар."},    {"PROGRAM", "Пр."},    {"SUBPROGRAM", "ППр."}, {"GRP", "Кат."},        {"ARTICLE", "Ст."},
+    {"SUBARTICLE", "ПСт."},   {"ITEM", "Эл."},       {"TOTALSUM", "Сумма"},
 };
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
@@ -180,28 +177,7 @@ TfrmRegNotice::TfrmRegNotice(QWidget* owner) : TfrmRegData(owner) {
   dbgItems = new TDBGridEh(client);
   dbgItems->setObjectName(QStringLiteral("dbgItems"));
   dbgItems->SetFooterRowCount(1);
-  dbgItems->Columns.BeginUpdate();
-  for (const auto& c : kRowColumns) {
-    TColumnEh* col = dbgItems->Columns.Add();
-    col->SetFieldName(QLatin1String(c.field));
-    col->Title.Caption = QString::fromUtf8(c.label);
-    col->Title.Alignment = data::Alignment::Center;
-    col->SetWidth(c.width);
-    col->OnGetCellParams = [this](TColumnEh&, bool, TColCellParamsEh& params) { cellParams(params); };
-  }
-  TColumnEh* org = dbgItems->Columns[0];
-  org->ReadOnly = true;
-  TColumnEh* sum = dbgItems->Columns[dbgItems->Columns.Count() - 1];
-  sum->DisplayFormat = QStringLiteral("#,##0.00");
-  sum->Footer.ValueType = fvtSum;
-  sum->Footer.DisplayFormat = QStringLiteral("#,##0.00");
-  dbgItems->Columns.EndUpdate();
   dbgItems->SetDataSource(&dsItems);
-  // The organisation is chosen with its classification line, not typed.
-  dbgItems->OnDblClick = [this](TDBGridEh& grid) {
-    const TColumnEh* column = grid.SelectedColumn();
-    if (column && column->FieldName() == QLatin1String("ORGANIZATION") && !locked_) OrganizationButtonClick();
-  };
 
   const auto navButton = [&](QToolButton*& b, const char* name, const QString& text, const QString& hint,
                              std::function<void()> handler) {
@@ -284,7 +260,6 @@ void TfrmRegNotice::FormCreate() {
     GridList->CurrencyCode = DM->CurrencyCode;
   }
   GridList->AddGrid(dbgItems);
-  GridList->LoadColumns(0);
   // The list's incremental search is not wanted in the rows.
   dbgItems->OnKeyPress = nullptr;
   if (DM && !DM->ibqFStatesDoc.Active()) DM->ibqFStatesDoc.Open();
@@ -303,6 +278,47 @@ void TfrmRegNotice::cdsItemsAfterOpen() {
     if (data::Field* f = cdsItems.FindField(QLatin1String(hidden))) f->SetVisible(false);
   for (const QString& name : ClassFields())
     if (data::Field* f = cdsItems.FindField(name)) f->OnChange = [this](data::Field& field) { classFieldChanged(field); };
+  if (!columnsLoaded_ && GridList) {
+    columnsLoaded_ = true;
+    GridList->LoadColumns(0);
+    setUpColumns();
+  }
+}
+
+TColumnEh* TfrmRegNotice::ItemsColumn(const QString& field) const {
+  for (const auto& c : dbgItems->Columns)
+    if (c->FieldName().compare(field, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+
+void TfrmRegNotice::setUpColumns() {
+  dbgItems->Columns.BeginUpdate();
+  // The article group goes before the article.
+  if (TColumnEh* grp = ItemsColumn(QStringLiteral("GRP")))
+    if (const TColumnEh* article = ItemsColumn(QStringLiteral("ARTICLE"))) grp->SetIndex(article->Index());
+  for (const auto& c : dbgItems->Columns) {
+    c->Title.Alignment = data::Alignment::Center;
+    c->OnGetCellParams = [this](TColumnEh&, bool, TColCellParamsEh& params) { cellParams(params); };
+  }
+  if (TColumnEh* sum = ItemsColumn(QStringLiteral("TOTALSUM"))) {
+    sum->DisplayFormat = QStringLiteral("#,##0.00");
+    sum->Footer.ValueType = fvtSum;
+    sum->Footer.DisplayFormat = QStringLiteral("#,##0.00");
+  }
+  // The organisation is chosen with its classification line, not typed.
+  if (TColumnEh* org = ItemsColumn(QStringLiteral("ORGANIZATION"))) {
+    org->ReadOnly = true;
+    org->AlwaysShowEditButton = true;
+    org->OnEditButtonClick = [this](TColumnEh&) {
+      if (locked_) return;
+      try {
+        OrganizationButtonClick();
+      } catch (const std::exception& e) {
+        HandleFormException(this, e);
+      }
+    };
+  }
+  dbgItems->Columns.EndUpdate();
 }
 
 void TfrmRegNotice::cdsItemsNewRecord() {

@@ -54,6 +54,9 @@ class TfrmRegNotice : public TfrmRegData {
   QToolButton* nbCancel;
   TDBGridEhList* GridList = nullptr;
 
+  // The rows grid's column of the field; null when it has none.
+  TColumnEh* ItemsColumn(const QString& field) const;
+
   // The classification fields of a row, in the order of their check modes 1 to 11.
   static const QStringList& ClassFields();
 
@@ -79,7 +82,8 @@ class TfrmRegNotice : public TfrmRegData {
   void cdsItemsAfterOpen();
   void classFieldChanged(data::Field& field);
   void cellParams(TColCellParamsEh& params);
-  void setNavigatorEnabled(bool on);
+  void setUpColumns();
+  bool columnsLoaded_ = false;
   void updateNavigator();
   bool locked_ = true;
   int nextTempKey_ = 0;

@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 
 #include "core/shared_sql.h"
+#include "core/window_openers.h"
 #include "framework/info_label.h"
 #include "framework/qr_printer.h"
+#include "paydocs/ui/form_class.h"
 #include "paydocs/ui/form_class_notice.h"
 #include "paydocs/ui/form_reg_notice.h"
+#include "paydocs/ui/regdata_windows.h"
 #include "paydocs/ui/regdata_test_helpers.h"
 #include "paydocs/ui/rep_print_notice.h"
 #include "tools/testsupport/cryptostub_process.h"
@@ -159,6 +162,9 @@ TEST_F(NoticeTest, AStatementLineTiesTheRequestAndReplacesTheSameTiedRow) {
   const auto choose = [&](double credit) {
     payuitest::Then<TfrmClassNotice>(modal, [&, credit](TfrmClassNotice& picker) {
       EXPECT_EQ(picker.windowTitle(), QStringLiteral("Выбор классификации"));
+      EXPECT_EQ(picker.dbgMain->Columns.Count(), 20);
+      EXPECT_EQ(picker.dbgMain->Columns[0]->TitleCaption(), QStringLiteral("Опер."));
+      EXPECT_FALSE(picker.dbgMain->Columns[5]->Visible()) << "the bank date is not shown";
       EXPECT_EQ(picker.deDate->Date(), lastBankDay);
       ASSERT_TRUE(picker.ibqMain.Locate(QStringLiteral("CREDITM"), credit));
       picker.btnOK->click();
@@ -283,6 +289,62 @@ TEST_F(NoticeTest, SigningASavedRequestReloadsItReadOnlyWithTheSigner) {
   EXPECT_EQ(w->stbPanels[2]->text(), QString());
   EXPECT_FALSE(w->dbmmASSIGNMENT->isReadOnly());
   EXPECT_EQ(EDocsOf(2001), 1);
+}
+
+TEST_F(NoticeTest, TheMainWindowsCommandRegistersANewRequestAndShowsIt) {
+  RegisterRegDataWindows();
+  struct Unregister {
+    ~Unregister() { TWindowOpeners::Instance().Unregister(QStringLiteral("TfrmRegNotice")); }
+  } unregister;
+  testsupport::ModalAnswerer modal;
+  int shown = 0;
+  payuitest::Then<TfrmRegNotice>(modal, [&](TfrmRegNotice& w) {
+    shown = w.GetDocId();
+    EXPECT_EQ(w.GetStateDocCode(), -1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Заявка на проведение небанковских операций:  Ошибочный_-1"));
+    EXPECT_EQ(w.stbPanels[1]->text(), dm->GetOrgName());
+    w.close();
+  });
+  Boxes boxes;
+  QVariant result;
+  ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("TfrmRegNotice"), {-1}, &result));
+  EXPECT_TRUE(result.toBool());
+  EXPECT_EQ(modal.answered(), 1);
+  EXPECT_GT(shown, 1001);
+  EXPECT_EQ(Scalar(QStringLiteral("select DOCNUMBER from NOTICE where ID = %1").arg(shown)).toInt(), 2);
+  EXPECT_TRUE(boxes.asked.isEmpty());
+}
+
+TEST_F(NoticeTest, TheOrganisationsButtonPicksALineForTheCurrentRowOfAnEditableRequest) {
+  auto w = Open(1001);
+  QStringList titles;
+  for (const auto& c : w->dbgItems->Columns)
+    if (c->Visible()) titles << c->TitleCaption();
+  EXPECT_EQ(titles.join(u' '), QStringLiteral("Орг. Гл. Рд. ПРд. Вид Пар. Пр. ППр. Кат. Ст. ПСт. Эл. Сумма"));
+  EXPECT_EQ(w->dbgItems->FooterText(w->ItemsColumn(QStringLiteral("TOTALSUM"))->Index()), QStringLiteral("0,00"));
+  TColumnEh* org = w->ItemsColumn(QStringLiteral("ORGANIZATION"));
+  ASSERT_TRUE(org);
+  EXPECT_TRUE(org->AlwaysShowEditButton);
+  EXPECT_TRUE(org->ReadOnly);
+  testsupport::ModalAnswerer modal;
+  payuitest::Then<TfrmClass>(modal, [&](TfrmClass& picker) {
+    EXPECT_EQ(picker.RequestRows, &w->cdsItems);
+    EXPECT_EQ(picker.Organization, 1001);
+    EXPECT_EQ(picker.Source, 0);
+    EXPECT_EQ(picker.DocDate, w->ibqNotice.FieldByName(QStringLiteral("DOCDATE")).AsDate());
+    picker.reject();
+  });
+  org->OnEditButtonClick(*org);
+  EXPECT_EQ(modal.answered(), 1);
+  // A signed request offers nothing.
+  Request(2002, 0, QStringLiteral("Перенос"), {kLine3 + ":100", kLine4 + ":-100"});
+  EDocOf(2002, 1);
+  auto signedOne = Open(2002);
+  TColumnEh* locked = signedOne->ItemsColumn(QStringLiteral("ORGANIZATION"));
+  locked->OnEditButtonClick(*locked);
+  QApplication::processEvents();
+  EXPECT_EQ(modal.answered() + modal.unexpected(), 1);
+  EXPECT_FALSE(signedOne->nbInsert->isEnabled());
 }
 
 }  // namespace
