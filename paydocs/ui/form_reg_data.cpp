@@ -354,8 +354,11 @@ void TfrmRegData::acDelExecute() {
     }
     main->CommitUpdates();
   }
-  closing_ = true;
-  close();
+  // Nothing is left to save: the window closes without asking.
+  if (isVisible()) {
+    closing_ = true;
+    close();
+  }
 }
 
 void TfrmRegData::acDelUpdate() { acDel->setEnabled(GetStateDocCode() < 2); }
