@@ -303,12 +303,14 @@ int TDM::StoreEDoc(QIODevice& stream, int docId, int eDocId, const QString& uid)
 }
 
 // On the SQL transaction, committed after: the procedure may record its calls, which the
-// read-only read transaction would refuse.
+// read-only read transaction would refuse. A snapshot still open from earlier work is ended
+// first, so that a document just saved in a window's own transaction is seen.
 bool TDM::EnableSign(int docId, const QString& tag, int eDocCode) {
   // The shared lists read on this transaction and may have left it open: the procedure judges
   // the document as it is stored now.
   CommitIfActive(IBTransactSQL);
   try {
+    CommitIfActive(IBTransactSQL);
     int result = 0;
     {
       db::Statement sp(IBTransactSQL, spEnableSignSQL);

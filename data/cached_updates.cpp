@@ -92,21 +92,33 @@ void CachedDataSet::run(db::Transaction& tr, const QString& sql, const QByteArra
   }
 }
 
-void CachedDataSet::ApplyUpdates(db::Transaction& tr) {
+void CachedDataSet::WriteUpdates(db::Transaction& tr) {
   CheckBrowseMode();
   if (!UpdatesPending()) return;
   if (!tr.active()) tr.start();
+  for (const Row& r : deleted_) run(tr, DeleteSQL, r.bytes, r.bytes);
+  for (Bookmark id : order_) {
+    const Change& c = changes_[id];
+    const Row* row = nullptr;
+    for (const Row& r : rows())
+      if (r.id == id) row = &r;
+    if (!row) continue;
+    if (c.status == UpdateStatus::Inserted) run(tr, InsertSQL, row->bytes, row->bytes);
+    else run(tr, ModifySQL, row->bytes, c.original);
+  }
+}
+
+void CachedDataSet::CommitUpdates() {
+  changes_.clear();
+  deleted_.clear();
+  order_.clear();
+}
+
+void CachedDataSet::ApplyUpdates(db::Transaction& tr) {
+  CheckBrowseMode();
+  if (!UpdatesPending()) return;
   try {
-    for (const Row& r : deleted_) run(tr, DeleteSQL, r.bytes, r.bytes);
-    for (Bookmark id : order_) {
-      const Change& c = changes_[id];
-      const Row* row = nullptr;
-      for (const Row& r : rows())
-        if (r.id == id) row = &r;
-      if (!row) continue;
-      if (c.status == UpdateStatus::Inserted) run(tr, InsertSQL, row->bytes, row->bytes);
-      else run(tr, ModifySQL, row->bytes, c.original);
-    }
+    WriteUpdates(tr);
     tr.commit();
   } catch (...) {
     if (tr.active()) {
@@ -117,9 +129,7 @@ void CachedDataSet::ApplyUpdates(db::Transaction& tr) {
     }
     throw;
   }
-  changes_.clear();
-  deleted_.clear();
-  order_.clear();
+  CommitUpdates();
 }
 
 void CachedDataSet::CancelUpdates() {

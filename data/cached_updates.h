@@ -31,6 +31,13 @@ class CachedDataSet : public DataSet {
   // count as read. A refused statement rolls back, keeps every change and raises DataError
   // naming the statement and the server's reason.
   void ApplyUpdates(db::Transaction& transaction);
+  // The statements of every change in the caller's transaction (started when not active),
+  // which the caller commits or rolls back; the changes stay recorded until CommitUpdates,
+  // so that several datasets go into one transaction and a failed commit loses nothing.
+  // A refused statement raises DataError and leaves the transaction to the caller.
+  void WriteUpdates(db::Transaction& transaction);
+  // After the caller's commit: the written changes count as read.
+  void CommitUpdates();
   // Back to the rows as they were read.
   void CancelUpdates();
 

@@ -18,6 +18,7 @@
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
+#include "paydocs/ui/regdata_windows.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -70,6 +71,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   adapter_ = std::make_unique<MainProgramAdapter>();
   // The program's report preview.
   InstallOrvanePreview();
+  // The windows that the main window's commands open.
+  RegisterRegDataWindows();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();

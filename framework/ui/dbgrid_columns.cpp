@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <algorithm>
 
 #include "common/format.h"
 #include "framework/ui/dbgrid_eh.h"
@@ -99,6 +100,11 @@ QString TColumnEh::TitleCaption() const {
 }
 
 QFont TColumnEh::TitleFont() const { return Title.Font ? *Title.Font : grid_->TitleFont(); }
+
+QRect TColumnEh::EditButtonRect(const QRect& cell) {
+  const int width = std::min(cell.height(), 18);
+  return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
 
 QString TColumnEh::DisplayText(int row) const {
   const data::Field* f = Field();

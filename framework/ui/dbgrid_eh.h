@@ -154,6 +154,13 @@ class TColumnEh {
   std::function<void(TColumnEh& sender, QString& text, QVariant& value, bool& useText, bool& handled)> OnUpdateData;
   std::function<void(TColumnEh& sender, bool editMode, TColCellParamsEh& params)> OnGetCellParams;
 
+  // An ellipsis button at the right edge of every cell of the column, shown also while the
+  // cell is not being edited; a click on it makes the row current and runs the handler.
+  bool AlwaysShowEditButton = false;
+  std::function<void(TColumnEh& sender)> OnEditButtonClick;
+  // Where the button lies in a cell's rectangle.
+  static QRect EditButtonRect(const QRect& cell);
+
   // The text the cell of that view row shows (before the cell-parameters event): the
   // column's display format over the value when it has one, else the field's display text.
   QString DisplayText(int row) const;

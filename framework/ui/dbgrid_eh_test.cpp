@@ -131,6 +131,27 @@ TEST(DBGridEh, CellParametersAndTheRowDetailPanel) {
   EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0));
 }
 
+TEST(DBGridEh, AnEditButtonOfAColumnRunsItsHandlerOnItsRowAndTheRestOfTheCellDoesNot) {
+  testsupport::EnsureApplication();
+  People p;
+  TColumnEh* name = p.grid.Columns[p.column("NAME")];
+  name->AlwaysShowEditButton = true;
+  QStringList clicked;
+  name->OnEditButtonClick = [&](TColumnEh& c) { clicked << c.Field()->AsString(); };
+  p.grid.show();
+  QTableView* view = p.grid.view();
+  const QModelIndex cell = view->model()->index(1, p.column("NAME"));
+  const QRect rect = view->visualRect(cell);
+  const QRect button = TColumnEh::EditButtonRect(rect);
+  EXPECT_EQ(button.right(), rect.right());
+  EXPECT_LE(button.width(), 18);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+  EXPECT_EQ(clicked, QStringList{"O'Neil"});
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 3, rect.center().y()));
+  EXPECT_EQ(clicked.size(), 1);
+  p.grid.grab();
+}
+
 TEST(DBGridEh, LocalFilterRowTakesAnyText) {
   testsupport::EnsureApplication();
   testsupport::MessageBoxAnswerer boxes;

@@ -1,9 +1,11 @@
 #include "framework/ui/grid_parts.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
 
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/grid_model.h"
@@ -279,6 +281,31 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
   option->displayAlignment = QtAlignment(params.Alignment);
   if (params.Background.isValid()) option->backgroundBrush = params.Background;
   if (params.Foreground.isValid()) option->palette.setColor(QPalette::Text, params.Foreground);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  const TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (!c || !c->AlwaysShowEditButton) return;
+  QStyleOptionButton button;
+  button.rect = TColumnEh::EditButtonRect(option.rect);
+  button.text = QStringLiteral("…");
+  button.state = QStyle::State_Raised | (grid_->isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
+  const QWidget* widget = option.widget;
+  (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && c->AlwaysShowEditButton && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && TColumnEh::EditButtonRect(option.rect).contains(mouse->position().toPoint())) {
+      if (c->OnEditButtonClick) c->OnEditButtonClick(*c);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
