@@ -3,7 +3,10 @@
 // bad one, so that an empty or impossible date never ends in an error box.
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
+
+class QCalendarWidget;
 
 enum TTypeErrDate { ErrNone, ErrDay, ErrMonth, ErrFormat, ErrNotExist };
 enum TAct { actContinue, actClear, actReplace };
@@ -34,6 +37,13 @@ class DateEditBase : public QLineEdit {
   QDate Date() const;
   void SetDate(const QDate& date);
 
+  // The calendar under the edit (its button at the right edge, or Alt+Down): a date clicked
+  // in it is taken as if typed and the edit left.
+  void DropDown();
+  void CloseUp();
+  bool DroppedDown() const;
+  QCalendarWidget* Calendar() const { return calendar_; }
+
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   // Takes a checked date from the text when the edit is left.
@@ -42,8 +52,11 @@ class DateEditBase : public QLineEdit {
 
  private:
   void act(TTypeErrDate kind);
+  void keyPressEvent(QKeyEvent* event) override;
+  void picked(const QDate& date);
 
   TTypeErrDate lastError_ = ErrNone;
+  QPointer<QCalendarWidget> calendar_;
 };
 
 // The unbound date edit.

@@ -33,6 +33,7 @@
 #include "core/log_thread.h"
 #include "core/mail_services.h"
 #include "core/security.h"
+#include "core/window_openers.h"
 #include "core/main/folder_watcher.h"
 #include "data/dataset_routines.h"
 #include "framework/ui/balloon.h"
@@ -162,6 +163,9 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
   }
   resize(1100, 640);
   setMinimumSize(851, 156);
+  // Windows of other subsystems open their neighbours through the registry too; a missing one
+  // gets the same log line here.
+  TWindowOpeners::Instance().OnNotBuilt = [this](const QString& name) { LogNotBuilt(name); };
 }
 
 TfrmMain::~TfrmMain() {
@@ -172,6 +176,7 @@ TfrmMain::~TfrmMain() {
     DmUpd->MainWindow = nullptr;
   }
   if (frmMain == this) frmMain = nullptr;
+  TWindowOpeners::Instance().OnNotBuilt = nullptr;
 }
 
 // ------------------------------------------------------------------ construction helpers

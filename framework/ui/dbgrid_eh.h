@@ -100,6 +100,7 @@ class TColumnFooterEh {
   QString FieldName;      // a field-value footer's field; empty: the column's
   QString DisplayFormat;  // empty: the field's display format
   std::optional<data::Alignment> Alignment;  // none: the column's
+  QColor Color;  // the background of a cell that shows a value; invalid: the footer's own
 };
 
 class TColumnSTFilterEh {
@@ -153,6 +154,8 @@ class TColumnEh {
   std::function<void(TColumnEh& sender, int row, QString& text)> OnGetText;
   std::function<void(TColumnEh& sender, QString& text, QVariant& value, bool& useText, bool& handled)> OnUpdateData;
   std::function<void(TColumnEh& sender, bool editMode, TColCellParamsEh& params)> OnGetCellParams;
+  // The column's cells carry an ellipsis button ("..."); its click runs the hook.
+  std::function<void(TColumnEh& sender)> OnEditButtonClick;
 
   // The text the cell of that view row shows (before the cell-parameters event): the
   // column's display format over the value when it has one, else the field's display text.
@@ -349,6 +352,9 @@ class TDBGridEh : public QFrame {
   std::function<void(TDBGridEh& sender, TColumnEh& column)> OnTitleBtnClick;
   // A typed character, before the grid handles it; setting it to QChar() drops it.
   std::function<void(TDBGridEh& sender, QChar& key)> OnKeyPress;
+  // The ellipsis button of the current column, as a click on it (Ctrl+Enter in the grid):
+  // false when the column has none.
+  bool EditButtonClick();
 
   void Invalidate();
   QTableView* view() const;
