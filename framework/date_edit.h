@@ -3,7 +3,6 @@
 // bad one, so that an empty or impossible date never ends in an error box.
 #include <QDate>
 #include <QLineEdit>
-#include <QPointer>
 #include <functional>
 
 class QCalendarWidget;
@@ -56,7 +55,7 @@ class DateEditBase : public QLineEdit {
   void picked(const QDate& date);
 
   TTypeErrDate lastError_ = ErrNone;
-  QPointer<QCalendarWidget> calendar_;
+  QCalendarWidget* calendar_ = nullptr;  // a child of the edit
 };
 
 // The unbound date edit.
