@@ -17,6 +17,7 @@
 #include "db/embedded.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
+#include "paydocs/ui/regdoc_vbs0_window.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -27,6 +28,8 @@ const QString kProductName = QStringLiteral("Orvane");
 TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &SystemClock::instance()) {}
 
 TOrvaneStartup::~TOrvaneStartup() {
+  // The kept register window reads through the data modules: it goes first.
+  TfrmRegDocVBS0::FreeShared();
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
@@ -68,6 +71,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   adapter_ = std::make_unique<MainProgramAdapter>();
   // The program's report preview.
   InstallOrvanePreview();
+  TfrmRegDocVBS0::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();

@@ -26,6 +26,7 @@ void ReadOnlyLook(QWidget* w, bool readOnly) {
   if (auto* e = qobject_cast<TDBEdit*>(w)) e->SetReadOnly(readOnly);
   else if (auto* m = qobject_cast<TDBMemo*>(w)) m->SetReadOnly(readOnly);
   else if (auto* c = qobject_cast<TDBComboBox*>(w)) c->SetReadOnly(readOnly);
+  else if (auto* d = qobject_cast<TSDBDateEdit*>(w)) d->SetReadOnly(readOnly);
   else if (auto* d = qobject_cast<QLineEdit*>(w)) d->setReadOnly(readOnly);
   else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(readOnly);
   ShadeEdit(w, !readOnly);
@@ -176,7 +177,6 @@ void TfrmRegDocVBS0::applyAccess() {
   applySource();
   applyKind();
   applyPurposeCodes();
-  applyMinimumSize();
   UpdateActions();
 }
 
@@ -199,7 +199,7 @@ void TfrmRegDocVBS0::applyKind() {
   }
   applyActualBeneficiary();
   applyIdentification();
-  applyMinimumSize();
+  if (kind == TTypePayDoc::tpdVsys) setMinimumSize(801, 891);
 }
 
 void TfrmRegDocVBS0::applyActualBeneficiary() {
