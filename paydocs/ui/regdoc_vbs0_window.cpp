@@ -382,16 +382,16 @@ void TfrmRegDocVBS0::buildRows() {
     return col;
   };
   for (int i = 0; i < ClassificationFields().size(); ++i)
-    column(ClassificationFields()[i].toUpper(), QStringLiteral("Классификация|") + QString::fromUtf8(kCodeTitles[i]), 38);
+    column(ClassificationFields()[i].toUpper(), QString::fromUtf8(kCodeTitles[i]), 38);
   TColumnEh* total = column(QStringLiteral("TOTALSUM"), QStringLiteral("Сумма"), 100);
   total->Footer.ValueType = fvtSum;
   total->Footer.Color = ColorFromBGR(0xEBFFFF);
-  column(QStringLiteral("FS"), QStringLiteral("Ист.|Код"), 34);
-  column(QStringLiteral("FS_TEXT"), QStringLiteral("Ист.|Наим."), 80)->ReadOnly = true;
+  column(QStringLiteral("FS"), QStringLiteral("Ист."), 34);
+  column(QStringLiteral("FS_TEXT"), QStringLiteral("Наим. ист."), 80)->ReadOnly = true;
   column(QStringLiteral("GRP"), QStringLiteral("Группа"), 50)->ReadOnly = true;
-  column(QStringLiteral("OSTATOK"), QStringLiteral("Остатки|План"), 90)->ReadOnly = true;
-  column(QStringLiteral("CONTROSTATOK"), QStringLiteral("Остатки|Договоры"), 90)->ReadOnly = true;
-  column(QStringLiteral("FREEOSTATOK"), QStringLiteral("Остатки|Своб."), 90)->ReadOnly = true;
+  column(QStringLiteral("OSTATOK"), QStringLiteral("Ост. плана"), 90)->ReadOnly = true;
+  column(QStringLiteral("CONTROSTATOK"), QStringLiteral("Ост. договоров"), 90)->ReadOnly = true;
+  column(QStringLiteral("FREEOSTATOK"), QStringLiteral("Своб. остаток"), 90)->ReadOnly = true;
   dbgScores->Columns.EndUpdate();
   // The first CHAPTER column picks the classification.
   if (TColumnEh* chapter = TDMMnuGrdEh::FindColumn(dbgScores, QStringLiteral("CHAPTER")))
