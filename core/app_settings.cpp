@@ -79,6 +79,12 @@ QString ProgramFilePath(const QString& name) {
   return folder.filePath(name);
 }
 
+QString GetTemplateFolder() {
+  QString folder = ProgramFolder();
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder + QStringLiteral("ShablonDoc/");
+}
+
 void SetProgramPaths() {
   ExeDir = ProgramFolder();
   if (!ExeDir.endsWith(u'/')) ExeDir += u'/';

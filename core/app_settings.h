@@ -50,6 +50,10 @@ void SetProgramArguments(const QStringList& args);
 // there.
 QString ProgramFilePath(const QString& name);
 
+// The folder of the Excel export templates (".shb"): the program folder followed by
+// "ShablonDoc/", with its trailing "/".
+QString GetTemplateFolder();
+
 // Sets ExeDir, AppIniPath, FormsIniPath, ColumnsIniPath and the registry key paths.
 void SetProgramPaths();
 void SetAppFormatSettings();

@@ -1,5 +1,7 @@
 #include "core/window_openers.h"
 
+#include "common/logsink.h"
+
 TWindowOpeners& TWindowOpeners::Instance() {
   static TWindowOpeners openers;
   return openers;
@@ -17,4 +19,11 @@ bool TWindowOpeners::Open(const QString& name, const QVariantList& args, QVarian
   const QVariant answer = opener(args);
   if (result) *result = answer;
   return true;
+}
+
+bool TWindowOpeners::OpenOrTell(const QString& name, const QVariantList& args, QVariant* result) const {
+  if (Open(name, args, result)) return true;
+  if (OnNotBuilt) OnNotBuilt(name);
+  else LogLine(QStringLiteral("Окно «%1» не входит в эту сборку программы.").arg(name));
+  return false;
 }

@@ -32,6 +32,10 @@ class TWindowOpeners {
   // result when asked for.
   bool Open(const QString& name, const QVariantList& args = {}, QVariant* result = nullptr) const;
   QStringList Names() const { return openers_.keys(); }
+  // Open, and when the name is not registered tell it through OnNotBuilt (the main window
+  // writes its log line then) or, without a handler, to the program's log.
+  bool OpenOrTell(const QString& name, const QVariantList& args = {}, QVariant* result = nullptr) const;
+  std::function<void(const QString& name)> OnNotBuilt;
 
  private:
   QHash<QString, WindowOpener> openers_;

@@ -1,8 +1,53 @@
 #include "framework/date_edit.h"
 
+#include <QAction>
+#include <QCalendarWidget>
+#include <QStyle>
+#include <QKeyEvent>
+
 #include "common/format.h"
 
-DateEditBase::DateEditBase(QWidget* parent) : QLineEdit(parent) { setInputMask(QStringLiteral("00.00.0000; ")); }
+DateEditBase::DateEditBase(QWidget* parent) : QLineEdit(parent) {
+  setInputMask(QStringLiteral("00.00.0000; "));
+  QAction* button = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  connect(button, &QAction::triggered, this, [this] { DroppedDown() ? CloseUp() : DropDown(); });
+}
+
+void DateEditBase::DropDown() {
+  if (isReadOnly() || !isEnabled()) return;
+  if (!calendar_) {
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setWindowFlags(Qt::Popup);
+    calendar_->setGridVisible(true);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) { picked(d); });
+    connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { picked(d); });
+  }
+  const QDate shown = Date();
+  calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+  calendar_->move(mapToGlobal(QPoint(0, height())));
+  calendar_->show();
+}
+
+void DateEditBase::CloseUp() {
+  if (calendar_) calendar_->hide();
+}
+
+bool DateEditBase::DroppedDown() const { return calendar_ && calendar_->isVisible(); }
+
+void DateEditBase::picked(const QDate& date) {
+  CloseUp();
+  StoreDate(date);
+  DoExit(date);
+  setFocus();
+}
+
+void DateEditBase::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & Qt::AltModifier) && event->key() == Qt::Key_Down) {
+    DropDown();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
 
 void DateEditBase::act(TTypeErrDate kind) {
   TAct a = actContinue;

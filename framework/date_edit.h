@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <functional>
 
+class QCalendarWidget;
+
 enum TTypeErrDate { ErrNone, ErrDay, ErrMonth, ErrFormat, ErrNotExist };
 enum TAct { actContinue, actClear, actReplace };
 
@@ -38,6 +40,13 @@ class DateEditBase : public QLineEdit {
   QDate Date() const;
   void SetDate(const QDate& date);
 
+  // The calendar under the edit (its button at the right edge, or Alt+Down): a date clicked
+  // in it is taken as if typed and the edit left.
+  void DropDown();
+  void CloseUp();
+  bool DroppedDown() const;
+  QCalendarWidget* Calendar() const { return calendar_; }
+
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   // Takes a checked date from the text when the edit is left.
@@ -46,8 +55,11 @@ class DateEditBase : public QLineEdit {
 
  private:
   void act(TTypeErrDate kind);
+  void keyPressEvent(QKeyEvent* event) override;
+  void picked(const QDate& date);
 
   TTypeErrDate lastError_ = ErrNone;
+  QCalendarWidget* calendar_ = nullptr;  // a child of the edit
 };
 
 // The unbound date edit.

@@ -27,15 +27,20 @@ void TSDBDateEdit::sourceEvent(data::DataEvent event, data::Field* field) {
   refresh();
 }
 
+void TSDBDateEdit::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  refresh();
+}
+
 void TSDBDateEdit::refresh() {
   const data::Field* f = Field();
-  setReadOnly(!f || f->ReadOnly());
+  setReadOnly(readOnly_ || !f || f->ReadOnly());
   StoreDate(f && !f->IsNull() ? f->AsDateTime().date() : QDate());
 }
 
 void TSDBDateEdit::DoExit(const QDate& date) {
   data::Field* f = Field();
-  if (!f || f->ReadOnly()) return;
+  if (!f || f->ReadOnly() || readOnly_) return;
   if (!f->IsNull() && f->AsDateTime().date() == date) return;
   data::DataSet* ds = source_->GetDataSet();
   if (ds->State() == data::DataSetState::Browse) ds->Edit();

@@ -17,6 +17,8 @@ class TSDBDateEdit : public DateEditBase, private data::DataSourceLink {
   QString DataField() const { return fieldName_; }
   void SetDataField(const QString& name);
   data::Field* Field() const;
+  // Read-only by itself, besides a read-only field or none.
+  void SetReadOnly(bool readOnly);
 
  protected:
   void DoExit(const QDate& date) override;
@@ -27,4 +29,5 @@ class TSDBDateEdit : public DateEditBase, private data::DataSourceLink {
 
   data::DataSource* source_ = nullptr;
   QString fieldName_;
+  bool readOnly_ = false;
 };

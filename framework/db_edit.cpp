@@ -1,5 +1,9 @@
 #include "framework/db_edit.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
 namespace {
 data::Field* FieldOf(data::DataSource* source, const QString& name) {
   if (!source || name.isEmpty()) return nullptr;
@@ -191,4 +195,90 @@ void TDBMemo::typed() {
     f->Clear();
   else
     f->SetAsString(text);
+}
+
+TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
+  connect(this, &QComboBox::textActivated, this, [this](const QString& text) { chosen(text); });
+  connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    if (isEditable() && lineEdit() && lineEdit()->hasFocus()) chosen(text);
+  });
+}
+
+TDBComboBox::~TDBComboBox() {
+  if (source_) source_->removeLink(this);
+}
+
+void TDBComboBox::SetDataSource(data::DataSource* source) {
+  if (source_) source_->removeLink(this);
+  source_ = source;
+  if (source_) source_->addLink(this);
+  refresh();
+}
+
+void TDBComboBox::SetDataField(const QString& name) {
+  fieldName_ = name;
+  refresh();
+}
+
+void TDBComboBox::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (lineEdit()) lineEdit()->setReadOnly(readOnly);
+}
+
+data::Field* TDBComboBox::Field() const { return FieldOf(source_, fieldName_); }
+
+void TDBComboBox::SetItems(const QStringList& items) {
+  refreshing_ = true;
+  clear();
+  addItems(items);
+  refreshing_ = false;
+  refresh();
+}
+
+void TDBComboBox::showPopup() {
+  if (!readOnly_) QComboBox::showPopup();
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent* event) {
+  if (readOnly_ && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) return;
+  QComboBox::keyPressEvent(event);
+}
+
+void TDBComboBox::wheelEvent(QWheelEvent* event) {
+  if (!readOnly_) QComboBox::wheelEvent(event);
+}
+
+void TDBComboBox::sourceEvent(data::DataEvent event, data::Field* field) {
+  if (event == data::DataEvent::FieldChange && field && field != Field()) return;
+  if (refreshing_) return;
+  refresh();
+}
+
+void TDBComboBox::refresh() {
+  const data::Field* f = Field();
+  const QString text = f && !f->IsNull() ? f->AsString() : QString();
+  refreshing_ = true;
+  const int index = findText(text);
+  if (index >= 0) setCurrentIndex(index);
+  else setCurrentIndex(-1);
+  if (isEditable() && currentText() != text) setEditText(text);
+  refreshing_ = false;
+}
+
+void TDBComboBox::chosen(const QString& text) {
+  if (refreshing_ || readOnly_) return;
+  data::Field* f = Field();
+  if (!f || f->ReadOnly()) return;
+  refreshing_ = true;
+  struct Reset {
+    bool& b;
+    ~Reset() { b = false; }
+  } reset{refreshing_};
+  if (!StartEditing(source_)) {
+    refreshing_ = false;
+    refresh();
+    return;
+  }
+  if (text.isEmpty()) f->Clear();
+  else f->SetAsString(text);
 }

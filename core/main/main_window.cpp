@@ -167,6 +167,9 @@ TfrmMain::TfrmMain(const Clock& clock, QWidget* parent) : QMainWindow(parent), c
   }
   resize(1100, 640);
   setMinimumSize(851, 156);
+  // Windows of other subsystems open their neighbours through the registry too; a missing one
+  // gets the same log line here.
+  TWindowOpeners::Instance().OnNotBuilt = [this](const QString& name) { LogNotBuilt(name); };
 }
 
 TfrmMain::~TfrmMain() {
@@ -178,6 +181,7 @@ TfrmMain::~TfrmMain() {
     DmUpd->MainWindow = nullptr;
   }
   if (frmMain == this) frmMain = nullptr;
+  TWindowOpeners::Instance().OnNotBuilt = nullptr;
 }
 
 // ------------------------------------------------------------------ construction helpers

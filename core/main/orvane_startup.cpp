@@ -19,6 +19,7 @@
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
 #include "paydocs/ui/regdata_windows.h"
+#include "paydocs/ui/regdoc_vbs0_window.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -29,6 +30,8 @@ const QString kProductName = QStringLiteral("Orvane");
 TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &SystemClock::instance()) {}
 
 TOrvaneStartup::~TOrvaneStartup() {
+  // The kept register window reads through the data modules: it goes first.
+  TfrmRegDocVBS0::FreeShared();
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
@@ -73,6 +76,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   InstallOrvanePreview();
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
+  TfrmRegDocVBS0::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();

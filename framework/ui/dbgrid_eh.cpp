@@ -314,6 +314,14 @@ TColumnEh* TDBGridEh::SelectedColumn() const {
   return i >= 0 && i < Columns.Count() ? Columns[i] : nullptr;
 }
 
+bool TDBGridEh::EditButtonClick() {
+  TColumnEh* c = SelectedColumn();
+  if (!c || !c->OnEditButtonClick) return false;
+  view_->discardEditing();
+  c->OnEditButtonClick(*c);
+  return true;
+}
+
 data::Field* TDBGridEh::SelectedField() const {
   const TColumnEh* c = SelectedColumn();
   return c ? c->Field() : nullptr;

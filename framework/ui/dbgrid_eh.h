@@ -100,6 +100,7 @@ class TColumnFooterEh {
   QString FieldName;      // a field-value footer's field; empty: the column's
   QString DisplayFormat;  // empty: the field's display format
   std::optional<data::Alignment> Alignment;  // none: the column's
+  QColor Color;  // the background of a cell that shows a value; invalid: the footer's own
 };
 
 class TColumnSTFilterEh {
@@ -153,11 +154,12 @@ class TColumnEh {
   std::function<void(TColumnEh& sender, int row, QString& text)> OnGetText;
   std::function<void(TColumnEh& sender, QString& text, QVariant& value, bool& useText, bool& handled)> OnUpdateData;
   std::function<void(TColumnEh& sender, bool editMode, TColCellParamsEh& params)> OnGetCellParams;
-
-  // An ellipsis button at the right edge of every cell of the column, shown also while the
-  // cell is not being edited; a click on it makes the row current and runs the handler.
-  bool AlwaysShowEditButton = false;
+  // The column's cells carry an ellipsis button ("...") in their editor (also Ctrl+Enter);
+  // its click runs the hook.
   std::function<void(TColumnEh& sender)> OnEditButtonClick;
+  // The button at the right edge of every cell of the column, shown also while the cell is not
+  // being edited; a click on it makes the row current and runs the handler.
+  bool AlwaysShowEditButton = false;
   // Where the button lies in a cell's rectangle.
   static QRect EditButtonRect(const QRect& cell);
 
@@ -356,6 +358,9 @@ class TDBGridEh : public QFrame {
   std::function<void(TDBGridEh& sender, TColumnEh& column)> OnTitleBtnClick;
   // A typed character, before the grid handles it; setting it to QChar() drops it.
   std::function<void(TDBGridEh& sender, QChar& key)> OnKeyPress;
+  // The ellipsis button of the current column, as a click on it (Ctrl+Enter in the grid):
+  // false when the column has none.
+  bool EditButtonClick();
 
   void Invalidate();
   QTableView* view() const;

@@ -1,10 +1,12 @@
 #include "framework/ui/grid_parts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOptionButton>
 
 #include "framework/ui/dbgrid_eh.h"
@@ -15,6 +17,11 @@
 GridView::GridView(TDBGridEh* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      grid_->EditButtonClick()) {
+    event->accept();
+    return;
+  }
   if ((event->modifiers() & Qt::ControlModifier) && grid_->RowDetailPanel.Active() &&
       (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
     grid_->RowDetailPanel.SetVisible(event->key() == Qt::Key_Down);
@@ -255,6 +262,7 @@ void GridFooter::paintEvent(QPaintEvent*) {
     p.drawRect(cell.adjusted(0, 0, -1, -1));
     const QString text = grid_->FooterText(c->Index());
     if (text.isEmpty()) continue;
+    if (c->Footer.Color.isValid()) p.fillRect(cell.adjusted(1, 1, -1, -1), c->Footer.Color);
     p.setPen(palette().buttonText().color());
     const data::Alignment a = c->Footer.Alignment ? *c->Footer.Alignment : c->Alignment();
     p.drawText(cell.adjusted(3, 0, -3, 0), int(QtAlignment(a)), text);
@@ -308,9 +316,24 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
   return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && c->OnEditButtonClick) {
+    // The ellipsis button at the editor's right edge; its click runs once the editor is gone.
+    QPixmap dots(16, 16);
+    dots.fill(Qt::transparent);
+    QPainter p(&dots);
+    p.setPen(editor->palette().text().color());
+    p.drawText(dots.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    p.end();
+    QAction* button = editor->addAction(QIcon(dots), QLineEdit::TrailingPosition);
+    QPointer<TDBGridEh> grid(grid_);
+    connect(button, &QAction::triggered, grid_, [grid] {
+      QMetaObject::invokeMethod(grid, [grid] { if (grid) grid->EditButtonClick(); }, Qt::QueuedConnection);
+    });
+  }
   return editor;
 }
 

@@ -23,6 +23,11 @@ class GridView : public QTableView {
       closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
   }
+  // Closes the open editor without storing its text.
+  void discardEditing() {
+    if (!editing()) return;
+    if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
   using QTableView::viewportMargins;
 
  protected:

@@ -1,0 +1,530 @@
+// The budget-funds register window over the demo database, offscreen: what the operator sees
+// when a document is registered or read, the looks, closing, keys and placement, the balloon,
+// the commands that hand the document on, and the rows grid. Each case leaves a screenshot
+// in the tests' folder ("screenshots/") for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "common/logsink.h"
+#include "core/form_services.h"
+#include "core/window_openers.h"
+#include "framework/ui/form_shared_data.h"
+#include "paydocs/doc_hist.h"
+#include "paydocs/ui/form_class.h"
+#include "paydocs/ui/paydocs_ui_test_helpers.h"
+#include "paydocs/ui/regdoc_vbs0_window.h"
+
+namespace {
+
+using payuitest::Then;
+
+// A model whose save answers as the test says: stored or refused with a text.
+class SavingModel : public RegDocVBS0Model {
+ public:
+  using RegDocVBS0Model::RegDocVBS0Model;
+  bool CheckAndSave(bool interactive, QString& errorText) override {
+    ++saves;
+    lastInteractive = interactive;
+    errorText = refusal;
+    return refusal.isEmpty();
+  }
+  QString refusal;
+  int saves = 0;
+  bool lastInteractive = true;
+};
+
+class RegDocWindowTest : public payuitest::WindowTest {
+ protected:
+  void SetUp() override {
+    payuitest::WindowTest::SetUp();
+    QFile::remove(FormsIniPath);
+    DMContractsAddInfo = contracts.get();
+    model.reset();  // the window's model takes its place
+  }
+  void TearDown() override {
+    TfrmRegDocVBS0::FreeShared();
+    window.reset();
+    DMContractsAddInfo = nullptr;
+    payuitest::WindowTest::TearDown();
+  }
+  // A window over a model of the test's; not shown yet.
+  TfrmRegDocVBS0& Make(std::unique_ptr<RegDocVBS0Model> m = nullptr) {
+    if (!m) m = std::make_unique<SavingModel>(*dm, contracts.get());
+    m->OnErrorBeep = [this] { ++beeps; };
+    window.reset(new TfrmRegDocVBS0(std::move(m), nullptr));
+    window->Create();
+    return *window;
+  }
+  SavingModel& Saving() { return static_cast<SavingModel&>(window->Model()); }
+  // Shows the window over the stored document (0: a new one), as a caller does.
+  TfrmRegDocVBS0& Show(int id, TTypePayDoc kind = TTypePayDoc::tpdUnknown) {
+    TfrmRegDocVBS0& w = window ? *window : Make();
+    if (id > 0) w.LocateById(id);
+    else w.ceDocNumber->clear();
+    if (kind != TTypePayDoc::tpdUnknown) w.SetTypePayDoc(kind);
+    w.show();
+    QApplication::processEvents();
+    return w;
+  }
+  void Shot(const QString& name) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    window->grab().save(dir + QStringLiteral("/regdoc_vbs0_") + name + QStringLiteral(".png"));
+  }
+  static void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &press);
+  }
+  bool ReadOnly(const char* name) {
+    QWidget* w = window->Control(QLatin1String(name));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->isReadOnly();
+    return !w->isEnabled();
+  }
+
+  TFormPtr<TfrmRegDocVBS0> window;
+};
+
+// ---- 1: registering and reading
+
+TEST_F(RegDocWindowTest, AnEmptyNumberRegistersAndANumberReads) {
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(0, TTypePayDoc::tpdNalog);
+  Shot("registered");
+  ASSERT_GT(w.Model().FDocId, 0) << "a new document";
+  EXPECT_FALSE(w.ceDocNumber->text().isEmpty()) << "its number in the box";
+  EXPECT_EQ(w.focusWidget(), w.dbePersonalNumber);
+  EXPECT_EQ(w.TypePayDoc(), TTypePayDoc::tpdNalog);
+  EXPECT_EQ(w.property("TypePayDoc").toInt(), int(TTypePayDoc::tpdNalog)) << "published";
+  w.reject();
+
+  Document(9101, {{"ASSIGNMENT1", "'Оплата'"}});
+  EDoc(9101, 0);
+  Make();
+  Show(9101);
+  Shot("read");
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Регистрация расчетных документов:  "))) << window->windowTitle().toStdString();
+  EXPECT_EQ(window->windowTitle(), window->Model().Controls.Caption);
+  EXPECT_FALSE(window->Model().Controls.Caption.endsWith(QStringLiteral(":  "))) << "the state name follows";
+  EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Набор: 2"));
+  EXPECT_EQ(window->StatusPanels[2]->text(), QStringLiteral(" иванов"));
+  EXPECT_TRUE(window->StatusPanels[2]->font().bold());
+  EXPECT_EQ(window->LbInfoForm->text(), window->DBEdit1->text() + QStringLiteral(" -  Стандартный"));
+  EXPECT_FALSE(window->DBEdit1->text().isEmpty()) << "the fund text";
+  EXPECT_EQ(window->memAssign->toPlainText(), QStringLiteral("Оплата"));
+  EXPECT_EQ(window->property("DocNumber").toInt(), 9101);
+  EXPECT_EQ(window->property("StateDocCode").toInt(), 0);
+  EXPECT_EQ(window->property("DataSetName").toString(), QStringLiteral("TfrmRegDocVBS0_ScoresDataSet"));
+}
+
+// ---- 2: looks
+
+TEST_F(RegDocWindowTest, ALockedDocumentIsReadOnlyAndAReadyOneEditable) {
+  Document(9111);
+  Document(9112);
+  LockElsewhere(9111);
+  testsupport::MessageBoxAnswerer boxes;
+  TfrmRegDocVBS0& w = Show(9111);
+  Shot("locked");
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_TRUE(boxes.asked()[0].text.contains(QStringLiteral("Пользователь: ПЕТРОВ")));
+  EXPECT_EQ(boxes.asked()[0].flags, mb::OK | mb::ICONWARNING);
+  for (const char* editor : {"dbePersonalNumber", "dbdeDocDate", "dbeOrganization", "dbeBankCodeProvider", "dbeAccountProvider",
+                             "memAssign", "EdFBENEF_UNN", "EdFBENEF_NAME", "cbDocCode", "EdComboSTATPURP", "EdComboBENEFICIARYSTATUS"})
+    EXPECT_TRUE(ReadOnly(editor)) << editor;
+  EXPECT_FALSE(w.dbgScores->Options() & dgEditing);
+  EXPECT_TRUE(w.dbgScores->ReadOnly());
+  EXPECT_FALSE(w.acECP->isEnabled());
+  EXPECT_FALSE(w.aUnEcp->isEnabled());
+  EXPECT_FALSE(w.acSave->isEnabled());
+  EXPECT_NE(w.PnlInfo->ColorBegin(), QColor(Qt::white)) << "the info panel of a document locked elsewhere";
+  w.reject();
+
+  Make();
+  Show(9112);
+  Shot("editable");
+  for (const char* editor : {"dbePersonalNumber", "dbdeDocDate", "dbeOrganization", "dbeBankCodeProvider", "memAssign", "cbDocCode"})
+    EXPECT_FALSE(ReadOnly(editor)) << editor;
+  EXPECT_TRUE(ReadOnly("dbeFinId")) << "filled, never typed";
+  EXPECT_TRUE(window->dbgScores->Options() & dgEditing);
+  EXPECT_EQ(window->PnlInfo->ColorBegin(), QColor(Qt::white));
+}
+
+TEST_F(RegDocWindowTest, TheKindShapesTheActualBeneficiaryAndTheSource) {
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(1003);  // a natural person with a stored identification number
+  Shot("person");
+  EXPECT_EQ(w.TypePayDoc(), TTypePayDoc::tpdPers);
+  EXPECT_TRUE(w.LbFizL->isVisibleTo(&w));
+  EXPECT_EQ(w.LbFizL->text(), QStringLiteral("Физическое лицо"));
+  EXPECT_FALSE(w.ComboFBenef_Status->isVisibleTo(&w));
+  EXPECT_EQ(w.LbFBenefName->text(), QStringLiteral("ФИО:"));
+  EXPECT_TRUE(w.EdFBENEF_IDENTIF->isVisibleTo(&w));
+  EXPECT_TRUE(w.RBIdentif->isChecked());
+  w.reject();
+
+  dm->Budget = 2;
+  Document(9121, {{"VIEWOPERATION", "'99'"}});
+  Make();
+  Show(9121);
+  Shot("offsystem");
+  EXPECT_EQ(window->TypePayDoc(), TTypePayDoc::tpdVsys);
+  EXPECT_TRUE(window->dbeAllSum->isVisibleTo(window.get()));
+  EXPECT_TRUE(window->PnlComboFS->isVisibleTo(window.get()));
+  EXPECT_FALSE(window->PnlTextFS->isVisibleTo(window.get()));
+  EXPECT_GT(window->ComboFS->count(), 0) << "BOOKFS";
+  EXPECT_EQ(window->PnlComboFS->x(), window->width() - window->PnlComboFS->width() - 27);
+  EXPECT_EQ(window->minimumSize(), QSize(801, 891));
+}
+
+// ---- 3: closing
+
+TEST_F(RegDocWindowTest, ClosingAsksOnlyAboutChangesAndLosesNothing) {
+  Document(9131, {{"PERSONALNUMBER", "'123'"}});
+  const QString stored = Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9131")).toString();
+  struct Case {
+    const char* name;
+    bool modify;
+    int answer;
+    QString refusal;
+    bool closes;
+    int saves;
+  } cases[] = {
+      {"unchanged", false, mb::IDYES, {}, true, 0},
+      {"cancel", true, mb::IDCANCEL, {}, false, 0},
+      {"no", true, mb::IDNO, {}, true, 0},
+      {"yes", true, mb::IDYES, {}, true, 1},
+      {"yes refused", true, mb::IDYES, QStringLiteral("Имеются дубликаты строк.Сохранение невозможно."), false, 1},
+  };
+  for (const Case& c : cases) {
+    Make();
+    Saving().refusal = c.refusal;
+    TfrmRegDocVBS0& w = Show(9131);
+    if (c.modify) {
+      w.dbePersonalNumber->setFocus();
+      w.dbePersonalNumber->setText(QStringLiteral("456"));
+      Q_EMIT w.dbePersonalNumber->textEdited(QStringLiteral("456"));
+    }
+    QList<MessageBoxRequest> asked;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+      asked << r;
+      return asked.size() == 1 ? c.answer : mb::IDOK;
+    });
+    w.reject();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(w.isVisible(), !c.closes) << c.name;
+    EXPECT_EQ(Saving().saves, c.saves) << c.name;
+    if (c.saves) {
+      EXPECT_FALSE(Saving().lastInteractive) << c.name;
+    }
+    if (!c.modify) {
+      EXPECT_TRUE(asked.isEmpty()) << c.name;
+    } else {
+      ASSERT_FALSE(asked.isEmpty()) << c.name;
+      EXPECT_EQ(asked[0].text.trimmed(), QStringLiteral("Сохранить изменения?")) << c.name;
+      EXPECT_EQ(asked[0].caption, QStringLiteral("Внимание")) << c.name;
+      EXPECT_EQ(asked[0].flags, mb::YESNOCANCEL | mb::ICONQUESTION) << c.name;
+    }
+    if (!c.refusal.isEmpty()) {
+      ASSERT_EQ(asked.size(), 2) << c.name;
+      EXPECT_EQ(asked[1].text.trimmed(), c.refusal) << "the save's reason";
+      Shot("refused");
+    }
+    if (!c.closes) {
+      EXPECT_EQ(window->Model().MtDoc.FieldByName("PERSONALNUMBER").AsString(), QStringLiteral("456")) << c.name;
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9131")).toString(), stored) << c.name;
+    testsupport::MessageBoxAnswerer no(mb::IDNO);
+    window.reset();
+  }
+}
+
+// ---- 4: keys and placement
+
+TEST_F(RegDocWindowTest, EnterAndCtrlTabMoveThroughTheWindow) {
+  Document(9141);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9141);
+  w.ceDocNumber->setFocus();
+  Key(w.ceDocNumber, Qt::Key_Return);
+  EXPECT_NE(w.focusWidget(), w.ceDocNumber) << "the current number moves on";
+  EXPECT_EQ(w.Model().FDocId, 9141);
+
+  w.dbdeDocDate->setFocus();
+  w.dbdeDocDate->DropDown();
+  QWidget* before = w.focusWidget();
+  Key(w.dbdeDocDate, Qt::Key_Return);
+  EXPECT_EQ(w.focusWidget(), before) << "the calendar is down";
+  w.dbdeDocDate->CloseUp();
+
+  w.dbePersonalNumber->setFocus();
+  Key(w.dbePersonalNumber, Qt::Key_Tab, Qt::ControlModifier);
+  QWidget* next = w.focusWidget();
+  EXPECT_NE(next, w.dbePersonalNumber);
+  Key(next, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.focusWidget(), w.dbePersonalNumber);
+
+  w.ceDocNumber->setFocus();
+  w.ceDocNumber->clear();
+  Key(w.ceDocNumber, Qt::Key_Return);
+  Shot("enter_registers");
+  EXPECT_NE(w.Model().FDocId, 9141) << "a blank box registers a new document";
+  EXPECT_GT(w.Model().FDocId, 0);
+}
+
+TEST_F(RegDocWindowTest, WidthAndFontComeFromTheFormsFile) {
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  Document(9151);
+  EXPECT_EQ(Make().width(), 769) << "restored before it is shown";
+  TfrmRegDocVBS0& w = Show(9151);
+  EXPECT_EQ(w.width(), 800) << "the least width without horizontal scrolling";
+  EXPECT_EQ(w.FontSize(), 8);
+  EXPECT_EQ(w.dbePersonalNumber->font().pointSize(), 8);
+  w.NFontLarge->trigger();
+  EXPECT_EQ(w.dbePersonalNumber->font().pointSize(), 11);
+  EXPECT_EQ(w.sbMain->height(), QFontMetrics(w.sbMain->font()).height() + 6);
+  w.reject();
+  window.reset();
+
+  IniFile forms(FormsIniPath);
+  EXPECT_EQ(forms.ReadInteger("TfrmRegDocVBS0", "TfrmRegDocVBS0FontSize", 0), 11);
+  EXPECT_EQ(forms.ReadInteger("TfrmRegDocVBS0", "TfrmRegDocVBS0_width", 0), 800);
+  EXPECT_TRUE(forms.ValueExists("TfrmRegDocVBS0", "FramePayDocRef.Width"));
+  EXPECT_TRUE(forms.ValueExists("TfrmRegDocVBS0", "NHorizScrollB.Checked"));
+
+  Show(9151);
+  EXPECT_EQ(window->FontSize(), 11) << "the last font";
+  window->NHorizScrollB->trigger();
+  Shot("horizontal");
+  EXPECT_EQ(window->ScrollContent->size(), QSize(1100, 1100));
+  EXPECT_EQ(window->minimumSize(), QSize(300, 300));
+  window->NHorizScrollB->trigger();
+  EXPECT_EQ(window->ScrollContent->minimumHeight(), 865);
+  EXPECT_EQ(window->minimumSize(), QSize(800, 600));
+}
+
+// ---- 5: errors
+
+TEST_F(RegDocWindowTest, AFaultIsShownAtItsEditorAndInTheInfoLabel) {
+  Document(9161);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9161);
+  w.resize(800, 600);
+  QApplication::processEvents();
+  QString errors;
+  w.Model().ReportFieldError(QStringLiteral("dbeProviderUNN"), QStringLiteral("Неверный УНП получателя."), errors, true);
+  Shot("balloon");
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Title(), QStringLiteral("Ошибка !!!"));
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{QStringLiteral("Неверный УНП получателя.")});
+  EXPECT_EQ(w.zBall->BalloonIcon, TBalloonIconType::bError);
+  EXPECT_EQ(w.zBall->TimeOut, 2000);
+  EXPECT_TRUE(w.zBall->Font().bold());
+  EXPECT_EQ(w.focusWidget(), w.dbeProviderUNN);
+  const QRect shown(w.dbeProviderUNN->mapTo(w.ScrollBox1->viewport(), QPoint(0, 0)), w.dbeProviderUNN->size());
+  EXPECT_TRUE(w.ScrollBox1->viewport()->rect().contains(shown)) << "scrolled into view";
+
+  w.Model().PushError(QStringLiteral("Первая"));
+  w.Model().PushError(QStringLiteral("Вторая"));
+  EXPECT_TRUE(w.ilblInfo->isVisible());
+  EXPECT_EQ(w.ilblInfo->text(), QStringLiteral("Вторая"));
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.ilblInfo, &click);
+  EXPECT_FALSE(w.ilblInfo->isVisible());
+}
+
+// ---- 6: commands
+
+TEST_F(RegDocWindowTest, PrintingChoosesTheFormByTheDate) {
+  Document(9171, {{"DOCDATE", "'09.05.2024'"}});
+  Document(9172, {{"DOCDATE", "'10.05.2024'"}});
+  QStringList calls;
+  auto record = [&calls](const QString& name) {
+    return [&calls, name](const QVariantList& a) {
+      calls << QStringLiteral("%1 %2 %3").arg(name).arg(a.value(0).toInt()).arg(a.value(1).toInt());
+      return QVariant();
+    };
+  };
+  ScopedWindowOpener older(QStringLiteral("TfrmPlatPrint"), record(QStringLiteral("TfrmPlatPrint")));
+  ScopedWindowOpener newer(QStringLiteral("TfrmPlatPrintFB"), record(QStringLiteral("TfrmPlatPrintFB")));
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  Make();
+  window->PrintExecute(0);  // no header row
+  Show(9171);
+  window->acPrint->trigger();
+  window->acPrintOfficial->trigger();
+  window->reject();
+  Make();
+  Show(9172);
+  window->acPrint->trigger();
+  window->acPrintOfficial->trigger();
+  EXPECT_EQ(calls, (QStringList{"TfrmPlatPrint 0 0", "TfrmPlatPrint 9171 0", "TfrmPlatPrint 9171 2", "TfrmPlatPrintFB 9172 0",
+                                "TfrmPlatPrintFB 9172 2"}));
+}
+
+TEST_F(RegDocWindowTest, TheExcelExportNeedsItsTemplateAndAReadyDocument) {
+  Document(9181);
+  Document(9182, {{"STATEDOCCODE", "-1"}});
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9181);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&w, &activate);
+  w.UpdateActions();
+  EXPECT_FALSE(w.ActPPtoExcel->isEnabled()) << "no template";
+  QDir().mkpath(GetTemplateFolder());
+  EXPECT_EQ(GetTemplateFolder(), dir.path() + QStringLiteral("/ShablonDoc/"));
+  QFile shb(GetTemplateFolder() + QStringLiteral("PP.shb"));
+  ASSERT_TRUE(shb.open(QIODevice::WriteOnly));
+  shb.close();
+  QApplication::sendEvent(&w, &activate);
+  w.UpdateActions();
+  EXPECT_TRUE(w.ActPPtoExcel->isEnabled());
+  RecordingLogSink log;
+  w.ActPPtoExcel->trigger();
+  EXPECT_TRUE(log.lines.join('\n').contains(QStringLiteral("TDmExpXls::ExportPayDoc"))) << "not in this build";
+  w.reject();
+  Make();
+  Show(9182);
+  QApplication::sendEvent(window.get(), &activate);
+  window->UpdateActions();
+  EXPECT_FALSE(window->ActPPtoExcel->isEnabled()) << "an erroneous document";
+}
+
+TEST_F(RegDocWindowTest, SideWindowsGetTheDocumentAndTheWindowIsReadAgain) {
+  Document(9191);
+  EDoc(9191, 0);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9191);
+  EXPECT_EQ(w.Model().FAccessMode, 1);
+
+  testsupport::ModalAnswerer modal;
+  int historyOf = 0;
+  Then<TfrmDocHist>(modal, [&](TfrmDocHist& h) {
+    historyOf = h.MasterID;
+    EXPECT_EQ(h.ParamList, QStringList{QStringLiteral("ID=9191")});
+    h.reject();
+  });
+  w.acDocHistory->trigger();
+  EXPECT_EQ(historyOf, 9191);
+
+  QVariantList given;
+  {
+    // The register signs the document while it is open.
+    ScopedWindowOpener archive(QStringLiteral("TfrmArchiveECP"), [&](const QVariantList& a) {
+      given = a;
+      Exec(QStringLiteral("update EDOCDATA set SIGNCOUNT = 1 where ID = %1").arg(5000 + 9191));
+      return QVariant();
+    });
+    w.acECPArchive->trigger();
+  }
+  ASSERT_EQ(given.size(), 1);
+  EXPECT_EQ(given[0].toStringList(), (QStringList{QStringLiteral("EDocId=14191"), QStringLiteral("FinId=90100")}));
+  EXPECT_EQ(w.SignCount(), 1) << "read again";
+  EXPECT_EQ(w.Model().FAccessMode, 3) << "and shown read-only";
+  EXPECT_TRUE(w.Model().FormLocked);
+  Shot("signed_in_register");
+
+  RecordingLogSink log;
+  w.acShowNSI->trigger();
+  EXPECT_TRUE(log.lines.contains(QStringLiteral("Окно «TfrmNSI» не входит в эту сборку программы.")));
+}
+
+// ---- 7: rows
+
+TEST_F(RegDocWindowTest, TheRowsGridPicksSortsAndSums) {
+  Document(9201, {{"ALLSUMM", "30"}});
+  Row(9201, "10", 1);
+  Row(9201, "20", 2);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9201);
+  data::MemTable& rows = w.Model().MtScores;
+  EXPECT_EQ(w.dbgScores->IndicatorText(0), QStringLiteral("1"));
+  EXPECT_EQ(w.dbgScores->IndicatorText(1), QStringLiteral("2"));
+  TColumnEh* total = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("TOTALSUM"));
+  ASSERT_TRUE(total);
+  EXPECT_EQ(w.dbgScores->FooterText(total->Index()), QStringLiteral("30"));
+
+  TColumnEh* article = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("ARTICLE"));
+  ASSERT_TRUE(article);
+  w.ScoresTitleClick(*article);
+  EXPECT_TRUE(rows.SortDescending);
+  rows.First();
+  EXPECT_EQ(rows.FieldByName("ARTICLE").AsInteger(), 2) << "descending first";
+  w.ScoresTitleClick(*article);
+  EXPECT_FALSE(rows.SortDescending);
+  rows.First();
+  EXPECT_EQ(rows.FieldByName("ARTICLE").AsInteger(), 1);
+  Shot("rows");
+
+  // The question before a row goes; Cancel keeps it.
+  boxes.setAnswer(mb::IDCANCEL);
+  w.ActDeleteScores->trigger();
+  ASSERT_FALSE(boxes.asked().isEmpty());
+  EXPECT_EQ(boxes.asked().last().text.trimmed(), QStringLiteral("Удалить запись?"));
+  EXPECT_EQ(rows.RecordCount(), 2);
+}
+
+TEST_F(RegDocWindowTest, TheChapterEllipsisOpensThePicker) {
+  Document(9211);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9211);
+  data::MemTable& rows = w.Model().MtScores;
+  ASSERT_EQ(rows.RecordCount(), 0);
+  w.dbgScores->SetSelectedIndex(0);
+
+  testsupport::ModalAnswerer modal;
+  Then<TfrmClass>(modal, [](TfrmClass& picker) { picker.reject(); });
+  EXPECT_TRUE(w.dbgScores->EditButtonClick());
+  EXPECT_EQ(rows.RecordCount(), 0) << "Cancel drops the row it appended";
+
+  w.Model().FRowsModified = false;
+  Then<TfrmClass>(modal, [](TfrmClass& picker) {
+    ASSERT_TRUE(picker.Offered() && !picker.Offered()->IsEmpty());
+    picker.btnOK->click();
+  });
+  w.PickClassification();
+  ASSERT_EQ(rows.RecordCount(), 1);
+  EXPECT_NE(rows.FieldByName("CHAPTER").AsString(), QString()) << "the chosen line";
+  EXPECT_TRUE(w.Model().IsModified());
+  Shot("picked");
+}
+
+// ---- 8: the kept window of the main window's budget items
+
+TEST_F(RegDocWindowTest, TheBudgetItemsReuseOneKeptWindow) {
+  TfrmRegDocVBS0::RegisterOpeners();
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  testsupport::ModalAnswerer modal;
+  QList<TfrmRegDocVBS0*> shown;
+  QList<TTypePayDoc> kinds;
+  for (int i = 0; i < 3; ++i)
+    Then<TfrmRegDocVBS0>(modal, [&](TfrmRegDocVBS0& w) {
+      shown << &w;
+      kinds << w.TypePayDoc();
+      w.reject();
+    });
+  for (TTypePayDoc kind : {TTypePayDoc::tpdPayOther, TTypePayDoc::tpdNalog, TTypePayDoc::tpdPers})
+    TWindowOpeners::Instance().Open(QStringLiteral("TfrmRegDocVBS0"), {QStringLiteral("01"), 0, int(kind), true});
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_EQ(shown[0], shown[1]);
+  EXPECT_EQ(shown[1], shown[2]);
+  EXPECT_EQ(shown[0], TfrmRegDocVBS0::Shared());
+  EXPECT_EQ(kinds, (QList<TTypePayDoc>{TTypePayDoc::tpdPayOther, TTypePayDoc::tpdNalog, TTypePayDoc::tpdPers}));
+
+  // The kept window reading a stored document derives its kind afresh.
+  Then<TfrmRegDocVBS0>(modal, [&](TfrmRegDocVBS0& w) {
+    kinds << w.TypePayDoc();
+    w.reject();
+  });
+  TfrmRegDocVBS0::OpenDocument(1004);
+  EXPECT_EQ(kinds.last(), TTypePayDoc::tpdfin);
+  TWindowOpeners::Instance().Unregister(QStringLiteral("TfrmRegDocVBS0"));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// A stored payment document of 50 classification rows opened in the kept budget register
+// window (TfrmRegDocVBS0::OpenDocument, offscreen) until the window is shown and idle: the
+// kept window's second and later openings, the first opening that creates it, and the model
+// reading the same document alone in the same run; prints the ratio of the medians.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "common/program_folder.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "core/app_settings.h"
+#include "core/dm.h"
+#include "core/security.h"
+#include "db/error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
+#include "paydocs/regdoc_vbs0_model.h"
+#include "paydocs/ui/regdoc_vbs0_window.h"
+#include "tools/testsupport/test_database.h"
+#include "tools/testsupport/testsupport.h"
+
+namespace {
+
+constexpr int kRows = 50;
+constexpr int kDocId = 3001;
+
+struct Setup {
+  testsupport::TempDir dir;
+  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TDMContractsAddInfo> contracts;
+  std::unique_ptr<TDMMnuGrdEh> grids;
+
+  Setup() {
+    SetProgramFolder(dir.path());
+    SetProgramBaseName(QStringLiteral("orvane"));
+    SetProgramPaths();
+    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
+    {
+      db::Database& d = tdb.database();
+      db::Transaction t(d);
+      db::Statement doc(t, QStringLiteral(
+                               "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
+                               "ALLSUMM, MASKFS, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, USERNAME, ASSIGNMENT1) "
+                               "values (3001, 2, 90100, 190000001, 1001, 3001, CURRENT_DATE, 1, 5000, 1, '01', 0, 0, 0, "
+                               "'SYSDBA', 'Оплата по договору')"));
+      doc.execute();
+      db::Statement row(t, QStringLiteral(
+                               "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
+                               "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3001, 10, 9, "
+                               "1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 0, 100, 933)"));
+      for (int i = 0; i < kRows; ++i) {
+        row.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
+        row.param(QStringLiteral("ITEM")).setInt(i);
+        row.execute();
+      }
+      t.commit();
+    }
+    dm = std::make_unique<TDM>(nullptr);
+    DM = dm.get();
+    dm->IBDB.setDatabaseName(tdb.connectionString());
+    dm->IBDB.setUser(tdb.user());
+    dm->IBDB.setPassword(tdb.password());
+    dm->IBDB.open();
+    dm->OwnerUnp = QStringLiteral("190000001");
+    dm->SelectBudget(1);
+    dm->SetId = 2;
+    dm->FinId = 90100;
+    dm->Organization = 1001;
+    dm->CurrencyActive = true;
+    SecurityMgr.Rights = 0xFFFF;
+    contracts = std::make_unique<TDMContractsAddInfo>(*dm);
+    DMContractsAddInfo = contracts.get();
+    grids = std::make_unique<TDMMnuGrdEh>();
+  }
+  ~Setup() {
+    TfrmRegDocVBS0::FreeShared();
+    grids.reset();
+    DMContractsAddInfo = nullptr;
+    contracts.reset();
+    dm.reset();
+    DM = nullptr;
+    AppIni.reset();
+  }
+};
+
+Setup* setup = nullptr;
+
+// OpenDocument until the window is shown and the event loop has nothing more to do for it;
+// the window is closed afterwards, outside the time measured.
+double openShownIdle() {
+  QElapsedTimer timer;
+  double ms = 0;
+  std::function<void()> idle = [&] {
+    // Showing processes events of its own; idle is when the window's modal loop runs.
+    if (QThread::currentThread()->loopLevel() < 1) {
+      QTimer::singleShot(0, idle);
+      return;
+    }
+    ms = double(timer.nsecsElapsed()) / 1e6;
+    TfrmRegDocVBS0* w = TfrmRegDocVBS0::Shared();
+    if (w->Model().MtScores.RecordCount() != kRows) ms = -1;
+    w->reject();
+  };
+  timer.start();
+  QTimer::singleShot(0, idle);
+  TfrmRegDocVBS0::OpenDocument(kDocId);
+  return ms;
+}
+
+void BM_WindowFirstOpening(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TfrmRegDocVBS0::FreeShared();
+    state.ResumeTiming();
+    const double ms = openShownIdle();
+    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+void BM_WindowKeptOpening(benchmark::State& state) {
+  TfrmRegDocVBS0::Shared();
+  openShownIdle();  // the kept window's first showing
+  for (auto _ : state) {
+    const double ms = openShownIdle();
+    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+void BM_ModelRead(benchmark::State& state) {
+  RegDocVBS0Model model(*setup->dm, setup->contracts.get());
+  for (auto _ : state) {
+    model.LocateById(kDocId);
+    model.ReloadDocument();
+    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
+  }
+  model.Close();
+}
+
+BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowFirstOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  testsupport::MessageBoxAnswerer answerer(mb::IDNO);
+  try {
+    setup = new Setup;
+  } catch (const db::Error& e) {
+    std::fprintf(stderr, "bench_regdoc_window: %s\n", qPrintable(e.text()));
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double kept = reporter.medians["BM_WindowKeptOpening"], model = reporter.medians["BM_ModelRead"],
+               first = reporter.medians["BM_WindowFirstOpening"];
+  if (kept > 0 && model > 0)
+    std::printf("register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most 1.5); "
+                "first opening %.2f ms\n",
+                kRows, kept, model, kept / model, first);
+  delete setup;
+  benchmark::Shutdown();
+  return 0;
+}
