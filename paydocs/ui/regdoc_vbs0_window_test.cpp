@@ -497,6 +497,34 @@ TEST_F(RegDocWindowSaveTest, AnInteractiveSaveShowsItsFaultAtTheEditorAndLeftFau
   EXPECT_TRUE(boxes.asked().isEmpty());
 }
 
+TEST_F(RegDocWindowSaveTest, ASavedDocumentShowsItsStateAndClosesWithoutAQuestion) {
+  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
+  ASSERT_TRUE(library.loaded());
+  dm->SetAdapter(&library);
+  ServerAnswers(1);
+  Clean(9371);
+  testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9371);
+  w.dbePersonalNumber->setFocus();
+  w.dbePersonalNumber->setText(QStringLiteral("6"));
+  Q_EMIT w.dbePersonalNumber->textEdited(QStringLiteral("6"));
+  w.UpdateActions();
+  w.acSave->trigger();
+  Shot("saved");
+  EXPECT_EQ(Column(9371, "STATEDOCCODE").toInt(), 0);
+  EXPECT_EQ(Column(9371, "PERSONALNUMBER").toInt(), 6);
+  EXPECT_EQ(EDocsOf(9371), 1);
+  EXPECT_EQ(w.StateDocCode(), 0);
+  EXPECT_EQ(w.windowTitle(), w.Model().Controls.Caption);
+  EXPECT_FALSE(w.windowTitle().endsWith(QStringLiteral("Ошибочный_-1"))) << w.windowTitle().toStdString();
+  EXPECT_TRUE(w.FChanged());
+  EXPECT_FALSE(w.zBall->Shown());
+  w.reject();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(boxes.asked().isEmpty()) << "nothing left to save";
+}
+
 TEST_F(RegDocWindowSaveTest, AnUnreadableDateTypedInItsEditorStopsTheSave) {
   Clean(9351, {{"STATEDOCCODE", "0"}});
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
