@@ -132,8 +132,7 @@ void TfrmRegDocVBS0::UpdateActions() {
     const auto it = on.constFind(a->objectName());
     if (it != on.constEnd()) a->setEnabled(*it);
   }
-  // The save test acts only where "Сохранить" could act.
-  ActSaveTemp->setEnabled(model_->Controls.SaveEnabled);
+  ActSaveTemp->setEnabled(saveTestAllowed());
   BtnSetCurrDay->setEnabled(on.value(QStringLiteral("BtnSetCurrDay"), false));
   FramePayDocRef->ActionList1Update();
 }
@@ -283,10 +282,19 @@ void TfrmRegDocVBS0::deleteExecute() {
   }
 }
 
+// The save test acts only where "Сохранить" could act, changed or not: an editable document
+// of this window (the lock held), in a state of -2 to 0, unsigned, in the active currency. It
+// never rewrites a read-only, signed, sent or foreign-locked document.
+bool TfrmRegDocVBS0::saveTestAllowed() const {
+  const RegDocVBS0Model& m = *model_;
+  const int state = m.StateDocCode();
+  return m.MtDoc.Active() && !m.MtDoc.IsEmpty() && m.FAccessMode == 1 && !m.FormLocked && state >= -2 && state <= 0 &&
+         m.SignCount() <= 0 && m.CurrencyAllowed();
+}
+
 void TfrmRegDocVBS0::saveTestExecute() {
   RegDocVBS0Model& m = *model_;
-  m.UpdateSaveEnabled();
-  if (!m.Controls.SaveEnabled) return;
+  if (!saveTestAllowed()) return;
   QString errors;
   m.CheckAndSave(false, errors);
   MsgBox(errors.isEmpty() ? QStringLiteral("Ok") : errors, QString(), mb::OK | mb::ICONINFORMATION);

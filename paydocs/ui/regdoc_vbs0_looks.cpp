@@ -43,10 +43,35 @@ void ReadOnlyLook(QWidget* w, bool readOnly) {
 
 // The number box, the purpose memo and the source combo write their texts into the model's
 // controls as they change, and the bound editors show their fields: the model's own texts are
-// what the operator sees.
+// what the operator sees. The date editors are the exception: they write their field only when
+// a valid date leaves them, so what they show may be a date still typed or no date at all.
 std::optional<QString> TfrmRegDocVBS0::EditorText(const QString& editor) {
-  (void)editor;
+  if (auto* date = qobject_cast<DateEditBase*>(Control(editor))) return date->displayText();
   return std::nullopt;
+}
+
+// The editor's own check: asked, an editor with an error handler lets it clear or replace the
+// text. Otherwise the text is only checked and stays as typed, for the operator to correct at
+// the balloon.
+std::optional<bool> TfrmRegDocVBS0::CheckDate(const QString& editor, bool ask) {
+  auto* edit = qobject_cast<DateEditBase*>(Control(editor));
+  if (!edit) return std::nullopt;
+  QDate date;
+  if (ask && edit->OnErrorValidDate) return edit->CheckDate(edit->displayText(), true, date);
+  return CheckDateText(edit->displayText(), date) == ErrNone;
+}
+
+// The editor being edited hands its value to the header as the focus leaves it. A date editor
+// whose text is no date has nothing to hand over and keeps the focus: leaving it would clear
+// the text, and the save would go on with the date stored before in place of stopping at it.
+void TfrmRegDocVBS0::FocusToolBar() {
+  if (!isVisible() || !ToolBar1->isVisible() || !ToolBar1->isEnabled()) return;
+  if (auto* date = qobject_cast<DateEditBase*>(focusWidget())) {
+    QDate typed;
+    const QString text = date->displayText();
+    if (text != QLatin1String(DateEditBase::kEmptyMask) && CheckDateText(text, typed) != ErrNone) return;
+  }
+  ToolBar1->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* TfrmRegDocVBS0::Control(const QString& name) const {

@@ -179,6 +179,8 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
 
   // ---- the view of the model
   std::optional<QString> EditorText(const QString& editor) override;
+  std::optional<bool> CheckDate(const QString& editor, bool ask) override;
+  void FocusToolBar() override;
   void ReportAt(const QString& editor, const QString& text) override;
   void FocusEditor(const QString& editor) override;
   void ShowInfo(const QString& text, bool visible) override;
@@ -255,6 +257,7 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   void excelExecute();
   void viewEDocExecute();
   void saveTestExecute();
+  bool saveTestAllowed() const;
   void reqToCancelExecute();
   void deleteExecute();
   void scoresCellParams(TColumnEh& column, TColCellParamsEh& params);

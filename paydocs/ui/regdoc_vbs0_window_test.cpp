@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "common/logsink.h"
+#include "common/vossel.h"
 #include "core/form_services.h"
 #include "core/window_openers.h"
 #include "framework/ui/form_shared_data.h"
@@ -89,6 +90,60 @@ class RegDocWindowTest : public payuitest::WindowTest {
   }
 
   TFormPtr<TfrmRegDocVBS0> window;
+};
+
+// The window over the real model and its save, on documents that pass every rule of the
+// window unless a test spoils them.
+class RegDocWindowSaveTest : public RegDocWindowTest {
+ protected:
+  void SetUp() override {
+    RegDocWindowTest::SetUp();
+    savedWorkDate = WorkDate;
+    WorkDate = QDateTime(QDate::currentDate(), QTime(9, 0));
+  }
+  void TearDown() override {
+    RegDocWindowTest::TearDown();
+    WorkDate = savedWorkDate;
+  }
+  TfrmRegDocVBS0& MakeReal() { return Make(std::make_unique<RegDocVBS0Model>(*dm, contracts.get())); }
+  // An erroneous document with one row of its total, correct but for what the test changes.
+  void Clean(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {
+        {QStringLiteral("STATEDOCCODE"), QStringLiteral("-1")},
+        {QStringLiteral("DOCCODE"), QStringLiteral("2")},
+        {QStringLiteral("PERSONALNUMBER"), QStringLiteral("5")},
+        {QStringLiteral("ALLSUMM"), QStringLiteral("10")},
+        {QStringLiteral("BENEFICIARYSTATUS"), QStringLiteral("'INN'")},
+        {QStringLiteral("KODPUR"), QStringLiteral("'OTHR'")},
+        {QStringLiteral("KODKNP"), QStringLiteral("'90104'")},
+        {QStringLiteral("BANKCODEPROVIDER"), QStringLiteral("'153001749'")},
+        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY11AKBB30120000000000000001'")},
+        {QStringLiteral("NAMEBANKPROVIDER"), QStringLiteral("'ДЕМОБАНК'")},
+        {QStringLiteral("ASSIGNMENT1"), QStringLiteral("'Оплата'")},
+        {QStringLiteral("CURRENCYCODE"), QStringLiteral("933")},
+        {QStringLiteral("NAMEPROVIDER"), QStringLiteral("'ОАО \"Энергосбыт\"'")},
+        {QStringLiteral("UNPPROVIDER"), QStringLiteral("'100000007'")},
+        {QStringLiteral("ORDERSYMBOL"), QStringLiteral("'01'")},
+        {QStringLiteral("DATECOMMIDITY"), QStringLiteral("CURRENT_DATE")},
+    };
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Document(id, all);
+    Row(id, QStringLiteral("10"));
+  }
+  void ServerAnswers(int result) {
+    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = 'PAYDOC_CHECKANDUPDATE_FB'"));
+    Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FB"), QStringLiteral("RESULT"), QString::number(result));
+  }
+  QVariant Column(int id, const char* column) {
+    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
+  }
+  static QString CodeText(int code) {
+    QString text;
+    DM->ErrCodeText(code, text);
+    return text;
+  }
+
+  QDateTime savedWorkDate;
 };
 
 // ---- 1: registering and reading
@@ -245,6 +300,66 @@ TEST_F(RegDocWindowTest, ClosingAsksOnlyAboutChangesAndLosesNothing) {
   }
 }
 
+TEST_F(RegDocWindowSaveTest, YesStoresThroughTheSilentSaveOrKeepsTheWindowWithItsReason) {
+  ServerAnswers(-17);
+  const QString duplicates = QStringLiteral("Имеются дубликаты строк.Сохранение невозможно.");
+  const QString changed = QStringLiteral(
+      "Нельзя сохранить изменения, потому что состояние документа в БД изменилось.\r\n"
+      "Переоткройте документ и повторите корректировку.");
+  const struct {
+    const char* name;
+    QMap<QString, QString> columns;
+    std::function<void(int id)> spoil;  // after the window read the document
+    QString refusal;                    // empty: stored, the window closes
+    int state;                          // stored afterwards
+  } cases[] = {
+      // Stored as erroneous still closes: the edit is in the database with the fault's code.
+      {"stored as erroneous", {{"UNPPROVIDER", "'123456789'"}}, nullptr, QString(), -1},
+      {"two equal rows", {{"STATEDOCCODE", "0"}},
+       [this](int id) {
+         Row(id, QStringLiteral("0"), 1);
+         Exec(QStringLiteral("update PAYMENTDOCSCORES set ITEM = 1 where MASTERID = %1").arg(id));
+         window->Model().FRowsItem->Reopen();
+       },
+       duplicates, 0},
+      {"changed by another party", {{"STATEDOCCODE", "0"}},
+       [this](int id) { Exec(QStringLiteral("update PAYMENTDOC set STATEDOCCODE = 1 where ID = %1").arg(id)); }, changed, 1},
+  };
+  int id = 9330;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean(++id, c.columns);
+    MakeReal();
+    TfrmRegDocVBS0& w = Show(id);
+    ASSERT_EQ(w.Model().FAccessMode, 1);
+    if (c.spoil) c.spoil(id);
+    w.dbePersonalNumber->setFocus();
+    w.dbePersonalNumber->setText(QStringLiteral("456"));
+    Q_EMIT w.dbePersonalNumber->textEdited(QStringLiteral("456"));
+    testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+    w.reject();
+    EXPECT_FALSE(w.zBall->Shown()) << "the silent save shows no balloon";
+    if (c.refusal.isEmpty()) {
+      EXPECT_FALSE(w.isVisible());
+      ASSERT_EQ(boxes.asked().size(), 1) << "the question only";
+      EXPECT_EQ(Column(id, "PERSONALNUMBER").toInt(), 456);
+      EXPECT_TRUE(Column(id, "DATEGOODS").toString().startsWith(QStringLiteral("-10;"))) << Column(id, "DATEGOODS").toString().toStdString();
+      EXPECT_EQ(MyLocks(id), 0) << "the closed window lets the document go";
+    } else {
+      EXPECT_TRUE(w.isVisible());
+      ASSERT_EQ(boxes.asked().size(), 2);
+      EXPECT_EQ(boxes.asked()[1].text.trimmed(), c.refusal);
+      EXPECT_EQ(boxes.asked()[1].flags, mb::OK | mb::ICONERROR);
+      EXPECT_EQ(w.Model().MtDoc.FieldByName("PERSONALNUMBER").AsString(), QStringLiteral("456")) << "the edit is kept";
+      EXPECT_EQ(Column(id, "PERSONALNUMBER").toInt(), 5) << "nothing stored";
+      Shot(QStringLiteral("refused_%1").arg(id));
+    }
+    EXPECT_EQ(Column(id, "STATEDOCCODE").toInt(), c.state);
+    testsupport::MessageBoxAnswerer no(mb::IDNO);
+    window.reset();
+  }
+}
+
 // ---- 4: keys and placement
 
 TEST_F(RegDocWindowTest, EnterAndCtrlTabMoveThroughTheWindow) {
@@ -337,6 +452,143 @@ TEST_F(RegDocWindowTest, AFaultIsShownAtItsEditorAndInTheInfoLabel) {
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w.ilblInfo, &click);
   EXPECT_FALSE(w.ilblInfo->isVisible());
+}
+
+TEST_F(RegDocWindowSaveTest, AnInteractiveSaveShowsItsFaultAtTheEditorAndLeftFaultsInTheInfoLabel) {
+  Clean(9341, {{"UNPPROVIDER", "'123456789'"}});
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9341);
+  w.resize(800, 600);
+  QApplication::processEvents();
+
+  // Leaving the external number empty leaves its fault in the info label; a click hides it.
+  w.dbePersonalNumber->setFocus();
+  w.dbePersonalNumber->clear();
+  Q_EMIT w.dbePersonalNumber->textEdited(QString());
+  w.dbdeDocDate->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.ilblInfo->isVisible());
+  EXPECT_EQ(w.ilblInfo->text(), QStringLiteral("Не заполнен внешний номер."));
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.ilblInfo, &click);
+  EXPECT_FALSE(w.ilblInfo->isVisible());
+
+  // "Сохранить" with the beneficiary's UNP invalid, the editor scrolled out of view.
+  QScrollBar* bar = w.ScrollBox1->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  auto inView = [&w] {
+    const QRect at(w.dbeProviderUNN->mapTo(w.ScrollBox1->viewport(), QPoint(0, 0)), w.dbeProviderUNN->size());
+    return w.ScrollBox1->viewport()->rect().contains(at);
+  };
+  ASSERT_FALSE(inView());
+  w.UpdateActions();
+  ASSERT_TRUE(w.acSave->isEnabled());
+  w.acSave->trigger();
+  Shot("save_balloon");
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Title(), QStringLiteral("Ошибка !!!"));
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{CodeText(-10)});
+  EXPECT_EQ(w.focusWidget(), w.dbeProviderUNN);
+  EXPECT_TRUE(inView());
+  EXPECT_EQ(Column(9341, "DATEGOODS").toString(), QStringLiteral("-10;")) << "the first fault ends the save";
+  EXPECT_EQ(Column(9341, "STATEDOCCODE").toInt(), -1);
+  EXPECT_TRUE(boxes.asked().isEmpty());
+}
+
+TEST_F(RegDocWindowSaveTest, ASavedDocumentShowsItsStateAndClosesWithoutAQuestion) {
+  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
+  ASSERT_TRUE(library.loaded());
+  dm->SetAdapter(&library);
+  ServerAnswers(1);
+  Clean(9371);
+  testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9371);
+  w.dbePersonalNumber->setFocus();
+  w.dbePersonalNumber->setText(QStringLiteral("6"));
+  Q_EMIT w.dbePersonalNumber->textEdited(QStringLiteral("6"));
+  w.UpdateActions();
+  w.acSave->trigger();
+  Shot("saved");
+  EXPECT_EQ(Column(9371, "STATEDOCCODE").toInt(), 0);
+  EXPECT_EQ(Column(9371, "PERSONALNUMBER").toInt(), 6);
+  EXPECT_EQ(EDocsOf(9371), 1);
+  EXPECT_EQ(w.StateDocCode(), 0);
+  EXPECT_EQ(w.windowTitle(), w.Model().Controls.Caption);
+  EXPECT_FALSE(w.windowTitle().endsWith(QStringLiteral("Ошибочный_-1"))) << w.windowTitle().toStdString();
+  EXPECT_TRUE(w.FChanged());
+  EXPECT_FALSE(w.zBall->Shown());
+  w.reject();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(boxes.asked().isEmpty()) << "nothing left to save";
+}
+
+TEST_F(RegDocWindowSaveTest, AnUnreadableDateTypedInItsEditorStopsTheSave) {
+  Clean(9351, {{"STATEDOCCODE", "0"}});
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9351);
+  w.memAssign->setPlainText(QStringLiteral("Новое назначение"));
+  w.dbePersonalNumber->setFocus();
+  w.dbePersonalNumber->setText(QStringLiteral("6"));
+  Q_EMIT w.dbePersonalNumber->textEdited(QStringLiteral("6"));
+  w.dbdeDateCommidity->setFocus();
+  w.dbdeDateCommidity->setText(QStringLiteral("12.13.2024"));  // not left: "Сохранить" by its short cut
+  w.UpdateActions();
+  w.acSave->trigger();
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{QStringLiteral("Неверно указана дата(\"Срок\").")});
+  EXPECT_EQ(w.focusWidget(), w.dbdeDateCommidity);
+  EXPECT_EQ(w.dbdeDateCommidity->displayText(), QStringLiteral("12.13.2024")) << "kept for the operator to correct";
+  EXPECT_EQ(Column(9351, "STATEDOCCODE").toInt(), 0) << "nothing stored";
+  EXPECT_EQ(Column(9351, "ASSIGNMENT1").toString(), QStringLiteral("Оплата"));
+}
+
+TEST_F(RegDocWindowSaveTest, TheSaveTestActsOnlyWhereSaveCould) {
+  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
+  ASSERT_TRUE(library.loaded());
+  dm->SetAdapter(&library);
+  const struct {
+    const char* name;
+    int server;
+    QMap<QString, QString> columns;
+    int signatures;     // -1: no e-document
+    bool lockedElsewhere;
+    QString shown;      // the box's text; empty: the test does nothing
+    int state;
+  } cases[] = {
+      {"an erroneous document, unchanged", -17, {{"PERSONALNUMBER", "null"}}, -1, false, CodeText(-1), -1},
+      {"a correct one", 1, {}, -1, false, QStringLiteral("Ok"), 0},
+      {"signed", 1, {{"STATEDOCCODE", "0"}, {"PERSONALNUMBER", "null"}}, 1, false, QString(), 0},
+      {"held elsewhere", 1, {{"PERSONALNUMBER", "null"}}, -1, true, QString(), -1},
+  };
+  int id = 9360;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerAnswers(c.server);
+    Clean(++id, c.columns);
+    if (c.signatures >= 0) EDoc(id, c.signatures);
+    if (c.lockedElsewhere) LockElsewhere(id);
+    testsupport::MessageBoxAnswerer boxes(mb::IDOK);
+    MakeReal();
+    TfrmRegDocVBS0& w = Show(id);
+    const qsizetype before = boxes.asked().size();  // the lock warning
+    w.UpdateActions();
+    EXPECT_EQ(w.ActSaveTemp->isEnabled(), !c.shown.isEmpty());
+    w.ActSaveTemp->trigger();
+    if (c.shown.isEmpty()) {
+      EXPECT_EQ(boxes.asked().size(), before);
+      EXPECT_EQ(Column(id, "DATEGOODS").toString(), QString()) << "not rewritten";
+    } else {
+      ASSERT_EQ(boxes.asked().size(), before + 1);
+      EXPECT_TRUE(boxes.asked().last().text.startsWith(c.shown)) << boxes.asked().last().text.toStdString();
+      EXPECT_EQ(boxes.asked().last().flags, mb::OK | mb::ICONINFORMATION);
+    }
+    EXPECT_EQ(Column(id, "STATEDOCCODE").toInt(), c.state);
+    window.reset();
+  }
 }
 
 // ---- 6: commands
@@ -468,6 +720,10 @@ TEST_F(RegDocWindowTest, TheRowsGridPicksSortsAndSums) {
   ASSERT_FALSE(boxes.asked().isEmpty());
   EXPECT_EQ(boxes.asked().last().text.trimmed(), QStringLiteral("Удалить запись?"));
   EXPECT_EQ(rows.RecordCount(), 2);
+  boxes.setAnswer(mb::IDOK);
+  w.ActDeleteScores->trigger();
+  EXPECT_EQ(rows.RecordCount(), 1);
+  EXPECT_EQ(w.dbgScores->FooterText(total->Index()), rows.FieldByName("TOTALSUM").AsString()) << "the footer follows";
 }
 
 TEST_F(RegDocWindowTest, TheChapterEllipsisOpensThePicker) {
