@@ -24,6 +24,16 @@ data::Field* TSDBDateEdit::Field() const {
 
 void TSDBDateEdit::sourceEvent(data::DataEvent event, data::Field* field) {
   if (event == data::DataEvent::FieldChange && field && field != Field()) return;
+  // The row going into editing is still the same row with the same date: a date being typed
+  // (perhaps not yet a valid one) stays for the check that follows instead of giving way to
+  // the stored value.
+  const data::Field* f = Field();
+  const data::DataSet* ds = source_ ? source_->GetDataSet() : nullptr;
+  if (f && ds && ds->State() == data::DataSetState::Edit && event != data::DataEvent::FieldChange &&
+      (f->IsNull() ? QDate() : f->AsDateTime().date()) == shown_) {
+    setReadOnly(readOnly_ || f->ReadOnly());
+    return;
+  }
   refresh();
 }
 
@@ -35,7 +45,8 @@ void TSDBDateEdit::SetReadOnly(bool readOnly) {
 void TSDBDateEdit::refresh() {
   const data::Field* f = Field();
   setReadOnly(readOnly_ || !f || f->ReadOnly());
-  StoreDate(f && !f->IsNull() ? f->AsDateTime().date() : QDate());
+  shown_ = f && !f->IsNull() ? f->AsDateTime().date() : QDate();
+  StoreDate(shown_);
 }
 
 void TSDBDateEdit::DoExit(const QDate& date) {

@@ -30,4 +30,6 @@ class TSDBDateEdit : public DateEditBase, private data::DataSourceLink {
   data::DataSource* source_ = nullptr;
   QString fieldName_;
   bool readOnly_ = false;
+  // The stored date the edit last showed.
+  QDate shown_;
 };

@@ -47,6 +47,15 @@ TEST(DBDateEdit, ShowsTheRowsDateAndWritesACheckedOneBack) {
   t.Post();
   t.First();
   EXPECT_EQ(e->displayText(), "01.03.2024");
+
+  // The row going into editing while a date is being typed keeps the typed text for the check;
+  // cancelling the edit shows the stored date again.
+  e->setFocus();
+  e->setText("31042024");
+  t.Edit();
+  EXPECT_EQ(e->displayText(), "31.04.2024");
+  t.Cancel();
+  EXPECT_EQ(e->displayText(), "01.03.2024");
 }
 
 }  // namespace
