@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 
+#include "common/codec.h"
 #include "common/logsink.h"
 #include "common/wait_cursor.h"
 #include "core/app_settings.h"
@@ -71,18 +73,18 @@ struct FieldLook {
 
 const FieldLook kLooks[] = {
     {"ID", "", 0},
-    {"SETID", "Набор данных", 6},
-    {"BUDGET", "Бюджет", 6},
-    {"PACKETNUMBER", "№ пакета", 8},
+    {"SETID", "Набор данных", 12},
+    {"BUDGET", "Бюджет", 8},
+    {"PACKETNUMBER", "№ пакета", 10},
     {"ASKNUMBER", "№ запроса", 8},
     {"DATACODE", "", 0},
     {"KINDNAME", "Вид данных", 40},
-    {"DATELOAD", "Дата", 19},
+    {"DATELOAD", "Дата", 24},
     {"STATE", "", 0},
-    {"STNAME", "Состояние", 16},
+    {"STNAME", "Состояние", 24},
     {"RCOUNT", "Кол-во", 6},
     {"FILENAME", "Файл", 20},
-    {"DATEWORKING", "Дата обработки", 19},
+    {"DATEWORKING", "Дата обработки", 24},
     {"BDATE", "С даты", 10},
     {"EDATE", "По дату", 10},
     {"ASKFILENAME", "Файл ответа", 20},
@@ -239,6 +241,7 @@ void TfrmMailLog::ShowTabDataSet(data::Query& query) {
   }
   // The messages are memo texts: their rows are higher.
   dbgMain->SetRowHeight(&query == &ibqMailRawText ? kMessageRowHeight : 0);
+  dbgMain->view()->setWordWrap(&query == &ibqMailRawText);
 }
 
 void TfrmMailLog::prepareColumns(data::Query& query) {
@@ -258,6 +261,15 @@ void TfrmMailLog::prepareColumns(data::Query& query) {
         if (f->dataSet()->ViewValue(row - 1, *f) == f->dataSet()->ViewValue(row, *f)) text.clear();
       };
     }
+  }
+  // The treasury's texts are read in the grid itself.
+  if (TColumnEh* text = TDMMnuGrdEh::FindColumn(dbgMain, QStringLiteral("TEXT"))) {
+    text->OnGetText = [](TColumnEh& column, int row, QString& shown) {
+      const data::Field* f = column.Field();
+      if (!f) return;
+      const QVariant v = f->dataSet()->ViewValue(row, *f);
+      shown = v.typeId() == QMetaType::QByteArray ? win1251::toUnicode(v.toByteArray()) : v.toString();
+    };
   }
   if (TColumnEh* packet = TDMMnuGrdEh::FindColumn(dbgMain, QStringLiteral("PACKETNUMBER")))
     packet->Footer.ValueType = fvtCount;

@@ -258,6 +258,7 @@ TEST_F(MailViewsTest, EachTabListsTheLogsOfTheBudgetAndOwner) {
   EXPECT_EQ(w->ibqMailRawText.RecordCount(), 1);
   EXPECT_EQ(w->dbgMain->RowHeight(), 45);
   EXPECT_EQ(TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("TEXT"))->TitleCaption(), u8("Текст"));
+  EXPECT_TRUE(Column(*w, QStringLiteral("TEXT")).first().startsWith(u8("Уважаемые клиенты!")));
   EXPECT_FALSE(TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("ID"))->Visible());
   Screenshot(w.get(), QStringLiteral("protocol-messages"));
   w->tbcMain->setCurrentIndex(0);
