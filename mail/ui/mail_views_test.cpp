@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -287,6 +290,11 @@ TEST_F(MailViewsTest, ClearingOnlyWithTheRightAndOnlyThePeriod) {
   w->UpdateActions();
   EXPECT_TRUE(w->acDel->isEnabled());
   EXPECT_EQ(w->acDel->text(), u8("Очистить протоколы"));
+  const QMenu* file = w->mMenuMain->findChild<QMenu*>();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->title(), u8("Файл"));
+  EXPECT_TRUE(file->actions().contains(w->acDel));
+  EXPECT_TRUE(w->tbrNavigator->actions().contains(w->acDel));
   SecurityMgr.Rights = quint16(~(1u << urClearData));
   w->UpdateActions();
   EXPECT_FALSE(w->acDel->isEnabled()) << "right 6 only";
