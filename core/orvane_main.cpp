@@ -5,7 +5,7 @@
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
 #include "mail/mail_services_impl.h"
-#include "mail/ui/show_rmess.h"
+#include "mail/ui/mail_windows.h"
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   SetProgramArguments(QCoreApplication::arguments().mid(1));
   // The core's windows see the mail exchange through the core's interface.
   InstallMailServices();
-  RegisterMessageWindows();
+  RegisterMailWindows();
   return RunOrvane();
 }

@@ -155,6 +155,10 @@ void SetUserEDocAccess(const QString& userName, int eDocCode, bool enable) {
 }
 
 void DeleteMailLogs(const QDate& bDate, const QDate& eDate) {
+  DeleteMailLogs(QDateTime(bDate, QTime(0, 0)), QDateTime(eDate, QTime(0, 0)));
+}
+
+void DeleteMailLogs(const QDateTime& bMoment, const QDateTime& eMoment) {
   Guarded([&] {
     const WorkingContext& c = SharedSql.Context();
     db::Statement& s = SharedSql.Prepare(
@@ -163,8 +167,8 @@ void DeleteMailLogs(const QDate& bDate, const QDate& eDate) {
     // The mail logs keep the budget in their finance-body column.
     s.param(QStringLiteral("finid")).setInt(c.Budget);
     s.param(QStringLiteral("ownerid")).setInt(c.GetOwnerId());
-    s.param(QStringLiteral("bdate")).setDate(bDate);
-    s.param(QStringLiteral("edate")).setDate(eDate);
+    s.param(QStringLiteral("bdate")).setValue(bMoment);
+    s.param(QStringLiteral("edate")).setValue(eMoment);
     SharedSql.Run();
   });
 }

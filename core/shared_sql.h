@@ -4,6 +4,7 @@
 // commits at once; after an error it rolls the transaction back, so that the next routine
 // never commits what a failed one left behind.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -52,7 +53,10 @@ void SetUserRights(const QString& userName, qint64 shares, int ownerId);
 int YearOfDataSet(int setId);
 void ClearBudgetData(int mode);
 void SetUserEDocAccess(const QString& userName, int eDocCode, bool enable);
+// The mail logs of the data set, budget and owner from the first midnight to the second.
 void DeleteMailLogs(const QDate& bDate, const QDate& eDate);
+// The same between two moments, passed as they are (both included).
+void DeleteMailLogs(const QDateTime& bMoment, const QDateTime& eMoment);
 // A null date when the finance body has no executed document.
 QDate LastBankDate();
 void DeleteEDoc(int eDocId);

@@ -85,6 +85,9 @@ class Listener : public ::testing::Test {
   void SetUp() override {
     SetProgramFolder(dir.path());
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
+    // The tests count the log rows they make: the demo's go first.
+    for (const char* table : {"MAILINLOGDATA", "MAILOUTLOG", "MAILRAWTEXT", "MAILQUERY"})
+      tdb.database().executeImmediate(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     dm = std::make_unique<TDM>(nullptr, &clock);
     dm->IBDB.setDatabaseName(tdb.connectionString());
     dm->IBDB.setUser(tdb.user());

@@ -188,7 +188,14 @@ void TDBGridEh::resizeEvent(QResizeEvent* event) {
   if (autoFit_) applyGeometry();
 }
 
-int TDBGridEh::rowHeight() const { return QFontMetrics(view_->font()).height() + 4; }
+int TDBGridEh::rowHeight() const {
+  return fixedRowHeight_ > 0 ? fixedRowHeight_ : QFontMetrics(view_->font()).height() + 4;
+}
+
+void TDBGridEh::SetRowHeight(int height) {
+  fixedRowHeight_ = std::max(0, height);
+  applyGeometry();
+}
 
 void TDBGridEh::columnsChanged() {
   sumsValid_ = false;

@@ -302,6 +302,9 @@ class TDBGridEh : public QFrame {
   void SetTitleFont(const QFont& font);
   QFont FooterFont() const { return footerFont_; }
   void SetFooterFont(const QFont& font);
+  // The height of the data rows; 0 (the default) fits them to the grid's font.
+  int RowHeight() const { return rowHeight(); }
+  void SetRowHeight(int height);
 
   // Filter row: the typed text of a column's cell, and applying it through OnApplyFilter
   // or, without a handler, the default way (DefaultApplyFilter).
@@ -415,6 +418,7 @@ class TDBGridEh : public QFrame {
   bool readOnly_ = false;
   bool autoFit_ = false;
   int footerRows_ = 0;
+  int fixedRowHeight_ = 0;
   QFont titleFont_;
   QFont footerFont_;
   int filterColumn_ = -1;

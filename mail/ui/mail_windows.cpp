@@ -1,0 +1,21 @@
+#include "mail/ui/mail_windows.h"
+
+#include <QVariant>
+
+#include "core/window_openers.h"
+#include "mail/ui/dir_list.h"
+#include "mail/ui/mail_log.h"
+#include "mail/ui/show_rmess.h"
+
+void RegisterMailWindows() {
+  RegisterMessageWindows();
+  TWindowOpeners& openers = TWindowOpeners::Instance();
+  openers.Register(QStringLiteral("TfrmMailLog"), [](const QVariantList&) {
+    ShowMailLog();
+    return QVariant();
+  });
+  openers.Register(QStringLiteral("ShowMailFolders"), [](const QVariantList&) {
+    ShowMailFolders();
+    return QVariant();
+  });
+}
