@@ -18,6 +18,7 @@
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
+#include "paydocs/regdoc_vbs1_model.h"
 #include "paydocs/ui/regdata_windows.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
 
@@ -35,6 +36,7 @@ TOrvaneStartup::~TOrvaneStartup() {
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
+  vbsGoCheck_.reset();
   budgetCheck_.reset();
   contracts_.reset();
   main_.reset();
@@ -86,6 +88,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   Created << QStringLiteral("DMContractsAddInfo");
   // The silent check of stored budget-funds documents, for the mail intake and the browser.
   budgetCheck_ = InstallBudgetDocumentCheck(*dm_, contracts_.get());
+  vbsGoCheck_ = InstallVbsGoDocumentCheck(*dm_, contracts_.get());
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();
