@@ -94,7 +94,8 @@ void RegDocOffBudgetModel::SetRemainder(qint64 value) {
 // ---- the total and the remainder
 
 void RegDocOffBudgetModel::SyncSumAndRest(bool fix, bool force) {
-  if (StateDocCode() > 0 || (!force && !Controls.SaveEnabled)) return;
+  // Saving is enabled as the window's idle update would show it now.
+  if (StateDocCode() > 0 || (!force && !acSaveEnabled())) return;
   const qint64 rest = GetExtraBudgetRest();
   qint64 sum = 0;
   if (HasSumFooter) {
@@ -275,10 +276,35 @@ bool RegDocOffBudgetModel::prepareRowsCommon(SaveRun& run) {
   }
   if (MtScores.Active() && isEditing(MtScores)) MtScores.Post();
   SyncSumAndRest(true, !run.Interactive);
-  SetRowsFS(FundMask(), MtScores);
-  QString ignored;
-  FillEmptyClassification(MtScores, ignored);
+  storeRowsFundsAndZeros();
   return true;
+}
+
+// Every row's funds become those of the window, and "0" goes into every empty code. The rows
+// are edited with their controls on, so that the data list stores what changed.
+void RegDocOffBudgetModel::storeRowsFundsAndZeros() {
+  if (!MtScores.Active() || MtScores.IsEmpty()) return;
+  const int fs = FundMask() >> 1;
+  const bool filling = FFillingRows;
+  FFillingRows = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{FFillingRows, filling};
+  const data::Bookmark keep = MtScores.GetBookmark();
+  data::Field& funds = MtScores.FieldByName(QStringLiteral("FS"));
+  for (MtScores.First(); !MtScores.Eof(); MtScores.Next()) {
+    QList<data::Field*> empty;
+    for (const QString& name : ClassificationFields())
+      if (data::Field* f = MtScores.FindField(name); f && f->AsString().trimmed().isEmpty()) empty << f;
+    if (!funds.IsNull() && funds.AsInteger() == fs && empty.isEmpty()) continue;
+    MtScores.Edit();
+    funds.SetAsInteger(fs);
+    for (data::Field* f : empty) f->SetAsString(QStringLiteral("0"));
+    MtScores.Post();
+  }
+  if (MtScores.BookmarkValid(keep)) MtScores.GotoBookmark(keep);
 }
 
 bool RegDocOffBudgetModel::SaveCheckRemainder(SaveRun& run) {

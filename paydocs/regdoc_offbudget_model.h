@@ -66,5 +66,6 @@ class RegDocOffBudgetModel : public RegDocVBS0Model {
   // The total and the rest while saving: the pending row posted, SyncSumAndRest, the rows' funds
   // and "0" in every empty code; no duplicate stop and no row remainders.
   bool prepareRowsCommon(SaveRun& run);
+  void storeRowsFundsAndZeros();
   void appendText(QString& text, const QString& line) const;
 };

@@ -234,10 +234,14 @@ void RegDocVBS1Model::GroupChanged() {
 
 void RegDocVBS1Model::GroupChosen(const QString& text) {
   if (!headerHasRow()) return;
+  bool isNumber = false;
+  const int code = text.trimmed().toInt(&isNumber);
+  // A group is a number: anything else typed is not taken.
+  if (!isNumber && !text.trimmed().isEmpty()) return;
   editHeader();
   data::Field& group = MtDoc.FieldByName(QStringLiteral("VBSGRP"));
-  if (text.trimmed().isEmpty()) group.Clear();
-  else group.SetAsString(text.trimmed());
+  if (isNumber) group.SetAsInteger(code);
+  else group.Clear();
   GroupChanged();
 }
 
