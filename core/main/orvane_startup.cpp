@@ -21,6 +21,7 @@
 #include "paydocs/regdoc_vbs1_model.h"
 #include "paydocs/ui/regdata_windows.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
+#include "paydocs/ui/regdoc_vbs1_window.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -33,6 +34,7 @@ TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &Sys
 TOrvaneStartup::~TOrvaneStartup() {
   // The kept register window reads through the data modules: it goes first.
   TfrmRegDocVBS0::FreeShared();
+  TfrmRegDocVBS1::FreeShared();
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
@@ -79,6 +81,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
   TfrmRegDocVBS0::RegisterOpeners();
+  TfrmRegDocVBS1::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
