@@ -227,16 +227,18 @@ std::optional<QString> TfrmRegDocVBS1::EditorText(const QString& editor) {
 void TfrmRegDocVBS1::LooksChanged(RegDocLook what) {
   TfrmRegDocVBS0::LooksChanged(what);
   if (what == RegDocLook::Source || what == RegDocLook::Access) applyGroup();
+  const bool locked = Vbs1().FormLocked;
   if (what == RegDocLook::Access) {
-    // The remainder is shown from the first unlock on; the kind box follows the editors' lock.
-    const bool locked = Vbs1().FormLocked;
-    LbOst->setVisible(LbOst->isVisible() || !locked);
-    dbeOst->setVisible(LbOst->isVisible());
-    dbeAllSum->setVisible(false);
-    LbAllSum->setVisible(false);
+    // The kind box and the group follow the editors' lock.
     cbDocCode->setEnabled(!locked);
     dbcbVbsGrp->setEnabled(!locked);
   }
+  // The remainder is shown from the first unlock on; the total never.
+  if (!locked) remainderShown_ = true;
+  LbOst->setVisible(remainderShown_);
+  dbeOst->setVisible(remainderShown_);
+  dbeAllSum->setVisible(false);
+  LbAllSum->setVisible(false);
 }
 
 // The combo shows the organisation's groups and the document's group.

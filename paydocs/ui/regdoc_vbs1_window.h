@@ -70,4 +70,5 @@ class TfrmRegDocVBS1 : public TfrmRegDocVBS0 {
   void buildPopup();
   void applyGroup();
   void reqToCancel();
+  bool remainderShown_ = false;
 };
