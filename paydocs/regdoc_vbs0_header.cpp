@@ -530,7 +530,8 @@ void RegDocVBS0Model::setSourceFromCombo() {
 
 // The remainder after this document, in amounts of four decimals, into the float column.
 void RegDocVBS0Model::setRemainder() {
-  if (!headerHasRow()) return;
+  // The off-budget windows keep their remainder outside the header.
+  if (!headerHasRow() || !MtDoc.FindField(QStringLiteral("ALLSUMMOST"))) return;
   const qint64 rest = GetExtraBudgetRest();
   editHeader();
   MtDoc.FieldByName(QStringLiteral("ALLSUMMOST"))

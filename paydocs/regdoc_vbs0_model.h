@@ -394,8 +394,15 @@ class RegDocVBS0Model {
   virtual bool IsTreasuryAccount() { return true; }
   // The server's result: the result kept (1 becomes 3) with the text and editor it is shown at.
   virtual int JudgeServerResult(int result, QString& text, QString& editor);
-  // What follows the server check before the final state (the ВБС ГО overdraft); the result.
-  virtual int AfterServerCheck(SaveRun& run, int result) { (void)run; return result; }
+  // What follows the server check before its result is judged (the ВБС ГО overdraft): the
+  // server's result, which it may replace, and the window's code list, which it may extend.
+  virtual int AfterServerCheck(SaveRun& run, int result, QString& codes) {
+    (void)run;
+    (void)codes;
+    return result;
+  }
+  // What follows a copy once it has been read and its kind derived.
+  virtual void AfterDuplicate() {}
   // Step 26: the server's message; false when the routine ends there.
   virtual bool ReportServerResult(SaveRun& run, int result, const QString& text, const QString& editor);
   // Step 29's look of the window after a save.

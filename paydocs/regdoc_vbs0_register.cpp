@@ -383,6 +383,7 @@ void RegDocVBS0Model::DuplicateDocument(int targetSetId) {
   LocateById(copyId);
   LoadDocument();
   SetTypePayDoc(TypePayDocOfDocument(FDocItem));
+  AfterDuplicate();
   notify(RegDocLook::Rows);
   if (view_) view_->FocusEditor(QStringLiteral("dbePersonalNumber"));
 }

@@ -418,12 +418,12 @@ bool RegDocVBS0Model::ReportServerResult(SaveRun& run, int result, const QString
 
 void RegDocVBS0Model::saveFinish(SaveRun& run) {
   // 24. The server check.
-  const QString codes = headerText("DATEGOODS");
+  QString codes = headerText("DATEGOODS");
   int result = CheckAndUpdate();
   if (IBTransactRegDoc.active()) IBTransactRegDoc.commit();
+  result = AfterServerCheck(run, result, codes);
   QString text, editor;
   result = JudgeServerResult(result, text, editor);
-  result = AfterServerCheck(run, result);
   // 25. The final state: the window's codes, or ready when the server found it correct.
   if (!codes.isEmpty()) {
     SetDocumentErroneous(IBSqlListVBS0, codes);

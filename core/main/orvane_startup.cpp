@@ -18,8 +18,10 @@
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
+#include "paydocs/regdoc_vbs1_model.h"
 #include "paydocs/ui/regdata_windows.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
+#include "paydocs/ui/regdoc_vbs1_window.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -32,9 +34,11 @@ TOrvaneStartup::TOrvaneStartup(const Clock* clock) : clock_(clock ? clock : &Sys
 TOrvaneStartup::~TOrvaneStartup() {
   // The kept register window reads through the data modules: it goes first.
   TfrmRegDocVBS0::FreeShared();
+  TfrmRegDocVBS1::FreeShared();
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
+  vbsGoCheck_.reset();
   budgetCheck_.reset();
   contracts_.reset();
   main_.reset();
@@ -77,6 +81,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
   TfrmRegDocVBS0::RegisterOpeners();
+  TfrmRegDocVBS1::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
@@ -86,6 +91,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   Created << QStringLiteral("DMContractsAddInfo");
   // The silent check of stored budget-funds documents, for the mail intake and the browser.
   budgetCheck_ = InstallBudgetDocumentCheck(*dm_, contracts_.get());
+  vbsGoCheck_ = InstallVbsGoDocumentCheck(*dm_, contracts_.get());
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();

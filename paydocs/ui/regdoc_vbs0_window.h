@@ -194,7 +194,7 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   // ---- handlers the tests drive as the operator does
   void UpdateActions() override;
   // The close question; true when the window may close.
-  bool CloseQuery();
+  virtual bool CloseQuery();
   void PrintExecute(int mode);
   void ScoresTitleClick(TColumnEh& column);
   void PickClassification();
@@ -206,7 +206,7 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   // The reference frame's add command as the window runs it.
   void RefAddExecute();
   // What a key press does in the window before the control has it: true when it was taken.
-  bool PreviewKey(QKeyEvent* event);
+  virtual bool PreviewKey(QKeyEvent* event);
   // The purpose-code directories ("..." with tag 1 or 2).
   void PurposeDirectory(int tag);
   // The date the print threshold stands at.

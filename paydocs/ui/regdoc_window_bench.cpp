@@ -1,7 +1,8 @@
 // A stored payment document of 50 classification rows opened in the kept budget register
 // window (TfrmRegDocVBS0::OpenDocument, offscreen) until the window is shown and idle: the
 // kept window's second and later openings, the first opening that creates it, and the model
-// reading the same document alone in the same run; prints the ratio of the medians.
+// reading the same document alone in the same run; prints the ratio of the medians. The same
+// for a ВБС ГО document in the kept ВБС ГО window (TfrmRegDocVBS1::OpenDocument).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "paydocs/regdoc_vbs0_model.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
+#include "paydocs/ui/regdoc_vbs1_window.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kRows = 50;
 constexpr int kDocId = 3001;
+constexpr int kVbs1DocId = 3002;
 
 struct Setup {
   testsupport::TempDir dir;
@@ -62,6 +65,21 @@ struct Setup {
         row.param(QStringLiteral("ITEM")).setInt(i);
         row.execute();
       }
+      db::Statement vbs(t, QStringLiteral(
+                               "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
+                               "ALLSUMM, MASKFS, VBSGRP, ASSIGNMENTSYMBOL, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, "
+                               "USERNAME, ASSIGNMENT1) values (3002, 2, 90100, 190000001, 1001, 3002, CURRENT_DATE, 2, 5000, 2, 1, "
+                               "'01001', '01', 0, 0, 0, 'SYSDBA', 'Оплата по договору')"));
+      vbs.execute();
+      db::Statement vbsRow(t, QStringLiteral(
+                                  "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
+                                  "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3002, 10, "
+                                  "9, 1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 1, 100, 933)"));
+      for (int i = 0; i < kRows; ++i) {
+        vbsRow.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
+        vbsRow.param(QStringLiteral("ITEM")).setInt(i);
+        vbsRow.execute();
+      }
       t.commit();
     }
     dm = std::make_unique<TDM>(nullptr);
@@ -83,6 +101,7 @@ struct Setup {
   }
   ~Setup() {
     TfrmRegDocVBS0::FreeShared();
+    TfrmRegDocVBS1::FreeShared();
     grids.reset();
     DMContractsAddInfo = nullptr;
     contracts.reset();
@@ -96,7 +115,8 @@ Setup* setup = nullptr;
 
 // OpenDocument until the window is shown and the event loop has nothing more to do for it;
 // the window is closed afterwards, outside the time measured.
-double openShownIdle() {
+template <class Window = TfrmRegDocVBS0>
+double openShownIdle(int docId = kDocId) {
   QElapsedTimer timer;
   double ms = 0;
   std::function<void()> idle = [&] {
@@ -106,13 +126,13 @@ double openShownIdle() {
       return;
     }
     ms = double(timer.nsecsElapsed()) / 1e6;
-    TfrmRegDocVBS0* w = TfrmRegDocVBS0::Shared();
+    Window* w = Window::Shared();
     if (w->Model().MtScores.RecordCount() != kRows) ms = -1;
     w->reject();
   };
   timer.start();
   QTimer::singleShot(0, idle);
-  TfrmRegDocVBS0::OpenDocument(kDocId);
+  Window::OpenDocument(docId);
   return ms;
 }
 
@@ -147,9 +167,32 @@ void BM_ModelRead(benchmark::State& state) {
   model.Close();
 }
 
+void BM_Vbs1WindowKeptOpening(benchmark::State& state) {
+  TfrmRegDocVBS1::Shared();
+  openShownIdle<TfrmRegDocVBS1>(kVbs1DocId);
+  for (auto _ : state) {
+    const double ms = openShownIdle<TfrmRegDocVBS1>(kVbs1DocId);
+    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+void BM_Vbs1ModelRead(benchmark::State& state) {
+  RegDocVBS1Model model(*setup->dm, setup->contracts.get());
+  for (auto _ : state) {
+    model.LocateById(kVbs1DocId);
+    model.ReloadDocument();
+    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
+  }
+  model.Close();
+}
+
 BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowFirstOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Vbs1ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Vbs1WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -183,6 +226,11 @@ int main(int argc, char** argv) {
     std::printf("register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most 1.5); "
                 "first opening %.2f ms\n",
                 kRows, kept, model, kept / model, first);
+  const double vbsKept = reporter.medians["BM_Vbs1WindowKeptOpening"], vbsModel = reporter.medians["BM_Vbs1ModelRead"];
+  if (vbsKept > 0 && vbsModel > 0)
+    std::printf("ВБС ГО register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most "
+                "1.5)\n",
+                kRows, vbsKept, vbsModel, vbsKept / vbsModel);
   delete setup;
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,351 @@
+#include "paydocs/ui/regdoc_vbs1_window.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "common/msgbox.h"
+#include "common/wait_cursor.h"
+#include "core/dm.h"
+#include "core/window_openers.h"
+#include "data/field.h"
+#include "framework/date_edit.h"
+#include "paydocs/ui/form_select_classif.h"
+#include "paydocs/ui/frm_vbs2_sh.h"
+
+namespace {
+
+QPointer<TfrmRegDocVBS1>& SharedWindow() {
+  static QPointer<TfrmRegDocVBS1> shared;
+  return shared;
+}
+
+const QColor kWindowColour(223, 253, 239);
+const QColor kPanelColour(231, 235, 239);
+
+QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, int tag = 0) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QLatin1String(name));
+  a->setData(tag);
+  return a;
+}
+
+}  // namespace
+
+TfrmRegDocVBS1::TfrmRegDocVBS1(QWidget* owner) : TfrmRegDocVBS0(std::make_unique<RegDocVBS1Model>(*DM), owner) {
+  DSOstatok.SetDataSet(&Vbs1().MTOstatok);
+  buildGroup();
+  buildPopup();
+
+  // The remainder of MTOstatok, read-only and always shown; the total is never shown.
+  dbeOst->SetDataSource(&DSOstatok);
+  dbeOst->SetDataField(QStringLiteral("AllSummOst"));
+  dbeOst->SetReadOnly(true);
+  for (QWidget* w : {static_cast<QWidget*>(dbeAllSum), static_cast<QWidget*>(LbAllSum)}) w->setVisible(false);
+
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == dbeUNP3) label->setText(QStringLiteral("УНП за кого:"));
+  EdComboBENEFICIARYSTATUS->clear();
+  EdComboBENEFICIARYSTATUS->addItems({QStringLiteral("Юридическое лицо"), QStringLiteral("Инд. предприниматель")});
+
+  // The rows are posted by leaving them; the picker is in the popup menu only.
+  ActPostScores->setVisible(false);
+  ActShowDebugItems->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
+
+  // An invalid typed date shows the balloon at its editor.
+  for (TSDBDateEdit* date : {dbdeDocDate, dbdeDateCommidity}) {
+    date->OnErrorValidDate = [this, date](QObject*, TTypeErrDate, const QString&, TAct&, QDate&) {
+      ReportAt(date->objectName(), QStringLiteral("Неверно указана дата"));
+    };
+  }
+
+  // The cancellation request of the document, without the document's lock.
+  acReqDocCancel->disconnect(this);
+  OnExecute(acReqDocCancel, [this] { reqToCancel(); });
+
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kWindowColour);
+  setPalette(palette);
+  for (QWidget* w : {static_cast<QWidget*>(sbMain), static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(ToolBarScores)}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, kPanelColour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+}
+
+void TfrmRegDocVBS1::buildGroup() {
+  QWidget* parent = dbeAssignmentSymbol->parentWidget();
+  LbVbsGrp = new QLabel(QStringLiteral("Код группы:"), parent);
+  LbVbsGrp->setObjectName(QStringLiteral("LbVbsGrp"));
+  dbcbVbsGrp = new QComboBox(parent);
+  dbcbVbsGrp->setObjectName(QStringLiteral("dbcbVbsGrp"));
+  dbcbVbsGrp->setEditable(true);
+  LbVbsGrp->setBuddy(dbcbVbsGrp);
+  // In the place of the total, which this window never shows.
+  for (QGridLayout* grid : parent->findChildren<QGridLayout*>()) {
+    if (grid->indexOf(dbeAllSum) < 0) continue;
+    grid->addWidget(LbVbsGrp, 3, 0);
+    grid->addWidget(dbcbVbsGrp, 3, 1);
+    break;
+  }
+  if (QGridLayout* own = qobject_cast<QGridLayout*>(parent->layout()); own && own->indexOf(dbcbVbsGrp) < 0 &&
+                                                                      own->indexOf(dbeAllSum) >= 0) {
+    own->addWidget(LbVbsGrp, 3, 0);
+    own->addWidget(dbcbVbsGrp, 3, 1);
+  }
+  connect(dbcbVbsGrp, &QComboBox::textActivated, this, [this] { GroupComboChanged(); });
+  connect(dbcbVbsGrp->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    if (dbcbVbsGrp->currentText().trimmed() != Vbs1().MtDoc.FieldByName(QStringLiteral("VBSGRP")).AsString().trimmed())
+      GroupComboChanged();
+  });
+  // Leaving the organisation editor reads its groups.
+  connect(dbeOrganization, &QLineEdit::editingFinished, this, [this] {
+    try {
+      Vbs1().FillGroupList();
+      applyGroup();
+    } catch (const std::exception& e) {
+      HandleFormException(this, e);
+    }
+  });
+}
+
+void TfrmRegDocVBS1::buildPopup() {
+  PopupScores = new QMenu(this);
+  PopupScores->setObjectName(QStringLiteral("PopupScores"));
+  ActClearRow = MenuItem(PopupScores, "N9", QStringLiteral("Обнулить строку"));
+  NSaveSh = MenuItem(PopupScores, "NSaveSh", QStringLiteral("Сохранить как шаблон..."));
+  NAddFromSh = MenuItem(PopupScores, "NAddFromSh", QStringLiteral("Загрузить из шаблона ..."));
+  NClassif = PopupScores->addMenu(QStringLiteral("Выбор классификации"));
+  NClassif->setObjectName(QStringLiteral("NClassif"));
+  N12 = MenuItem(NClassif, "N12", QStringLiteral("Глава"), 1);
+  N13 = MenuItem(NClassif, "N13", QStringLiteral("Раздел/Подраздел/Вид/Параграф"), 2);
+  N14 = MenuItem(NClassif, "N14", QStringLiteral("Программа/Подпрограмма"), 3);
+  N15 = MenuItem(NClassif, "N15", QStringLiteral("Статья/Подстатья/Элемент"), 4);
+  NSelClassifAll = MenuItem(NClassif, "NSelClassifAll", QStringLiteral("Полностью"), 5);
+  OnExecute(ActClearRow, [this] { Vbs1().ActClearRowExecute(); });
+  OnExecute(NSaveSh, [this] { NSaveShClick(); });
+  OnExecute(NAddFromSh, [this] { NAddFromShClick(); });
+  for (QAction* item : {N12, N13, N14, N15, NSelClassifAll}) OnExecute(item, [this, item] { N12Click(item->data().toInt()); });
+  dbgScores->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(dbgScores, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupScoresPopup();
+    PopupScores->popup(dbgScores->mapToGlobal(at));
+  });
+}
+
+void TfrmRegDocVBS1::FormCreate() {
+  TfrmRegDocVBS0::FormCreate();
+  applyGroup();
+}
+
+// ---- entry points
+
+TFormPtr<TfrmRegDocVBS1> TfrmRegDocVBS1::Make(QWidget* owner) { return CreateForm<TfrmRegDocVBS1>(owner); }
+
+bool TfrmRegDocVBS1::EditDocument(int id) {
+  auto w = Make();
+  w->LocateById(id);
+  w->exec();
+  return w->FChanged();
+}
+
+void TfrmRegDocVBS1::NewDocument(const QString& viewOperation) {
+  auto w = Make();
+  w->SetViewOperation(viewOperation);
+  w->SetSource(0);
+  w->ceDocNumber->clear();
+  w->exec();
+}
+
+TfrmRegDocVBS1* TfrmRegDocVBS1::Shared() {
+  QPointer<TfrmRegDocVBS1>& shared = SharedWindow();
+  if (!shared) {
+    shared = Make().release();
+    shared->setObjectName(QStringLiteral("RegDocVBS1"));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeShared(); });
+  }
+  return shared;
+}
+
+void TfrmRegDocVBS1::FreeShared() {
+  QPointer<TfrmRegDocVBS1>& shared = SharedWindow();
+  if (shared) TOrvaneForm::Free(shared);
+  shared = nullptr;
+}
+
+void TfrmRegDocVBS1::OpenDocument(int id) {
+  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
+  TfrmRegDocVBS1* w = Shared();
+  {
+    WaitCursor busy;
+    w->LocateById(id);
+  }
+  w->exec();
+}
+
+void TfrmRegDocVBS1::OpenDocumentByNumber(const QString& numberText, int id) {
+  (void)id;
+  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
+  bool ok = false;
+  const int number = numberText.trimmed().toInt(&ok);
+  if (!ok) throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(numberText).toStdString());
+  auto w = Make();
+  w->LocateByNumber(number, DM->FinId);
+  w->ceDocNumber->setText(numberText);
+  w->exec();
+}
+
+void TfrmRegDocVBS1::RegisterOpeners() {
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1"), [](const QVariantList& args) -> QVariant {
+    const QString viewOperation = args.value(0).toString();
+    const int source = args.value(1).toInt();
+    const auto kind = TTypePayDoc(args.value(2).toInt());
+    const bool kept = args.value(3).toBool();
+    auto open = [&](TfrmRegDocVBS1* w) {
+      w->SetViewOperation(viewOperation.isEmpty() ? QStringLiteral("01") : viewOperation);
+      w->SetSource(source);
+      w->ceDocNumber->clear();
+      w->SetTypePayDoc(kind);
+      w->exec();
+      return QVariant(w->FChanged());
+    };
+    if (kept) return open(Shared());
+    auto w = Make();
+    return open(w.get());
+  });
+}
+
+// ---- the view
+
+std::optional<QString> TfrmRegDocVBS1::EditorText(const QString& editor) {
+  if (editor == QLatin1String("dbcbVbsGrp")) return dbcbVbsGrp->currentText();
+  return TfrmRegDocVBS0::EditorText(editor);
+}
+
+void TfrmRegDocVBS1::LooksChanged(RegDocLook what) {
+  TfrmRegDocVBS0::LooksChanged(what);
+  if (what == RegDocLook::Source || what == RegDocLook::Access) applyGroup();
+  const bool locked = Vbs1().FormLocked;
+  if (what == RegDocLook::Access) {
+    // The kind box and the group follow the editors' lock.
+    cbDocCode->setEnabled(!locked);
+    dbcbVbsGrp->setEnabled(!locked);
+  }
+  // The remainder is shown from the first unlock on; the total never.
+  if (!locked) remainderShown_ = true;
+  LbOst->setVisible(remainderShown_);
+  dbeOst->setVisible(remainderShown_);
+  dbeAllSum->setVisible(false);
+  LbAllSum->setVisible(false);
+}
+
+// The combo shows the organisation's groups and the document's group.
+void TfrmRegDocVBS1::applyGroup() {
+  const RegDocVBS1Model& m = Vbs1();
+  QStringList items;
+  for (int i = 0; i < dbcbVbsGrp->count(); ++i) items << dbcbVbsGrp->itemText(i);
+  const QSignalBlocker quiet(dbcbVbsGrp);
+  if (items != m.GroupItems) {
+    dbcbVbsGrp->clear();
+    dbcbVbsGrp->addItems(m.GroupItems);
+  }
+  const data::Field* group = m.MtDoc.Active() && !m.MtDoc.IsEmpty() ? m.MtDoc.FindField(QStringLiteral("VBSGRP")) : nullptr;
+  const QString text = group ? group->AsString().trimmed() : QString();
+  if (dbcbVbsGrp->currentText() != text) dbcbVbsGrp->setCurrentText(text);
+}
+
+void TfrmRegDocVBS1::GroupComboChanged() {
+  try {
+    Vbs1().GroupChosen(dbcbVbsGrp->currentText());
+  } catch (const std::exception& e) {
+    HandleFormException(this, e);
+  }
+  applyGroup();
+}
+
+// ---- handlers
+
+void TfrmRegDocVBS1::UpdateActions() {
+  TfrmRegDocVBS0::UpdateActions();
+  ActClearRow->setEnabled(Vbs1().ActClearRowEnabled());
+  ActPostScores->setVisible(false);
+}
+
+void TfrmRegDocVBS1::PopupScoresPopup() {
+  RegDocVBS1Model& m = Vbs1();
+  ActClearRow->setEnabled(m.ActClearRowEnabled());
+  NSaveSh->setEnabled(m.SaveTemplateEnabled());
+  NAddFromSh->setEnabled(m.LoadTemplateEnabled());
+  NClassif->setEnabled(m.ClassifPickEnabled());
+}
+
+bool TfrmRegDocVBS1::CloseQuery() {
+  RegDocVBS1Model& m = Vbs1();
+  if (!m.IsModified()) return true;
+  const int answer = MsgBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Внимание"), mb::YESNOCANCEL | mb::ICONQUESTION);
+  if (answer == mb::IDYES) {
+    QString errors;
+    try {
+      m.CheckAndSave(false, errors);
+    } catch (const std::exception& e) {
+      HandleFormException(this, e);
+    }
+    // The window stays open in the state the save left.
+    return false;
+  }
+  return answer == mb::IDNO;
+}
+
+bool TfrmRegDocVBS1::PreviewKey(QKeyEvent* event) {
+  const int key = event->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  auto* date = qobject_cast<DateEditBase*>(QApplication::focusWidget());
+  const bool dropped = date && date->DroppedDown();
+  if (!enter && !dropped && !event->text().isEmpty() && Vbs1().StateDocCode() > 0 && Vbs1().SignCount() > 0) return true;
+  return TfrmRegDocVBS0::PreviewKey(event);
+}
+
+void TfrmRegDocVBS1::NSaveShClick() {
+  RegDocVBS1Model& m = Vbs1();
+  if (!m.SaveTemplateEnabled()) return;
+  auto w = CreateForm<TFrmVbs2Sh>(this);
+  w->PrepareSave(m.MtScores);
+  w->setWindowTitle(QStringLiteral("Сохранение шаблона"));
+  w->BtnExit->setText(QStringLiteral("Выход"));
+  if (ShowTemplates) ShowTemplates(*w);
+  else w->exec();
+}
+
+void TfrmRegDocVBS1::NAddFromShClick() {
+  RegDocVBS1Model& m = Vbs1();
+  auto w = CreateForm<TFrmVbs2Sh>(this);
+  w->setWindowTitle(QStringLiteral("Выбор шаблона классификации"));
+  w->PrepareChoice();
+  const bool ok = ShowTemplates ? ShowTemplates(*w) : w->exec() == QDialog::Accepted;
+  if (ok) m.MergeTemplateRows(w->MTItems);
+}
+
+void TfrmRegDocVBS1::N12Click(int tag) {
+  if (tag < 1 || tag > 5) return;
+  RegDocVBS1Model& m = Vbs1();
+  TFormSelectClassif& picker = SelectClassifForm();
+  picker.SetMode(tag - 1);
+  if (tag == 5) m.FillClassifSelection(picker.MTClassif);
+  const bool ok = ShowClassifPicker ? ShowClassifPicker(picker) : picker.exec() == QDialog::Accepted;
+  if (!ok) return;
+  data::DataSet* picked = nullptr;
+  switch (tag) {
+    case 1: picked = &picker.MTChapter(); break;
+    case 2: picked = &picker.MTSect(); break;
+    case 3: picked = &picker.MTProg(); break;
+    case 4: picked = &picker.MTArticle(); break;
+    default: picked = &picker.MTClassif; break;
+  }
+  m.ApplyClassifPick(tag, *picked);
+}
+
+void TfrmRegDocVBS1::reqToCancel() {
+  TWindowOpeners::Instance().OpenOrTell(QStringLiteral("ShowByPayDoc"), {Vbs1().FDocId});
+}

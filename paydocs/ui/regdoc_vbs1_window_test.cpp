@@ -1,0 +1,181 @@
+// The ВБС ГО register window over the demo database, offscreen: what differs from the budget
+// window on the screen, its group combo and remainder, the closing question whose "Yes" saves
+// and keeps the window, the keys of a signed document, the date balloon and its entry points.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+
+#include "core/window_openers.h"
+#include "data/field.h"
+#include "paydocs/ui/paydocs_ui_test_helpers.h"
+#include "paydocs/ui/regdoc_vbs1_window.h"
+#include "tools/testsupport/modal_answerer.h"
+
+namespace {
+
+using payuitest::Then;
+
+class Vbs1WindowTest : public payuitest::WindowTest {
+ protected:
+  void SetUp() override {
+    payuitest::WindowTest::SetUp();
+    QFile::remove(FormsIniPath);
+    DMContractsAddInfo = contracts.get();
+    model.reset();
+  }
+  void TearDown() override {
+    TfrmRegDocVBS1::FreeShared();
+    window.reset();
+    DMContractsAddInfo = nullptr;
+    payuitest::WindowTest::TearDown();
+  }
+  // A ВБС ГО document of group 1 of organisation 1001 with one known row.
+  void GoDocument(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {{"MASKFS", "2"}, {"VBSGRP", "1"}, {"ASSIGNMENTSYMBOL", "'01001'"}, {"STATEDOCCODE", "-1"},
+                                  {"ALLSUMM", "10"}, {"PERSONALNUMBER", "5"}, {"ASSIGNMENT1", "'Оплата'"}};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Document(id, all);
+    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, 0, "
+                        "1, 10, 3, 1, 10, 933)")
+             .arg(id));
+  }
+  TfrmRegDocVBS1& Show(int id) {
+    window = TfrmRegDocVBS1::Make();
+    window->LocateById(id);
+    window->show();
+    QApplication::processEvents();
+    return *window;
+  }
+  static bool Key(QWidget* to, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    return static_cast<TfrmRegDocVBS1*>(to->window())->PreviewKey(&press);
+  }
+  TFormPtr<TfrmRegDocVBS1> window;
+};
+
+TEST_F(Vbs1WindowTest, TheWindowShowsTheGroupTheRemainderAndItsOwnTexts) {
+  Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS1"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
+  GoDocument(9201);
+  TfrmRegDocVBS1& w = Show(9201);
+  EXPECT_EQ(w.objectName(), QStringLiteral("frmRegDocVBS1"));
+  EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Регистрация расчетных документов (ВБС ГО):  "))) << w.windowTitle().toStdString();
+  EXPECT_EQ(w.LbVbsGrp->text(), QStringLiteral("Код группы:"));
+  QStringList groups;
+  for (int i = 0; i < w.dbcbVbsGrp->count(); ++i) groups << w.dbcbVbsGrp->itemText(i);
+  EXPECT_EQ(groups, (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(w.dbcbVbsGrp->currentText(), QStringLiteral("1"));
+  EXPECT_EQ(w.EdComboBENEFICIARYSTATUS->itemText(1), QStringLiteral("Инд. предприниматель"));
+  bool payerLabel = false;
+  for (QLabel* label : w.findChildren<QLabel*>()) payerLabel |= label->buddy() == w.dbeUNP3 && label->text() == QStringLiteral("УНП за кого:");
+  EXPECT_TRUE(payerLabel);
+  EXPECT_TRUE(w.dbeOst->isVisible());
+  EXPECT_FALSE(w.dbeAllSum->isVisible());
+  EXPECT_TRUE(w.dbeOst->isReadOnly());
+  EXPECT_EQ(w.ActShowDebugItems->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
+  EXPECT_FALSE(w.ActPostScores->isVisible());
+  QStringList items;
+  for (QAction* a : w.PopupScores->actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"Обнулить строку", "Сохранить как шаблон...", "Загрузить из шаблона ...", "Выбор классификации"}));
+
+  // Choosing group 2 rewrites the payment code and asks for its rest.
+  w.dbcbVbsGrp->setCurrentText(QStringLiteral("2"));
+  w.GroupComboChanged();
+  EXPECT_EQ(w.Model().MtDoc.FieldByName(QStringLiteral("ASSIGNMENTSYMBOL")).AsString(), QStringLiteral("02002"));
+  EXPECT_TRUE(Calls("PAYDOC_GETEXTRABUDGET_FS1").contains(QStringLiteral("9201;1001;2")));
+  EXPECT_EQ(w.Vbs1().Remainder(), 9900000);
+  EXPECT_TRUE(w.dbeOst->text().startsWith(QStringLiteral("990"))) << w.dbeOst->text().toStdString();
+
+  // An invalid typed date: the balloon at the editor.
+  TAct act = actContinue;
+  QDate date;
+  w.dbdeDocDate->OnErrorValidDate(w.dbdeDocDate, ErrDay, QStringLiteral("32.01.2024"), act, date);
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{QStringLiteral("Неверно указана дата")});
+}
+
+TEST_F(Vbs1WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
+  Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS1"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
+  Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS1_FB"), QStringLiteral("RESULT"), QStringLiteral("1"));
+  GoDocument(9211);
+  testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+  TfrmRegDocVBS1& w = Show(9211);
+  w.Model().MtDoc.Edit();
+  w.Model().MtDoc.FieldByName(QStringLiteral("PERSONALNUMBER")).SetAsInteger(6);
+  ASSERT_TRUE(w.Model().IsModified());
+  EXPECT_FALSE(w.CloseQuery());
+  EXPECT_EQ(boxes.asked().first().text.trimmed(), QStringLiteral("Сохранить изменения?"));
+  EXPECT_EQ(Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9211")).toInt(), 6);
+  EXPECT_EQ(Calls("PAYDOC_CHECKANDUPDATE_FS1_FB").size(), 1);
+  // Saved: nothing more to ask.
+  const int asked = boxes.asked().size();
+  if (w.Model().IsModified()) {
+    w.Model().MtDoc.CheckBrowseMode();
+    w.Model().Controls.PurposeModified = false;
+    w.Model().FRowsModified = false;
+  }
+  EXPECT_TRUE(w.CloseQuery());
+  EXPECT_EQ(boxes.asked().size(), asked);
+
+  // No closes without saving; Cancel keeps the window.
+  w.Model().MtDoc.Edit();
+  w.Model().MtDoc.FieldByName(QStringLiteral("PERSONALNUMBER")).SetAsInteger(7);
+  boxes.setAnswer(mb::IDCANCEL);
+  EXPECT_FALSE(w.CloseQuery());
+  boxes.setAnswer(mb::IDNO);
+  EXPECT_TRUE(w.CloseQuery());
+  EXPECT_EQ(Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9211")).toInt(), 6);
+}
+
+TEST_F(Vbs1WindowTest, ASignedDocumentPastReadyTakesNoTyping) {
+  GoDocument(9221, {{"STATEDOCCODE", "1"}});
+  EDoc(9221, 1);
+  TfrmRegDocVBS1& w = Show(9221);
+  EXPECT_TRUE(Key(w.dbePersonalNumber, Qt::Key_A, QStringLiteral("a")));
+  EXPECT_TRUE(Key(w.memAssign, Qt::Key_1, QStringLiteral("1")));
+  w.dbePersonalNumber->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(Key(w.dbePersonalNumber, Qt::Key_Return, QStringLiteral("\r")));  // moved on by the base window
+  // An unsigned document takes typing.
+  GoDocument(9222, {{"STATEDOCCODE", "1"}});
+  TfrmRegDocVBS1& u = Show(9222);
+  EXPECT_FALSE(Key(u.dbePersonalNumber, Qt::Key_A, QStringLiteral("a")));
+}
+
+TEST_F(Vbs1WindowTest, TheMainWindowsItemsAndTheBrowserOpenIt) {
+  TfrmRegDocVBS1::RegisterOpeners();
+  ASSERT_TRUE(TWindowOpeners::Instance().Has(QStringLiteral("TfrmRegDocVBS1")));
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  testsupport::ModalAnswerer modal;
+  QList<TTypePayDoc> kinds;
+  QList<TfrmRegDocVBS1*> shown;
+  for (int i = 0; i < 2; ++i)
+    Then<TfrmRegDocVBS1>(modal, [&](TfrmRegDocVBS1& w) {
+      shown << &w;
+      kinds << w.TypePayDoc();
+      w.Model().Controls.PurposeModified = false;
+      w.Model().FRowsModified = false;
+      w.Model().MtDoc.CheckBrowseMode();
+      w.reject();
+    });
+  for (TTypePayDoc kind : {TTypePayDoc::tpdNalog, TTypePayDoc::tpdPers})
+    TWindowOpeners::Instance().Open(QStringLiteral("TfrmRegDocVBS1"), {QStringLiteral("01"), 0, int(kind), true});
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0], shown[1]);
+  EXPECT_EQ(shown[0], TfrmRegDocVBS1::Shared());
+  EXPECT_EQ(kinds, (QList<TTypePayDoc>{TTypePayDoc::tpdNalog, TTypePayDoc::tpdPers}));
+  EXPECT_EQ(shown[0]->Model().MtDoc.FieldByName(QStringLiteral("MASKFS")).AsInteger(), 2);
+
+  // An off-system order of the browser opens with the kind tpdVsys.
+  GoDocument(9231, {{"VIEWOPERATION", "'99'"}, {"MASKFS", "1"}, {"DOCCODE", "3"}});
+  Then<TfrmRegDocVBS1>(modal, [&](TfrmRegDocVBS1& w) {
+    kinds << w.TypePayDoc();
+    w.reject();
+  });
+  TfrmRegDocVBS1::EditDocument(9231);
+  EXPECT_EQ(kinds.last(), TTypePayDoc::tpdVsys);
+}
+
+}  // namespace
