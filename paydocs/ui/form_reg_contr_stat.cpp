@@ -279,7 +279,7 @@ bool TfrmRegContrStat::ValidateDocument() {
   const bool hasProvider = provider && !provider->AsString().trimmed().isEmpty();
   check(hasProvider, QStringLiteral("Не заполнен поставщик"), dbeProviderName);
   if (hasProvider) {
-    const QString text = dbdeDocDate->text();
+    const QString text = dbdeDocDate->displayText();
     QDate date;
     if (EmptyDateText(text)) check(false, QStringLiteral("Не указана дата"), dbdeDocDate);
     else check(dbdeDocDate->CheckDate(text, false, date), QStringLiteral("Неверно указана дата"), dbdeDocDate);
@@ -338,14 +338,15 @@ void TfrmRegContrStat::PickProvider(const data::DataSet& provider) {
 }
 
 void TfrmRegContrStat::alMainUpdate() {
-  const bool open = ibqMain.Active();
+  // Nothing to decide once the window lets go of its data set.
+  const bool open = GetMainDataSet() == &ibqMain && ibqMain.Active();
   const bool any = open && !ibqMain.IsEmpty();
-  const auto value = [&](const char* name) -> const data::Field* { return MainField(QLatin1String(name)); };
+  const auto value = [&](const char* name) -> const data::Field* { return &ibqMain.FieldByName(QLatin1String(name)); };
   const bool numberDate = any && !value("DOCNUMBER")->IsNull() && !value("DOCDATE")->IsNull();
   const bool pending = IsDataSetModified(&ibqMain);
   const int state = GetStateDocCode();
   const int signs = any ? value("SIGNCOUNT")->AsInteger() : -1;
-  saveRule_ = open && pending && numberDate && !EmptyDateText(dbdeDocDate->text()) && !ReadOnly;
+  saveRule_ = open && pending && numberDate && !EmptyDateText(dbdeDocDate->displayText()) && !ReadOnly;
   acOnSign->setEnabled(open && numberDate && !pending && state == 0 && DM && DM->IsCryptDocBudget(DM->Budget) &&
                        !ReadOnly && !saveRule_ && signs == 0);
   unSignRule_ = any && signs == 1 && !saveRule_ && !LockedByOther;

@@ -354,7 +354,7 @@ void TfrmRegReqToCancel::showCheck(const QString& message, QWidget* control) {
 }
 
 bool TfrmRegReqToCancel::ValidateDocument() {
-  const QString dateText = dbdeDocDate->text();
+  const QString dateText = dbdeDocDate->displayText();
   if (EmptyDateText(dateText)) {
     showCheck(QStringLiteral("Не указана дата"), dbdeDocDate);
     return false;
@@ -505,16 +505,17 @@ bool TfrmRegReqToCancel::FormCloseQuery() {
 }
 
 void TfrmRegReqToCancel::alMainUpdate() {
-  const bool open = ibqMain.Active();
+  // Nothing to decide once the window lets go of its data set.
+  const bool open = GetMainDataSet() == &ibqMain && ibqMain.Active();
   const bool any = open && !ibqMain.IsEmpty();
-  const auto value = [&](const char* name) -> const data::Field* { return MainField(QLatin1String(name)); };
+  const auto value = [&](const char* name) -> const data::Field* { return &ibqMain.FieldByName(QLatin1String(name)); };
   const bool numberDate = any && !value("DOCNUM")->IsNull() && !value("DOCDATE")->IsNull();
   const bool pending = IsDataSetModified(&ibqMain);
   const bool memoEdited = mmASSIGNMENT->document()->isModified();
   const int state = GetStateDocCode();
   const int signs = any ? value("SIGNCOUNT")->AsInteger() : -1;
   const bool save = open && (pending || memoEdited) && !mmASSIGNMENT->toPlainText().trimmed().isEmpty() && numberDate &&
-                    !EmptyDateText(dbdeDocDate->text()) && !ReadOnly;
+                    !EmptyDateText(dbdeDocDate->displayText()) && !ReadOnly;
   acSave->setEnabled(save);
   acOnSign->setEnabled(open && numberDate && ReqDocCancel && !ReqDocCancel->Assignment.trimmed().isEmpty() &&
                        (!memoEdited || pending) && !ReadOnly && !save && signs == 0);
