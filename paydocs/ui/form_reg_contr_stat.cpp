@@ -87,7 +87,6 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
     stateName->LookupDataSet = &DM->ibqFStatesDoc;
     orgName->LookupDataSet = &DM->ibqOrganization;
   }
-  dsMain.SetDataSet(&ibqMain);
 
   QWidget* client = this;
   lblNumber = Label(client, "lblNumber", QStringLiteral("Номер:"));
@@ -194,6 +193,8 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
   setWindowFlag(Qt::Tool, true);
   setMinimumWidth(525);
   setFixedHeight(543);
+  // Bound once the editors exist: binding runs the action rules, which read them.
+  dsMain.SetDataSet(&ibqMain);
   resize(600, 543);
 }
 

@@ -114,7 +114,6 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
     stateName->LookupDataSet = &DM->ibqFStatesDoc;
     orgName->LookupDataSet = &DM->ibqOrganization;
   }
-  dsMain.SetDataSet(&ibqMain);
 
   QWidget* client = this;
   lblNumber = Label(client, "lblNumber", QStringLiteral("Номер:"));
@@ -182,6 +181,8 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
   grid->addWidget(mmASSIGNMENT, 4, 0, 1, 6);
   ClientLayout()->addLayout(grid, 1);
   setTabOrder(dbeDocNum, dbdeDocDate);
+  // Bound once the editors exist: binding runs the action rules, which read them.
+  dsMain.SetDataSet(&ibqMain);
   resize(560, 380);
 }
 
