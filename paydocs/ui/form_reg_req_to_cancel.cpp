@@ -198,6 +198,10 @@ void TfrmRegReqToCancel::FormCreate() {
     if (!DM->ibqFStatesDoc.Active()) DM->ibqFStatesDoc.Open();
     if (!DM->ibqOrganization.Active()) DM->ibqOrganization.Open();
   }
+}
+
+void TfrmRegReqToCancel::FormShow() {
+  TfrmRegData::FormShow();
   dbeDocNum->setFocus();
 }
 

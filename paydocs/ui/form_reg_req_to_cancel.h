@@ -87,6 +87,7 @@ class TfrmRegReqToCancel : public TfrmRegData {
 
  protected:
   void FormCreate() override;
+  void FormShow() override;
   void alMainUpdate() override;
   void acSaveUpdate() override {}
   void acDelUpdate() override {}

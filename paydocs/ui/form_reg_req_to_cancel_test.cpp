@@ -1,4 +1,4 @@
-// The cancellation request on the demo database's accepted payment order: registering and
+// The cancellation request of an accepted payment order on the demo database: registering and
 // dropping an unsaved request, the stored body (outer number, finance body, file name), the
 // link to the payment order's e-document, opening a request by its own id, and "Новый".
 #include <gtest/gtest.h>
@@ -18,12 +18,19 @@ namespace {
 
 using regdatatest::Boxes;
 
-// The demo's accepted payment order with its signed e-document.
-constexpr int kOrder = 1050;
-const QString kOrderUid = QStringLiteral("{D0C01050-0000-4000-8000-000000001050}");
+// An accepted payment order with its signed e-document.
+constexpr int kOrder = 2650;
+const QString kOrderUid = QStringLiteral("{D0C02650-0000-4000-8000-000000002650}");
 
 class ReqToCancelTest : public regdatatest::RegDataTest {
  protected:
+  void SetUp() override {
+    regdatatest::RegDataTest::SetUp();
+    Document(kOrder, {{QStringLiteral("STATEDOCCODE"), QStringLiteral("4")}, {QStringLiteral("POSTRELNUMBER"), QStringLiteral("55050")}});
+    Exec(QStringLiteral("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, UID, DOCNUM, STATEDOCCODE, SIGNCOUNT) "
+                        "values (%1, 2, 90100, 190000001, 1, '%2', '%1', 0, 1)").arg(kOrder).arg(kOrderUid));
+    Exec(QStringLiteral("insert into EDOCTODOC (EDOCID, DOCID, DOCTYPE) values (%1, %1, 'DOC')").arg(kOrder));
+  }
   // A new request of the payment order, loaded and editable.
   TFormPtr<TfrmRegReqToCancel> NewRequest(int order = kOrder) {
     auto w = CreateForm<TfrmRegReqToCancel>();
