@@ -258,6 +258,7 @@ bool TfrmRegContrStat::keyFilter(QObject* watched, QEvent* event) {
 void TfrmRegContrStat::showCheck(const QString& message, QWidget* control) {
   zBall->SetPrompt({message});
   BalloonControl = control;
+  CheckMessages << message;
   if (isVisible()) zBall->ShowAt(control);
   if (control->isEnabled() && control->isVisible()) control->setFocus();
 }
@@ -266,6 +267,7 @@ bool TfrmRegContrStat::ValidateDocument() {
   if (GetStateDocCode() != 0) SetStateDocCode(0);
   if (Editing(ibqMain)) ibqMain.Post();
   bool ok = true;
+  CheckMessages.clear();
   const auto check = [&](bool passed, const QString& message, QWidget* control) {
     if (passed) return;
     showCheck(message, control);

@@ -60,8 +60,10 @@ class TfrmRegContrStat : public TfrmRegData {
   bool LockedByOther = false;
   // True while the editors are locked.
   bool ReadOnly = true;
-  // Where the last check message was shown (tests read it).
+  // Where the last check message was shown, and every message of the last check (tests
+  // read them).
   QWidget* BalloonControl = nullptr;
+  QStringList CheckMessages;
 
   // Every earlier value of the column among the statements of the current data set and
   // finance body, in the order the database gives them.

@@ -100,9 +100,13 @@ TEST_F(ContrStatTest, EveryCheckRunsAndTheLaterMessageStandsInTheBalloon) {
     EXPECT_EQ(w->ValidateDocument(), c.balloon.isEmpty());
     if (c.balloon.isEmpty()) continue;
     EXPECT_EQ(w->zBall->Prompt(), QStringList{c.balloon});
+    EXPECT_EQ(w->CheckMessages.last(), c.balloon);
     EXPECT_EQ(w->zBall->Title(), QStringLiteral("Ошибка !!!"));
     ASSERT_TRUE(w->BalloonControl);
     EXPECT_EQ(w->BalloonControl->objectName(), QLatin1String(c.at));
+    if (c.total == "null") {
+      EXPECT_EQ(w->CheckMessages, (QStringList{QStringLiteral("Не указана сумма"), c.balloon})) << "both checks ran";
+    }
   }
 }
 

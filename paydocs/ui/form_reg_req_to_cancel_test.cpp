@@ -98,6 +98,33 @@ TEST_F(ReqToCancelTest, AnOrderWithoutARequestGetsABlankOneThatGoesWhenClosedUns
     TWindowOpeners::Instance().Unregister(QLatin1String(name));
 }
 
+TEST_F(ReqToCancelTest, ARequestOpenElsewhereOpensReadOnlyAndItsLockIsLeftAlone) {
+  auto first = NewRequest();
+  const int id = first->GetDocId();
+  Save(*first, QStringLiteral("Прошу аннулировать"));
+  first.reset();
+  const qint64 other = Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
+  Exec(QStringLiteral("insert into DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) values ('COMP-B', "
+                      "'ПЕТРОВ', %1, %2, 83)").arg(other).arg(id));
+  testsupport::ModalAnswerer modal;
+  Boxes boxes;
+  payuitest::Then<TfrmRegReqToCancel>(modal, [&](TfrmRegReqToCancel& w) {
+    EXPECT_EQ(w.GetDocId(), id);
+    EXPECT_TRUE(w.LockedByOther);
+    EXPECT_TRUE(w.mmASSIGNMENT->isReadOnly());
+    EXPECT_FALSE(w.acSave->isEnabled());
+    EXPECT_FALSE(w.acPrint->isEnabled());
+    EXPECT_FALSE(w.acDel->isEnabled());
+    w.reject();
+  });
+  EXPECT_TRUE(ShowReqToCancel(kOrder));
+  EXPECT_EQ(modal.answered(), 1);
+  ASSERT_EQ(boxes.asked.size(), 1);
+  EXPECT_TRUE(boxes.asked.first().text.contains(QStringLiteral("ПЕТРОВ")));
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from DOCLOCKS where DOC_ID = %1 and DOC_TYPE = 83").arg(id)).toInt(), 1);
+  EXPECT_EQ(Requests(kOrder), 1) << "the saved request stays";
+}
+
 TEST_F(ReqToCancelTest, ASavedRequestCarriesItsNumberFinanceBodyAndFileNameAndIsLinkedOnce) {
   auto w = NewRequest();
   const int id = w->GetDocId();
