@@ -1,11 +1,23 @@
 #include "paydocs/ui/regdata_windows.h"
 
 #include "core/window_openers.h"
+#include "paydocs/ui/form_reg_contr_stat.h"
 #include "paydocs/ui/form_reg_notice.h"
+#include "paydocs/ui/form_reg_req_to_cancel.h"
+
+namespace {
+
+int FirstArgument(const QVariantList& args) { return args.isEmpty() ? -1 : args.first().toInt(); }
+
+}  // namespace
 
 void RegisterRegDataWindows() {
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegNotice"), [](const QVariantList& args) {
-    const int id = args.isEmpty() ? -1 : args.first().toInt();
-    return QVariant(TfrmRegData::ShowDocument<TfrmRegNotice>(id));
+  TWindowOpeners& openers = TWindowOpeners::Instance();
+  openers.Register(QStringLiteral("TfrmRegNotice"), [](const QVariantList& args) {
+    return QVariant(TfrmRegData::ShowDocument<TfrmRegNotice>(FirstArgument(args)));
   });
+  openers.Register(QStringLiteral("ShowContrStat"),
+                   [](const QVariantList& args) { return QVariant(ShowContrStat(FirstArgument(args))); });
+  openers.Register(QStringLiteral("ShowReqToCancel"),
+                   [](const QVariantList& args) { return QVariant(ShowReqToCancel(FirstArgument(args))); });
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Registers the windows of the simple registered documents with the main window's openers:
-// "TfrmRegNotice" opens a correction request by id (its first argument; -1 registers a new
-// one).
+// Registers the windows of the simple registered documents with the main window's openers,
+// each taking a document id as its first argument:
+// - "TfrmRegNotice": a correction request by id (-1 registers a new one);
+// - "ShowContrStat": a purchase statement by id (-1 registers a new one), with its lock;
+// - "ShowReqToCancel": the cancellation request of the payment order, with its lock.
 void RegisterRegDataWindows();
