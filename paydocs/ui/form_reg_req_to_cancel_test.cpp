@@ -94,7 +94,7 @@ TEST_F(ReqToCancelTest, AnOrderWithoutARequestGetsABlankOneThatGoesWhenClosedUns
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from EDOCDATA where ID = %1").arg(shown)).toInt(), 0);
   EXPECT_EQ(Requests(kOrder), 0);
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from DOCLOCKS where DOC_ID = %1 and DOC_TYPE = 83").arg(shown)).toInt(), 0);
-  for (const char* name : {"ShowContrStat", "ShowReqToCancel", "TfrmRegNotice"})
+  for (const char* name : {"ShowContrStat", "ShowReqToCancel", "ShowByPayDoc", "TfrmRegNotice"})
     TWindowOpeners::Instance().Unregister(QLatin1String(name));
 }
 
@@ -203,8 +203,14 @@ TEST_F(ReqToCancelTest, OpenedByItsOwnIdTheWindowWorksWithItsOwnPaymentOrder) {
     EXPECT_EQ(w.GetDocId(), id);
     w.reject();
   });
-  EXPECT_TRUE(TfrmRegReqToCancel::ShowByPayDoc(kOrder));
+  // The off-budget windows reach it through the main window's registry.
+  RegisterRegDataWindows();
+  QVariant result;
+  ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("ShowByPayDoc"), {kOrder}, &result));
+  EXPECT_TRUE(result.toBool());
   EXPECT_EQ(modal.answered(), 2);
+  for (const char* name : {"ShowContrStat", "ShowReqToCancel", "ShowByPayDoc", "TfrmRegNotice"})
+    TWindowOpeners::Instance().Unregister(QLatin1String(name));
 }
 
 TEST_F(ReqToCancelTest, NewIsOfferedOnlyForARequestInStateSixOrNine) {

@@ -20,4 +20,8 @@ void RegisterRegDataWindows() {
                    [](const QVariantList& args) { return QVariant(ShowContrStat(FirstArgument(args))); });
   openers.Register(QStringLiteral("ShowReqToCancel"),
                    [](const QVariantList& args) { return QVariant(ShowReqToCancel(FirstArgument(args))); });
+  // The off-budget register windows open a payment order's request without a lock of their own.
+  openers.Register(QStringLiteral("ShowByPayDoc"), [](const QVariantList& args) {
+    return QVariant(TfrmRegReqToCancel::ShowByPayDoc(FirstArgument(args)));
+  });
 }
