@@ -1,0 +1,68 @@
+// The main window's mail commands over the real mail library: "Входящая почта" on the demo
+// database takes in the treasury packet that waits in the incoming folder.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/main/orvane_startup.h"
+#include "core/main/startup_test_helpers.h"
+#include "core/log_thread.h"
+#include "mail/fold_mon.h"
+#include "mail/mail_data.h"
+#include "mail/mail_services_impl.h"
+
+namespace {
+
+using starttest::PaneText;
+using starttest::ProgramSetting;
+using starttest::WaitFor;
+
+class MainWindowMail : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallMailServices(); }
+  void TearDown() override {
+    OnMainWindowShown = nullptr;
+    SetMailServices(nullptr);
+  }
+};
+
+TEST_F(MainWindowMail, IncomingMailTakesInTheWaitingTreasuryPacketAndArchivesIt) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  const QString name = QStringLiteral("L1900000010001.130");
+  const QString in = setting.dir.file(QStringLiteral("Mail/Treasury/In"));
+  ASSERT_TRUE(QDir().mkpath(in));
+  ASSERT_TRUE(QFile::copy(testsupport::SourceDir() + QStringLiteral("/schema/demo/mail/") + name, in + u'/' + name));
+  {
+    // Copied a minute ago: the copy is complete.
+    QFile f(in + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+  }
+  const QString archived = setting.dir.file(QStringLiteral("Mail/Treasury/Arch/")) + name;
+  QString pane;
+  bool monitorMade = false;
+  OnMainWindowShown = [&](TfrmMain* w) {
+    WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Организация: ")); });
+    monitorMade = MailData && MailData->FoldMon() && MailData->FoldMon()->FolderCount() > 0;
+    w->acLoadMail->trigger();
+    // The check runs at the main timer's next tick.
+    w->Timer().Tick();
+    WaitFor([&] { return QFile::exists(archived); });
+    WaitFor([] { return MainLog && MainLog->Pending() == 0; }, 3000);
+    pane = PaneText(*w);
+    w->acExit->trigger();
+  };
+  EXPECT_EQ(RunOrvane(), 0);
+  EXPECT_TRUE(monitorMade) << "the first showing made the folder monitor";
+  EXPECT_TRUE(QFile::exists(archived)) << pane.toStdString();
+  EXPECT_FALSE(QFile::exists(in + u'/' + name));
+  for (const QString& line : {// The demo's folders are relative to the program folder, the current one.
+                              QStringLiteral("Загрузка почты из каталога:  Mail/Treasury/In/"),
+                              QStringLiteral("Начата обработка файла ") + name,
+                              QStringLiteral("Казначейство: обмен с учреждением работает, пакет принят и разобран."),
+                              QStringLiteral("Почта проверена. Загружены файлы:")})
+    EXPECT_TRUE(pane.contains(line)) << line.toStdString() << "\n" << pane.toStdString();
+  EXPECT_EQ(setting.modal->unexpected(), 0);
+}
+
+}  // namespace
