@@ -65,8 +65,14 @@ QString entryFolder(const QString& entry) {
 TMailData::TMailData(QObject* owner, const Clock& clock) : QObject(owner), clock_(clock) {
   if (!MailData) MailData = this;
   OtherWindowActive = [] {
-    const QWidget* active = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
-    return active && active->objectName() != QLatin1String("frmMain");
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (QApplication::activeModalWidget()) return true;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active->objectName() == QLatin1String("frmMain")) return false;
+    // Notices that slide in beside the work (tool windows shown without taking the focus) do
+    // not count.
+    return active->windowType() != Qt::Tool && active->windowType() != Qt::ToolTip &&
+           !active->testAttribute(Qt::WA_ShowWithoutActivating);
   };
   DefaultMasks = [] { return DefaultMailMasks(DM ? DM->OwnerUnp : QString()); };
   FolderCheck = [this](TOrvaneMailListener& listener, const QString& masks, bool verbose, QStringList* processed) {
@@ -94,7 +100,8 @@ TMailData::TMailData(QObject* owner, const Clock& clock) : QObject(owner), clock
 
 TMailData::~TMailData() {
   FreeFolderMonitor();
-  if (DM && DM->IBDB.connected()) DM->SetBudgetCryptSource(nullptr);
+  // The main data module's own options answer again.
+  if (DM) DM->SetBudgetCryptSource(nullptr);
   if (MailData == this) MailData = nullptr;
 }
 

@@ -90,7 +90,8 @@ class TMailData : public QObject, public IBudgetCryptSource {
   QStringList TreasuryProcessedFiles;
 
   // ---- What the module asks of its surroundings (tests put their own).
-  // A window other than the main window is active (the real one asks the application).
+  // A window other than the main window is active: the real one asks the application for its
+  // modal or active window; notices shown without taking the focus do not count.
   std::function<bool()> OtherWindowActive;
   // The treasury masks of the owner.
   std::function<QString()> DefaultMasks;

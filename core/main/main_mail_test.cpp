@@ -65,4 +65,28 @@ TEST_F(MainWindowMail, IncomingMailTakesInTheWaitingTreasuryPacketAndArchivesIt)
   EXPECT_EQ(setting.modal->unexpected(), 0);
 }
 
+TEST_F(MainWindowMail, ExternalMailWithoutFtpChecksTheIncomingFoldersAtOnce) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  const QString name = QStringLiteral("L1900000010001.130");
+  const QString in = setting.dir.file(QStringLiteral("Mail/Treasury/In"));
+  ASSERT_TRUE(QDir().mkpath(in));
+  ASSERT_TRUE(QFile::copy(testsupport::SourceDir() + QStringLiteral("/schema/demo/mail/") + name, in + u'/' + name));
+  {
+    QFile f(in + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+  }
+  bool taken = false;
+  OnMainWindowShown = [&](TfrmMain* w) {
+    WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Организация: ")); });
+    // Without the mail command and the FTP transport, only the check runs.
+    w->ExecCmdMail();
+    taken = !QFile::exists(in + u'/' + name);
+    w->acExit->trigger();
+  };
+  EXPECT_EQ(RunOrvane(), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/Arch/")) + name));
+}
+
 }  // namespace
