@@ -6,6 +6,7 @@
 
 #include "core/main/orvane_startup.h"
 #include "core/main/startup_test_helpers.h"
+#include "common/file_dialog.h"
 #include "core/log_thread.h"
 #include "mail/fold_mon.h"
 #include "mail/mail_data.h"
@@ -87,6 +88,38 @@ TEST_F(MainWindowMail, ExternalMailWithoutFtpChecksTheIncomingFoldersAtOnce) {
   EXPECT_EQ(RunOrvane(), 0);
   EXPECT_TRUE(taken);
   EXPECT_TRUE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/Arch/")) + name));
+}
+
+TEST_F(MainWindowMail, MailFromAnotherFolderIsTakenInAndItsProcessedSourcesDeleted) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  const QString name = QStringLiteral("L1900000010001.130");
+  const QString source = setting.dir.file(QStringLiteral("stick"));
+  ASSERT_TRUE(QDir().mkpath(source));
+  ASSERT_TRUE(QDir().mkpath(setting.dir.file(QStringLiteral("Mail/Treasury/In"))));
+  ASSERT_TRUE(QFile::copy(testsupport::SourceDir() + QStringLiteral("/schema/demo/mail/") + name, source + u'/' + name));
+  {
+    QFile f(source + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+  }
+  // Another owner's file is not copied.
+  {
+    QFile f(source + QStringLiteral("/L1900000020001.130"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const FolderPickerHandler previous =
+      SetFolderPickerHandler([&source](const FolderPickerRequest&) { return std::optional<QString>(source); });
+  OnMainWindowShown = [&](TfrmMain* w) {
+    WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Организация: ")); });
+    w->acLoadMailOtherPath->trigger();
+    w->acExit->trigger();
+  };
+  EXPECT_EQ(RunOrvane(), 0);
+  SetFolderPickerHandler(previous);
+  EXPECT_TRUE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/Arch/")) + name));
+  EXPECT_FALSE(QFile::exists(source + u'/' + name)) << "the processed source is deleted";
+  EXPECT_TRUE(QFile::exists(source + QStringLiteral("/L1900000020001.130")));
+  EXPECT_FALSE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/In/L1900000020001.130"))));
 }
 
 }  // namespace
