@@ -101,7 +101,7 @@ TMailData::TMailData(QObject* owner, const Clock& clock) : QObject(owner), clock
 TMailData::~TMailData() {
   FreeFolderMonitor();
   // The main data module's own options answer again.
-  if (DM) DM->SetBudgetCryptSource(nullptr);
+  if (DM && DM->BudgetCryptSource() == this) DM->SetBudgetCryptSource(nullptr);
   if (MailData == this) MailData = nullptr;
 }
 

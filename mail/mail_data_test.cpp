@@ -4,6 +4,8 @@
 #include "mail/mail_data.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 
 #include <algorithm>
@@ -155,6 +157,25 @@ TEST_F(MailDataTest, CheckMailRunsTheTreasuryAndAccountingChecksUnlessAnotherWin
   Exec("delete from MAILPATH where DOMENCODE = 11000");
   dm->ReloadMailPaths();
   EXPECT_FALSE(m.CheckAccountingMail());
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MailDataTest, AModalWindowHoldsTheCheckBackAndANoticeBesideTheWorkDoesNot) {
+  testsupport::EnsureApplication();
+  TMailData& m = Module();
+  m.OtherWindowActive = TMailData(nullptr, clock).OtherWindowActive;  // the application's answer
+  QWidget notice(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  notice.setAttribute(Qt::WA_ShowWithoutActivating);
+  notice.show();
+  QApplication::setActiveWindow(&notice);
+  EXPECT_TRUE(m.CheckMail(true));
+  EXPECT_FALSE(calls.empty());
+  notice.hide();
+  calls.clear();
+  QDialog dialog;
+  dialog.setModal(true);
+  dialog.show();
+  EXPECT_FALSE(m.CheckMail(true));
   EXPECT_TRUE(calls.empty());
 }
 
