@@ -206,6 +206,30 @@ TEST_F(MailDataTest, TheMasksOfOtherPartiesAreCheckedForTheirAddressee) {
   EXPECT_TRUE(calls.empty());
 }
 
+// The documents of other parties that a send takes: the free e-documents, and the bundles of
+// linked e-documents (kind 0) by their own sending state.
+TEST_F(MailDataTest, BundlesOfLinkedEDocumentsAreSentByTheirItemsState) {
+  Exec("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, STATEDOCCODE, STATEDOCCODEITEMS) "
+       "values (9001, 2, 90100, 190000001, 0, 0, 1)");
+  Exec("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, STATEDOCCODE, STATEDOCCODEITEMS) "
+       "values (9002, 2, 90100, 190000001, 0, 1, 0)");
+  Exec("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, STATEDOCCODE, STATEDOCCODEITEMS) "
+       "values (9003, 2, 90100, 190000001, 201, 1, 1)");
+  data::Query& q = dm->ibqMailFreeDocs;
+  for (const auto& [mode, expected] : {std::pair{1, QStringList{"9001"}}, std::pair{0, QStringList{"9002"}}}) {
+    q.Close();
+    q.ParamByName("SetId").SetAsInteger(2);
+    q.ParamByName("FinId").SetAsInteger(kFinId);
+    q.ParamByName("OwnerId").SetAsInteger(kOwner);
+    q.ParamByName("Mode").SetAsInteger(mode);
+    q.Open();
+    QStringList ids;
+    for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("ID").AsString();
+    q.Close();
+    EXPECT_EQ(ids, expected) << mode;
+  }
+}
+
 TEST_F(MailDataTest, OutgoingFilesAreTheOwnersFilesOfTheExistingOutFolders) {
   TMailData& m = Module();
   QStringList files;
