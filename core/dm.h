@@ -340,6 +340,7 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   bool IsCryptDocBudget(int budget);
   // Null: the main options of the current owner (cdsOptions).
   void SetBudgetCryptSource(const IBudgetCryptSource* source) { cryptSource_ = source; }
+  const IBudgetCryptSource* BudgetCryptSource() const { return cryptSource_; }
 
   // The print server's viewer object, once created; tests may put their own.
   std::unique_ptr<IEDocViewer> PDFServer;

@@ -363,10 +363,19 @@ int CopyFolderFiles(const QString& sourceDir, const QString& targetDir, const QS
     if (!matchesMask(re, fi.fileName())) continue;
     if (IsTemporaryFileName(fi.fileName())) continue;  // a file still being written
     if (filter && !filter(fi.filePath())) continue;
+    const QString target = QDir(targetDir).filePath(fi.fileName());
     try {
-      CopyFileRetry(fi.filePath(), QDir(targetDir).filePath(fi.fileName()));
+      CopyFileRetry(fi.filePath(), target);
     } catch (const EWinAPIError& e) {
       last = e.ErrorCode();
+      continue;
+    }
+    // The copy keeps the source's modification time: whoever waits for files to settle
+    // judges the source's age, not the moment of the copy.
+    struct stat st {};
+    if (::stat(native(fi.filePath()).constData(), &st) == 0) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+      ::utimensat(AT_FDCWD, native(target).constData(), times, 0);
     }
   }
   return last;

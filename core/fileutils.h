@@ -78,7 +78,8 @@ class AdvisoryFileLock {
 // files.
 QString WriteLockFileName(const QString& fileName);
 // Copies every matching file of the folder (hidden ones included, no folders) that the filter
-// accepts; a failed file does not stop the others. 0, or the errno of the last failure.
+// accepts, each copy with its source's modification time; a failed file does not stop the
+// others. 0, or the errno of the last failure.
 int CopyFolderFiles(const QString& sourceDir, const QString& targetDir, const QString& mask,
                     const std::function<bool(const QString& path)>& filter = {});
 // Makes the file writable and deletes it; 0 or errno (also in FileLastError). Never raises.

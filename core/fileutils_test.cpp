@@ -151,6 +151,19 @@ TEST(CopyFolderFiles, CopiesMatchingFilesTheFilterAccepts) {
   EXPECT_EQ(CopyFolderFiles(src.path(), dst.path() + "/missing", "*.*"), ENOENT);
 }
 
+TEST(CopyFolderFiles, ACopyKeepsItsSourcesModificationTime) {
+  testsupport::TempDir src, dst;
+  src.write("old.xml", "1");
+  const QDateTime then = QDateTime::currentDateTime().addDays(-3);
+  {
+    QFile f(src.file("old.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(CopyFolderFiles(src.path(), dst.path(), "*.xml"), 0);
+  EXPECT_EQ(QFileInfo(dst.file("old.xml")).lastModified().toSecsSinceEpoch(), then.toSecsSinceEpoch());
+}
+
 TEST(DeleteFileForce, ReadOnlyFilesAndMissingOnes) {
   testsupport::TempDir dir;
   dir.write("ro", "x");

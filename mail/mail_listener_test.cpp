@@ -164,8 +164,8 @@ TEST_F(TreasuryListenerTest, TheMailModuleHoldsTheTreasuryListener) {
     ASSERT_EQ(MailData, &module);
     EXPECT_EQ(module.Mail()->DomenCode(), 24000);
     EXPECT_EQ(TreasuryListenerSettings(), module.Mail());
-    EXPECT_EQ(TMailData::CreateListener(11000)->DomenCode(), 11000);
-    EXPECT_EQ(TMailData::CreateListener(25000)->DomenCode(), 24000) << "a domain without folders falls back";
+    EXPECT_EQ(module.CreateListener(11000)->DomenCode(), 11000);
+    EXPECT_EQ(module.CreateListener(25000)->DomenCode(), 24000) << "a domain without folders falls back";
   }
   EXPECT_EQ(MailData, nullptr);
   SetMailServices(nullptr);

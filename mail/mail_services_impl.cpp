@@ -2,6 +2,7 @@
 
 #include <QSlider>
 
+#include "mail/fold_mon.h"
 #include "mail/ftp_window.h"
 #include "mail/ftp_worker.h"
 #include "mail/mail_data.h"
@@ -11,7 +12,9 @@ MailListenerSettings* OrvaneMailServices::TreasuryListener() { return MailData ?
 FtpSettingsBox* OrvaneMailServices::FtpWindow() { return FrmFtp; }
 
 void OrvaneMailServices::CreateMailData() {
-  if (!MailData) new TMailData();
+  if (MailData) return;
+  auto* module = new TMailData();
+  module->SetProgress(progress_);
 }
 
 bool OrvaneMailServices::MailDataExists() const { return MailData != nullptr; }
@@ -22,10 +25,66 @@ void OrvaneMailServices::FreeMailData() {
   delete MailData;
 }
 
+void OrvaneMailServices::SetListenerProgress(ListenerProgressEvent event) {
+  progress_ = std::move(event);
+  if (MailData) MailData->SetProgress(progress_);
+}
+
 bool OrvaneMailServices::TreasuryListenerBusy() const { return MailData && MailData->Mail()->Busy; }
 
+bool OrvaneMailServices::AnyListenerBusy() const { return MailData && MailData->AnyListenerBusy(); }
+
+QStringList OrvaneMailServices::TreasuryProcessedFiles() const {
+  return MailData ? MailData->TreasuryProcessedFiles : QStringList();
+}
+
 void OrvaneMailServices::ResetListenerDomains() {
-  if (MailData) MailData->Mail()->SetDomenCode(DomenTreasury);
+  if (!MailData) return;
+  MailData->Mail()->SetDomenCode(DomenTreasury);
+  MailData->MailBuh()->SetDomenCode(DomenBuh);
+  MailData->MailFreeDocs()->SetDomenCode(DomenFreeDocs);
+  MailData->IsYearToFile = false;
+}
+
+bool OrvaneMailServices::CheckMail(bool flag) { return MailData && MailData->CheckMail(flag); }
+
+void OrvaneMailServices::CheckThirdPartyMail() {
+  if (MailData) MailData->CheckThirdPartyMail();
+}
+
+bool OrvaneMailServices::ListOutgoingFiles(QStringList& files) {
+  files.clear();
+  return MailData && MailData->ListOutgoingFiles(files);
+}
+
+void OrvaneMailServices::LoadBudgetOptions() {
+  if (MailData) MailData->LoadBudgetOptions();
+}
+
+void OrvaneMailServices::RefreshMailDocList() {
+  if (MailData) MailData->RefreshMailDocList();
+}
+
+void OrvaneMailServices::CreateFolderMonitor() {
+  if (MailData) MailData->CreateFolderMonitor();
+}
+
+void OrvaneMailServices::StartMonitors() {
+  if (MailData && MailData->FoldMon()) MailData->FoldMon()->StartMonitors();
+}
+
+void OrvaneMailServices::QueueAllFolders(bool processNow) {
+  if (MailData && MailData->FoldMon()) MailData->FoldMon()->QueueAllFolders(processNow);
+}
+
+bool OrvaneMailServices::ProcessQueue() { return MailData && MailData->FoldMon() && MailData->FoldMon()->ProcessQueue(); }
+
+void OrvaneMailServices::CountFolderChanges() {
+  if (MailData) MailData->CountFolderChanges();
+}
+
+void OrvaneMailServices::CloseFolderMonitorData() {
+  if (MailData && MailData->FoldMon()) MailData->FoldMon()->CloseData();
 }
 
 void OrvaneMailServices::SetYearToFile(bool value) {

@@ -1,7 +1,7 @@
 #pragma once
-// The mail exchange behind the core's view of it: the mail data module with its treasury
-// listener, and the FTP window. The mail checks, the folder monitor, the FTP client and the
-// message windows keep the core's defaults until they are built.
+// The mail exchange behind the core's view of it: the mail data module with its listeners,
+// checks and folder monitor, and the FTP window. The received-message windows are reached
+// through the main window's window openers.
 #include "core/mail_services.h"
 
 class OrvaneMailServices : public MailServices {
@@ -12,10 +12,26 @@ class OrvaneMailServices : public MailServices {
   void CreateMailData() override;
   bool MailDataExists() const override;
   void FreeMailData() override;
+  bool MailExchangeBuilt() const override { return true; }
+  void SetListenerProgress(ListenerProgressEvent event) override;
   bool TreasuryListenerBusy() const override;
-  bool AnyListenerBusy() const override { return TreasuryListenerBusy(); }
+  bool AnyListenerBusy() const override;
+  QStringList TreasuryProcessedFiles() const override;
   void ResetListenerDomains() override;
   void SetYearToFile(bool value) override;
+
+  bool CheckMail(bool flag) override;
+  void CheckThirdPartyMail() override;
+  bool ListOutgoingFiles(QStringList& files) override;
+  void LoadBudgetOptions() override;
+  void RefreshMailDocList() override;
+
+  void CreateFolderMonitor() override;
+  void StartMonitors() override;
+  void QueueAllFolders(bool processNow) override;
+  bool ProcessQueue() override;
+  void CountFolderChanges() override;
+  void CloseFolderMonitorData() override;
 
   void InitFtpClient(QWidget* mainWindow, bool show) override;
   bool FtpWindowExists() const override;
@@ -29,6 +45,10 @@ class OrvaneMailServices : public MailServices {
   int FtpGetPeriodSeconds() const override;
   void LoadLocalFolders() override;
   QString FtpLogFileName() const override;
+
+ private:
+  // The main window's log, for the listeners of the module made after it was bound.
+  ListenerProgressEvent progress_;
 };
 
 // Installs the program's implementation for the rest of the run.

@@ -95,10 +95,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();
+    // It puts the day log into the treasury listener's archive folder.
     Created << QStringLiteral("MailData");
-    // The day log lies in the treasury listener's archive folder.
-    if (const MailListenerSettings* l = mail.TreasuryListener())
-      if (!l->GetArchivePath().isEmpty()) DM->SetLogDirName(ResolveMailPath(l->GetArchivePath()));
   }
   if (ProgramUpdateStarted) return UpdateStarted;
   return main_->ShowMainFormAllowed() ? Ready : Stopped;
