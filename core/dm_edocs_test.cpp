@@ -61,6 +61,9 @@ class DMEDocs : public ::testing::Test {
     ASSERT_EQ(dm->FinId, 90100);
     ASSERT_TRUE(library.loaded());
     dm->SetAdapter(&library);
+    // The demo brings e-documents of its own; counts below are taken relative to them.
+    demoEDocs = Count(Other(), "select count(*) from EDOCDATA");
+    demoLinks = Count(Other(), "select count(*) from EDOCTODOC");
   }
   void TearDown() override {
     dm.reset();
@@ -114,13 +117,15 @@ class DMEDocs : public ::testing::Test {
   ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
   Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
   std::unique_ptr<TDM> dm;
+  int demoEDocs = 0;
+  int demoLinks = 0;
 };
 
 // ---------------------------------------------------------------- creating
 
 TEST_F(DMEDocs, ThePaymentOrderBecomesAStoredLinkedEDocument) {
   ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 1));
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 1);
   const int id = LastEDocId();
   const QByteArray ecp = Ecp(id);
 
@@ -168,7 +173,7 @@ TEST_F(DMEDocs, ADocumentsNewEDocumentReplacesTheOneOfItsKind) {
   ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 1));
   const int second = LastEDocId();
   EXPECT_GT(second, first);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 2);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 2);
   EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from EDOCDATA where ID = %1").arg(first)), 0);
   EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC where DOCID = 1001"), 2);
   EXPECT_EQ(Count(Other(), "select count(*) from V_ECPDOCS where DOCID = 1001 and DOCTYPE = 'DOC' and EDOCCODE = 1"), 1);
@@ -204,7 +209,7 @@ TEST_F(DMEDocs, NoticeAndPurchaseStatementAreStoredWithTheirTags) {
 TEST_F(DMEDocs, WhatTheDatabaseRefusesOrNoBodyCoversIsNotStored) {
   Exec(Other(), "insert into TEST_PROC_RESULT (PROC_NAME, CALL_NO, RESULT) values ('SP_ENABLESIGN', 1, 0)");
   EXPECT_FALSE(dm->CreateDocEDoc(kDemoPayment, 1));
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs);
 
   EXPECT_FALSE(dm->CreateDocEDoc(kDemoPayment, -38));
   EXPECT_FALSE(dm->CreateDocEDoc(kDemoPayment, 27));
@@ -212,7 +217,7 @@ TEST_F(DMEDocs, WhatTheDatabaseRefusesOrNoBodyCoversIsNotStored) {
   EXPECT_EQ(Calls("SP_ENABLESIGN"),
             (QStringList{QStringLiteral("1001;DOC;1"), QStringLiteral("1001;DOC;-38"), QStringLiteral("1001;REP;27")}));
   EXPECT_TRUE(Calls("MAIL_EDOCTODOC").isEmpty());
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs);
 
   // A document that is no longer new gets none.
   Exec(Other(), "update PAYMENTDOC set STATEDOCCODE = 2 where ID = 1001");
@@ -318,13 +323,13 @@ TEST_F(DMEDocs, ARefusedStoreLeavesNothingOpenAndTheNextOneStandsAlone) {
   EXPECT_FALSE(dm->IBTransactLoad.active());
   const int id = dm->StoreEDoc(stream.device, kDemoPayment, -1, QString());
   EXPECT_GT(id, 0);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 1) << "only the last store's row";
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 1) << "only the last store's row";
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC"), demoLinks + 1);
   // A store over an existing row keeps its id and link and takes its relations back.
   Exec(Other(), QStringLiteral("update EDOCDATA set RELATIONS = 'R1' where ID = %1").arg(id));
   EXPECT_EQ(dm->StoreEDoc(stream.device, kDemoPayment, id, QString()), id);
   EXPECT_TRUE(Calls("MAIL_EDOCTODOC").last().endsWith(QLatin1String(";R1")));
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCTODOC"), demoLinks + 1);
 }
 
 TEST_F(DMEDocs, LookUps) {
@@ -438,7 +443,7 @@ TEST_F(DMSigning, SignVerifyAndRemoveTheSignature) {
   EXPECT_EQ(dm->CountSigns(signedDoc.device), 1);
   EXPECT_EQ(Of("SIGNCOUNT").toInt(), 1);
   EXPECT_EQ(Of("UID").toString(), uid);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 1);
   EXPECT_EQ(Column(QStringLiteral("select DOCID from V_ECPDOCS where ID = %1").arg(id)).toInt(), kDemoPayment);
   EXPECT_TRUE(Of("EDOCCARD").toString().contains(QLatin1String(";SignCount:1;")));
 

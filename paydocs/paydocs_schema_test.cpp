@@ -22,6 +22,12 @@ class Schema : public paytest::DemoDatabase {
     docs->transaction.commit();
     return v;
   }
+  // The last number of the demo owner's documents in data set 2, before a step that numbers one.
+  int LastDocNumber() {
+    return Scalar(QStringLiteral("select max(DOCNUMBER) from PAYMENTDOC where SETID = 2 and FINID = 90100 and "
+                                 "OWNERID = 190000001"))
+        .toInt();
+  }
 };
 
 TEST_F(Schema, HoldsEveryObjectThePaymentDocumentsName) {
@@ -120,7 +126,7 @@ TEST_F(Schema, TheDemoHoldsDocumentsOfEveryFundKindAndState) {
       {1007, 2, -1, TTypePayDoc::tpdNalog, "ВБС ГО"},   {1008, 2, 0, TTypePayDoc::tpdPayOther, "ВБС ГО"},
       {1009, 2, 9, TTypePayDoc::tpdPayOther, "ВБС ГО"}, {1010, 4, -2, TTypePayDoc::tpdPayOther, "ВБС БО"},
       {1011, 4, -1, TTypePayDoc::tpdPers, "ВБС БО"},    {1012, 4, 0, TTypePayDoc::tpdVbs2Hlp, "ВБС БО"},
-      {1013, 4, 9, TTypePayDoc::tpdPayOther, "ВБС БО"},
+      {1013, 4, 9, TTypePayDoc::tpdPayOther, "ВБС БО"}, {1014, 1, 4, TTypePayDoc::tpdPayOther, "Бюджет"},
   };
   const QString checks[] = {QString(), QStringLiteral("PAYDOC_CHECKANDUPDATE_FB"), QStringLiteral("PAYDOC_CHECKANDUPDATE_FS1_FB"),
                             QString(), QStringLiteral("PAYDOC_CHECKANDUPDATE_FS2_FB")};
@@ -238,9 +244,11 @@ TEST_F(Schema, RegistrationHandsOutTheNewestBlankDocumentUnlessANewOneIsForced) 
     docs->transaction.commit();
     return r;
   };
+  const int lastId = Scalar(QStringLiteral("select max(ID) from PAYMENTDOC")).toInt();
+  const int lastNumber = LastDocNumber();
   const auto first = registerDoc(0);
-  EXPECT_GT(first.first, 1013);
-  EXPECT_EQ(first.second, 14) << "numbered after the demo's thirteen";
+  EXPECT_GT(first.first, lastId);
+  EXPECT_EQ(first.second, lastNumber + 1) << "numbered after the demo's last";
   EXPECT_EQ(Scalar(QStringLiteral("select STATEDOCCODE || ';' || VIEWOPERATION || ';' || USERNAME from PAYMENTDOC where ID = %1")
                        .arg(first.first))
                 .toString(),
@@ -248,12 +256,13 @@ TEST_F(Schema, RegistrationHandsOutTheNewestBlankDocumentUnlessANewOneIsForced) 
   EXPECT_EQ(registerDoc(0), first) << "the blank document is handed out again";
   const auto forced = registerDoc(1);
   EXPECT_EQ(forced.first, first.first + 1);
-  EXPECT_EQ(forced.second, 15);
+  EXPECT_EQ(forced.second, lastNumber + 2);
   Exec(QStringLiteral("update PAYMENTDOC set ASSIGNMENT1 = 'Оплата' where ID = %1").arg(forced.first));
   EXPECT_EQ(registerDoc(0), first) << "a document with a purpose is not blank; the newest blank one is";
 }
 
 TEST_F(Schema, CopyRemainderAndUnpCheck) {
+  const int lastNumber = LastDocNumber();
   db::Statement copy(docs->transaction, QStringLiteral("EXECUTE PROCEDURE SP_DOUBLEPLAT_FS_FB (:PDOCID, :STATEDOCCODE, :PSETID)"));
   copy.param(QStringLiteral("PDOCID")).setInt(1008);
   copy.param(QStringLiteral("STATEDOCCODE")).setInt(-1);
@@ -266,7 +275,7 @@ TEST_F(Schema, CopyRemainderAndUnpCheck) {
                                   "from PAYMENTDOC where ID = %1")
                        .arg(id))
                 .toString(),
-            QStringLiteral("2;14;-1;1500.00;-;0;2"));
+            QStringLiteral("2;%1;-1;1500.00;-;0;2").arg(lastNumber + 1));
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PAYMENTDOCSCORES where MASTERID = %1").arg(id)).toInt(), 2);
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PAYMENTDOC_REF where MASTER_ID = %1").arg(id)).toInt(), 2);
 

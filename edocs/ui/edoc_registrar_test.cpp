@@ -61,6 +61,7 @@ class Registrar : public ::testing::Test {
     ASSERT_TRUE(library.loaded());
     dm->SetAdapter(&library);
     QDir(TEDocRegistrar::ContentFolder()).removeRecursively();
+    demoEDocs = Count(Other(), "select count(*) from EDOCDATA");  // the demo's own, counted from
   }
   void TearDown() override {
     TEDocRegistrar::ForgetHidden();
@@ -94,6 +95,7 @@ class Registrar : public ::testing::Test {
   ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
   Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
   std::unique_ptr<TDM> dm;
+  qint64 demoEDocs = 0;
 };
 
 TEST_F(Registrar, WhatItReadsAtCreation) {
@@ -181,21 +183,21 @@ TEST_F(Registrar, AnUnreadableKindOrAKnownNumberStoresNothing) {
   odd.replace("<DocTypeId>201</DocTypeId>", "<DocTypeId>12a</DocTypeId>");
   EXPECT_EQ(r.RegisterEDocFile(Received("odd.EDI", odd)), 0);
   EXPECT_EQ(log.errors, QStringList{QStringLiteral("Невозможно определить тип документа.")});
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs);
 
   ASSERT_GT(r.RegisterEDocFile(Received("letter.EDI", Fixture("letter.EDI"))), 0);
   QByteArray again = Fixture("letter.EDI");
   again.replace(kLetterId.toLatin1(), "{9F5C3B2A-1D4E-4A6B-9C8D-7E6F5A4B3C21}");
   EXPECT_EQ(r.RegisterEDocFile(Received("again.EDI", again)), 0);
   EXPECT_EQ(log.lines.last(), QStringLiteral("ЭД с номером - П-15 уже существует."));
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 1);
 
   EXPECT_EQ(r.RegisterEDocFile(dir.file(QStringLiteral("missing.EDI"))), 0);
   QByteArray noType = Fixture("letter.EDI");
   noType.replace("<DocTypeId>201</DocTypeId>", "");
   EXPECT_EQ(r.RegisterEDocFile(Received("notype.EDI", noType)), 0);
   EXPECT_THROW(r.RegisterEDocFile(Received("text.EDI", "not xml at all")), XmlReadError);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 1);
 }
 
 TEST_F(Registrar, TheDuplicateQuestionOfTheShownDialog) {
@@ -253,7 +255,7 @@ TEST_F(Registrar, AConsignmentNoteIsTiedToItsPaymentOrderOnce) {
   EXPECT_EQ(log.lines.last(), QStringLiteral("ЭД с номером %1 загружен ранее. ").arg(kTtnId));
   EXPECT_EQ(Count(Other(), "select count(*) from TTNTOPAYDOC"), 1);
   EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS"), 1);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), 2);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 2);
 }
 
 TEST_F(Registrar, AConsignmentNoteWithAnOddKeyFindsNothingAndChangesNothing) {

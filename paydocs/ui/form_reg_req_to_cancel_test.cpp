@@ -159,6 +159,28 @@ TEST_F(ReqToCancelTest, ASavedRequestCarriesItsNumberFinanceBodyAndFileNameAndIs
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from EDOCTODOC where DOCID = %1").arg(id)).toInt(), 0);
 }
 
+// The demo's own accepted order, as "./dev run" offers it: its request is editable and, once
+// saved, is linked to the order's signed e-document.
+TEST_F(ReqToCancelTest, TheDemosAcceptedOrderTakesARequestLinkedToItsEDocument) {
+  constexpr int kDemoOrder = 1014;
+  const QString demoUid = Scalar(QStringLiteral("select E.UID from EDOCDATA E join EDOCTODOC L on L.EDOCID = E.ID where "
+                                                "L.DOCID = %1 and L.DOCTYPE = 'DOC' and E.EDOCCODE = 1 and E.SIGNCOUNT > 0")
+                                     .arg(kDemoOrder))
+                              .toString();
+  ASSERT_FALSE(demoUid.isEmpty()) << "the demo order has its signed kind-1 e-document";
+  auto w = NewRequest(kDemoOrder);
+  EXPECT_FALSE(w->ReadOnly);
+  EXPECT_EQ(w->ibqMain.FieldByName(QStringLiteral("PDSTATEDOCCODE")).AsInteger(), 4);
+  Save(*w, QStringLiteral("Прошу аннулировать заявку"));
+  const int id = w->GetDocId();
+  EXPECT_EQ(Column(id, "FILENAME"), QStringLiteral("TOrvaneReqDocCancel-55014.xml"));
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from EDOCLINKS where PARENT_UID = '%1' and CHILD_UID = '%2'")
+                       .arg(demoUid, Column(id, "UID")))
+                .toInt(),
+            1);
+  EXPECT_EQ(Requests(kDemoOrder), 1);
+}
+
 TEST_F(ReqToCancelTest, TheChecksStopTheSaveAndAnOrderWithoutAnEDocumentGetsNoLink) {
   Document(2601, {{QStringLiteral("STATEDOCCODE"), QStringLiteral("4")}, {QStringLiteral("POSTRELNUMBER"), QStringLiteral("777")}});
   auto w = NewRequest(2601);
