@@ -233,6 +233,7 @@ void BindMailDocList(TMailData& data, const Clock& clock) {
   data.MailDocList.OnChanged = [&data, &clock](TMailDocList& list) {
     QPointer<TFrmMailDocList>& window = theWindow();
     if (!window) {
+      if (!list.Visible) return;
       window = new TFrmMailDocList(list, data.Mail(), nullptr, clock);
       window->Create();
       QObject::connect(&data, &QObject::destroyed, [w = window] {
