@@ -4,7 +4,6 @@
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
-#include "mail/mail_services_impl.h"
 #include "mail/ui/mail_windows.h"
 #include "orvane_version.h"
 
@@ -13,8 +12,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());
   SetProgramArguments(QCoreApplication::arguments().mid(1));
-  // The core's windows see the mail exchange through the core's interface.
-  InstallMailServices();
+  // The core's windows see the mail exchange through the core's interface; its mail data
+  // module shows the document list. The mail windows open through the window openers.
   RegisterMailWindows();
   return RunOrvane();
 }

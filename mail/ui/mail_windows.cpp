@@ -4,11 +4,13 @@
 
 #include "core/window_openers.h"
 #include "mail/ui/dir_list.h"
+#include "mail/ui/mail_doc_list.h"
 #include "mail/ui/mail_log.h"
 #include "mail/ui/show_rmess.h"
 
 void RegisterMailWindows() {
   RegisterMessageWindows();
+  InstallMailDocListServices();
   TWindowOpeners& openers = TWindowOpeners::Instance();
   openers.Register(QStringLiteral("TfrmMailLog"), [](const QVariantList&) {
     ShowMailLog();
