@@ -314,7 +314,7 @@ bool RegDocVBS2Model::SavePrepareRows(SaveRun& run) {
 }
 
 // More than one row: every row whose ten codes are "0", whose funds are 2 and whose total is 0
-// goes. The rows are deleted one by one, so that the data list deletes them in the database.
+// goes, a stored one through the data list, which deletes it in the database.
 void RegDocVBS2Model::removeEmptyRows() {
   if (!MtScores.Active() || MtScores.RecordCount() <= 1) return;
   auto empty = [this] {
@@ -327,8 +327,14 @@ void RegDocVBS2Model::removeEmptyRows() {
   FFillingRows = true;
   MtScores.First();
   while (!MtScores.Eof() && MtScores.RecordCount() > 1) {
-    if (empty()) MtScores.Delete();
-    else MtScores.Next();
+    if (!empty()) {
+      MtScores.Next();
+    } else if (MtScores.FieldByName(FRowsItem->KeyName.trimmed()).AsLargeInt() > 0) {
+      // A stored row leaves the database with it.
+      if (!FRowsItem->DeleteRecord()) break;
+    } else {
+      MtScores.Delete();
+    }
   }
   MtScores.First();
   FFillingRows = filling;
