@@ -253,7 +253,7 @@ class RegDocVBS0Model {
   void acECPExecute();    // "Подписать"
   void aUnEcpExecute();   // "Отменить подпись"
   // "Удалить": asks, deletes on Yes; true when the window closes.
-  bool acDeleteExecute();
+  virtual bool acDeleteExecute();
   virtual void ActAddScoresExecute();
   void ActDeleteScoresExecute();
   void ActPostScoresExecute();

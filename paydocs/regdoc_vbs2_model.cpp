@@ -136,6 +136,12 @@ qint64 RegDocVBS2Model::GetExtraBudgetRest() {
   return RegDocOffBudgetModel::GetExtraBudgetRest();
 }
 
+bool RegDocVBS2Model::acDeleteExecute() {
+  if (!RegDocOffBudgetModel::acDeleteExecute()) return false;
+  FChanged = true;
+  return true;
+}
+
 // ---- rows
 
 bool RegDocVBS2Model::ActAddScoresEnabled() const {

@@ -29,6 +29,8 @@ class RegDocVBS2Model : public RegDocOffBudgetModel {
   void ActAddScoresExecute() override;
   bool ActAddScoresEnabled() const override;
   bool ActDeleteScoresEnabled() const override;
+  // A deleted document counts as changed for the caller of the window.
+  bool acDeleteExecute() override;
   // "Выбрать из справочника": the whole classification from the directories.
   bool SelClassifEnabled() const { return ClassifPickEnabled() && TypePayDoc() != TTypePayDoc::tpdVbs2Hlp; }
 
