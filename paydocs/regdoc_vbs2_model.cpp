@@ -14,6 +14,7 @@
 #include "framework/db_glue.h"
 #include "paydocs/classif_directories.h"
 #include "paydocs/paydoc_beneficiary.h"
+#include "paydocs/paydoc_checks.h"
 #include "paydocs/paydoc_rows.h"
 #include "paydocs/regdoc_check.h"
 #include "paydocs/temp_query.h"
@@ -111,6 +112,19 @@ std::optional<ProviderLookup> RegDocVBS2Model::ActualBeneficiaryLookup() {
   lookup->AccountField.clear();
   lookup->Mode = 0;
   return lookup;
+}
+
+void RegDocVBS2Model::AfterBeneficiaryLookup() {
+  RegDocOffBudgetModel::AfterBeneficiaryLookup();
+  if (TypePayDoc() != TTypePayDoc::tpdVbs2Hlp || !headerHasRow() || IsAgencyAccount(FDocItem)) return;
+  data::MemTable& benef = dm_.MtVBenef;
+  filterBenef(ActualBeneficiaryHead(TTypePayDoc::tpdVbs2Hlp) + BankAccountTail() + QStringLiteral(" or ([FB] = ") +
+              QLatin1Char('\'') + QStringLiteral("EQ_ACC") + QLatin1Char('\'') + QLatin1Char(')'));
+  const bool listed =
+      benef.Active() && benef.Locate(QStringLiteral("UNN"), headerText("FBENEF_UNN"), data::LocateOptions{true, false});
+  // The main data module's list is shared: it goes back unfiltered.
+  filterBenef(QString());
+  if (!listed) ClearActualBeneficiary();
 }
 
 QString RegDocVBS2Model::LockWarningHead() const {

@@ -19,6 +19,9 @@ class RegDocVBS2Model : public RegDocOffBudgetModel {
   QString ProviderFilterOfKind(TTypePayDoc kind) const override;
   QString ActualBeneficiaryHead(TTypePayDoc kind) const override;
   std::optional<ProviderLookup> ActualBeneficiaryLookup() override;
+  // After the bank-code look-up of financial help: the actual beneficiary stays only when it is
+  // a tax beneficiary of the account or one of the list code EQ_ACC.
+  void AfterBeneficiaryLookup() override;
   // PAYDOC_GETEXTRABUDGET_FS2 of the document and its organisation; 0 without a header row.
   qint64 GetExtraBudgetRest() override;
   bool acCopyEnabled() const override;

@@ -392,6 +392,20 @@ TEST_F(VbsBo, TextsOfTheWindowAndTheEmptyPaymentCode) {
   EXPECT_EQ(m->KindsOffered().size(), 4);
   EXPECT_EQ(m->ProviderFilterOfKind(TTypePayDoc::tpdVbs2Hlp), m->ProviderFilterOfKind(TTypePayDoc::tpdNalog));
 
+  // The look-ups of financial help: the actual beneficiary among the tax beneficiaries of the
+  // account and those of the list code EQ_ACC, which binds last.
+  Help(602, {{"DOCCODE", "3"}, {"FBENEF_UNN", "'123456789'"}, {"FBENEF_NAME", "'Не из списка'"}});
+  Read(602);
+  const std::optional<ProviderLookup> lookup = m->ActualBeneficiaryLookup();
+  ASSERT_TRUE(lookup);
+  EXPECT_EQ(lookup->BenefFilter, QStringLiteral("(([FB] = 'MB_FB ') or ([FB] = 'RB_FB ')) and ([BANKCODE] = ") +
+                                     m->BankAccountTail() + QStringLiteral(" or ([FB] = 'EQ_ACC')"));
+  EXPECT_EQ(lookup->Mode, 0);
+  EXPECT_TRUE(lookup->BankCodeField.isEmpty());
+  m->AfterBeneficiaryLookup();
+  EXPECT_EQ(HeaderOf(*m, "FBENEF_UNN"), QString());
+  EXPECT_FALSE(dm->MtVBenef.Filtered());
+
   testsupport::MessageBoxAnswerer answerer;
   Clean(601);
   LockElsewhere(601);
