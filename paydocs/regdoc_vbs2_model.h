@@ -66,6 +66,8 @@ class RegDocVBS2Model : public RegDocOffBudgetModel {
   bool ReportServerResult(SaveRun& run, int result, const QString& text, const QString& editor) override;
   void SaveFinishLooks() override { ApplyAccessMode(); }
   void LogSumMismatch(int id) override;
+  // Only the remainder follows the organisation.
+  void SumAfterOrganizationLeft() override { SyncSumAndRest(false, false); }
   void ShapeKind(TTypePayDoc kind) override;
   QString EmptyPaymentCodeKodKnp() const override { return QStringLiteral("90105"); }
   QString LockWarningHead() const override;

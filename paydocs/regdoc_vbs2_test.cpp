@@ -226,6 +226,14 @@ TEST_F(VbsBo, TheTotalFollowsTheRowsAndTheRemainderTheRest) {
     EXPECT_EQ(m->MtDoc.FieldByName(QStringLiteral("ALLSUMM")).AsCurrency(), id == 120 ? 1500000 : 70000);
     EXPECT_EQ(m->Remainder(), id == 120 ? 8500000 : 123450000);
   }
+  // Leaving the organisation editor moves only the remainder.
+  Read(120);
+  m->MtDoc.Edit();
+  m->MtDoc.FieldByName(QStringLiteral("ALLSUMM")).SetAsCurrency(10000);
+  m->SetRemainder(0);
+  m->OrganizationExited();
+  EXPECT_EQ(m->MtDoc.FieldByName(QStringLiteral("ALLSUMM")).AsCurrency(), 10000);
+  EXPECT_EQ(m->Remainder(), 8500000);
   EXPECT_TRUE(Calls("PAYDOC_GETEXTRABUDGET_FS2").contains(QStringLiteral("120;1001"))) << Calls("PAYDOC_GETEXTRABUDGET_FS2").join(' ').toStdString();
 
   // Adding a row while the empty row exists moves to it.
