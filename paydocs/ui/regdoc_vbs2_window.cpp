@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "common/colour.h"
 #include "common/msgbox.h"
 #include "common/wait_cursor.h"
 #include "common/winutils.h"
@@ -85,6 +86,18 @@ TfrmRegDocVBS2::TfrmRegDocVBS2(QWidget* owner) : TfrmRegDocVBS0(std::make_unique
     p.setColor(QPalette::Window, kPageColour);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+  }
+  // The odd rows take this window's own tint in place of the budget window's.
+  for (int i = 0; i < dbgScores->Columns.Count(); ++i) {
+    TColumnEh* col = dbgScores->Columns[i];
+    auto params = col->OnGetCellParams;
+    if (!params) continue;
+    col->OnGetCellParams = [this, params](TColumnEh& sender, bool edit, TColCellParamsEh& p) {
+      params(sender, edit, p);
+      const std::uint32_t base = ColorToBGR(dbgScores->palette().color(QPalette::Base));
+      if (p.Background == ColorFromBGR(BlendColorsRev(base, 0xE9FFFF, 252)))
+        p.Background = ColorFromBGR(BlendColorsRev(base, 0xF9FFF9, 252));
+    };
   }
   applyChapterColumn();
 }
