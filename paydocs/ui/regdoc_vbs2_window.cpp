@@ -77,6 +77,15 @@ TfrmRegDocVBS2::TfrmRegDocVBS2(QWidget* owner) : TfrmRegDocVBS0(std::make_unique
   for (TSDBDateEdit* date : {dbdeDocDate, dbdeDateCommidity})
     date->OnErrorValidDate = [](QObject*, TTypeErrDate, const QString&, TAct&, QDate&) {};
 
+  // Leaving the beneficiary's UNP refreshes the bank's name as leaving the bank code does.
+  connect(dbeProviderUNN, &QLineEdit::editingFinished, this, [this] {
+    try {
+      Vbs2().BankCodeExited();
+    } catch (const std::exception& e) {
+      HandleFormException(this, e);
+    }
+  });
+
   // The cancellation request of the document, without the document's lock.
   acReqDocCancel->disconnect(this);
   OnExecute(acReqDocCancel, [this] { reqToCancel(); });
