@@ -44,6 +44,22 @@ void setRemainderLooks(data::MemTable& t) {
 
 }  // namespace
 
+void RegDocOffBudgetModel::UseOffBudgetList(const QString& listName) {
+  IBSqlListVBS0.Name = listName;
+  if (TStringsItem* doc = ListColVBS0.FindList(QStringLiteral("Doc")))
+    for (QString& line : doc->List) line.replace(QStringLiteral(" F.ALLSUMMOST,"), QString());
+  if (TStringsItem* rows = ListColVBS0.FindList(QStringLiteral("DocScores")))
+    for (QString& line : rows->List)
+      if (line.trimmed().startsWith(QLatin1String("order by"), Qt::CaseInsensitive)) line = QStringLiteral("order by ID");
+  FDocItem->AddFields = QStringList{QStringLiteral("BUDGET, I, 0")};
+  for (QString& line : FDocItem->FieldsSettings)
+    if (line.startsWith(QLatin1String("ALLSUMMOST="), Qt::CaseInsensitive)) line = QStringLiteral("ALLSUMMOST===C===F");
+  FDocItem->FieldsSettings.removeAll(QStringLiteral("ALLSUMM===C==="));
+  FRowsItem->AddFields = QStringList{QStringLiteral("GRP, N, 0")};
+  FRowsItem->FieldsSettings =
+      QStringList{QStringLiteral("TOTALSUM===C==T=F"), QStringLiteral("FS_TEXT======T"), QStringLiteral("GRP======T")};
+}
+
 RegDocOffBudgetModel::RegDocOffBudgetModel(TDM& dm, TDMContractsAddInfo* contracts) : RegDocVBS0Model(dm, contracts) {
   MTOstatok.Name = QStringLiteral("MTOstatok");
   MTOstatok.AddFieldDef(kRemainderField, data::FieldType::Float);

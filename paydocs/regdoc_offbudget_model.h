@@ -54,6 +54,10 @@ class RegDocOffBudgetModel : public RegDocVBS0Model {
 
  protected:
   int NewRowFS() const override { return FundMask() >> 1; }
+  // The data list of an off-budget window: its own name, the header's select without the
+  // remainder column, the rows in the order they were entered, and the field settings that
+  // leave the total uncounted as money and show the rows' group.
+  void UseOffBudgetList(const QString& listName);
   bool MovesAgencyWhenSilent() const override { return false; }
   BudgetRecompute SaveBudgetRecompute() const override { return BudgetRecompute::None; }
   bool SaveCheckRemainder(SaveRun& run) override;

@@ -180,7 +180,7 @@ void RegDocVBS0Model::OrganizationExited() {
   }
   RecalcBudget();
   if (Controls.PurposeText.trimmed().isEmpty()) UpdatePurposeText();
-  CheckDocSumWithRows(false, true);
+  SumAfterOrganizationLeft();
 }
 
 void RegDocVBS0Model::OrganizationFieldChange() {

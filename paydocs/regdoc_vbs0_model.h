@@ -253,7 +253,7 @@ class RegDocVBS0Model {
   void acECPExecute();    // "Подписать"
   void aUnEcpExecute();   // "Отменить подпись"
   // "Удалить": asks, deletes on Yes; true when the window closes.
-  bool acDeleteExecute();
+  virtual bool acDeleteExecute();
   virtual void ActAddScoresExecute();
   void ActDeleteScoresExecute();
   void ActPostScoresExecute();
@@ -412,6 +412,8 @@ class RegDocVBS0Model {
   virtual QString EmptyPaymentCodeKodKnp() const { return QStringLiteral("90104"); }
   // What follows a read: the budget window puts the total right to the rows' sum.
   virtual void SumAfterRead() { CheckDocSumWithRows(true, true); }
+  // What follows leaving the organisation editor: the budget window checks the total quietly.
+  virtual void SumAfterOrganizationLeft() { CheckDocSumWithRows(false, true); }
   virtual QString LockWarningHead() const;
   virtual QString CaptionPrefix() const { return QStringLiteral("Регистрация расчетных документов:  "); }
   virtual QString OptionsPanelText() const;

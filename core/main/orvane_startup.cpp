@@ -19,9 +19,11 @@
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
 #include "paydocs/regdoc_vbs1_model.h"
+#include "paydocs/regdoc_vbs2_model.h"
 #include "paydocs/ui/regdata_windows.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "paydocs/ui/regdoc_vbs1_window.h"
+#include "paydocs/ui/regdoc_vbs2_window.h"
 
 std::function<void(TfrmMain* window)> OnMainWindowShown;
 
@@ -35,9 +37,11 @@ TOrvaneStartup::~TOrvaneStartup() {
   // The kept register window reads through the data modules: it goes first.
   TfrmRegDocVBS0::FreeShared();
   TfrmRegDocVBS1::FreeShared();
+  TfrmRegDocVBS2::FreeShared();
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
+  vbsBoCheck_.reset();
   vbsGoCheck_.reset();
   budgetCheck_.reset();
   contracts_.reset();
@@ -82,6 +86,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   RegisterRegDataWindows();
   TfrmRegDocVBS0::RegisterOpeners();
   TfrmRegDocVBS1::RegisterOpeners();
+  TfrmRegDocVBS2::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
@@ -92,6 +97,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   // The silent check of stored budget-funds documents, for the mail intake and the browser.
   budgetCheck_ = InstallBudgetDocumentCheck(*dm_, contracts_.get());
   vbsGoCheck_ = InstallVbsGoDocumentCheck(*dm_, contracts_.get());
+  vbsBoCheck_ = InstallVbsBoDocumentCheck(*dm_, contracts_.get());
   MailServices& mail = MailExchange();
   if (!ProgramUpdateStarted) {
     mail.CreateMailData();

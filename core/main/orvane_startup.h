@@ -50,6 +50,7 @@ class TOrvaneStartup {
   std::unique_ptr<TDMContractsAddInfo> contracts_;
   std::unique_ptr<RegDocCheckService> budgetCheck_;
   std::unique_ptr<RegDocCheckService> vbsGoCheck_;
+  std::unique_ptr<RegDocCheckService> vbsBoCheck_;
 };
 
 // The whole start-up and the message loop; the process's exit code: the loop's, or 0 when

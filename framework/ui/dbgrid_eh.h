@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,6 +161,9 @@ class TColumnEh {
   // The button at the right edge of every cell of the column, shown also while the cell is not
   // being edited; a click on it makes the row current and runs the handler.
   bool AlwaysShowEditButton = false;
+  // The values the cell's editor offers in a drop-down list (its text stays editable); empty:
+  // a plain editor.
+  QStringList PickList;
   // Where the button lies in a cell's rectangle.
   static QRect EditButtonRect(const QRect& cell);
 

@@ -1,6 +1,7 @@
 #include "framework/ui/grid_parts.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -317,9 +318,16 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && !c->PickList.isEmpty()) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setFrame(false);
+    combo->addItems(c->PickList);
+    return combo;
+  }
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
-  TColumnEh* c = grid_->model()->columnAt(index.column());
   if (c && c->OnEditButtonClick) {
     // The ellipsis button at the editor's right edge; its click runs once the editor is gone.
     QPixmap dots(16, 16);
@@ -338,6 +346,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    combo->setCurrentText(index.data(Qt::EditRole).toString());
+    return;
+  }
   auto* edit = qobject_cast<QLineEdit*>(editor);
   if (!edit) return;
   QString text = index.data(Qt::EditRole).toString();
@@ -358,7 +370,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   auto* edit = qobject_cast<QLineEdit*>(editor);
-  if (!edit) return;
-  if (!model->setData(index, edit->text(), Qt::EditRole) && !grid_->model()->lastError().isEmpty())
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  if (!edit && !combo) return;
+  if (!model->setData(index, combo ? combo->currentText() : edit->text(), Qt::EditRole) && !grid_->model()->lastError().isEmpty())
     grid_->showError(grid_->model()->lastError());
 }

@@ -2,7 +2,8 @@
 // window (TfrmRegDocVBS0::OpenDocument, offscreen) until the window is shown and idle: the
 // kept window's second and later openings, the first opening that creates it, and the model
 // reading the same document alone in the same run; prints the ratio of the medians. The same
-// for a ВБС ГО document in the kept ВБС ГО window (TfrmRegDocVBS1::OpenDocument).
+// for a ВБС ГО document in the kept ВБС ГО window (TfrmRegDocVBS1::OpenDocument) and a ВБС БО
+// document in the kept ВБС БО window (TfrmRegDocVBS2::OpenDocument).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "paydocs/regdoc_vbs0_model.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "paydocs/ui/regdoc_vbs1_window.h"
+#include "paydocs/ui/regdoc_vbs2_window.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -34,6 +36,7 @@ namespace {
 constexpr int kRows = 50;
 constexpr int kDocId = 3001;
 constexpr int kVbs1DocId = 3002;
+constexpr int kVbs2DocId = 3003;
 
 struct Setup {
   testsupport::TempDir dir;
@@ -80,6 +83,21 @@ struct Setup {
         vbsRow.param(QStringLiteral("ITEM")).setInt(i);
         vbsRow.execute();
       }
+      db::Statement bo(t, QStringLiteral(
+                              "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
+                              "ALLSUMM, MASKFS, ASSIGNMENTSYMBOL, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, USERNAME, "
+                              "ASSIGNMENT1) values (3003, 2, 90100, 190000001, 1001, 3003, CURRENT_DATE, 2, 5000, 4, '01001', "
+                              "'01', 0, 0, 0, 'SYSDBA', 'Оплата по договору')"));
+      bo.execute();
+      db::Statement boRow(t, QStringLiteral(
+                                 "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
+                                 "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3003, 10, "
+                                 "9, 1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 2, 100, 933)"));
+      for (int i = 0; i < kRows; ++i) {
+        boRow.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
+        boRow.param(QStringLiteral("ITEM")).setInt(i);
+        boRow.execute();
+      }
       t.commit();
     }
     dm = std::make_unique<TDM>(nullptr);
@@ -102,6 +120,7 @@ struct Setup {
   ~Setup() {
     TfrmRegDocVBS0::FreeShared();
     TfrmRegDocVBS1::FreeShared();
+    TfrmRegDocVBS2::FreeShared();
     grids.reset();
     DMContractsAddInfo = nullptr;
     contracts.reset();
@@ -187,12 +206,35 @@ void BM_Vbs1ModelRead(benchmark::State& state) {
   model.Close();
 }
 
+void BM_Vbs2WindowKeptOpening(benchmark::State& state) {
+  TfrmRegDocVBS2::Shared();
+  openShownIdle<TfrmRegDocVBS2>(kVbs2DocId);
+  for (auto _ : state) {
+    const double ms = openShownIdle<TfrmRegDocVBS2>(kVbs2DocId);
+    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
+    state.SetIterationTime(ms / 1000);
+  }
+}
+
+void BM_Vbs2ModelRead(benchmark::State& state) {
+  RegDocVBS2Model model(*setup->dm, setup->contracts.get());
+  for (auto _ : state) {
+    model.LocateById(kVbs2DocId);
+    model.ReloadDocument();
+    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
+  }
+  model.Close();
+}
+
 BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowFirstOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Vbs1ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Vbs1WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Vbs2ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Vbs2WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -231,6 +273,11 @@ int main(int argc, char** argv) {
     std::printf("ВБС ГО register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most "
                 "1.5)\n",
                 kRows, vbsKept, vbsModel, vbsKept / vbsModel);
+  const double boKept = reporter.medians["BM_Vbs2WindowKeptOpening"], boModel = reporter.medians["BM_Vbs2ModelRead"];
+  if (boKept > 0 && boModel > 0)
+    std::printf("ВБС БО register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most "
+                "1.5)\n",
+                kRows, boKept, boModel, boKept / boModel);
   delete setup;
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,166 @@
+// The ВБС БО register window over the demo database, offscreen: what differs from the budget
+// window on the screen, the chapter pick list of financial help, the closing question whose
+// "Yes" saves and keeps the window, the deleted document that counts as changed, the rows'
+// key filter and the entry points.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include "core/window_openers.h"
+#include "data/field.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
+#include "paydocs/ui/paydocs_ui_test_helpers.h"
+#include "paydocs/ui/regdoc_vbs2_window.h"
+#include "tools/testsupport/modal_answerer.h"
+
+namespace {
+
+using payuitest::Then;
+
+class Vbs2WindowTest : public payuitest::WindowTest {
+ protected:
+  void SetUp() override {
+    payuitest::WindowTest::SetUp();
+    QFile::remove(FormsIniPath);
+    DMContractsAddInfo = contracts.get();
+    model.reset();
+    Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS2"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
+  }
+  void TearDown() override {
+    TfrmRegDocVBS2::FreeShared();
+    window.reset();
+    DMContractsAddInfo = nullptr;
+    payuitest::WindowTest::TearDown();
+  }
+  // A ВБС БО document of organisation 1001 with one known row.
+  void BoDocument(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {{"MASKFS", "4"}, {"NALOGFLAG", "0"}, {"ASSIGNMENTSYMBOL", "'01001'"}, {"STATEDOCCODE", "-1"},
+                                  {"ALLSUMM", "10"}, {"PERSONALNUMBER", "5"}, {"ASSIGNMENT1", "'Оплата'"}};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Document(id, all);
+    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, 0, "
+                        "1, 10, 3, 2, 10, 933)")
+             .arg(id));
+  }
+  TfrmRegDocVBS2& Show(int id) {
+    window = TfrmRegDocVBS2::Make();
+    window->LocateById(id);
+    window->show();
+    QApplication::processEvents();
+    return *window;
+  }
+  TFormPtr<TfrmRegDocVBS2> window;
+};
+
+TEST_F(Vbs2WindowTest, TheWindowShowsTheRemainderAndItsOwnTexts) {
+  BoDocument(9301);
+  TfrmRegDocVBS2& w = Show(9301);
+  EXPECT_EQ(w.objectName(), QStringLiteral("frmRegDocVBS2"));
+  EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Регистрация расчетных документов (ВБС БО):  "))) << w.windowTitle().toStdString();
+  EXPECT_EQ(w.EdComboBENEFICIARYSTATUS->itemText(1), QStringLiteral("Инд. предприниматель"));
+  bool payerLabel = false;
+  for (QLabel* label : w.findChildren<QLabel*>()) payerLabel |= label->buddy() == w.dbeUNP3 && label->text() == QStringLiteral("УНП за кого:");
+  EXPECT_TRUE(payerLabel);
+  EXPECT_TRUE(w.dbeOst->isVisible());
+  EXPECT_TRUE(w.dbeOst->isReadOnly());
+  EXPECT_FALSE(w.dbeAllSum->isVisible());
+  EXPECT_FALSE(w.cbDocCode->isEnabled());
+  EXPECT_EQ(w.ActShowDebugItems->shortcut(), QKeySequence(Qt::Key_F11));
+  EXPECT_FALSE(w.ActPostScores->isVisible());
+  EXPECT_EQ(w.BtnSelClassif->toolTip(), QStringLiteral("Выбрать из справочника"));
+  QStringList items;
+  for (QAction* a : w.PopupScores->actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"Сохранить как шаблон...", "Загрузить из шаблона ...", "Выбор классификации"}));
+  // While the document can be saved, the remainder is 1000 less the row's 10.
+  w.Model().MtDoc.Edit();
+  w.Vbs2().RowsFooterRecalculated();
+  EXPECT_EQ(w.Vbs2().Remainder(), 9900000);
+  EXPECT_TRUE(w.dbeOst->text().startsWith(QStringLiteral("990"))) << w.dbeOst->text().toStdString();
+  // A full stop typed into a row's cell is the decimal separator.
+  QChar key = QLatin1Char('.');
+  w.dbgScores->OnKeyPress(*w.dbgScores, key);
+  EXPECT_EQ(key, QLatin1Char(','));
+  // The chapter opens the classification picker for this kind.
+  TColumnEh* chapter = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("CHAPTER"));
+  ASSERT_NE(chapter, nullptr);
+  EXPECT_TRUE(chapter->PickList.isEmpty());
+  EXPECT_TRUE(bool(chapter->OnEditButtonClick));
+}
+
+TEST_F(Vbs2WindowTest, FinancialHelpPicksTheChapterFromTheOrganisationsChapters) {
+  TfrmRegDocVBS2::RegisterOpeners();
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  testsupport::ModalAnswerer modal;
+  QStringList picks;
+  bool addEnabled = true, pickerEnabled = true, editButton = true;
+  QString account;
+  int mask = 0;
+  Then<TfrmRegDocVBS2>(modal, [&](TfrmRegDocVBS2& w) {
+    w.UpdateActions();
+    TColumnEh* chapter = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("CHAPTER"));
+    if (chapter) {
+      picks = chapter->PickList;
+      editButton = bool(chapter->OnEditButtonClick);
+    }
+    addEnabled = w.ActAddScores->isEnabled();
+    pickerEnabled = w.BtnSelClassif->isEnabled();
+    account = w.Model().MtDoc.FieldByName(QStringLiteral("ACCOUNTPROVIDER")).AsString();
+    mask = w.Model().MtDoc.FieldByName(QStringLiteral("MASKFS")).AsInteger();
+    w.Model().Controls.PurposeModified = false;
+    w.Model().FRowsModified = false;
+    w.Model().MtDoc.CheckBrowseMode();
+    w.reject();
+  });
+  TWindowOpeners::Instance().Open(QStringLiteral("TfrmRegDocVBS2"), {QStringLiteral("01"), 0, int(TTypePayDoc::tpdVbs2Hlp), true});
+  picks.sort();
+  EXPECT_EQ(picks, (QStringList{"10", "5"}));
+  EXPECT_FALSE(editButton);
+  EXPECT_FALSE(addEnabled);
+  EXPECT_FALSE(pickerEnabled);
+  EXPECT_EQ(account, QStringLiteral("BY70AKBB36020000000000000060"));
+  EXPECT_EQ(mask, 4);
+  EXPECT_EQ(TfrmRegDocVBS2::Shared()->TypePayDoc(), TTypePayDoc::tpdVbs2Hlp);
+}
+
+TEST_F(Vbs2WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
+  Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS2_FB"), QStringLiteral("RESULT"), QStringLiteral("1"));
+  BoDocument(9311);
+  testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+  TfrmRegDocVBS2& w = Show(9311);
+  w.Model().MtDoc.Edit();
+  w.Model().MtDoc.FieldByName(QStringLiteral("PERSONALNUMBER")).SetAsInteger(6);
+  ASSERT_TRUE(w.Model().IsModified());
+  EXPECT_FALSE(w.CloseQuery());
+  EXPECT_EQ(boxes.asked().first().text.trimmed(), QStringLiteral("Сохранить изменения?"));
+  EXPECT_EQ(Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9311")).toInt(), 6);
+  EXPECT_EQ(Calls("PAYDOC_CHECKANDUPDATE_FS2_FB").size(), 1);
+  // No closes without saving; Cancel keeps the window.
+  w.Model().MtDoc.Edit();
+  w.Model().MtDoc.FieldByName(QStringLiteral("PERSONALNUMBER")).SetAsInteger(7);
+  boxes.setAnswer(mb::IDCANCEL);
+  EXPECT_FALSE(w.CloseQuery());
+  boxes.setAnswer(mb::IDNO);
+  EXPECT_TRUE(w.CloseQuery());
+  EXPECT_EQ(Scalar(QStringLiteral("select PERSONALNUMBER from PAYMENTDOC where ID = 9311")).toInt(), 6);
+}
+
+TEST_F(Vbs2WindowTest, ADocumentDeletedInItsOwnWindowCountsAsChanged) {
+  BoDocument(9321);
+  testsupport::MessageBoxAnswerer boxes(mb::IDYES);
+  testsupport::ModalAnswerer modal;
+  Then<TfrmRegDocVBS2>(modal, [&](TfrmRegDocVBS2& w) {
+    w.Model().Controls.PurposeModified = false;
+    w.Model().FRowsModified = false;
+    w.Model().MtDoc.CheckBrowseMode();
+    w.Model().FChanged = false;
+    w.acDelete->setEnabled(true);
+    w.acDelete->trigger();
+    if (w.isVisible()) w.reject();
+  });
+  EXPECT_TRUE(TfrmRegDocVBS2::EditDocument(9321));
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PAYMENTDOC where ID = 9321")).toInt(), 0);
+}
+
+}  // namespace
