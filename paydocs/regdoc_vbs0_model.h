@@ -182,8 +182,8 @@ class RegDocVBS0Model {
   void LoadDocument();
   bool ReadDocument();
   void ApplyAccessMode();
-  void LockControls();
-  void UnlockControls();
+  virtual void LockControls();
+  virtual void UnlockControls();
   bool IsOtherUsersDocument() const;
   bool CurrencyAllowed() const { return dm_.CurrencyActive; }
   // The window closes: the lock is released and the model points at no document.
@@ -292,6 +292,8 @@ class RegDocVBS0Model {
   void SetCurrentDay();        // the today button BtnSetCurrDay
   void DefaultOrganization();  // entering the organisation editor
   void OrganizationExited();   // leaving it, and entering the rows grid
+  // The end of leaving it: the budget window checks the total against the rows.
+  virtual void AfterOrganizationExited();
   void OrganizationFieldChange();
   void UpdatePurposeText();
   void RecalcBudget();
@@ -320,6 +322,12 @@ class RegDocVBS0Model {
   // The look-up of the bank code editor's ellipsis; none unless DocCode is 3.
   virtual std::optional<ProviderLookup> BeneficiaryLookup();
   virtual void AfterBeneficiaryLookup();
+  // Pieces of the look-up's end that the windows share: the beneficiaries list opened; the
+  // tax kind's actual beneficiary of the bank and account (false: the list does not hold
+  // the header's FBENEF_UNN, the caller clears it); the budget, the bank name and the post.
+  void OpenBeneficiaryList();
+  bool MatchTaxActualBeneficiary();
+  void FinishBeneficiaryLookup();
   // The look-up of the actual beneficiary's UNP editor; none unless DocCode is 3. The header
   // is posted and put into edit again for the look-up to write into it.
   virtual std::optional<ProviderLookup> ActualBeneficiaryLookup();
