@@ -453,6 +453,7 @@ class RegDocVBS0Model {
   QString headerText(const char* field) const;
   void setHeaderText(const char* field, const QString& value);
   void notify(RegDocLook what);
+  bool accessLookHeld_ = false;  // ApplyAccessMode tells the access look once
   void showBalloon(const QString& editor, const QString& text);
   void setStatusPanel(int panel, const QString& text);
   void filterBenef(const QString& filter);
