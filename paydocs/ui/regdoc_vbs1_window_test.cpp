@@ -198,6 +198,9 @@ TEST_F(Vbs1WindowTest, ItsColoursTintsAndPlacement) {
   EXPECT_TRUE(w.StatusPanels[2]->font().bold());
   EXPECT_FALSE(w.StatusPanels[2]->autoFillBackground()) << "drawn on the status bar's own colour";
   EXPECT_EQ(w.sbMain->palette().color(QPalette::Window), QColor(231, 235, 239));
+  // A font item refits the status bar to the window's text height plus 6.
+  w.NFontLarge->trigger();
+  EXPECT_EQ(w.sbMain->height(), QFontMetrics(w.font()).height() + 6);
 
   ASSERT_GE(w.dbgScores->Columns.Count(), 2);
   TColumnEh& second = *w.dbgScores->Columns[1];
