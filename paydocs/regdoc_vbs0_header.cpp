@@ -180,8 +180,10 @@ void RegDocVBS0Model::OrganizationExited() {
   }
   RecalcBudget();
   if (Controls.PurposeText.trimmed().isEmpty()) UpdatePurposeText();
-  SumAfterOrganizationLeft();
+  AfterOrganizationExited();
 }
+
+void RegDocVBS0Model::AfterOrganizationExited() { CheckDocSumWithRows(false, true); }
 
 void RegDocVBS0Model::OrganizationFieldChange() {
   const data::Field* org = MtDoc.FindField(QStringLiteral("ORGANIZATION"));
@@ -395,13 +397,50 @@ std::optional<ProviderLookup> RegDocVBS0Model::BeneficiaryLookup() {
 
 void RegDocVBS0Model::filterBenef(const QString& filter) { setFilter(dm_.MtVBenef, filter); }
 
-void RegDocVBS0Model::AfterBeneficiaryLookup() {
-  if (!headerHasRow()) return;
-  data::MemTable& benef = dm_.MtVBenef;
+void RegDocVBS0Model::OpenBeneficiaryList() {
   if (dm_.VBenefItem && !dm_.VBenefItem->IsOpen(false)) {
     WaitCursor hourglass;
     dm_.VBenefItem->Open();
   }
+}
+
+bool RegDocVBS0Model::MatchTaxActualBeneficiary() {
+  data::MemTable& benef = dm_.MtVBenef;
+  // The main data module's list is shared: it goes back unfiltered.
+  struct Unfilter {
+    data::MemTable& t;
+    ~Unfilter() { setFilter(t, QString()); }
+  } unfilter{benef};
+  filterBenef(QStringLiteral("(([FB] = 'MB_FB ') or ([FB] = 'RB_FB ')) and ([BANKCODE] = ") + BankAccountTail());
+  if (benef.Active() && benef.RecordCount() == 1) {
+    benef.First();
+    if (headerText("UNPPROVIDER") != benef.FieldByName(QStringLiteral("UNN")).AsString()) {
+      setHeaderText("BANKCODEPROVIDER", benef.FieldByName(QStringLiteral("BANKCODE")).AsString());
+      setHeaderText("ACCOUNTPROVIDER", benef.FieldByName(QStringLiteral("ACCOUNT")).AsString());
+      setHeaderText("FBENEF_UNN", benef.FieldByName(QStringLiteral("UNN")).AsString());
+      setHeaderText("FBENEF_NAME", benef.FieldByName(QStringLiteral("NAME")).AsString());
+      FBenefStatusChosen(1);
+      postAndEditHeader();
+    }
+    return true;
+  }
+  return benef.Active() &&
+         benef.Locate(QStringLiteral("UNN"), headerText("FBENEF_UNN"), data::LocateOptions{true, false});
+}
+
+void RegDocVBS0Model::FinishBeneficiaryLookup() {
+  RecalcBudget();
+  QString bankName;
+  dm_.GetBankName(headerText("BANKCODEPROVIDER").trimmed(), bankName);
+  setHeaderText("NAMEBANKPROVIDER", bankName);
+  postAndEditHeader();
+  notify(RegDocLook::ActualBeneficiary);
+}
+
+void RegDocVBS0Model::AfterBeneficiaryLookup() {
+  if (!headerHasRow()) return;
+  data::MemTable& benef = dm_.MtVBenef;
+  OpenBeneficiaryList();
   // The main data module's list is shared: it goes back unfiltered.
   struct Unfilter {
     data::MemTable& t;
@@ -414,21 +453,7 @@ void RegDocVBS0Model::AfterBeneficiaryLookup() {
   } else if (kind == TTypePayDoc::tpdPayOther) {
     ShadeActualBeneficiary();
   } else if (kind == TTypePayDoc::tpdNalog || kind == TTypePayDoc::tpdVsys) {
-    filterBenef(QStringLiteral("(([FB] = 'MB_FB ') or ([FB] = 'RB_FB ')) and ([BANKCODE] = ") + BankAccountTail());
-    if (benef.Active() && benef.RecordCount() == 1) {
-      benef.First();
-      if (headerText("UNPPROVIDER") != benef.FieldByName(QStringLiteral("UNN")).AsString()) {
-        setHeaderText("BANKCODEPROVIDER", benef.FieldByName(QStringLiteral("BANKCODE")).AsString());
-        setHeaderText("ACCOUNTPROVIDER", benef.FieldByName(QStringLiteral("ACCOUNT")).AsString());
-        setHeaderText("FBENEF_UNN", benef.FieldByName(QStringLiteral("UNN")).AsString());
-        setHeaderText("FBENEF_NAME", benef.FieldByName(QStringLiteral("NAME")).AsString());
-        FBenefStatusChosen(1);
-        postAndEditHeader();
-      }
-    } else if (!benef.Active() ||
-               !benef.Locate(QStringLiteral("UNN"), headerText("FBENEF_UNN"), data::LocateOptions{true, false})) {
-      ClearActualBeneficiary();
-    }
+    if (!MatchTaxActualBeneficiary()) ClearActualBeneficiary();
   } else if (kind == TTypePayDoc::tpdfin) {
     filterBenef(QStringLiteral("(([FB] = 'MB_FB ') or ([FB] = 'FSZN  ')) and ([BANKCODE] = ") + BankAccountTail());
     const QString account = headerText("ACCOUNTPROVIDER");
@@ -452,12 +477,7 @@ void RegDocVBS0Model::AfterBeneficiaryLookup() {
       FBenefStatusChosen(1);
     }
   }
-  RecalcBudget();
-  QString bankName;
-  dm_.GetBankName(headerText("BANKCODEPROVIDER").trimmed(), bankName);
-  setHeaderText("NAMEBANKPROVIDER", bankName);
-  postAndEditHeader();
-  notify(RegDocLook::ActualBeneficiary);
+  FinishBeneficiaryLookup();
 }
 
 std::optional<ProviderLookup> RegDocVBS0Model::ActualBeneficiaryLookup() {

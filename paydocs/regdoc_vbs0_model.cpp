@@ -1,6 +1,7 @@
 #include "paydocs/regdoc_vbs0_model.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 
 #include "common/logsink.h"
 #include "common/msgbox.h"
@@ -250,6 +251,7 @@ void RegDocVBS0Model::setHeaderText(const char* field, const QString& value) {
 }
 
 void RegDocVBS0Model::notify(RegDocLook what) {
+  if (what == RegDocLook::Access && accessLookHeld_) return;
   if (view_) view_->LooksChanged(what);
 }
 
@@ -558,7 +560,11 @@ void RegDocVBS0Model::ApplyAccessMode() {
   } else if (StateDocCode() <= 0 && !IsOtherUsersDocument() && SignCount() <= 0 && CurrencyAllowed()) {
     if (dm_.LockDoc(FDocId, 1)) {
       heldLock_ = FDocId;
-      UnlockControls();
+      {
+        // The access look is applied once, at the end.
+        const QScopedValueRollback<bool> held(accessLookHeld_, true);
+        UnlockControls();
+      }
       FAccessMode = 1;
     } else {
       lockedByOther();  // another workstation took it first

@@ -182,8 +182,8 @@ class RegDocVBS0Model {
   void LoadDocument();
   bool ReadDocument();
   void ApplyAccessMode();
-  void LockControls();
-  void UnlockControls();
+  virtual void LockControls();
+  virtual void UnlockControls();
   bool IsOtherUsersDocument() const;
   bool CurrencyAllowed() const { return dm_.CurrencyActive; }
   // The window closes: the lock is released and the model points at no document.
@@ -292,6 +292,8 @@ class RegDocVBS0Model {
   void SetCurrentDay();        // the today button BtnSetCurrDay
   void DefaultOrganization();  // entering the organisation editor
   void OrganizationExited();   // leaving it, and entering the rows grid
+  // The end of leaving it: the budget window checks the total against the rows.
+  virtual void AfterOrganizationExited();
   void OrganizationFieldChange();
   void UpdatePurposeText();
   void RecalcBudget();
@@ -320,6 +322,12 @@ class RegDocVBS0Model {
   // The look-up of the bank code editor's ellipsis; none unless DocCode is 3.
   virtual std::optional<ProviderLookup> BeneficiaryLookup();
   virtual void AfterBeneficiaryLookup();
+  // Pieces of the look-up's end that the windows share: the beneficiaries list opened; the
+  // tax kind's actual beneficiary of the bank and account (false: the list does not hold
+  // the header's FBENEF_UNN, the caller clears it); the budget, the bank name and the post.
+  void OpenBeneficiaryList();
+  bool MatchTaxActualBeneficiary();
+  void FinishBeneficiaryLookup();
   // The look-up of the actual beneficiary's UNP editor; none unless DocCode is 3. The header
   // is posted and put into edit again for the look-up to write into it.
   virtual std::optional<ProviderLookup> ActualBeneficiaryLookup();
@@ -412,8 +420,6 @@ class RegDocVBS0Model {
   virtual QString EmptyPaymentCodeKodKnp() const { return QStringLiteral("90104"); }
   // What follows a read: the budget window puts the total right to the rows' sum.
   virtual void SumAfterRead() { CheckDocSumWithRows(true, true); }
-  // What follows leaving the organisation editor: the budget window checks the total quietly.
-  virtual void SumAfterOrganizationLeft() { CheckDocSumWithRows(false, true); }
   virtual QString LockWarningHead() const;
   virtual QString CaptionPrefix() const { return QStringLiteral("Регистрация расчетных документов:  "); }
   virtual QString OptionsPanelText() const;
@@ -447,6 +453,7 @@ class RegDocVBS0Model {
   QString headerText(const char* field) const;
   void setHeaderText(const char* field, const QString& value);
   void notify(RegDocLook what);
+  bool accessLookHeld_ = false;  // ApplyAccessMode tells the access look once
   void showBalloon(const QString& editor, const QString& text);
   void setStatusPanel(int panel, const QString& text);
   void filterBenef(const QString& filter);

@@ -245,9 +245,39 @@ void RegDocVBS1Model::GroupChosen(const QString& text) {
   GroupChanged();
 }
 
-void RegDocVBS1Model::OrganizationLeft() {
-  OrganizationExited();
-  FillGroupList();
+void RegDocVBS1Model::OrganizationLeft() { OrganizationExited(); }
+
+// ---- beneficiaries
+
+void RegDocVBS1Model::AfterBeneficiaryLookup() {
+  if (!headerHasRow()) return;
+  OpenBeneficiaryList();
+  const TTypePayDoc kind = TypePayDoc();
+  if (FillAgencyBeneficiary(FDocItem, nullptr, int(kind))) {
+    // Shown as filled; the status written by the fill stays as it is.
+    Controls.ActualBeneficiaryEditable = true;
+    Controls.FBenefStatusIndex = std::max(0, FBenefStatusIndex(FDocItem));
+  } else if (kind == TTypePayDoc::tpdPayOther) {
+    ShadeActualBeneficiary();
+  } else if (kind == TTypePayDoc::tpdNalog) {
+    if (!MatchTaxActualBeneficiary()) ClearfBenef();
+  }
+  FinishBeneficiaryLookup();
+}
+
+void RegDocVBS1Model::ClearfBenef() {
+  if (!headerHasRow()) return;
+  setHeaderText("FBENEF_UNN", QString());
+  setHeaderText("FBENEF_NAME", QString());
+  FBenefStatusChosen(0);
+  postAndEditHeader();
+}
+
+void RegDocVBS1Model::UnlockControls() {
+  // A natural person's UNP (without its look-up), name, status and identification are
+  // editable; the budget window's unlock shapes the kind again and shows it.
+  if (TypePayDoc() == TTypePayDoc::tpdPers) Controls.ActualBeneficiaryEditable = true;
+  RegDocOffBudgetModel::UnlockControls();
 }
 
 qint64 RegDocVBS1Model::GetExtraBudgetRest() {

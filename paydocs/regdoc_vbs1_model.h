@@ -38,8 +38,18 @@ class RegDocVBS1Model : public RegDocOffBudgetModel {
   void GroupChanged();
   // The operator chose or typed a group in the combo.
   void GroupChosen(const QString& text);
-  // Leaving the organisation editor (and entering the rows grid).
+  // Leaving the organisation editor (and entering the rows grid): the organisation's name,
+  // the budget, the purpose when blank, then the group list.
   void OrganizationLeft();
+
+  // ---- beneficiaries
+  // The bank code's look-up: an agency's beneficiary only takes the window colour; a tax
+  // document not matched by the bank and account list is cleared by ClearfBenef.
+  void AfterBeneficiaryLookup() override;
+  // The actual beneficiary emptied, its status back to item 0 for every kind.
+  void ClearfBenef();
+  // The actual beneficiary's editors of a natural person open for typing.
+  void UnlockControls() override;
 
  protected:
   RegDocVariant Variant() const override { return RegDocVariant::VbsGo; }
@@ -66,6 +76,7 @@ class RegDocVBS1Model : public RegDocOffBudgetModel {
   void RegisterPayerUnp() override;
   void RegisterFinish() override;
   void AfterDuplicate() override;
+  void AfterOrganizationExited() override { FillGroupList(); }
 
  private:
   void fillGroupList(const QString& organization);

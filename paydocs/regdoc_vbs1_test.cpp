@@ -189,6 +189,69 @@ TEST_F(VbsGo, AnOrganisationTextThatIsNoCodeListsNoGroup) {
   EXPECT_EQ(m->GroupItems, QStringList{"4"});
 }
 
+// Leaving the organisation editor (the budget window's exit, and entering the rows grid)
+// reads the groups of the organisation typed there.
+TEST_F(VbsGo, LeavingTheOrganisationEditorReadsItsGroups) {
+  Clean(112);
+  Read(112);
+  m->MtDoc.Edit();
+  view.texts.insert(QStringLiteral("dbeOrganization"), QStringLiteral("1002"));
+  m->OrganizationExited();
+  EXPECT_EQ(m->GroupItems, QStringList{"4"});
+}
+
+// ---- beneficiaries
+
+// After the bank code's look-up a tax document whose actual beneficiary is not in the list
+// of the bank and account is emptied with the status item 0; an off-system order keeps its
+// beneficiary (the budget window clears it).
+TEST_F(VbsGo, TheBankCodesLookUpClearsOnlyATaxDocumentsUnknownActualBeneficiary) {
+  struct Case {
+    const char* name;
+    QMap<QString, QString> columns;
+    TTypePayDoc kind;
+    bool cleared;
+  };
+  const QList<Case> cases = {
+      {"tax", {{"DOCCODE", "3"}, {"NALOGFLAG", "1"}}, TTypePayDoc::tpdNalog, true},
+      {"off-system", {{"VIEWOPERATION", "'99'"}, {"DOCCODE", "3"}, {"MASKFS", "1"}}, TTypePayDoc::tpdVsys, false},
+  };
+  int id = 114;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMap<QString, QString> columns = c.columns;
+    columns.insert("FBENEF_UNN", "'999999999'");
+    columns.insert("FBENEF_NAME", "'Нет такого'");
+    columns.insert("FBENEF_STATUS", "'INN'");
+    Clean(++id, columns);
+    Read(id);
+    m->SetTypePayDoc(c.kind);
+    m->AfterBeneficiaryLookup();
+    EXPECT_EQ(Header("FBENEF_UNN").isEmpty(), c.cleared);
+    EXPECT_EQ(Header("FBENEF_NAME").isEmpty(), c.cleared);
+    if (c.cleared) {
+      EXPECT_EQ(m->Controls.FBenefStatusIndex, 0);
+    }
+    EXPECT_FALSE(dm->MtVBenef.Filtered()) << "the shared list goes back unfiltered";
+  }
+}
+
+// ClearfBenef puts the status back to item 0 for a natural person too; unlocking a natural
+// person's document opens its actual-beneficiary editors without the UNP look-up.
+TEST_F(VbsGo, ANaturalPersonsActualBeneficiary) {
+  Clean(118, {{"NALOGFLAG", "2"}, {"FBENEF_UNN", "'111111111'"}, {"FBENEF_NAME", "'Иванов'"}});
+  Read(118);
+  m->SetTypePayDoc(TTypePayDoc::tpdPers);
+  m->UnlockControls();
+  EXPECT_TRUE(m->Controls.ActualBeneficiaryEditable);
+  EXPECT_FALSE(m->Controls.ActualBeneficiaryUnpLookup);
+  EXPECT_TRUE(m->Controls.IdentifEnabled);
+  m->ClearfBenef();
+  EXPECT_EQ(Header("FBENEF_UNN"), QString());
+  EXPECT_EQ(Header("FBENEF_NAME"), QString());
+  EXPECT_EQ(m->Controls.FBenefStatusIndex, 0);
+}
+
 // ---- the total and the remainder
 
 TEST_F(VbsGo, TheTotalFollowsTheRowsAndTheRemainderTheRestWhileTheDocumentCanBeSaved) {

@@ -67,7 +67,7 @@ class RegDocVBS2Model : public RegDocOffBudgetModel {
   void SaveFinishLooks() override { ApplyAccessMode(); }
   void LogSumMismatch(int id) override;
   // Only the remainder follows the organisation.
-  void SumAfterOrganizationLeft() override { SyncSumAndRest(false, false); }
+  void AfterOrganizationExited() override { SyncSumAndRest(false, false); }
   void ShapeKind(TTypePayDoc kind) override;
   QString EmptyPaymentCodeKodKnp() const override { return QStringLiteral("90105"); }
   QString LockWarningHead() const override;

@@ -67,7 +67,8 @@ void TfrmRegDocVBS0::FormShow() {
   });
   LbInfoForm->setText(DBEdit1->text() + QStringLiteral(" - "));
   ShowKindCaption(int(m.TypePayDoc()), LbInfoForm->text(), LbInfoForm);
-  ApplyScrollMode();
+  // The kept window shown again in the mode it was laid out for keeps its layout.
+  if (appliedScrollMode_ != (NHorizScrollB->isChecked() ? 1 : 0)) ApplyScrollMode();
   ScrollBox1->verticalScrollBar()->setValue(0);
   UpdateActions();
 }

@@ -492,14 +492,14 @@ void TfrmRegDocVBS0::restorePlacement() {
   ApplyFont(FormStor->ReadInteger(key + QStringLiteral("FontSize"), 8));
   const int frame = FormStor->ReadInteger(QStringLiteral("FramePayDocRef.Width"), -1);
   if (frame > 0) FramePayDocRef->setFixedWidth(frame);
-  NHorizScrollB->setChecked(FormStor->ReadBool(QStringLiteral("NHorizScrollB.Checked"), false));
+  if (KeepsScrollMode()) NHorizScrollB->setChecked(FormStor->ReadBool(QStringLiteral("NHorizScrollB.Checked"), false));
 }
 
 void TfrmRegDocVBS0::savePlacement() {
   const QString key = model_->WindowClassName();
   FormStor->WriteInteger(key + QStringLiteral("_width"), width());
   FormStor->WriteInteger(QStringLiteral("FramePayDocRef.Width"), FramePayDocRef->width());
-  FormStor->WriteBool(QStringLiteral("NHorizScrollB.Checked"), NHorizScrollB->isChecked());
+  if (KeepsScrollMode()) FormStor->WriteBool(QStringLiteral("NHorizScrollB.Checked"), NHorizScrollB->isChecked());
   if (DMMnuGrdEh) {
     DMMnuGrdEh->SaveColumns(ClassNameKey(key), dbgScores);
     DMMnuGrdEh->SaveColumns(ClassNameKey(key) + QStringLiteral("_REF"), FramePayDocRef->Grd);
@@ -534,7 +534,12 @@ void TfrmRegDocVBS0::FontItemClick(int size) {
   fitStatusBar();
 }
 
+QColor TfrmRegDocVBS0::ScrollModeColour(bool horizontal) const {
+  return horizontal ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button);
+}
+
 void TfrmRegDocVBS0::ApplyScrollMode() {
+  appliedScrollMode_ = NHorizScrollB->isChecked() ? 1 : 0;
   const QSize avail = screen() ? screen()->availableGeometry().size() : QSize(1920, 1080);
   if (NHorizScrollB->isChecked()) {
     sbMain->setVisible(false);
@@ -549,7 +554,7 @@ void TfrmRegDocVBS0::ApplyScrollMode() {
     if (size.height() >= avail.height()) size.setHeight(avail.height() - 20);
     resize(size);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, ScrollModeColour(true));
     setPalette(pal);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     sbMain->setVisible(true);
@@ -560,7 +565,7 @@ void TfrmRegDocVBS0::ApplyScrollMode() {
     ScrollBox1->setWidgetResizable(true);
     applyMinimumSize();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Button));
+    pal.setColor(QPalette::Window, ScrollModeColour(false));
     setPalette(pal);
     // The layout is redone by a change of width.
     resize(width() + 1, height());

@@ -219,6 +219,10 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  // The window's colour in the scroll mode (horizontal: white).
+  virtual QColor ScrollModeColour(bool horizontal) const;
+  // Whether the placement keeps the scroll mode between windows.
+  virtual bool KeepsScrollMode() const { return true; }
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -267,4 +271,5 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   bool applying_ = false;  // the window writes the controls from the model
   bool closing_ = false;   // the close question was answered
   bool shownOnce_ = false;
+  int appliedScrollMode_ = -1;  // NHorizScrollB's state the layout was last set up for
 };

@@ -1,6 +1,7 @@
 #include "paydocs/ui/regdoc_vbs1_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include "core/dm.h"
 #include "core/window_openers.h"
 #include "data/field.h"
+#include "common/colour.h"
+#include "common/winutils.h"
 #include "framework/date_edit.h"
 #include "paydocs/ui/form_select_classif.h"
 #include "paydocs/ui/frm_vbs2_sh.h"
@@ -60,6 +63,9 @@ TfrmRegDocVBS1::TfrmRegDocVBS1(QWidget* owner) : TfrmRegDocVBS0(std::make_unique
     };
   }
 
+  // Leaving the beneficiary's UNP refreshes the bank's name, as leaving the bank code does.
+  dbeProviderUNN->installEventFilter(this);
+
   // The cancellation request of the document, without the document's lock.
   acReqDocCancel->disconnect(this);
   OnExecute(acReqDocCancel, [this] { reqToCancel(); });
@@ -100,15 +106,6 @@ void TfrmRegDocVBS1::buildGroup() {
     if (dbcbVbsGrp->currentText().trimmed() != Vbs1().MtDoc.FieldByName(QStringLiteral("VBSGRP")).AsString().trimmed())
       GroupComboChanged();
   });
-  // Leaving the organisation editor reads its groups.
-  connect(dbeOrganization, &QLineEdit::editingFinished, this, [this] {
-    try {
-      Vbs1().FillGroupList();
-      applyGroup();
-    } catch (const std::exception& e) {
-      HandleFormException(this, e);
-    }
-  });
 }
 
 void TfrmRegDocVBS1::buildPopup() {
@@ -137,7 +134,58 @@ void TfrmRegDocVBS1::buildPopup() {
 
 void TfrmRegDocVBS1::FormCreate() {
   TfrmRegDocVBS0::FormCreate();
+  hookRowTints();
   applyGroup();
+}
+
+bool TfrmRegDocVBS1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dbeProviderUNN && event->type() == QEvent::FocusOut && isVisible() && !Vbs1().FormLocked) {
+    try {
+      Vbs1().BankCodeExited();
+    } catch (const std::exception& e) {
+      HandleFormException(this, e);
+    }
+  }
+  return TfrmRegDocVBS0::eventFilter(watched, event);
+}
+
+QColor TfrmRegDocVBS1::ScrollModeColour(bool horizontal) const {
+  return horizontal ? QColor(Qt::white) : kPanelColour;
+}
+
+// Odd rows are tinted; the rows grid keeps its cream group column.
+void TfrmRegDocVBS1::hookRowTints() {
+  for (int i = 0; i < dbgScores->Columns.Count(); ++i)
+    dbgScores->Columns[i]->OnGetCellParams = [this](TColumnEh& c, bool, TColCellParamsEh& p) { scoresTint(c, p); };
+  TDBGridEh* ref = FramePayDocRef->Grd;
+  for (int i = 0; i < ref->Columns.Count(); ++i)
+    ref->Columns[i]->OnGetCellParams = [this](TColumnEh& c, bool, TColCellParamsEh& p) { refTint(c, p); };
+}
+
+namespace {
+
+// The tint of an odd record (the first, third, ...) of a grid, the current cell excepted.
+void TintOddRow(TDBGridEh& grid, TColumnEh& column, TColCellParamsEh& p, std::uint32_t towards) {
+  const data::DataSet* set = grid.DataSet();
+  if (p.Row < 0 || p.Row % 2 != 0 || !set || !set->Active() || set->IsEmpty()) return;
+  const int selected = grid.SelectedIndex();
+  if (p.Row == grid.Row() && selected >= 0 && selected < grid.Columns.Count() && grid.Columns[selected] == &column) return;
+  p.Background = ColorFromBGR(BlendColorsRev(ColorToBGR(grid.palette().color(QPalette::Base)), towards, 252));
+}
+
+}  // namespace
+
+void TfrmRegDocVBS1::scoresTint(TColumnEh& column, TColCellParamsEh& p) {
+  if (column.FieldName().compare(QLatin1String("GRP"), Qt::CaseInsensitive) == 0 && Vbs1().Controls.GroupColumnCream) {
+    p.Background = ColorFromBGR(0xF0FBFF);
+    return;
+  }
+  TintOddRow(*dbgScores, column, p, 0xFFF9F9);  // red 249, green 249, blue 255
+}
+
+void TfrmRegDocVBS1::refTint(TColumnEh& column, TColCellParamsEh& p) {
+  if (FramePayDocRef->palette().color(QPalette::Window) == palette().color(QPalette::Window)) return;
+  TintOddRow(*FramePayDocRef->Grd, column, p, 0xF9FFF9);  // red 249, green 255, blue 249
 }
 
 // ---- entry points
@@ -232,6 +280,7 @@ void TfrmRegDocVBS1::LooksChanged(RegDocLook what) {
     // The kind box and the group follow the editors' lock.
     cbDocCode->setEnabled(!locked);
     dbcbVbsGrp->setEnabled(!locked);
+    applyLockColours();
   }
   // The remainder is shown from the first unlock on; the total never.
   if (!locked) remainderShown_ = true;
@@ -239,6 +288,33 @@ void TfrmRegDocVBS1::LooksChanged(RegDocLook what) {
   dbeOst->setVisible(remainderShown_);
   dbeAllSum->setVisible(false);
   LbAllSum->setVisible(false);
+}
+
+// Locked editors take the window's colour; unlocked, a natural person's actual-beneficiary
+// editors are open for typing (their shading follows the identification mode).
+void TfrmRegDocVBS1::applyLockColours() {
+  const RegDocVBS1Model& m = Vbs1();
+  auto shade = [](QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+  };
+  const QColor white = QGuiApplication::palette().color(QPalette::Base);
+  if (m.FormLocked) {
+    const QColor window = palette().color(QPalette::Window);
+    for (TDBEdit* e : ScrollContent->findChildren<TDBEdit*>()) shade(e, window);
+    for (QWidget* w : std::initializer_list<QWidget*>{dbdeDocDate, dbdeDateCommidity, dbgScores, memAssign,
+                                                      dbeBankCodeProvider, dbcbVbsGrp, cbDocCode})
+      shade(w, window);
+    return;
+  }
+  shade(dbcbVbsGrp, white);
+  if (m.TypePayDoc() != TTypePayDoc::tpdPers) return;
+  for (TDBEdit* e : {EdFBENEF_UNN, EdFBENEF_NAME, EdFBENEF_IDENTIF}) e->SetReadOnly(false);
+  ComboFBenef_Status->setEnabled(true);
+  EdFBENEF_IDENTIF->setEnabled(true);
+  EdFBENEF_IDENTIF->setVisible(true);
+  FBenefLookup->setVisible(false);
 }
 
 // The combo shows the organisation's groups and the document's group.

@@ -64,11 +64,19 @@ class TfrmRegDocVBS1 : public TfrmRegDocVBS0 {
 
  protected:
   void FormCreate() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QColor ScrollModeColour(bool horizontal) const override;
+  // The scroll mode is not kept between windows.
+  bool KeepsScrollMode() const override { return false; }
 
  private:
   void buildGroup();
   void buildPopup();
   void applyGroup();
   void reqToCancel();
+  void applyLockColours();
+  void hookRowTints();
+  void scoresTint(TColumnEh& column, TColCellParamsEh& params);
+  void refTint(TColumnEh& column, TColCellParamsEh& params);
   bool remainderShown_ = false;
 };

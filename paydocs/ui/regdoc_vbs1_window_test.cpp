@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "common/colour.h"
+#include "core/ini_file.h"
+#include "common/winutils.h"
 #include "core/window_openers.h"
 #include "data/field.h"
 #include "paydocs/ui/paydocs_ui_test_helpers.h"
@@ -176,6 +179,85 @@ TEST_F(Vbs1WindowTest, TheMainWindowsItemsAndTheBrowserOpenIt) {
   });
   TfrmRegDocVBS1::EditDocument(9231);
   EXPECT_EQ(kinds.last(), TTypePayDoc::tpdVsys);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's looks: the panel colour once shown, the signer in bold, the odd rows tinted
+// (the current cell excepted), locked editors in the window's colour, and a placement that
+// keeps no scroll mode.
+TEST_F(Vbs1WindowTest, ItsColoursTintsAndPlacement) {
+  GoDocument(9231);
+  Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                      "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (9231, 10, 9, 1, 1, 1, 0, 0, "
+                      "1, 10, 4, 1, 20, 933)"));
+  TfrmRegDocVBS1& w = Show(9231);
+  EXPECT_EQ(w.palette().color(QPalette::Window), QColor(231, 235, 239));
+  EXPECT_TRUE(w.StatusPanels[2]->font().bold());
+  EXPECT_FALSE(w.StatusPanels[2]->autoFillBackground()) << "drawn on the status bar's own colour";
+  EXPECT_EQ(w.sbMain->palette().color(QPalette::Window), QColor(231, 235, 239));
+  // A font item refits the status bar to the window's text height plus 6.
+  w.NFontLarge->trigger();
+  EXPECT_EQ(w.sbMain->height(), QFontMetrics(w.font()).height() + 6);
+
+  ASSERT_GE(w.dbgScores->Columns.Count(), 2);
+  TColumnEh& second = *w.dbgScores->Columns[1];
+  auto background = [&](TColumnEh& column, int row) {
+    TColCellParamsEh p;
+    p.Row = row;
+    column.OnGetCellParams(column, false, p);
+    return p.Background;
+  };
+  const QColor tint = ColorFromBGR(BlendColorsRev(ColorToBGR(w.dbgScores->palette().color(QPalette::Base)), 0xFFF9F9, 252));
+  EXPECT_EQ(background(second, 0), tint) << "the first record";
+  EXPECT_FALSE(background(second, 1).isValid()) << "the second record keeps the grid's colour";
+  w.dbgScores->SetSelectedIndex(1);
+  EXPECT_FALSE(background(second, w.dbgScores->Row()).isValid()) << "the current cell";
+  w.Vbs1().Controls.GroupColumnCream = true;
+  for (int i = 0; i < w.dbgScores->Columns.Count(); ++i)
+    if (w.dbgScores->Columns[i]->FieldName() == QLatin1String("GRP")) {
+      EXPECT_EQ(background(*w.dbgScores->Columns[i], 1), ColorFromBGR(0xF0FBFF));
+    }
+
+  // Locked, the editors take the window's colour.
+  w.Model().SetLock(true);
+  const QColor colour = w.palette().color(QPalette::Window);
+  for (QWidget* e : std::initializer_list<QWidget*>{w.dbePersonalNumber, w.dbdeDocDate, w.dbgScores, w.memAssign, w.dbcbVbsGrp})
+    EXPECT_EQ(e->palette().color(QPalette::Base), colour) << e->objectName().toStdString();
+  EXPECT_FALSE(w.dbcbVbsGrp->isEnabled());
+  w.Model().SetLock(false);
+  w.LooksChanged(RegDocLook::Access);
+  EXPECT_EQ(w.dbePersonalNumber->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+
+  w.NHorizScrollB->setChecked(true);
+  w.reject();
+  window.reset();
+  IniFile forms(FormsIniPath);
+  EXPECT_TRUE(forms.ValueExists("TfrmRegDocVBS1", "FramePayDocRef.Width"));
+  EXPECT_FALSE(forms.ValueExists("TfrmRegDocVBS1", "NHorizScrollB.Checked"));
+}
+
+// Leaving the beneficiary's UNP refreshes the bank's name; leaving the organisation editor
+// reads the groups of the organisation typed there.
+TEST_F(Vbs1WindowTest, LeavingTheUnpAndTheOrganisationEditors) {
+  GoDocument(9241, {{"BANKCODEPROVIDER", "'153001749'"}, {"NAMEBANKPROVIDER", "'Не тот банк'"}});
+  TfrmRegDocVBS1& w = Show(9241);
+  QString bank;
+  DM->GetBankName(QStringLiteral("153001749"), bank);
+  ASSERT_FALSE(bank.isEmpty());
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(w.dbeProviderUNN, &out);
+  EXPECT_EQ(w.Model().MtDoc.FieldByName(QStringLiteral("NAMEBANKPROVIDER")).AsString().toUpper(), bank.toUpper());
+
+  w.Model().MtDoc.Edit();
+  w.Model().MtDoc.FieldByName(QStringLiteral("ORGANIZATION")).SetAsInteger(1002);
+  ASSERT_EQ(w.dbeOrganization->text(), QStringLiteral("1002"));
+  QApplication::sendEvent(w.dbeOrganization, &out);
+  QStringList groups;
+  for (int i = 0; i < w.dbcbVbsGrp->count(); ++i) groups << w.dbcbVbsGrp->itemText(i);
+  EXPECT_EQ(groups, QStringList{"4"});
 }
 
 }  // namespace

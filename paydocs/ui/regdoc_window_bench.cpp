@@ -2,8 +2,9 @@
 // window (TfrmRegDocVBS0::OpenDocument, offscreen) until the window is shown and idle: the
 // kept window's second and later openings, the first opening that creates it, and the model
 // reading the same document alone in the same run; prints the ratio of the medians. The same
-// for a ВБС ГО document in the kept ВБС ГО window (TfrmRegDocVBS1::OpenDocument) and a ВБС БО
-// document in the kept ВБС БО window (TfrmRegDocVBS2::OpenDocument).
+// for a ВБС ГО document in the kept ВБС ГО window (TfrmRegDocVBS1::OpenDocument), with its
+// model once more releasing the document's lock after each read, as closing the window does,
+// and a ВБС БО document in the kept ВБС БО window (TfrmRegDocVBS2::OpenDocument).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -226,11 +227,24 @@ void BM_Vbs2ModelRead(benchmark::State& state) {
   model.Close();
 }
 
+// The model's share of an opening of the kept window: the document read, its lock taken, and
+// released again as closing the window does.
+void BM_Vbs1ModelReadReleased(benchmark::State& state) {
+  RegDocVBS1Model model(*setup->dm, setup->contracts.get());
+  for (auto _ : state) {
+    model.LocateById(kVbs1DocId);
+    model.ReloadDocument();
+    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
+    model.Close();
+  }
+}
+
 BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowFirstOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Vbs1ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Vbs1ModelReadReleased)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Vbs1WindowKeptOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Vbs2ModelRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -278,6 +292,11 @@ int main(int argc, char** argv) {
     std::printf("ВБС БО register window (%d rows): kept window %.2f ms, model alone %.2f ms, ratio %.2f (target at most "
                 "1.5)\n",
                 kRows, boKept, boModel, boKept / boModel);
+  const double vbsReleased = reporter.medians["BM_Vbs1ModelReadReleased"];
+  if (vbsKept > 0 && vbsReleased > 0)
+    std::printf("ВБС ГО register window against the model that also releases its lock as closing the window does: "
+                "model %.2f ms, ratio %.2f\n",
+                vbsReleased, vbsKept / vbsReleased);
   delete setup;
   benchmark::Shutdown();
   return 0;
