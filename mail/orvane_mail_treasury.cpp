@@ -10,6 +10,7 @@
 #include "common/edoc_card.h"
 #include "common/strutils.h"
 #include "common/vossel.h"
+#include "common/xml_service.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/fileutils.h"
@@ -224,7 +225,8 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
 bool TOrvaneMailListener::SendSplit(int budget, int receiver, TMailKinds& remaining, const TMailKinds& part,
                                     const QStringList& names, const QVariantList& values) {
   TMailKinds now;
-  for (int kind : part)
+  const TMailKinds wanted = part;  // part may be remaining itself
+  for (int kind : wanted)
     if (remaining.erase(kind)) now.insert(kind);
   return !now.empty() && TMailListener::SendDataPacket(budget, receiver, now, names, values);
 }
@@ -296,6 +298,8 @@ bool TOrvaneMailListener::ExportEDoc(TMailPacketItem& item) {
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ecp->IsNull()) continue;
     QByteArray eDoc = ecp->AsBytes();
+    // A record without an e-document has no card and nothing to export.
+    if (!IsXMLWithElem(eDoc, QStringLiteral("TEDoc"))) continue;
     TEDocInfo card;
     card.LoadFromStream(eDoc);
     const int from = card.DocSource.Domen.DomenId, to = card.Addressee.Domen.DomenId;
