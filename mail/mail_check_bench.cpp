@@ -1,5 +1,5 @@
 // The treasury listener's folder check over 200 small treasury packets (one item of 50 rows
-// each, older than the quiet time, the overlay's stub answering 1) against processing the
+// each, older than the quiet time, the load procedure answering 1) against processing the
 // same 200 files in a bare loop, in one run on a fresh demo database; prints the ratio of the
 // fastest runs (target: at most 1.1). The difference is the twelve listings of the masks and
 // the readiness test of every file.
@@ -46,8 +46,12 @@ struct Session {
     dm->FinId = 90100;
     dm->TreasuryCode = 1300;
     dm->Organization = 1001;
-    dm->IBDB.executeImmediate(
-        QStringLiteral("insert into TEST_PROC_RESULT (PROC_NAME, CALL_NO, RESULT) values ('MAIL_LOADNOTICE_FS', null, 1)"));
+    // The load procedure only answers 1: the call log of the tests' stub would grow by 10,000
+    // rows a run and measure itself.
+    dm->IBDB.executeImmediate(QStringLiteral(
+        "create or alter procedure MAIL_LOADNOTICE_FS (\"@SETID\" integer, \"@FINID\" integer, \"@DOCID\" integer, "
+        "\"@STATEDOCCODE\" smallint, \"@PACKETNUMBER\" integer, \"@OWNERID\" integer, \"@SENDER\" integer) "
+        "returns (RESULT integer) as begin RESULT = 1; end"));
     procs = std::make_unique<TMailProcedures>(dm->IBDB);
     listener = std::make_unique<TOrvaneMailListener>();
     listener->SetClock(clock);
@@ -56,6 +60,9 @@ struct Session {
     listener->OutFolders.Assign({root + QStringLiteral("/out")});
     listener->SetArchivePath(root + QStringLiteral("/arch"));
     listener->SetErrorPath(root + QStringLiteral("/err"));
+    listener->OnProgress = [this](TMailListener&, int kind, const QString& message) {
+      if (kind == lmError && lastError.isEmpty()) lastError = message.left(400);
+    };
 
     data::MemTable rows;
     rows.AddFieldDef(QStringLiteral("DOCID"), data::FieldType::Integer);
@@ -107,6 +114,7 @@ struct Session {
   std::unique_ptr<TMailProcedures> procs;
   std::unique_ptr<TOrvaneMailListener> listener;
   QByteArray packet;
+  QString lastError;  // the first error line, shown when a file failed
 };
 
 Session* session = nullptr;
@@ -131,8 +139,8 @@ void BM_CheckMail(benchmark::State& state) {
   }
   const auto count = [](const QString& folder) { return int(QDir(session->root + folder).entryList(QDir::Files).size()); };
   if (count(QStringLiteral("/arch")) != kFiles)
-    std::fprintf(stderr, "archived %d, left %d, rejected %d\n", count(QStringLiteral("/arch")), count(QStringLiteral("/in")),
-                 count(QStringLiteral("/err")));
+    std::fprintf(stderr, "archived %d, left %d, rejected %d: %s\n", count(QStringLiteral("/arch")), count(QStringLiteral("/in")),
+                 count(QStringLiteral("/err")), qPrintable(session->lastError));
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
