@@ -133,7 +133,7 @@ TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
   EXPECT_FALSE(listener->ProcessFile(Incoming(second, std::move(passThenFail))));
   EXPECT_TRUE(InFolder("err", second));
   EXPECT_FALSE(InFolder("arch", second));
-  EXPECT_EQ(Messages(lmInfo).first(), u8("Начата обработка файла ") + first);
+  EXPECT_EQ(Messages(lmInfo).first(), u8("<<< Начата обработка файла ") + first);
   EXPECT_TRUE(Messages(lmInfo).contains(u8("    Обрабатывается «Поставщики», записей: 1")));
 }
 

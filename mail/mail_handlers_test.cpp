@@ -163,7 +163,7 @@ TEST_F(MailHandlers, SocialFundDocumentsNeedTheUnionDataSet) {
   const QString name = QStringLiteral("U%10012.130").arg(kOwner);
   EXPECT_FALSE(Receive(MakeItem(MailKindName(17), Table({{"TYPEID", FieldType::Integer}}, {{1}})), name));
   EXPECT_TRUE(InFolder("err", name));
-  EXPECT_TRUE(Messages(lmError).contains(u8("Обработка файла ") + name + u8(" завершена с ошибкой: \rТребуется загрузка НСИ по союзному бюджету!")))
+  EXPECT_TRUE(Messages(lmError).contains(u8(">>> Обработка файла ") + name + u8(" завершена с ошибкой: \rТребуется загрузка НСИ по союзному бюджету!")))
       << Messages(lmError).join("\n").toStdString();
 }
 

@@ -114,6 +114,8 @@ class TMailPacketItem {
   void ReadItemLayout(QIODevice& stream);
   void WriteItemLayout(QIODevice& stream, data::DataSet& dataSet);
   void SetNameRaw(const QString& name) { name_ = name; }
+  // The rows are the item's own table (ClientDataSet), filled by a reader.
+  void UseOwnData() { hasOwnData_ = true; }
 
  private:
   TMailPacket* packet_;

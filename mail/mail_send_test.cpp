@@ -19,7 +19,8 @@ class MailSend : public Listener {
                .arg(i + 1));
   }
   bool Send(int receiver, const TMailKinds& kinds) {
-    return listener->SendDataPacket(1, receiver, kinds, {"SetId", "FinId", "OwnerId"}, {2, kFinId, kOwner});
+    // One packet of every kind asked for, as the base listener builds it.
+    return listener->TMailListener::SendDataPacket(1, receiver, kinds, {"SetId", "FinId", "OwnerId"}, {2, kFinId, kOwner});
   }
   QStringList Files(const char* folder) { return QDir(dir.file(QLatin1String(folder))).entryList(QDir::Files); }
   QByteArray FileBytes(const QString& path) {

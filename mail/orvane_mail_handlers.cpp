@@ -54,8 +54,6 @@ QDate entryDate(const QStringList& props, int index) {
 
 }  // namespace
 
-void TOrvaneMailListener::ExportEDoc(TMailPacketItem&) {}
-
 bool TOrvaneMailListener::LoadNsi(TMailPacketItem& item, int) {
   TDM& d = dm();
   TMailProc& del = Proc(QStringLiteral("SP_DEL_INVOBJECTS"));

@@ -8,6 +8,7 @@
 #include "common/xml_service.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
+#include "core/readme_window.h"
 #include "data/dataset.h"
 #include "db/statement.h"
 #include "edocs/card_line.h"
@@ -27,8 +28,13 @@ const QStringList TOrvaneMailListener::NsiErrors = {QStringLiteral("Справо
 const QStringList TOrvaneMailListener::SignStateErrors = {QString()};
 const QStringList TOrvaneMailListener::OtherErrors = {QStringLiteral("?")};
 
-TOrvaneMailListener::TOrvaneMailListener() {
+TOrvaneMailListener::TOrvaneMailListener() : MaskFiles(GetDefaultMasks()) {
   PacketClass = [](TMailPacketOwner* owner) { return std::make_unique<TOrvaneMailPacket>(owner); };
+  ShowUpdateNote = [](const QString& text) {
+    TFormShowReadme window;
+    window.RxRichEdit->setPlainText(text);
+    window.exec();
+  };
 }
 
 TOrvaneMailListener::~TOrvaneMailListener() = default;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail/mail_listener.h"
+#include "mail/orvane_mail_packet.h"
 
 class TMailProcedures;
 
@@ -31,6 +32,46 @@ class TOrvaneMailListener : public TMailListener {
 
   // The folders stay in MAILPATH: only the check settings reach the registry.
   void SaveSettings() override;
+
+  // The name masks of the incoming files, joined by ";" and tried in their order.
+  QString MaskFiles;
+  // The treasury's masks for the owner's registration number (the main data module's).
+  static QString GetDefaultMasks();
+  static QString DefaultMasksOf(const QString& ownerUnp);
+
+  // The folder check: every incoming folder, every file of the masks that is ready. False at
+  // once while a check runs; otherwise whether any folder had files of the masks.
+  bool CheckMail(bool verbose);
+  // The files of the folder that matched the masks (processed when ready).
+  int ProcessFolder(const QString& folder);
+  // The files of every mask of MaskFiles, in mask order.
+  void ListFiles(const QString& folder, QStringList& list, int attributes) override;
+  // One incoming file of any type: update containers are unpacked and recognised as loaded
+  // first; the file is applied, then archived or moved to the error folder. A file of another
+  // budget's accounting program stays while only the current budget is loaded.
+  bool ProcessFile(const QString& path) override;
+  // A packet for the accounting program (receiver 1) of the treasury domain goes into the
+  // folder "MailbuxOut" under the first outgoing folder.
+  QString GetOutFolder(TMailPacket& packet) override;
+  // Splits a send into packets by receiver and kind: another receiver than the treasury
+  // office gets 9, 3, 12..16 and 31 apart; then 4, 24, 26 and 29 one by one; then one packet
+  // for each document of other parties; then the rest. True when any packet was written.
+  bool SendDataPacket(int budget, int receiver, const TMailKinds& kinds, const QStringList& names,
+                      const QVariantList& values) override;
+  // With only the current budget loaded, an accounting-program record of another
+  // organisation than the current one is skipped unless the owner has it in the finance body.
+  bool SkipRecord(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc) override;
+  // Packets are encrypted and decrypted through the adapter library.
+  TMailCipher* PacketCipher() override;
+  // The treasury listener whose AllBudget setting the accounting-program files follow; this
+  // one when unset.
+  const TOrvaneMailListener* TreasuryListener = nullptr;
+
+  // Shows the note of a received program update (the modal readme window unless replaced).
+  std::function<void(const QString& text)> ShowUpdateNote;
+  // The card of a document of other parties that is wrapped into an e-document (the mail
+  // data module gives the card of the file mask that is being checked).
+  std::function<QString()> FreeDocCardText;
 
   // The mail procedures with the mail and log transactions; the mail transaction becomes
   // MailTransaction. Not owned.
@@ -67,9 +108,10 @@ class TOrvaneMailListener : public TMailListener {
   bool LoadCryptoUpdate(TMailPacketItem& item, int value) override;
   bool LoadExtraBudget(TMailPacketItem& item, int value) override;
 
-  // The e-documents of a received item of other parties' documents go to the folders of
-  // their addressees (the treasury listener of the exchange does it; nothing here).
-  virtual void ExportEDoc(TMailPacketItem& item);
+  // The e-documents of a received item of other parties' documents go to the outgoing
+  // folders of their addressees' domains, under the base name of their data files; none
+  // addressed to the treasury or sent by the treasury or other parties. True when done.
+  virtual bool ExportEDoc(TMailPacketItem& item);
 
   // The e-documents a record brings (@ECP, @REPORT) become NULL unless they are XML, and give
   // their card line to @EDOCCARD; a purchase statement's values are read from its
@@ -114,7 +156,14 @@ class TOrvaneMailListener : public TMailListener {
     QString contractId;
   };
   std::vector<AnswerRecord> answers_;
-  int domenCode_ = 0;
+  // The current organisation has the record's organisation in the finance body.
+  bool OwnerHasOrganization(int organization);
+  bool ProcessUpdateFile(const QString& path);
+  bool SendSplit(int budget, int receiver, TMailKinds& remaining, const TMailKinds& part, const QStringList& names,
+                 const QVariantList& values);
+  // A listener serves the treasury until it is given another domain.
+  int domenCode_ = DomenTreasury;
+  std::unique_ptr<TMailCipher> cipher_;
   TMailProcedures* procedures_ = nullptr;
   // The update package's procedure, on the update database's connection.
   std::unique_ptr<TMailProc> updateProc_;

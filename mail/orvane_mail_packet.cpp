@@ -7,11 +7,19 @@
 #include "common/logsink.h"
 #include "common/strutils.h"
 #include "common/xml_service.h"
+#include "common/edoc_prop.h"
+#include "common/vossel.h"
+#include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/shared_sql.h"
 #include "data/dataset.h"
+#include "data/memtable.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "edocs/ui/edoc_registrar.h"
+#include "mail/bux_reader.h"
+#include "mail/mail_kinds.h"
+#include "mail/update_container.h"
 
 bool IsYearToFile = false;
 
@@ -67,13 +75,154 @@ bool TOrvaneMailPacketItem::WriteToStream(bool force, QIODevice& stream) {
   return true;
 }
 
+void TOrvaneMailPacketItem::SetKind(int kind) {
+  Kind = quint8(kind);
+  SetNameRaw(MailKindName(kind));
+}
+
 void TOrvaneMailPacketItem::ReadFromStream(QIODevice& stream) {
   auto& packet = static_cast<TOrvaneMailPacket&>(Packet());
   if (packet.FileType == TFileType::ftLT) {
     ReadItemLayout(stream);
     return;
   }
-  throw EMailPacketError(QStringLiteral("Чтение файлов такого типа не поддерживается: ") + packet.SourcePath);
+  // Every other type is one file, read whole.
+  const QByteArray bytes = stream.readAll();
+  switch (packet.FileType) {
+    case TFileType::ftFree: {
+      if (!DM) throw EMailPacketError(QStringLiteral("Главный модуль данных не создан"));
+      QByteArray data = bytes, eDoc;
+      QBuffer in(&data), out(&eDoc);
+      in.open(QIODevice::ReadOnly);
+      out.open(QIODevice::WriteOnly);
+      DM->Adapter().CSCreateXMLEDoc(packet.FreeDocCardXml, packet.FileName(), in, out);
+      ReadEDoc(eDoc);
+      break;
+    }
+    case TFileType::ftXML: ReadEDoc(bytes); break;
+    case TFileType::ftUpd: ReadUpdate(bytes); break;
+    case TFileType::ftCRL:
+    case TFileType::ftCER: ReadCryptoFile(bytes); break;
+    case TFileType::ftEDI: {
+      // The registrar reads the file itself and says in its own lines why it refused one.
+      int stored = 0;
+      try {
+        stored = TEDocRegistrar::Hidden().RegisterEDocFile(packet.SourcePath);
+      } catch (const std::exception&) {
+        stored = 0;
+      }
+      if (stored <= 0)
+        throw EMailPacketError(QStringLiteral("Не удалось зарегистрировать электронный документ из файла ") +
+                               packet.FileName());
+      SetKind(42);
+      break;
+    }
+    case TFileType::ftBux: ReadAccountingFile(bytes); break;
+    case TFileType::ftLT: break;
+  }
+}
+
+void TOrvaneMailPacketItem::ReadEDoc(const QByteArray& eDoc) {
+  if (!mayBeXml(eDoc) || !IsXMLWithElem(eDoc, QStringLiteral("TEDoc")))
+    throw EMailPacketError(QStringLiteral("Файл ") + Packet().FileName() + QStringLiteral(" неверного формата!"));
+  SetKind(28);
+  TEDocProp prop;
+  prop.LoadFromBytes(eDoc);
+  data::MemTable& t = ClientDataSet();
+  t.DeleteTable();
+  t.AddFieldDef(QStringLiteral("SetId"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FinId"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("DocNumber"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("EDocId"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("StateDocCode"), data::FieldType::Smallint);
+  t.AddFieldDef(QStringLiteral("CryptState"), data::FieldType::Smallint);
+  t.AddFieldDef(QStringLiteral("CRC32"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("ECP"), data::FieldType::Blob);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("SetId")).SetValue(DM ? DM->SetId : 0);
+  t.FieldByName(QStringLiteral("FinId")).SetValue(prop.Card.DocSource.OrgInfo.FinId);
+  const QString number = prop.Card.DocNum().trimmed();
+  if (IsInteger(number)) t.FieldByName(QStringLiteral("DocNumber")).SetValue(StrToIntDef(number, 0));
+  t.FieldByName(QStringLiteral("StateDocCode")).SetValue(0);
+  t.FieldByName(QStringLiteral("CryptState")).SetValue(0);
+  QByteArray copy = eDoc;
+  QBuffer stream(&copy);
+  stream.open(QIODevice::ReadOnly);
+  t.FieldByName(QStringLiteral("CRC32")).SetValue(qint32(StreamCRC32From(stream, 0)));
+  t.FieldByName(QStringLiteral("ECP")).SetValue(eDoc);
+  t.Post();
+  t.First();
+  UseOwnData();
+}
+
+void TOrvaneMailPacketItem::ReadUpdate(const QByteArray& bytes) {
+  const TUpdatePacket update = ReadUpdatePacket(Packet().FileName(), bytes);
+  SetKind(25);
+  data::MemTable& t = ClientDataSet();
+  t.DeleteTable();
+  t.AddFieldDef(QStringLiteral("Number"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FileName"), data::FieldType::String, 255);
+  t.AddFieldDef(QStringLiteral("Packet"), data::FieldType::Blob);
+  t.AddFieldDef(QStringLiteral("Vers_exe"), data::FieldType::Integer);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("Number")).SetValue(update.Number);
+  t.FieldByName(QStringLiteral("FileName")).SetValue(update.FileName);
+  t.FieldByName(QStringLiteral("Packet")).SetValue(update.Packet);
+  if (update.Version) t.FieldByName(QStringLiteral("Vers_exe")).SetValue(*update.Version);
+  t.Post();
+  t.First();
+  UseOwnData();
+}
+
+void TOrvaneMailPacketItem::ReadCryptoFile(const QByteArray& bytes) {
+  SetKind(27);
+  QByteArray source = bytes, packed;
+  QBuffer in(&source), out(&packed);
+  in.open(QIODevice::ReadOnly);
+  out.open(QIODevice::WriteOnly);
+  ZCompressStream(in, out);
+  data::MemTable& t = ClientDataSet();
+  t.DeleteTable();
+  t.AddFieldDef(QStringLiteral("FileName"), data::FieldType::String, 255);
+  t.AddFieldDef(QStringLiteral("FileSize"), data::FieldType::Integer);
+  t.AddFieldDef(QStringLiteral("FileData"), data::FieldType::Blob);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("FileName")).SetValue(Packet().FileName());
+  t.FieldByName(QStringLiteral("FileSize")).SetValue(int(bytes.size()));
+  t.FieldByName(QStringLiteral("FileData")).SetValue(packed);
+  t.Post();
+  t.First();
+  UseOwnData();
+}
+
+void TOrvaneMailPacketItem::ReadAccountingFile(const QByteArray& bytes) {
+  TBuxReadContext context;
+  context.FileName = Packet().FileName();
+  const Clock& clock = Packet().Owner() ? Packet().Owner()->PacketClock() : SystemClock::instance();
+  context.Today = clock.now().date();
+  context.IsTreasuryPayerAccount = [](const QString& account) { return DM && DM->IsTreasuryPayerAccount(account); };
+  const TBuxFile file = ReadBuxFile(bytes, context);
+  SetKind(17);
+  if (file.BadFormat) {
+    Packet().DoProgress(TMsgPackType::mpError, file.ErrorLine);
+    BadName = true;
+    return;
+  }
+  for (const QString& notice : file.Notices) Packet().DoProgress(TMsgPackType::mpWarning, notice);
+  if (DM && DM->SqlMonitorEnabled() && AppIni) {
+    data::MemTable memT;
+    FillBuxMemTable(file, memT);
+    const QString dump = BuxDumpFileName(AppIni->fileName());
+    if (memT.SaveToFile(dump)) LogLine(QStringLiteral("CDS SaveToFile: ") + dump);
+  }
+  FillBuxItemTable(file, ClientDataSet());
+  UseOwnData();
 }
 
 // ---------------------------------------------------------------- packet

@@ -35,8 +35,18 @@ class TOrvaneMailPacketItem : public TMailPacketItem {
   using TMailPacketItem::TMailPacketItem;
   // Receiver 1: the LINES texts of every record, true when the data set has rows.
   bool WriteToStream(bool force, QIODevice& stream) override;
-  // Reads the item as the packet's file type lays it out.
+  // Reads the item as the packet's file type lays it out: the treasury's items one by one;
+  // any other type of file whole, as one item of its kind. The item's name is its kind's.
   void ReadFromStream(QIODevice& stream) override;
+
+ private:
+  // Kind 28 from an XML e-document (raises "Файл <name> неверного формата!" for one that is
+  // no e-document).
+  void ReadEDoc(const QByteArray& eDoc);
+  void ReadUpdate(const QByteArray& bytes);
+  void ReadCryptoFile(const QByteArray& bytes);
+  void ReadAccountingFile(const QByteArray& bytes);
+  void SetKind(int kind);
 };
 
 class TOrvaneMailPacket : public TMailPacket {
@@ -47,6 +57,8 @@ class TOrvaneMailPacket : public TMailPacket {
   // The owner's registration number (the main data module's), 0 without one.
   int UNN() const;
   TFileType FileType = TFileType::ftLT;
+  // The card (its XML text) that a document of other parties is wrapped with (ftFree).
+  QString FreeDocCardXml;
   // Lines letter=budget, to read names; lines budget=letter, to make them.
   QStringList IncomingLetters;
   QStringList OutgoingLetters;
