@@ -9,7 +9,7 @@
 #include "core/app_settings.h"
 #include "data/memtable.h"
 #include "mail/fold_mon.h"
-#include "mail/mail_folder_check.h"
+#include "mail/edoc_card_text.h"
 #include "mail/mail_procedures.h"
 
 TMailData* MailData = nullptr;
@@ -74,9 +74,12 @@ TMailData::TMailData(QObject* owner, const Clock& clock) : QObject(owner), clock
     return active->windowType() != Qt::Tool && active->windowType() != Qt::ToolTip &&
            !active->testAttribute(Qt::WA_ShowWithoutActivating);
   };
-  DefaultMasks = [] { return DefaultMailMasks(DM ? DM->OwnerUnp : QString()); };
-  FolderCheck = [this](TOrvaneMailListener& listener, const QString& masks, bool verbose, QStringList* processed) {
-    return CheckListenerFolders(listener, masks, verbose, clock_, processed);
+  DefaultMasks = [] { return TOrvaneMailListener::GetDefaultMasks(); };
+  FolderCheck = [](TOrvaneMailListener& listener, const QString& masks, bool verbose, QStringList* processed) {
+    listener.MaskFiles = masks;
+    const bool result = listener.CheckMail(verbose);
+    if (processed) *processed << listener.ProcessedFiles;
+    return result;
   };
   ibqEDocCardTheMask.SetSQL(QStringLiteral(
       "select d.ID, d.EDOCCODE, d.DOMENCODEFROM, d.DOMENCODETO, d.VIEWCODE, d.COUNTSIGN, d.FILEMASK,\n"
@@ -92,6 +95,8 @@ TMailData::TMailData(QObject* owner, const Clock& clock) : QObject(owner), clock
   mail_ = CreateListener(DomenTreasury);
   mailBuh_ = CreateListener(DomenBuh);
   mailFreeDocs_ = CreateListener(DomenFreeDocs);
+  // The accounting program's files follow the treasury listener's AllBudget setting.
+  mailBuh_->TreasuryListener = mail_.get();
   binding_ = std::make_unique<FoldMonBinding>(*this);
   LoadBudgetOptions();
   // The day log lies in the treasury listener's archive folder.
@@ -117,6 +122,10 @@ std::unique_ptr<TOrvaneMailListener> TMailData::CreateListener(int domain) {
     if (!AppClosing && progress_) progress_(kind, message);
   };
   listener->OnReloadBudgetOptions = [this] { LoadBudgetOptions(); };
+  // A document of other parties is wrapped with the card of the file mask being checked.
+  listener->FreeDocCardText = [this] {
+    return DM ? MakeEDocCardText(*DM, EDocMaskRowOf(ibqEDocCardTheMask), clock_.now().date()) : QString();
+  };
   return listener;
 }
 
@@ -176,6 +185,7 @@ bool TMailData::CheckMail(bool verbose) {
 
 bool TMailData::CheckAccountingMail() {
   std::unique_ptr<TOrvaneMailListener> listener = CreateListener(DomenBuh);
+  listener->TreasuryListener = mail_.get();
   struct Unbind {
     TOrvaneMailListener& l;
     ~Unbind() { l.OnProgress = nullptr; }

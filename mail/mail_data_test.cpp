@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "mail/fold_mon.h"
-#include "mail/mail_folder_check.h"
 #include "mail/mail_listener_test_helpers.h"
 
 namespace {
@@ -130,7 +129,7 @@ TEST_F(MailDataTest, BudgetOptionsFollowTheMainOptionsAndAnswerIsCryptDocBudget)
 
 TEST_F(MailDataTest, CheckMailRunsTheTreasuryAndAccountingChecksUnlessAnotherWindowIsActive) {
   TMailData& m = Module();
-  const QString treasuryMasks = DefaultMailMasks(QStringLiteral("190000001"));
+  const QString treasuryMasks = TOrvaneMailListener::DefaultMasksOf(QStringLiteral("190000001"));
   EXPECT_TRUE(m.CheckMail(true));
   EXPECT_EQ(calls, (std::vector<CheckCall>{{24000, treasuryMasks, true}, {11000, accountingMasks, true}}));
 
@@ -291,11 +290,12 @@ TEST_F(MailDataTest, TheFolderMonitorRunsTheChecksOfTheModule) {
   EXPECT_TRUE(m.FoldMon()->ProcessQueue());
   // In the order of the folder rows.
   std::sort(calls.begin(), calls.end(), [](const CheckCall& a, const CheckCall& b) { return a.domain > b.domain; });
-  EXPECT_EQ(calls, (std::vector<CheckCall>{{24000, DefaultMailMasks("190000001"), true}, {11000, accountingMasks, true}}));
+  EXPECT_EQ(calls, (std::vector<CheckCall>{{24000, TOrvaneMailListener::DefaultMasksOf("190000001"), true}, {11000, accountingMasks, true}}));
   EXPECT_TRUE(m.FoldMon()->Queue.isEmpty());
 }
 
-// The folder check itself, over a real folder and the listener's own file processing.
+// The folder check itself, as the module runs it: over a real folder and the treasury listener's
+// own file processing.
 TEST_F(MailDataTest, TheFolderCheckTakesTheReadyFilesOfTheMasksAndSumsUp) {
   TMailData& m = Module(/*recording=*/false);
   std::vector<std::pair<int, QString>> lines;
@@ -310,7 +310,7 @@ TEST_F(MailDataTest, TheFolderCheckTakesTheReadyFilesOfTheMasksAndSumsUp) {
   SetModified(ready, now.addSecs(-5));
   SetModified(fresh, now.addSecs(-1));
   QStringList processed;
-  EXPECT_TRUE(CheckListenerFolders(*m.Mail(), m.DefaultMasks(), true, clock, &processed));
+  EXPECT_TRUE(m.FolderCheck(*m.Mail(), m.DefaultMasks(), true, &processed));
   EXPECT_EQ(processed, QStringList{ready});
   EXPECT_TRUE(QFile::exists(fresh)) << "a file changed a second ago waits";
   EXPECT_TRUE(QFile::exists(in + "/unrelated.txt"));
@@ -321,11 +321,11 @@ TEST_F(MailDataTest, TheFolderCheckTakesTheReadyFilesOfTheMasksAndSumsUp) {
   EXPECT_EQ(lines.back().second, QStringLiteral("L1900000010012.130"));
 
   m.Mail()->Busy = true;
-  EXPECT_FALSE(CheckListenerFolders(*m.Mail(), m.DefaultMasks(), true, clock)) << "a second check returns at once";
+  EXPECT_FALSE(m.FolderCheck(*m.Mail(), m.DefaultMasks(), true, nullptr)) << "a second check returns at once";
   m.Mail()->Busy = false;
   QFile::remove(fresh);
   lines.clear();
-  EXPECT_FALSE(CheckListenerFolders(*m.Mail(), m.DefaultMasks(), true, clock));
+  EXPECT_FALSE(m.FolderCheck(*m.Mail(), m.DefaultMasks(), true, nullptr));
   EXPECT_EQ(lines.back().second, u8("Почта проверена - нет файлов для загрузки"));
 }
 

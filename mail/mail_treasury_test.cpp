@@ -298,7 +298,9 @@ TEST_F(Treasury, PacketsTravelEncryptedThroughTheCryptoService) {
 TEST_F(Treasury, DocumentsOfOtherPartiesAreWrappedWithTheCardOfTheirMask) {
   Exec("insert into EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, DOMENCODETO, FILEMASK) "
        "values (201, 3, 2, '2024-01-01', 25000, 22000, '*.pdf')");
-  Exec("insert into EDOCDATA (ID, EDOCCODE, UID) values (41, 201, 'U41')");
+  // An e-document above every one the demo holds.
+  const int top = Scalar("select coalesce(max(ID), 0) + 41 from EDOCDATA").toInt();
+  Exec(QStringLiteral("insert into EDOCDATA (ID, EDOCCODE, UID) values (%1, 201, 'U41')").arg(top));
   dm->FinId = 90200;
   const struct {
     int domenTo;
@@ -310,7 +312,7 @@ TEST_F(Treasury, DocumentsOfOtherPartiesAreWrappedWithTheCardOfTheirMask) {
     TEDocInfo card;
     card.LoadFromStream(win1251::fromUnicode(cardXml));
     EXPECT_EQ(card.DocType.DocTypeId, 201);
-    EXPECT_EQ(card.DocNum(), "42") << "the highest e-document id plus one";
+    EXPECT_EQ(card.DocNum(), QString::number(top + 1)) << "the highest e-document id plus one";
     EXPECT_EQ(card.DocDate(), "06.05.2026");
     EXPECT_EQ(card.DocSource.Domen.DomenId, 25000);
     EXPECT_EQ(card.Addressee.Domen.DomenId, c.domenTo);
@@ -346,7 +348,7 @@ TEST_F(Treasury, DocumentsOfOtherPartiesAreWrappedWithTheCardOfTheirMask) {
   EXPECT_EQ(prop.FileName, "act.pdf");
   EXPECT_EQ(ds.FieldByName("SetId").AsInteger(), 2);
   EXPECT_EQ(ds.FieldByName("FinId").AsInteger(), 90200);
-  EXPECT_EQ(ds.FieldByName("DocNumber").AsInteger(), 42);
+  EXPECT_EQ(ds.FieldByName("DocNumber").AsInteger(), top + 1);
   EXPECT_TRUE(ds.FieldByName("EDocId").IsNull());
   testsupport::Stream crc(eDoc);
   EXPECT_EQ(quint32(ds.FieldByName("CRC32").AsInteger()), StreamCRC32From(crc.device, 0));

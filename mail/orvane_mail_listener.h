@@ -44,6 +44,8 @@ class TOrvaneMailListener : public TMailListener {
   bool CheckMail(bool verbose);
   // The files of the folder that matched the masks (processed when ready).
   int ProcessFolder(const QString& folder);
+  // The files the last folder check handed to ProcessFile, with their paths, in that order.
+  QStringList ProcessedFiles;
   // The files of every mask of MaskFiles, in mask order.
   void ListFiles(const QString& folder, QStringList& list, int attributes) override;
   // One incoming file of any type: update containers are unpacked and recognised as loaded

@@ -94,7 +94,7 @@ bool TOrvaneMailListener::CheckMail(bool verbose) {
     bool& busy;
     ~Release() { busy = false; }
   } release{Busy};
-  LoadedFiles.clear();
+  ProcessedFiles.clear();
   QStringList folders;
   for (const QString& entry : InFolders.Strings()) {
     folders << GetInFolderPath(entry);
@@ -106,9 +106,9 @@ bool TOrvaneMailListener::CheckMail(bool verbose) {
     if (ProcessFolder(folder) > 0) result = true;
   }
   if (verbose) {
-    if (result && !LoadedFiles.isEmpty()) {
+    if (result && !ProcessedFiles.isEmpty()) {
       DoProgress(lmInfo, QStringLiteral("Почта проверена. Загружены файлы:"));
-      for (const QString& name : LoadedFiles) DoProgress(lmInfo, name);
+      for (const QString& file : ProcessedFiles) DoProgress(lmInfo, QFileInfo(file).fileName());
     } else if (!result) {
       DoProgress(lmInfo, QStringLiteral("Почта проверена - нет файлов для загрузки"));
     }
@@ -123,8 +123,12 @@ int TOrvaneMailListener::ProcessFolder(const QString& folder) {
     QStringList files;
     FindMailFiles(folder, mask, files);
     // A file still being written is left for the next check, without a word.
-    for (const QString& file : files)
-      if (IsMailFileReady(file, ListenerClock())) ProcessFile(file);
+    for (const QString& file : files) {
+      // A file met again by a later mask was moved meanwhile unless it failed to move.
+      if (!QFileInfo::exists(file) || !IsMailFileReady(file, ListenerClock())) continue;
+      ProcessFile(file);
+      ProcessedFiles << file;
+    }
     count += int(files.size());
   }
   return count;
