@@ -1,6 +1,7 @@
 // Receiving: one incoming file, the dispatch of its items to the handlers of their kinds, and
 // the apply loop that runs an item's records through a mail procedure.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "common/codec.h"
@@ -19,8 +20,15 @@
 
 namespace {
 
+// The user interface gets its events between records. A poll of the event dispatcher costs
+// about as much as applying a simple record, so between two records it runs at most once a
+// millisecond, which the eye cannot tell from every record.
 void processEvents() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  static QElapsedTimer since;
+  if (!QCoreApplication::instance()) return;
+  if (since.isValid() && since.nsecsElapsed() < 1000000) return;
+  QCoreApplication::processEvents();
+  since.start();
 }
 
 QString errorText(const std::exception& e) {
