@@ -25,6 +25,21 @@ const QString kContractFormat = QStringLiteral("Выгружаемые данн�
 QString CrcBrokenLine(int id) {
   return QStringLiteral("Нарушение контрольного числа документа.(ID = %1)").arg(id);
 }
+QString ListSQL() {
+  return QStringLiteral(
+      "select ID, FINID_1, DOCNUMBER, PERSONALNUMBER, DOCDATE, ORGANIZATION, STATEDOCCODE, STATEDOCCODENAME, "
+      "TOTALSUM, BANKCODEPROVIDER, ACCOUNTPROVIDER, FINID, EDOCID, EDOCCODE, EDOCNAME, SIGNCOUNT, SIGNNAME, "
+      "FILENAME, GROUPINGLEVEL\n"
+      "from sel_MailDocs(:SetId, :FinId, :OwnerId, :EDocCode, 1, :EDocType, :Chapter, :Section, :SubSection, "
+      ":DView, :Paragraph, :Program, :SubProgram, :Article, :SubArticle, :Item, :UserName)\n"
+      "where FINID <> 0 and\n"
+      "/*Filter*/ 1=1");
+}
+QString TotalSQL() {
+  return QStringLiteral(
+      "select count(*) as GROUPCOUNT, sum(TOTALSUM) as TOTALSUM from sel_MailDocs(:SetId, :FinId, :OwnerId, "
+      ":EDocCode, 1) where GROUPINGLEVEL = 1");
+}
 }  // namespace mailsend
 
 namespace {

@@ -115,4 +115,7 @@ extern const QString kAlreadySigned;
 extern const QString kNoContractLinks;
 extern const QString kContractFormat;
 QString CrcBrokenLine(int id);
+// The list (ibqMailSend) and its totals (ibqMailTotal).
+QString ListSQL();
+QString TotalSQL();
 }  // namespace mailsend
