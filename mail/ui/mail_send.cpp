@@ -29,6 +29,33 @@ const char* const kOptionalParams[] = {"FinId",   "EDocCode", "EDocType",   "Cha
                                        "SubSection", "DView", "Paragraph", "Program", "SubProgram",
                                        "Article", "SubArticle", "Item"};
 
+struct FieldLook {
+  const char* field;
+  const char* label;  // empty: hidden
+};
+
+const FieldLook kLooks[] = {
+    {"ID", ""},
+    {"FINID_1", ""},
+    {"FINID", "Финорган"},
+    {"EDOCNAME", "Вид ЭД"},
+    {"DOCNUMBER", "№ док."},
+    {"PERSONALNUMBER", "Лицевой №"},
+    {"DOCDATE", "Дата"},
+    {"ORGANIZATION", "Организация"},
+    {"STATEDOCCODE", ""},
+    {"STATEDOCCODENAME", "Состояние"},
+    {"TOTALSUM", "Сумма"},
+    {"BANKCODEPROVIDER", "Код банка"},
+    {"ACCOUNTPROVIDER", "Счет"},
+    {"EDOCID", ""},
+    {"EDOCCODE", ""},
+    {"SIGNCOUNT", ""},
+    {"SIGNNAME", "Подписал"},
+    {"FILENAME", "Файл"},
+    {"GROUPINGLEVEL", ""},
+};
+
 bool hidesRepeats(const QString& field) {
   for (const char* name : {"Budget", "FinId", "EDOCNAME"})
     if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
@@ -170,8 +197,16 @@ void TfrmMailSend::ibqMailSendBeforeOpen(data::DataSet&) {
   ibqMailSend.ParamByName(QStringLiteral("UserName")).SetAsString(DM->CurrentUserName());
 }
 
-void TfrmMailSend::ibqMailSendAfterOpen(data::DataSet&) {
+void TfrmMailSend::ibqMailSendAfterOpen(data::DataSet& d) {
   ClearFilterCache();
+  for (const FieldLook& l : kLooks) {
+    data::Field* f = d.FindField(QLatin1String(l.field));
+    if (!f) continue;
+    const QString label = QString::fromUtf8(l.label);
+    f->SetVisible(!label.isEmpty());
+    if (!label.isEmpty()) f->SetDisplayLabel(label);
+  }
+  if (data::Field* f = d.FindField(QStringLiteral("DOCDATE"))) f->SetDisplayFormat(QStringLiteral("dd.mm.yyyy"));
   ibqMailTotal.Close();
   ibqMailTotal.ParamByName(QStringLiteral("SetId")).SetAsInteger(DM->SetId);
   ibqMailTotal.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());

@@ -27,8 +27,8 @@ QString CrcBrokenLine(int id) {
 }
 QString ListSQL() {
   return QStringLiteral(
-      "select ID, FINID_1, DOCNUMBER, PERSONALNUMBER, DOCDATE, ORGANIZATION, STATEDOCCODE, STATEDOCCODENAME, "
-      "TOTALSUM, BANKCODEPROVIDER, ACCOUNTPROVIDER, FINID, EDOCID, EDOCCODE, EDOCNAME, SIGNCOUNT, SIGNNAME, "
+      "select FINID, EDOCNAME, ID, FINID_1, DOCNUMBER, PERSONALNUMBER, DOCDATE, ORGANIZATION, STATEDOCCODE, "
+      "STATEDOCCODENAME, TOTALSUM, BANKCODEPROVIDER, ACCOUNTPROVIDER, EDOCID, EDOCCODE, SIGNCOUNT, SIGNNAME, "
       "FILENAME, GROUPINGLEVEL\n"
       "from sel_MailDocs(:SetId, :FinId, :OwnerId, :EDocCode, 1, :EDocType, :Chapter, :Section, :SubSection, "
       ":DView, :Paragraph, :Program, :SubProgram, :Article, :SubArticle, :Item, :UserName)\n"
