@@ -1,4 +1,5 @@
 #include "mail/ui/mail_send.h"
+#include "mail/ui/mail_send_filter.h"
 
 #include <QAction>
 #include <QLayout>
@@ -161,6 +162,7 @@ QAction* TfrmMailSend::newAction(const char* name, const QString& caption) {
 void TfrmMailSend::FormCreate() {
   TfrmSharedData::FormCreate();
   FilterChanged = false;
+  SetFilterFormClass<TfrmMailSendFilter>();
   IBQEcpOpt.ParamByName(QStringLiteral("UNN")).SetAsString(DM->OwnerUnp);
   IBQEcpOpt.Open();
   CryptDocMode = !IBQEcpOpt.IsEmpty() && IBQEcpOpt.FieldByName(QStringLiteral("CRYPTDOC")).AsString().trimmed() ==

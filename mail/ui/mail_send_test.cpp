@@ -2,10 +2,16 @@
 // which forming is switched off, the drawn included rows that enable forming, the editors it
 // asks the main window's openers for, and a screenshot.
 #include "mail/ui/mail_send.h"
+#include "mail/ui/mail_send_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "common/program_folder.h"
@@ -164,6 +170,54 @@ TEST_F(MailSendWindowTest, OpeningADocumentAsksForTheEditorOfItsKind) {
       EXPECT_EQ(opened, 0) << "mask 3 opens nothing and leaves the list";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MailSendWindowTest, TheFilterDialogHandsOverTheChosenObjects) {
+  auto w = Open();
+  auto* f = static_cast<TfrmMailSendFilter*>(w->GetFilterForm());
+  ASSERT_NE(f, nullptr);
+  // Tag - 100 indexes the parameter names.
+  const std::pair<QWidget*, const char*> editors[] = {{f->cbFinId, "FinId"},     {f->cbEDocCode, "EDocCode"},
+                                                      {f->cbEDocType, "EDocType"}, {f->edDChapter, "Chapter"},
+                                                      {f->edDDView, "DView"},      {f->edDItem, "Item"}};
+  for (const auto& [editor, param] : editors)
+    EXPECT_EQ(f->ParamNames.value(f->Editors.indexOf(editor)), QLatin1String(param)) << param;
+  ASSERT_GT(f->cbFinId->count(), 0);
+  f->cbFinId->setCurrentIndex(f->cbFinId->findData(90100));
+  f->cbEDocType->setCurrentIndex(f->cbEDocType->findText(QStringLiteral("Расходы")));
+  f->edDChapter->setText(QStringLiteral("10"));
+  data::Params* params = w->GetParams();
+  ASSERT_NE(params, nullptr);
+  f->AssignParams(params);
+  EXPECT_EQ(params->ParamByName(QStringLiteral("FinId")).Value.toInt(), 90100) << "the id, not the position";
+  EXPECT_EQ(params->ParamByName(QStringLiteral("EDocType")).Value.toInt(), 1);
+  EXPECT_EQ(params->ParamByName(QStringLiteral("EDocCode")).Value.toInt(), -1) << "nothing chosen";
+  EXPECT_EQ(params->ParamByName(QStringLiteral("Chapter")).Value.toInt(), 10);
+
+  // The kinds of a type, the kind's choice cleared; Delete clears a combo box.
+  const int allKinds = f->cbEDocCode->count();
+  f->cbEDocCode->setCurrentIndex(0);
+  f->cbEDocTypeChange();
+  EXPECT_EQ(f->cbEDocCode->currentIndex(), -1);
+  EXPECT_LE(f->cbEDocCode->count(), allKinds);
+  EXPECT_EQ(DM->ibqEDocTypeFilter.ParamByName(QStringLiteral("EDocType")).Value.toInt(), -1);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(f->cbFinId, &del);
+  EXPECT_EQ(f->cbFinId->currentIndex(), -1);
+  f->grab().save(testsupport::TestOutputFolder(QStringLiteral("mail-send")) + QStringLiteral("/mail-send-filter.png"));
+}
+
+TEST_F(MailSendWindowTest, TheSocialFundRelabelsTheClassification) {
+  dm->Budget = 5;
+  auto f = CreateForm<TfrmMailSendFilter>();
+  QStringList labels;
+  for (QLabel* l : f->ClassLabels) labels << l->text();
+  EXPECT_EQ(labels.value(3), QStringLiteral("Цель:"));
+  EXPECT_EQ(labels.value(9), QStringLiteral("Подст.+Элем:"));
 }
 
 }  // namespace
