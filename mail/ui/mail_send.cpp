@@ -2,6 +2,7 @@
 #include "mail/ui/mail_send_filter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLayout>
 #include <QBuffer>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include "common/colour.h"
 #include "common/msgbox.h"
 #include "common/wait_cursor.h"
+#include "common/winutils.h"
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "core/form_storage.h"
@@ -19,6 +21,7 @@
 #include "core/window_openers.h"
 #include "edocs/edoc_kinds.h"
 #include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
 
 namespace {
 
@@ -147,6 +150,27 @@ TfrmMailSend::TfrmMailSend(QWidget* owner, const Clock& clock)
   doc->addAction(acOpenDoc);
   doc->addSeparator();
   for (QAction* a : {acECP, acUnEcp, acPrepare, acUnPrepare}) doc->addAction(a);
+
+  QMenu* view = nullptr;
+  for (QAction* a : mMenuMain->actions())
+    if (a->menu() && a->text().remove(u'&') == QStringLiteral("Вид")) view = a->menu();
+  if (!view) view = mMenuMain->addMenu(QStringLiteral("Вид"));
+  NFont = view->addMenu(QStringLiteral("Шрифт"));
+  NFont->setObjectName(QStringLiteral("NFont"));
+  auto* fonts = new QActionGroup(this);
+  const std::tuple<QAction**, const char*, const char*, int> items[] = {
+      {&NFontSmall, "NFontSmall", "Мелкий", 8}, {&NFontMedium, "NFontMedium", "Средний", 10},
+      {&NFontLarge, "NFontLarge", "Крупный", 12}};
+  for (const auto& [item, name, caption, size] : items) {
+    *item = NFont->addAction(QString::fromUtf8(caption));
+    (*item)->setObjectName(QLatin1String(name));
+    (*item)->setCheckable(true);
+    SetControlTag(*item, size);
+    fonts->addAction(*item);
+    const int tag = size;
+    connect(*item, &QAction::triggered, this, [this, tag] { NFontSmallClick(tag); });
+  }
+  connect(FS, &FormStorage::saving, this, [this] { FSSavePlacement(); });
 }
 
 TfrmMailSend::~TfrmMailSend() { SetMainDataSet(nullptr); }
@@ -181,6 +205,12 @@ void TfrmMailSend::FormShow() {
     MsgBox(QStringLiteral("Отправка данных на 01.07.2016 отключена!"), QStringLiteral("Внимание"),
            mb::OK | mb::ICONWARNING);
   TfrmSharedData::FormShow();
+  if (DMMnuGrdEh) DMMnuGrdEh->RestoreGridOrdered(this, dbgMain, true, FS);
+  FontSize = FS->ReadInteger(objectName() + QStringLiteral("_FontSize"), 8);
+  for (QAction* item : {NFontSmall, NFontMedium, NFontLarge})
+    if (ControlTag(item) == FontSize) item->setChecked(true);
+  FormServices::Instance().SetFontSize(this, FontSize, true);
+  UpdateFooters();
   for (const auto& c : dbgMain->Columns) {
     c->OnGetCellParams = [this](TColumnEh& column, bool, TColCellParamsEh& params) { dbgMainGetCellParams(column, params); };
     if (hidesRepeats(c->FieldName()))
@@ -215,6 +245,35 @@ void TfrmMailSend::ibqMailSendAfterOpen(data::DataSet& d) {
   for (const char* p : {"FinId", "EDocCode"})
     ibqMailTotal.ParamByName(QLatin1String(p)).SetValue(ibqMailSend.ParamByName(QLatin1String(p)).Value);
   ibqMailTotal.Open();
+  if (isVisible()) UpdateFooters();
+}
+
+void TfrmMailSend::NFontSmallClick(int size) {
+  FontSize = size;
+  FormServices::Instance().SetFontSize(this, size, true);
+  for (QAction* item : {NFontSmall, NFontMedium, NFontLarge}) item->setChecked(ControlTag(item) == size);
+}
+
+void TfrmMailSend::FSSavePlacement() {
+  if (DMMnuGrdEh) DMMnuGrdEh->SaveGrid(this, dbgMain, true, FS);
+  FS->WriteInteger(objectName() + QStringLiteral("_FontSize"), FontSize);
+}
+
+void TfrmMailSend::UpdateFooters() {
+  if (!ibqMailTotal.Active()) return;
+  const int groups = ibqMailTotal.IsEmpty() ? 0 : ibqMailTotal.FieldByName(QStringLiteral("GROUPCOUNT")).AsInteger();
+  const QString sum = ibqMailTotal.IsEmpty() ? QString() : ibqMailTotal.FieldByName(QStringLiteral("TOTALSUM")).AsString();
+  for (const auto& c : dbgMain->Columns) {
+    if (c->FieldName().compare(QLatin1String("TOTALSUM"), Qt::CaseInsensitive) == 0) {
+      c->Footer.ValueType = fvtStaticText;
+      c->Footer.Value = sum;
+    } else if (c->FieldName().compare(QLatin1String("DOCNUMBER"), Qt::CaseInsensitive) == 0) {
+      c->Footer.ValueType = fvtStaticText;
+      c->Footer.Value = QString::number(ibqMailSend.Active() ? ibqMailSend.RecordCount() - groups : 0);
+    }
+  }
+  if (dbgMain->FooterRowCount() < 1) dbgMain->SetFooterRowCount(1);
+  dbgMain->update();
 }
 
 void TfrmMailSend::ReloadCopy() {

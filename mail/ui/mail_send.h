@@ -39,6 +39,10 @@ class TfrmMailSend : public TfrmSharedData {
   QMenu* pmSend;
   QAction *acPrepare, *acUnPrepare, *acECP, *acUnEcp, *acOpenDoc, *acSend, *acSendRepeat, *acSendMail, *acSendMailBux;
 
+  QMenu* NFont;
+  QAction *NFontSmall, *NFontMedium, *NFontLarge;
+  int FontSize = 8;
+
   bool CryptDocMode = false;
   QStringList IncludedIds;
   MailSendEnabling Rules{MemT};
@@ -54,6 +58,11 @@ class TfrmMailSend : public TfrmSharedData {
   void acSendExecute();
   void dbgMainGetCellParams(TColumnEh& column, TColCellParamsEh& params);
   void UpdateActions() override;
+  // The three font items (tags 8, 10, 12).
+  void NFontSmallClick(int size);
+  void FSSavePlacement();
+  // The static footers: the groups' total sum and the number of document rows.
+  void UpdateFooters();
 
  protected:
   void FormCreate() override;

@@ -21,6 +21,7 @@
 #include "core/ini_file.h"
 #include "core/security.h"
 #include "core/window_openers.h"
+#include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/test_database.h"
@@ -125,6 +126,21 @@ TEST_F(MailSendWindowTest, TheWindowListsGroupsAndFormingWaitsForADrawnIncludedR
   EXPECT_FALSE(drawnBefore) << "nothing drawn yet";
   EXPECT_TRUE(w->IncludedIds.contains(QStringLiteral("1102"))) << w->IncludedIds.join(u',').toStdString();
   EXPECT_TRUE(w->acSend->isEnabled());
+
+  // The footers are static texts: the document rows (all rows less the groups) and the sum.
+  int rows = 0, groups = 0;
+  for (w->ibqMailSend.First(); !w->ibqMailSend.Eof(); w->ibqMailSend.Next(), ++rows)
+    groups += w->ibqMailSend.FieldByName(QStringLiteral("GROUPINGLEVEL")).AsInteger() == 1;
+  TColumnEh* number = TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("DOCNUMBER"));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->Footer.ValueType, fvtStaticText);
+  EXPECT_EQ(number->Footer.Value, QString::number(rows - groups));
+  // The font items: 8 by default, the chosen one ticked and kept under the window's name.
+  EXPECT_TRUE(w->NFontSmall->isChecked());
+  w->NFontLarge->trigger();
+  EXPECT_EQ(w->FontSize, 12);
+  EXPECT_TRUE(w->NFontLarge->isChecked());
+  EXPECT_FALSE(w->NFontSmall->isChecked());
 }
 
 TEST_F(MailSendWindowTest, OpeningADocumentAsksForTheEditorOfItsKind) {
