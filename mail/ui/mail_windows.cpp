@@ -6,6 +6,7 @@
 #include "mail/ui/dir_list.h"
 #include "mail/ui/mail_doc_list.h"
 #include "mail/ui/mail_log.h"
+#include "mail/ui/mail_send.h"
 #include "mail/ui/show_rmess.h"
 
 void RegisterMailWindows() {
@@ -14,6 +15,10 @@ void RegisterMailWindows() {
   TWindowOpeners& openers = TWindowOpeners::Instance();
   openers.Register(QStringLiteral("TfrmMailLog"), [](const QVariantList&) {
     ShowMailLog();
+    return QVariant();
+  });
+  openers.Register(QStringLiteral("TfrmMailSend"), [](const QVariantList&) {
+    ShowMailSend();
     return QVariant();
   });
   openers.Register(QStringLiteral("ShowMailFolders"), [](const QVariantList&) {

@@ -371,6 +371,10 @@ void TfrmRegDocVBS0::OpenDocumentByNumber(const QString& numberText, int id) {
 }
 
 void TfrmRegDocVBS0::RegisterOpeners() {
+  // Other windows open one stored document by its id (the outgoing mail, for one).
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0.EditDocument"), [](const QVariantList& args) -> QVariant {
+    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
+  });
   // The main window's registration commands: (ViewOperation, Source, kind, kept).
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0"), [](const QVariantList& args) -> QVariant {
     const QString viewOperation = args.value(0).toString();

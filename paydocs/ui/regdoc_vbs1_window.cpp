@@ -246,6 +246,10 @@ void TfrmRegDocVBS1::OpenDocumentByNumber(const QString& numberText, int id) {
 }
 
 void TfrmRegDocVBS1::RegisterOpeners() {
+  // Other windows open one stored document by its id (the outgoing mail, for one).
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1.EditDocument"), [](const QVariantList& args) -> QVariant {
+    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
+  });
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1"), [](const QVariantList& args) -> QVariant {
     const QString viewOperation = args.value(0).toString();
     const int source = args.value(1).toInt();
