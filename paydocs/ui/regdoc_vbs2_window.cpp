@@ -192,6 +192,10 @@ void TfrmRegDocVBS2::OpenDocumentByNumber(const QString& numberText, int id) {
 }
 
 void TfrmRegDocVBS2::RegisterOpeners() {
+  // Other windows open one stored document by its id (the outgoing mail, for one).
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2.EditDocument"), [](const QVariantList& args) -> QVariant {
+    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
+  });
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2"), [](const QVariantList& args) -> QVariant {
     const int source = args.value(1).toInt();
     const auto kind = TTypePayDoc(args.value(2).toInt());

@@ -91,6 +91,8 @@ TEST_F(Vbs2WindowTest, TheWindowShowsTheRemainderAndItsOwnTexts) {
 
 TEST_F(Vbs2WindowTest, FinancialHelpPicksTheChapterFromTheOrganisationsChapters) {
   TfrmRegDocVBS2::RegisterOpeners();
+  EXPECT_TRUE(TWindowOpeners::Instance().Has(QStringLiteral("TfrmRegDocVBS2.EditDocument")))
+      << "other windows open a stored document by its id";
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
   testsupport::ModalAnswerer modal;
   QStringList picks;
