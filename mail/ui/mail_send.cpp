@@ -364,6 +364,11 @@ QString TfrmMailSend::OpenDocument() {
     default:
       break;
   }
+  {
+    // An editor may have changed the number and date formats.
+    WaitCursor wait;
+    ResetFormatSettings();
+  }
   reopen();
   return opener;
 }
