@@ -1,6 +1,7 @@
 #include "paydocs/ui/regdoc_vbs2_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "common/colour.h"
@@ -215,6 +216,7 @@ void TfrmRegDocVBS2::RegisterOpeners() {
 void TfrmRegDocVBS2::LooksChanged(RegDocLook what) {
   TfrmRegDocVBS0::LooksChanged(what);
   if (what == RegDocLook::Rows || what == RegDocLook::Kind) applyChapterColumn();
+  if (what == RegDocLook::Access) applyLockColours();
   cbDocCode->setEnabled(false);
   // The remainder is shown from the first unlock on; the total never.
   if (!Vbs2().FormLocked) remainderShown_ = true;
@@ -222,6 +224,58 @@ void TfrmRegDocVBS2::LooksChanged(RegDocLook what) {
   dbeOst->setVisible(remainderShown_);
   dbeAllSum->setVisible(false);
   LbAllSum->setVisible(false);
+}
+
+// Locked editors take the window's colour; unlocked, the actual beneficiary's editors open by
+// kind, and the rows and reference grids are white.
+void TfrmRegDocVBS2::applyLockColours() {
+  const RegDocVBS2Model& m = Vbs2();
+  const RegDocControls& c = m.Controls;
+  auto shade = [](QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+  };
+  const QColor white = QGuiApplication::palette().color(QPalette::Base);
+  const QColor face = QGuiApplication::palette().color(QPalette::Button);
+  const bool person = m.TypePayDoc() == TTypePayDoc::tpdPers;
+  if (m.FormLocked) {
+    const QColor window = palette().color(QPalette::Window);
+    for (TDBEdit* e : ScrollContent->findChildren<TDBEdit*>()) shade(e, window);
+    for (QWidget* w : std::initializer_list<QWidget*>{dbdeDocDate, dbdeDateCommidity, dbgScores, memAssign, cbDocCode})
+      shade(w, window);
+    dbgScores->setEnabled(false);
+    // The identification panel stays as it was.
+    PnlIdentif->setEnabled(c.IdentifEnabled && person);
+    PnlIdentif->setVisible(c.IdentifEnabled && person);
+    return;
+  }
+  dbgScores->setEnabled(true);
+  shade(dbgScores, white);
+  shade(FramePayDocRef->Grd, white);
+  for (TDBEdit* e : {EdFBENEF_UNN, EdFBENEF_NAME, EdFBENEF_IDENTIF}) e->SetReadOnly(false);
+  ComboFBenef_Status->setEnabled(true);
+  switch (m.TypePayDoc()) {
+    case TTypePayDoc::tpdPayOther:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status, EdFBENEF_IDENTIF})
+        shade(w, face);
+      FBenefLookup->setVisible(true);
+      break;
+    case TTypePayDoc::tpdNalog:
+    case TTypePayDoc::tpdVbs2Hlp:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status}) shade(w, white);
+      shade(EdFBENEF_IDENTIF, face);
+      FBenefLookup->setVisible(true);
+      break;
+    case TTypePayDoc::tpdPers:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status, EdFBENEF_IDENTIF})
+        shade(w, white);
+      FBenefLookup->setVisible(false);
+      // The natural person's shaping again, by its identification mode.
+      LooksChanged(RegDocLook::Identification);
+      break;
+    default: break;
+  }
 }
 
 // Financial help picks the chapter from the organisation's chapters; the other kinds open the
@@ -244,6 +298,7 @@ void TfrmRegDocVBS2::applyChapterColumn() {
 
 void TfrmRegDocVBS2::UpdateActions() {
   TfrmRegDocVBS0::UpdateActions();
+  if (Vbs2().FormLocked) BtnSetCurrDay->setEnabled(false);
   ActPostScores->setVisible(false);
   NClassif->setEnabled(Vbs2().ClassifPickEnabled());
   BtnSelClassif->setEnabled(Vbs2().SelClassifEnabled());

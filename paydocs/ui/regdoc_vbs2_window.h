@@ -60,6 +60,7 @@ class TfrmRegDocVBS2 : public TfrmRegDocVBS0 {
  private:
   void buildPopup();
   void applyChapterColumn();
+  void applyLockColours();
   void reqToCancel();
   bool remainderShown_ = false;
   std::function<void(TColumnEh&)> chapterPicker_;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include "core/window_openers.h"
 #include "data/field.h"
@@ -161,6 +162,62 @@ TEST_F(Vbs2WindowTest, ADocumentDeletedInItsOwnWindowCountsAsChanged) {
   });
   EXPECT_TRUE(TfrmRegDocVBS2::EditDocument(9321));
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PAYMENTDOC where ID = 9321")).toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Locked, the editors take the window's colour and the rows grid is disabled; unlocked, the
+// actual beneficiary's editors open by kind and the grids are white.
+TEST_F(Vbs2WindowTest, LockAndUnlockColourTheEditorsByKind) {
+  BoDocument(9311);
+  TfrmRegDocVBS2& w = Show(9311);
+  const QColor white = QGuiApplication::palette().color(QPalette::Base);
+  const QColor face = QGuiApplication::palette().color(QPalette::Button);
+  auto base = [](QWidget* e) { return e->palette().color(QPalette::Base); };
+
+  w.Model().SetLock(true);
+  const QColor colour = w.palette().color(QPalette::Window);
+  for (QWidget* e : std::initializer_list<QWidget*>{w.dbePersonalNumber, w.dbdeDocDate, w.dbgScores, w.memAssign})
+    EXPECT_EQ(base(e), colour) << e->objectName().toStdString();
+  EXPECT_FALSE(w.dbgScores->isEnabled());
+  w.UpdateActions();
+  EXPECT_FALSE(w.BtnSetCurrDay->isEnabled());
+  EXPECT_FALSE(w.Model().ActAddScoresEnabled());
+
+  struct Case {
+    TTypePayDoc kind;
+    QColor unp, status, identif;
+    bool lookup;
+  };
+  for (const Case& c : {Case{TTypePayDoc::tpdPayOther, face, face, face, true},
+                        Case{TTypePayDoc::tpdNalog, white, white, face, true},
+                        Case{TTypePayDoc::tpdVbs2Hlp, white, white, face, true},
+                        // by UNP: the natural person's shaping leaves the identification shaded
+                        Case{TTypePayDoc::tpdPers, white, white, face, false}}) {
+    SCOPED_TRACE(int(c.kind));
+    w.Model().SetLock(true);
+    w.SetTypePayDoc(c.kind);
+    w.Model().SetLock(false);
+    w.LooksChanged(RegDocLook::Access);
+    EXPECT_TRUE(w.dbgScores->isEnabled());
+    EXPECT_EQ(base(w.dbgScores), white);
+    EXPECT_EQ(base(w.FramePayDocRef->Grd), white);
+    EXPECT_FALSE(w.EdFBENEF_UNN->isReadOnly());
+    EXPECT_FALSE(w.EdFBENEF_NAME->isReadOnly());
+    EXPECT_EQ(base(w.EdFBENEF_UNN), c.unp);
+    EXPECT_EQ(base(w.EdFBENEF_NAME), c.unp);
+    if (c.kind != TTypePayDoc::tpdPers) {
+      EXPECT_EQ(base(w.ComboFBenef_Status), c.status);
+    }
+    EXPECT_EQ(base(w.EdFBENEF_IDENTIF), c.identif);
+    EXPECT_EQ(w.FBenefLookup->isVisible(), c.lookup);
+    EXPECT_EQ(w.PnlIdentif->isVisible(), c.kind == TTypePayDoc::tpdPers);
+  }
+  // The identification panel keeps its state when the document is locked.
+  w.Model().SetLock(true);
+  EXPECT_TRUE(w.PnlIdentif->isVisible());
 }
 
 }  // namespace
