@@ -110,6 +110,47 @@ TfrmRegDocVBS2::TfrmRegDocVBS2(QWidget* owner) : TfrmRegDocVBS0(std::make_unique
     };
   }
   applyChapterColumn();
+
+  // The sign button shows no hint; the signer's panel is drawn on the window's colour.
+  BtnECP->setToolTip(QString());
+  BtnECP->installEventFilter(this);
+  StatusPanels[2]->setAutoFillBackground(false);
+}
+
+void TfrmRegDocVBS2::FormCreate() {
+  TfrmRegDocVBS0::FormCreate();
+  hookRefTint();
+}
+
+bool TfrmRegDocVBS2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BtnECP && event->type() == QEvent::ToolTip) return true;
+  return TfrmRegDocVBS0::eventFilter(watched, event);
+}
+
+QColor TfrmRegDocVBS2::ScrollModeColour(bool horizontal) const {
+  return horizontal ? QColor(Qt::white) : kPageColour;
+}
+
+// The reference grid's odd records are tinted while the frame's colour differs from the
+// window's. Its columns follow the reference item's fields, so new columns are hooked as the
+// looks change; a hooked column keeps its earlier handler in front of the tint.
+struct TfrmRegDocVBS2::RefTint {
+  TfrmRegDocVBS2* window;
+  std::function<void(TColumnEh&, bool, TColCellParamsEh&)> before;
+  void operator()(TColumnEh& sender, bool edit, TColCellParamsEh& p) const {
+    if (before) before(sender, edit, p);
+    if (window->FramePayDocRef->palette().color(QPalette::Window) == window->palette().color(QPalette::Window)) return;
+    TintOddRow(*window->FramePayDocRef->Grd, sender, p, 0xF9FFF9);  // red 249, green 255, blue 249
+  }
+};
+
+void TfrmRegDocVBS2::hookRefTint() {
+  TDBGridEh* ref = FramePayDocRef->Grd;
+  for (int i = 0; i < ref->Columns.Count(); ++i) {
+    TColumnEh* col = ref->Columns[i];
+    if (col->OnGetCellParams.target<RefTint>()) continue;
+    col->OnGetCellParams = RefTint{this, col->OnGetCellParams};
+  }
 }
 
 void TfrmRegDocVBS2::buildPopup() {
@@ -215,6 +256,7 @@ void TfrmRegDocVBS2::RegisterOpeners() {
 
 void TfrmRegDocVBS2::LooksChanged(RegDocLook what) {
   TfrmRegDocVBS0::LooksChanged(what);
+  hookRefTint();
   if (what == RegDocLook::Rows || what == RegDocLook::Kind) applyChapterColumn();
   if (what == RegDocLook::Access) applyLockColours();
   cbDocCode->setEnabled(false);

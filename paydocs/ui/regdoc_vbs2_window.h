@@ -57,8 +57,16 @@ class TfrmRegDocVBS2 : public TfrmRegDocVBS0 {
   std::function<bool(TFrmVbs2Sh&)> ShowTemplates;
   std::function<bool(TFormSelectClassif&)> ShowClassifPicker;
 
+ protected:
+  void FormCreate() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QColor ScrollModeColour(bool horizontal) const override;
+  int PageScrollRange() const override { return 1200; }
+
  private:
   void buildPopup();
+  struct RefTint;
+  void hookRefTint();
   void applyChapterColumn();
   void applyLockColours();
   void reqToCancel();

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 
+#include "common/colour.h"
+#include "common/winutils.h"
 #include "core/window_openers.h"
 #include "data/field.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
@@ -218,6 +221,56 @@ TEST_F(Vbs2WindowTest, LockAndUnlockColourTheEditorsByKind) {
   // The identification panel keeps its state when the document is locked.
   w.Model().SetLock(true);
   EXPECT_TRUE(w.PnlIdentif->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The page colour in the vertical mode (white in the horizontal), the scroll range of 1200,
+// the bold signer on the window's colour, the sign button without a hint and the reference
+// grid's odd records tinted while the frame's colour (the page's) is not the window's.
+TEST_F(Vbs2WindowTest, ItsColoursScrollRangeHintsAndReferenceTint) {
+  BoDocument(9321);
+  for (const char* number : {"'1'", "'2'"})
+    Exec(QStringLiteral("insert into PAYMENTDOC_REF (MASTER_ID, TYPE_DOC_REF, DATA_DOC_REF, NUMBER_DOC_REF) values (9321, 1, "
+                        "CURRENT_DATE, %1)")
+             .arg(QLatin1String(number)));
+  TfrmRegDocVBS2& w = Show(9321);
+  ASSERT_FALSE(w.NHorizScrollB->isChecked());
+  EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0xE7, 0xEC, 0xE7));
+  EXPECT_EQ(w.ScrollContent->minimumHeight(), 1200);
+  EXPECT_TRUE(w.StatusPanels[2]->font().bold());
+  EXPECT_EQ(w.StatusPanels[2]->font().pointSize(), w.sbMain->font().pointSize());
+  EXPECT_FALSE(w.StatusPanels[2]->autoFillBackground());
+  EXPECT_EQ(w.sbMain->palette().color(QPalette::Window), w.palette().color(QPalette::Window));
+
+  // Whatever the action's changes do to the button's text, its hint never shows.
+  w.acECP->setEnabled(!w.acECP->isEnabled());
+  QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.BtnECP->mapToGlobal(QPoint(1, 1)));
+  EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.BtnECP, &help));
+  QHelpEvent elsewhere(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+  EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(w.BtnSelClassif, &elsewhere));
+
+  TDBGridEh& ref = *w.FramePayDocRef->Grd;
+  ASSERT_GE(ref.Columns.Count(), 2);
+  ASSERT_EQ(ref.DataSet()->RecordCount(), 2);
+  TColumnEh& second = *ref.Columns[1];
+  auto background = [&](int row) {
+    TColCellParamsEh p;
+    p.Row = row;
+    second.OnGetCellParams(second, false, p);
+    return p.Background;
+  };
+  EXPECT_FALSE(background(0).isValid()) << "the frame on the page, in the window's colour";
+  // In the horizontal mode the window is white and the frame keeps the page's colour.
+  w.NHorizScrollB->setChecked(true);
+  w.ApplyScrollMode();
+  EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::white));
+  ref.SetSelectedIndex(0);
+  const QColor tint = ColorFromBGR(BlendColorsRev(ColorToBGR(ref.palette().color(QPalette::Base)), 0xF9FFF9, 252));
+  EXPECT_EQ(background(0), tint) << "the first record";
+  EXPECT_FALSE(background(1).isValid()) << "the second record";
 }
 
 }  // namespace
