@@ -368,11 +368,15 @@ void TfrmRegDocVBS0::scoresCellParams(TColumnEh& column, TColCellParamsEh& p) {
     p.Background = ColorFromBGR(BlendColorsRev(ColorToBGR(dbgScores->palette().color(QPalette::Base)), 0xE9FFFF, 252));
 }
 
+bool TfrmRegDocVBS0::SelectsDocCode(const data::Field* field) const {
+  return !field || field->FieldName().compare(QLatin1String("DOCCODE"), Qt::CaseInsensitive) == 0;
+}
+
 void TfrmRegDocVBS0::headerChanged(data::Field* field) {
   if (applying_) return;
   const data::MemTable& h = model_->MtDoc;
   const bool row = h.Active() && !h.IsEmpty();
-  if (!field || field->FieldName().compare(QLatin1String("DOCCODE"), Qt::CaseInsensitive) == 0) {
+  if (SelectsDocCode(field)) {
     const bool was = applying_;
     applying_ = true;
     if (row) SelectComboById(*cbDocCode, const_cast<data::MemTable*>(&h), QStringLiteral("DOCCODE"));

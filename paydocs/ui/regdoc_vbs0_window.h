@@ -225,6 +225,9 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   virtual bool KeepsScrollMode() const { return true; }
   // The height the page scrolls over in the vertical mode.
   virtual int PageScrollRange() const { return 865; }
+  // Whether a change of the header (field null: the whole record) selects the header's
+  // document code in cbDocCode.
+  virtual bool SelectsDocCode(const data::Field* field) const;
   // The tint of an odd record (the first, third, ...) of a grid towards a colour (BGR) from
   // the grid's own base colour, the current cell excepted; nothing while the grid's data set
   // is closed or empty.

@@ -131,6 +131,11 @@ QColor TfrmRegDocVBS2::ScrollModeColour(bool horizontal) const {
   return horizontal ? QColor(Qt::white) : kPageColour;
 }
 
+bool TfrmRegDocVBS2::SelectsDocCode(const data::Field* field) const {
+  const data::DataSet* header = dsPayment.GetDataSet();
+  return !field && header && header->State() == data::DataSetState::Browse;
+}
+
 // The reference grid's odd records are tinted while the frame's colour differs from the
 // window's. Its columns follow the reference item's fields, so new columns are hooked as the
 // looks change; a hooked column keeps its earlier handler in front of the tint.

@@ -62,6 +62,8 @@ class TfrmRegDocVBS2 : public TfrmRegDocVBS0 {
   bool eventFilter(QObject* watched, QEvent* event) override;
   QColor ScrollModeColour(bool horizontal) const override;
   int PageScrollRange() const override { return 1200; }
+  // Only a whole-record change while the header is browsing selects the document code.
+  bool SelectsDocCode(const data::Field* field) const override;
 
  private:
   void buildPopup();

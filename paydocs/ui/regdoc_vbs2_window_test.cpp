@@ -274,3 +274,25 @@ TEST_F(Vbs2WindowTest, ItsColoursScrollRangeHintsAndReferenceTint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind box follows the header only when the whole record changes while it is browsing:
+// a document code typed into the header's edit shows once the header is posted.
+TEST_F(Vbs2WindowTest, TheKindBoxFollowsTheBrowsedHeader) {
+  BoDocument(9331);
+  TfrmRegDocVBS2& w = Show(9331);
+  ASSERT_GE(w.cbDocCode->count(), 2);
+  data::MemTable& header = w.Model().MtDoc;
+  const int shown = ComboSelectedId(w.cbDocCode);
+  ASSERT_EQ(shown, header.FieldByName(QStringLiteral("DOCCODE")).AsInteger());
+  const int other = w.cbDocCode->itemData(w.cbDocCode->currentIndex() == 0 ? 1 : 0).toInt();
+  header.CheckBrowseMode();
+  header.Edit();
+  header.FieldByName(QStringLiteral("DOCCODE")).SetAsInteger(other);
+  EXPECT_EQ(ComboSelectedId(w.cbDocCode), shown) << "a field change in the edit";
+  header.Post();
+  EXPECT_EQ(ComboSelectedId(w.cbDocCode), other) << "the posted record";
+}
+
+}  // namespace
