@@ -14,6 +14,7 @@
 #include "core/window_openers.h"
 #include "data/field.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "paydocs/pay_doc_ref_edit.h"
 #include "paydocs/ui/paydocs_ui_test_helpers.h"
 #include "paydocs/ui/regdoc_vbs2_window.h"
 #include "tools/testsupport/modal_answerer.h"
@@ -293,6 +294,27 @@ TEST_F(Vbs2WindowTest, TheKindBoxFollowsTheBrowsedHeader) {
   EXPECT_EQ(ComboSelectedId(w.cbDocCode), shown) << "a field change in the edit";
   header.Post();
   EXPECT_EQ(ComboSelectedId(w.cbDocCode), other) << "the posted record";
+}
+
+}  // namespace
+
+namespace {
+
+// A reference added through the frame is stored only by the document's save, so the window
+// counts as changed: the save is offered and closing asks.
+TEST_F(Vbs2WindowTest, AnAddedReferenceKeepsTheDocumentChanged) {
+  BoDocument(9341);
+  TfrmRegDocVBS2& w = Show(9341);
+  w.Model().Controls.PurposeModified = false;
+  w.Model().FRowsModified = false;
+  w.Model().MtDoc.CheckBrowseMode();
+  ASSERT_FALSE(w.Model().IsModified());
+  ASSERT_TRUE(w.FramePayDocRef->ActAddRefDoc->isEnabled());
+  testsupport::ModalAnswerer modal;
+  Then<TFormPayDocRefEdit>(modal, [](TFormPayDocRefEdit& e) { e.accept(); });
+  w.FramePayDocRef->ActAddRefDoc->trigger();
+  EXPECT_EQ(modal.answered(), 1);
+  EXPECT_TRUE(w.Model().IsModified());
 }
 
 }  // namespace
