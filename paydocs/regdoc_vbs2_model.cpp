@@ -492,3 +492,22 @@ std::unique_ptr<RegDocCheckService> InstallVbsBoDocumentCheck(TDM& dm, TDMContra
   return std::make_unique<RegDocCheckService>(
       dm, 4, [&dm, contracts] { return std::make_unique<RegDocVBS2Model>(dm, contracts); });
 }
+
+void RegDocVBS2Model::LockControls() {
+  const bool identif = Controls.IdentifEnabled;
+  Controls.RowsGridEnabled = false;
+  RegDocOffBudgetModel::LockControls();
+  if (Controls.IdentifEnabled != identif) {
+    Controls.IdentifEnabled = identif;
+    notify(RegDocLook::Access);
+  }
+}
+
+void RegDocVBS2Model::UnlockControls() {
+  Controls.RowsGridEnabled = true;
+  if (TypePayDoc() == TTypePayDoc::tpdVbs2Hlp) {
+    Controls.ActualBeneficiaryEditable = true;
+    Controls.ActualBeneficiaryUnpLookup = true;
+  }
+  RegDocOffBudgetModel::UnlockControls();
+}

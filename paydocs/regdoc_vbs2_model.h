@@ -52,6 +52,12 @@ class RegDocVBS2Model : public RegDocOffBudgetModel {
   // Whether the header's account is an open treasury account of its finance body.
   bool IsTreasuryAccount() override;
 
+  // Locking also disables the rows grid and keeps the identification panel as it was;
+  // unlocking enables the grid, and financial help opens the actual beneficiary's UNP (with
+  // its look-up), name and status as a tax document does.
+  void LockControls() override;
+  void UnlockControls() override;
+
  protected:
   RegDocVariant Variant() const override { return RegDocVariant::VbsBo; }
   QString CheckAndUpdateSQL() const override {

@@ -368,11 +368,15 @@ void TfrmRegDocVBS0::scoresCellParams(TColumnEh& column, TColCellParamsEh& p) {
     p.Background = ColorFromBGR(BlendColorsRev(ColorToBGR(dbgScores->palette().color(QPalette::Base)), 0xE9FFFF, 252));
 }
 
+bool TfrmRegDocVBS0::SelectsDocCode(const data::Field* field) const {
+  return !field || field->FieldName().compare(QLatin1String("DOCCODE"), Qt::CaseInsensitive) == 0;
+}
+
 void TfrmRegDocVBS0::headerChanged(data::Field* field) {
   if (applying_) return;
   const data::MemTable& h = model_->MtDoc;
   const bool row = h.Active() && !h.IsEmpty();
-  if (!field || field->FieldName().compare(QLatin1String("DOCCODE"), Qt::CaseInsensitive) == 0) {
+  if (SelectsDocCode(field)) {
     const bool was = applying_;
     applying_ = true;
     if (row) SelectComboById(*cbDocCode, const_cast<data::MemTable*>(&h), QStringLiteral("DOCCODE"));
@@ -534,6 +538,14 @@ void TfrmRegDocVBS0::FontItemClick(int size) {
   fitStatusBar();
 }
 
+void TfrmRegDocVBS0::TintOddRow(TDBGridEh& grid, TColumnEh& column, TColCellParamsEh& p, std::uint32_t towards) {
+  const data::DataSet* set = grid.DataSet();
+  if (p.Row < 0 || p.Row % 2 != 0 || !set || !set->Active() || set->IsEmpty()) return;
+  const int selected = grid.SelectedIndex();
+  if (p.Row == grid.Row() && selected >= 0 && selected < grid.Columns.Count() && grid.Columns[selected] == &column) return;
+  p.Background = ColorFromBGR(BlendColorsRev(ColorToBGR(grid.palette().color(QPalette::Base)), towards, 252));
+}
+
 QColor TfrmRegDocVBS0::ScrollModeColour(bool horizontal) const {
   return horizontal ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button);
 }
@@ -561,7 +573,7 @@ void TfrmRegDocVBS0::ApplyScrollMode() {
   } else {
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollContent->setMinimumHeight(865);
+    ScrollContent->setMinimumHeight(PageScrollRange());
     ScrollBox1->setWidgetResizable(true);
     applyMinimumSize();
     QPalette pal = palette();

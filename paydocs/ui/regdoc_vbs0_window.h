@@ -223,6 +223,15 @@ class TfrmRegDocVBS0 : public TOrvaneForm, public RegDocView {
   virtual QColor ScrollModeColour(bool horizontal) const;
   // Whether the placement keeps the scroll mode between windows.
   virtual bool KeepsScrollMode() const { return true; }
+  // The height the page scrolls over in the vertical mode.
+  virtual int PageScrollRange() const { return 865; }
+  // Whether a change of the header (field null: the whole record) selects the header's
+  // document code in cbDocCode.
+  virtual bool SelectsDocCode(const data::Field* field) const;
+  // The tint of an odd record (the first, third, ...) of a grid towards a colour (BGR) from
+  // the grid's own base colour, the current cell excepted; nothing while the grid's data set
+  // is closed or empty.
+  static void TintOddRow(TDBGridEh& grid, TColumnEh& column, TColCellParamsEh& params, std::uint32_t towards);
   void resizeEvent(QResizeEvent* event) override;
 
  private:

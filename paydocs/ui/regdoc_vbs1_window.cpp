@@ -162,19 +162,6 @@ void TfrmRegDocVBS1::hookRowTints() {
     ref->Columns[i]->OnGetCellParams = [this](TColumnEh& c, bool, TColCellParamsEh& p) { refTint(c, p); };
 }
 
-namespace {
-
-// The tint of an odd record (the first, third, ...) of a grid, the current cell excepted.
-void TintOddRow(TDBGridEh& grid, TColumnEh& column, TColCellParamsEh& p, std::uint32_t towards) {
-  const data::DataSet* set = grid.DataSet();
-  if (p.Row < 0 || p.Row % 2 != 0 || !set || !set->Active() || set->IsEmpty()) return;
-  const int selected = grid.SelectedIndex();
-  if (p.Row == grid.Row() && selected >= 0 && selected < grid.Columns.Count() && grid.Columns[selected] == &column) return;
-  p.Background = ColorFromBGR(BlendColorsRev(ColorToBGR(grid.palette().color(QPalette::Base)), towards, 252));
-}
-
-}  // namespace
-
 void TfrmRegDocVBS1::scoresTint(TColumnEh& column, TColCellParamsEh& p) {
   if (column.FieldName().compare(QLatin1String("GRP"), Qt::CaseInsensitive) == 0 && Vbs1().Controls.GroupColumnCream) {
     p.Background = ColorFromBGR(0xF0FBFF);

@@ -1,6 +1,7 @@
 #include "paydocs/ui/regdoc_vbs2_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "common/colour.h"
@@ -109,6 +110,52 @@ TfrmRegDocVBS2::TfrmRegDocVBS2(QWidget* owner) : TfrmRegDocVBS0(std::make_unique
     };
   }
   applyChapterColumn();
+
+  // The sign button shows no hint; the signer's panel is drawn on the window's colour.
+  BtnECP->setToolTip(QString());
+  BtnECP->installEventFilter(this);
+  StatusPanels[2]->setAutoFillBackground(false);
+}
+
+void TfrmRegDocVBS2::FormCreate() {
+  TfrmRegDocVBS0::FormCreate();
+  hookRefTint();
+}
+
+bool TfrmRegDocVBS2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BtnECP && event->type() == QEvent::ToolTip) return true;
+  return TfrmRegDocVBS0::eventFilter(watched, event);
+}
+
+QColor TfrmRegDocVBS2::ScrollModeColour(bool horizontal) const {
+  return horizontal ? QColor(Qt::white) : kPageColour;
+}
+
+bool TfrmRegDocVBS2::SelectsDocCode(const data::Field* field) const {
+  const data::DataSet* header = dsPayment.GetDataSet();
+  return !field && header && header->State() == data::DataSetState::Browse;
+}
+
+// The reference grid's odd records are tinted while the frame's colour differs from the
+// window's. Its columns follow the reference item's fields, so new columns are hooked as the
+// looks change; a hooked column keeps its earlier handler in front of the tint.
+struct TfrmRegDocVBS2::RefTint {
+  TfrmRegDocVBS2* window;
+  std::function<void(TColumnEh&, bool, TColCellParamsEh&)> before;
+  void operator()(TColumnEh& sender, bool edit, TColCellParamsEh& p) const {
+    if (before) before(sender, edit, p);
+    if (window->FramePayDocRef->palette().color(QPalette::Window) == window->palette().color(QPalette::Window)) return;
+    TintOddRow(*window->FramePayDocRef->Grd, sender, p, 0xF9FFF9);  // red 249, green 255, blue 249
+  }
+};
+
+void TfrmRegDocVBS2::hookRefTint() {
+  TDBGridEh* ref = FramePayDocRef->Grd;
+  for (int i = 0; i < ref->Columns.Count(); ++i) {
+    TColumnEh* col = ref->Columns[i];
+    if (col->OnGetCellParams.target<RefTint>()) continue;
+    col->OnGetCellParams = RefTint{this, col->OnGetCellParams};
+  }
 }
 
 void TfrmRegDocVBS2::buildPopup() {
@@ -218,7 +265,9 @@ void TfrmRegDocVBS2::RegisterOpeners() {
 
 void TfrmRegDocVBS2::LooksChanged(RegDocLook what) {
   TfrmRegDocVBS0::LooksChanged(what);
+  hookRefTint();
   if (what == RegDocLook::Rows || what == RegDocLook::Kind) applyChapterColumn();
+  if (what == RegDocLook::Access) applyLockColours();
   cbDocCode->setEnabled(false);
   // The remainder is shown from the first unlock on; the total never.
   if (!Vbs2().FormLocked) remainderShown_ = true;
@@ -226,6 +275,58 @@ void TfrmRegDocVBS2::LooksChanged(RegDocLook what) {
   dbeOst->setVisible(remainderShown_);
   dbeAllSum->setVisible(false);
   LbAllSum->setVisible(false);
+}
+
+// Locked editors take the window's colour; unlocked, the actual beneficiary's editors open by
+// kind, and the rows and reference grids are white.
+void TfrmRegDocVBS2::applyLockColours() {
+  const RegDocVBS2Model& m = Vbs2();
+  const RegDocControls& c = m.Controls;
+  auto shade = [](QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+  };
+  const QColor white = QGuiApplication::palette().color(QPalette::Base);
+  const QColor face = QGuiApplication::palette().color(QPalette::Button);
+  const bool person = m.TypePayDoc() == TTypePayDoc::tpdPers;
+  if (m.FormLocked) {
+    const QColor window = palette().color(QPalette::Window);
+    for (TDBEdit* e : ScrollContent->findChildren<TDBEdit*>()) shade(e, window);
+    for (QWidget* w : std::initializer_list<QWidget*>{dbdeDocDate, dbdeDateCommidity, dbgScores, memAssign, cbDocCode})
+      shade(w, window);
+    dbgScores->setEnabled(false);
+    // The identification panel stays as it was.
+    PnlIdentif->setEnabled(c.IdentifEnabled && person);
+    PnlIdentif->setVisible(c.IdentifEnabled && person);
+    return;
+  }
+  dbgScores->setEnabled(true);
+  shade(dbgScores, white);
+  shade(FramePayDocRef->Grd, white);
+  for (TDBEdit* e : {EdFBENEF_UNN, EdFBENEF_NAME, EdFBENEF_IDENTIF}) e->SetReadOnly(false);
+  ComboFBenef_Status->setEnabled(true);
+  switch (m.TypePayDoc()) {
+    case TTypePayDoc::tpdPayOther:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status, EdFBENEF_IDENTIF})
+        shade(w, face);
+      FBenefLookup->setVisible(true);
+      break;
+    case TTypePayDoc::tpdNalog:
+    case TTypePayDoc::tpdVbs2Hlp:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status}) shade(w, white);
+      shade(EdFBENEF_IDENTIF, face);
+      FBenefLookup->setVisible(true);
+      break;
+    case TTypePayDoc::tpdPers:
+      for (QWidget* w : std::initializer_list<QWidget*>{EdFBENEF_UNN, EdFBENEF_NAME, ComboFBenef_Status, EdFBENEF_IDENTIF})
+        shade(w, white);
+      FBenefLookup->setVisible(false);
+      // The natural person's shaping again, by its identification mode.
+      LooksChanged(RegDocLook::Identification);
+      break;
+    default: break;
+  }
 }
 
 // Financial help picks the chapter from the organisation's chapters; the other kinds open the
@@ -248,6 +349,7 @@ void TfrmRegDocVBS2::applyChapterColumn() {
 
 void TfrmRegDocVBS2::UpdateActions() {
   TfrmRegDocVBS0::UpdateActions();
+  if (Vbs2().FormLocked) BtnSetCurrDay->setEnabled(false);
   ActPostScores->setVisible(false);
   NClassif->setEnabled(Vbs2().ClassifPickEnabled());
   BtnSelClassif->setEnabled(Vbs2().SelClassifEnabled());

@@ -57,9 +57,20 @@ class TfrmRegDocVBS2 : public TfrmRegDocVBS0 {
   std::function<bool(TFrmVbs2Sh&)> ShowTemplates;
   std::function<bool(TFormSelectClassif&)> ShowClassifPicker;
 
+ protected:
+  void FormCreate() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QColor ScrollModeColour(bool horizontal) const override;
+  int PageScrollRange() const override { return 1200; }
+  // Only a whole-record change while the header is browsing selects the document code.
+  bool SelectsDocCode(const data::Field* field) const override;
+
  private:
   void buildPopup();
+  struct RefTint;
+  void hookRefTint();
   void applyChapterColumn();
+  void applyLockColours();
   void reqToCancel();
   bool remainderShown_ = false;
   std::function<void(TColumnEh&)> chapterPicker_;
