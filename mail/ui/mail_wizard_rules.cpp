@@ -112,3 +112,35 @@ QueryDates QueryDatesOf(int code, const QDate& b, const QDate& e, const QDateTim
   }
   return d;
 }
+
+#include "core/db_facts.h"
+#include "core/dm.h"
+#include "db/statement.h"
+
+QString CheckResendLimit(TDM& dm) {
+  return ResendLimitText(dm.spRisending(dm.OwnerUnp.toInt(), dm.Budget, dm.TreasuryCode));
+}
+
+void InsertQuery(TDM& dm, int budget, int code, const QueryDates& dates, const QString& params) {
+  db::Transaction& t = dm.IBTransactWrite;
+  if (!t.active()) t.start();
+  try {
+    db::Statement s(t, QStringLiteral("execute procedure MAIL_INSERTQUERY (:FINID, :DataCode, :BDate, :EDate, "
+                                      ":PACKETNUMBER, :OwnerId, :Params)"));
+    s.param(QStringLiteral("FINID")).setInt(budget);
+    s.param(QStringLiteral("DataCode")).setInt(code);
+    for (auto [name, value] : {std::pair{QStringLiteral("BDate"), dates.bdate}, std::pair{QStringLiteral("EDate"), dates.edate}}) {
+      if (value.isNull()) s.param(name).setNull();
+      else if (value.typeId() == QMetaType::QDateTime) s.param(name).setDate(value.toDateTime().date());
+      else s.param(name).setDate(value.toDate());
+    }
+    s.param(QStringLiteral("PACKETNUMBER")).setInt(-1);
+    s.param(QStringLiteral("OwnerId")).setInt(dm.GetOwnerId());
+    s.param(QStringLiteral("Params")).setString(params);
+    s.execute();
+    CommitIfActive(t);
+  } catch (...) {
+    if (t.active()) t.rollback();
+    throw;
+  }
+}

@@ -68,3 +68,13 @@ struct QueryDates {
   QVariant bdate, edate;
 };
 QueryDates QueryDatesOf(int code, const QDate& periodBegin, const QDate& periodEnd, const QDateTime& now);
+
+class TDM;
+
+// The treasury's resend limit for the current owner, budget and treasury office
+// (CHECK_RISENDING): empty when the repeated forming is allowed, else the refusal text.
+QString CheckResendLimit(TDM& dm);
+
+// Registers one request through MAIL_INSERTQUERY on the write transaction, committed at once:
+// the recipient's budget as FINID, packet number -1 and the current owner.
+void InsertQuery(TDM& dm, int budget, int code, const QueryDates& dates, const QString& params);

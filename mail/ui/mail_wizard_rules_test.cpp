@@ -112,3 +112,73 @@ TEST(MailWizardRules, RequestDatesAreNullWhereTheCodeSendsNone) {
   EXPECT_EQ(d4.bdate.toDate(), b);
   EXPECT_EQ(d4.edate.toDate(), e);
 }
+
+// Over a fresh reference database.
+#include <memory>
+
+#include "core/clock.h"
+#include "core/dm.h"
+#include "core/dm_test_helpers.h"
+#include "tools/testsupport/test_database.h"
+#include "tools/testsupport/testsupport.h"
+
+namespace {
+
+class MailWizardDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::EnsureApplication();
+    dm = std::make_unique<TDM>(nullptr, &clock);
+    dm->IBDB.setDatabaseName(tdb.connectionString());
+    dm->IBDB.setUser(tdb.user());
+    dm->IBDB.setPassword(tdb.password());
+    dm->IBDB.open();
+    dm->OwnerUnp = QStringLiteral("190000001");
+    dm->Budget = 5;
+    dm->TreasuryCode = 1303;
+  }
+  void TearDown() override {
+    other.reset();
+    dm.reset();
+  }
+  db::Database& Other() {
+    if (!other) {
+      other = tdb.newAttachment();
+      other->open();
+    }
+    return *other;
+  }
+  void Exec(const QString& sql) { dmtest::Exec(Other(), sql); }
+  QString Text(const QString& sql) { return dmtest::Scalar(Other(), sql).toString(); }
+
+  ManualClock clock{QDateTime(QDate(2026, 12, 1), QTime(10, 0))};
+  testsupport::TestDatabase tdb;
+  std::unique_ptr<db::Database> other;
+  std::unique_ptr<TDM> dm;
+};
+
+TEST_F(MailWizardDb, ResendLimitAsksTheTreasuryForTheOwnerBudgetAndOffice) {
+  EXPECT_TRUE(CheckResendLimit(*dm).isEmpty()) << "no limit set";
+  Exec("insert into TEST_PROC_RESULT (PROC_NAME, CALL_NO, RESULT) values ('CHECK_RISENDING', 2, 69)");
+  Exec("insert into TEST_PROC_RESULT (PROC_NAME, CALL_NO, RESULT) values ('CHECK_RISENDING', 3, 90)");
+  EXPECT_TRUE(CheckResendLimit(*dm).contains(QStringLiteral("через   21 минуту.")));
+  EXPECT_TRUE(CheckResendLimit(*dm).isEmpty());
+  EXPECT_EQ(Text("select list(ARGS, '|') from CALL_LOG where PROC_NAME = 'CHECK_RISENDING'"),
+            QStringLiteral("190000001;5;1303|190000001;5;1303|190000001;5;1303"));
+  EXPECT_FALSE(dm->IBTransactWrite.active());
+}
+
+TEST_F(MailWizardDb, RequestsAreRegisteredForTheNextPacket) {
+  const QDateTime now(QDate(2026, 3, 9), QTime(10, 30));
+  InsertQuery(*dm, 7, 22, QueryDatesOf(22, QDate(2026, 3, 1), QDate(2026, 3, 31), now), "SetId=2,CurrencyCode=933,Par=-1,FS=1");
+  InsertQuery(*dm, 3, 14, QueryDatesOf(14, QDate(2026, 3, 1), QDate(2026, 3, 7), now), QString());
+  InsertQuery(*dm, 3, 9, QueryDatesOf(9, QDate(2026, 3, 1), QDate(2026, 3, 7), now), "SetId=2,CurrencyCode=933");
+  EXPECT_FALSE(dm->IBTransactWrite.active());
+  EXPECT_EQ(Text("select list(FINID || ':' || DATACODE || ':' || coalesce(BDATE, 'null') || ':' || coalesce(EDATE, 'null') || ':' || "
+                 "PACKETNUMBER || ':' || OWNERID || ':' || coalesce(PARAMS, ''), '|') from (select * from MAILQUERY where "
+                 "PACKETNUMBER = -1 and OWNERID = 190000001 and DATACODE in (22, 14, 9) order by ID)"),
+            QStringLiteral("7:22:2026-03-01:2026-03-31:-1:190000001:SetId=2,CurrencyCode=933,Par=-1,FS=1|"
+                           "3:14:null:null:-1:190000001:|3:9:null:2026-03-09:-1:190000001:SetId=2,CurrencyCode=933"));
+}
+
+}  // namespace
