@@ -6,6 +6,7 @@
 #include "edocs/edoc_kinds.h"
 #include "mail/mail_data.h"
 #include "mail/orvane_mail_listener.h"
+#include "mail/orvane_mail_packet.h"
 
 namespace {
 
@@ -70,12 +71,13 @@ bool FormRequests(TDM& dm, TOrvaneMailListener& mail, const QList<int>& recipien
 
 bool FormAccounting(TDM& dm, TMailData& mailData, const AccountingRun& run, const WizardRunHooks& hooks) {
   std::unique_ptr<TOrvaneMailListener> mail = mailData.CreateListener(11000);
-  mailData.IsYearToFile = run.yearInName;
+  // The packet names read the program-wide flag; the module's property mirrors it.
+  mailData.IsYearToFile = ::IsYearToFile = run.yearInName;
   struct Reset {
     TMailData& m;
     TOrvaneMailListener* l;
     ~Reset() {
-      m.IsYearToFile = false;
+      m.IsYearToFile = ::IsYearToFile = false;
       if (l) l->OnProgress = nullptr;
     }
   } reset{mailData, mail.get()};

@@ -63,4 +63,29 @@ TEST_F(WizardRun, ACancelKeepsTheRecipientsAlreadyFormed) {
   EXPECT_EQ(dmtest::Count(tdb.database(), "select count(*) from MAILQUERY"), 2);
 }
 
+TEST_F(WizardRun, AccountingFilesCarryTheYearForThisRunOnly) {
+  Exec("insert into TEST_MAIL_ROWS (ROW_ID, PROC_NAME, MODE_NO, ID, NAME) values (2, 'MAIL_BUXSELECTPLAN', null, 1, 'row')");
+  TMailData mailData(nullptr, clock);
+  AccountingRun run;
+  run.rows = {kFinId * 1000};
+  run.kinds = {9};
+  run.begin = QDate(2026, 11, 25);
+  run.end = QDate(2026, 12, 1);
+  run.yearInName = true;
+  ASSERT_TRUE(FormAccounting(*dm, mailData, run, Hooks()));
+  EXPECT_FALSE(mailData.IsYearToFile);
+  EXPECT_FALSE(IsYearToFile);
+  ASSERT_EQ(info.size(), 1);
+  const QString name = QFileInfo(info[0]).fileName();
+  EXPECT_EQ(name.mid(1, 3), QStringLiteral("001")) << name.toStdString();
+  EXPECT_EQ(name.count(u'.'), 2) << "the year after the owner's number: " << name.toStdString();
+  EXPECT_EQ(Args("MAIL_BUXSELECTPLAN").size(), 1);
+  // A run that ends in an error resets the year too.
+  WizardRunHooks failing = Hooks();
+  failing.AddInfo = [](const QString&) { throw std::runtime_error("disk full"); };
+  EXPECT_THROW(FormAccounting(*dm, mailData, run, failing), std::runtime_error);
+  EXPECT_FALSE(mailData.IsYearToFile);
+  EXPECT_FALSE(IsYearToFile);
+}
+
 }  // namespace
