@@ -7,10 +7,12 @@
 #include "mail/ui/mail_doc_list.h"
 #include "mail/ui/mail_log.h"
 #include "mail/ui/mail_send.h"
+#include "mail/ui/mail_send_doc_wizard.h"
 #include "mail/ui/show_rmess.h"
 
 void RegisterMailWindows() {
   RegisterMessageWindows();
+  RegisterMailWizards();
   InstallMailDocListServices();
   TWindowOpeners& openers = TWindowOpeners::Instance();
   openers.Register(QStringLiteral("TfrmMailLog"), [](const QVariantList&) {
