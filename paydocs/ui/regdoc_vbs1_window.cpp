@@ -1,5 +1,7 @@
 #include "paydocs/ui/regdoc_vbs1_window.h"
 
+#include "paydocs/ui/regdoc_window_entries.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -18,11 +20,6 @@
 #include "paydocs/ui/frm_vbs2_sh.h"
 
 namespace {
-
-QPointer<TfrmRegDocVBS1>& SharedWindow() {
-  static QPointer<TfrmRegDocVBS1> shared;
-  return shared;
-}
 
 const QColor kWindowColour(223, 253, 239);
 const QColor kPanelColour(231, 235, 239);
@@ -177,60 +174,21 @@ void TfrmRegDocVBS1::refTint(TColumnEh& column, TColCellParamsEh& p) {
 
 // ---- entry points
 
+using Entries = RegDocWindowEntries<TfrmRegDocVBS1>;
+
 TFormPtr<TfrmRegDocVBS1> TfrmRegDocVBS1::Make(QWidget* owner) { return CreateForm<TfrmRegDocVBS1>(owner); }
 
-bool TfrmRegDocVBS1::EditDocument(int id) {
-  auto w = Make();
-  w->LocateById(id);
-  w->exec();
-  return w->FChanged();
-}
+bool TfrmRegDocVBS1::EditDocument(int id) { return Entries::EditDocument(id); }
 
-void TfrmRegDocVBS1::NewDocument(const QString& viewOperation) {
-  auto w = Make();
-  w->SetViewOperation(viewOperation);
-  w->SetSource(0);
-  w->ceDocNumber->clear();
-  w->exec();
-}
+void TfrmRegDocVBS1::NewDocument(const QString& viewOperation) { Entries::NewDocument(viewOperation); }
 
-TfrmRegDocVBS1* TfrmRegDocVBS1::Shared() {
-  QPointer<TfrmRegDocVBS1>& shared = SharedWindow();
-  if (!shared) {
-    shared = Make().release();
-    shared->setObjectName(QStringLiteral("RegDocVBS1"));
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeShared(); });
-  }
-  return shared;
-}
+TfrmRegDocVBS1* TfrmRegDocVBS1::Shared() { return Entries::Shared(QStringLiteral("RegDocVBS1")); }
 
-void TfrmRegDocVBS1::FreeShared() {
-  QPointer<TfrmRegDocVBS1>& shared = SharedWindow();
-  if (shared) TOrvaneForm::Free(shared);
-  shared = nullptr;
-}
+void TfrmRegDocVBS1::FreeShared() { Entries::FreeShared(); }
 
-void TfrmRegDocVBS1::OpenDocument(int id) {
-  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
-  TfrmRegDocVBS1* w = Shared();
-  {
-    WaitCursor busy;
-    w->LocateById(id);
-  }
-  w->exec();
-}
+void TfrmRegDocVBS1::OpenDocument(int id) { Entries::OpenDocument(id); }
 
-void TfrmRegDocVBS1::OpenDocumentByNumber(const QString& numberText, int id) {
-  (void)id;
-  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
-  bool ok = false;
-  const int number = numberText.trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(numberText).toStdString());
-  auto w = Make();
-  w->LocateByNumber(number, DM->FinId);
-  w->ceDocNumber->setText(numberText);
-  w->exec();
-}
+void TfrmRegDocVBS1::OpenDocumentByNumber(const QString& numberText, int) { Entries::OpenDocumentByNumber(numberText); }
 
 void TfrmRegDocVBS1::RegisterOpeners() {
   // Other windows open one stored document by its id (the outgoing mail, for one).

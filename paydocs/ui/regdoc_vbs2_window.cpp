@@ -1,5 +1,7 @@
 #include "paydocs/ui/regdoc_vbs2_window.h"
 
+#include "paydocs/ui/regdoc_window_entries.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,11 +18,6 @@
 #include "paydocs/ui/frm_vbs2_sh.h"
 
 namespace {
-
-QPointer<TfrmRegDocVBS2>& SharedWindow() {
-  static QPointer<TfrmRegDocVBS2> shared;
-  return shared;
-}
 
 const QColor kPageColour(0xE7, 0xEC, 0xE7);
 
@@ -182,61 +179,21 @@ void TfrmRegDocVBS2::buildPopup() {
 
 // ---- entry points
 
+using Entries = RegDocWindowEntries<TfrmRegDocVBS2>;
+
 TFormPtr<TfrmRegDocVBS2> TfrmRegDocVBS2::Make(QWidget* owner) { return CreateForm<TfrmRegDocVBS2>(owner); }
 
-bool TfrmRegDocVBS2::EditDocument(int id) {
-  auto w = Make();
-  w->LocateById(id);
-  w->exec();
-  return w->FChanged();
-}
+bool TfrmRegDocVBS2::EditDocument(int id) { return Entries::EditDocument(id); }
 
-void TfrmRegDocVBS2::NewDocument(const QString& viewOperation) {
-  auto w = Make();
-  w->SetViewOperation(viewOperation);
-  w->SetSource(0);
-  w->ceDocNumber->clear();
-  w->exec();
-}
+void TfrmRegDocVBS2::NewDocument(const QString& viewOperation) { Entries::NewDocument(viewOperation); }
 
-TfrmRegDocVBS2* TfrmRegDocVBS2::Shared() {
-  QPointer<TfrmRegDocVBS2>& shared = SharedWindow();
-  if (!shared) {
-    shared = Make().release();
-    shared->setObjectName(QStringLiteral("RegDocVBS2"));
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeShared(); });
-  }
-  return shared;
-}
+TfrmRegDocVBS2* TfrmRegDocVBS2::Shared() { return Entries::Shared(QStringLiteral("RegDocVBS2")); }
 
-void TfrmRegDocVBS2::FreeShared() {
-  QPointer<TfrmRegDocVBS2>& shared = SharedWindow();
-  if (shared) TOrvaneForm::Free(shared);
-  shared = nullptr;
-}
+void TfrmRegDocVBS2::FreeShared() { Entries::FreeShared(); }
 
-void TfrmRegDocVBS2::OpenDocument(int id) {
-  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
-  TfrmRegDocVBS2* w = Shared();
-  {
-    WaitCursor busy;
-    w->LocateById(id);
-  }
-  w->exec();
-}
+void TfrmRegDocVBS2::OpenDocument(int id) { Entries::OpenDocument(id); }
 
-// The number is looked up in the current data set, finance body and owner.
-void TfrmRegDocVBS2::OpenDocumentByNumber(const QString& numberText, int id) {
-  (void)id;
-  if (!DM || !DM->CheckFinBody(DM->FinId)) return;
-  bool ok = false;
-  const int number = numberText.trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(numberText).toStdString());
-  auto w = Make();
-  w->LocateByNumber(number, DM->FinId);
-  w->ceDocNumber->setText(numberText);
-  w->exec();
-}
+void TfrmRegDocVBS2::OpenDocumentByNumber(const QString& numberText, int) { Entries::OpenDocumentByNumber(numberText); }
 
 void TfrmRegDocVBS2::RegisterOpeners() {
   // Other windows open one stored document by its id (the outgoing mail, for one).
