@@ -63,16 +63,23 @@ QString FtpServer::log() const {
 
 bool FtpServer::Start() {
   if (ok()) return true;
-  process_.setProcessChannelMode(QProcess::MergedChannels);
-  process_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
-  process_.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("-p"), QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,
-                  QStringLiteral("-u"), user(), QStringLiteral("-P"), password_});
-  if (!process_.waitForStarted(10000)) return false;
-  // A port that another process took meanwhile ends the server at once.
-  for (int i = 0; i < 3 && ok(); ++i)
-    if (WaitForPort(port_, 3000)) return ok();
+  // A port that another process took meanwhile ends the server at once: it starts again on
+  // another. On a busy machine the interpreter may take a while before it listens.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) port_ = freePort();
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("-p"), QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,
+                    QStringLiteral("-u"), user(), QStringLiteral("-P"), password_});
+    if (!process_.waitForStarted(10000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (ok() && waited.elapsed() < 30000)
+      if (WaitForPort(port_, 1000)) return ok();
+    stopProcess(process_);
+  }
   return false;
 }
 
