@@ -81,11 +81,12 @@ TEST_F(DocWizard, TheRepeatOpensOutsideTheResendLimit) {
   const struct {
     int mode, result;
     bool checked;
-    const char* title;
+    const char* title;  // empty: refused, no window
   } cases[] = {
       {2, 0, true, "Отправка почты - [повторная]"},
       {2, 90, true, "Отправка почты - [повторная]"},
       {2, 120, true, "Отправка почты - [повторная]"},
+      {2, 69, true, ""},
       {1, 69, false, "Отправка почты"},  // new documents are never limited
   };
   for (const auto& c : cases) {
@@ -94,8 +95,14 @@ TEST_F(DocWizard, TheRepeatOpensOutsideTheResendLimit) {
     Exec("delete from CALL_LOG");
     Answer("CHECK_RISENDING", 0, c.result);
     const Opened o = Open(c.mode);
-    EXPECT_EQ(o.messages, QStringList{});
-    EXPECT_EQ(o.titles, QStringList{u8(c.title)});
+    if (*c.title) {
+      EXPECT_EQ(o.messages, QStringList{});
+      EXPECT_EQ(o.titles, QStringList{u8(c.title)});
+    } else {
+      EXPECT_EQ(o.titles, QStringList{});
+      ASSERT_EQ(o.messages.size(), 1);
+      EXPECT_TRUE(o.messages[0].contains(u8("через   21 минуту."))) << o.messages[0].toStdString();
+    }
     EXPECT_EQ(Args("CHECK_RISENDING").size(), c.checked ? 1 : 0);
   }
 }
