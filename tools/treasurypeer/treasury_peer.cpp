@@ -290,6 +290,8 @@ DocAnswer AnswerFor(const PacketDocument& doc) { return DocAnswer{doc.id, doc.nu
 
 TreasuryPeer::TreasuryPeer(PeerOptions options) : options_(std::move(options)), number_(options_.firstNumber) {}
 
+TreasuryPeer::TreasuryPeer(const Vossel* lib) : TreasuryPeer(PeerOptions{}) { options_.lib = lib; }
+
 OutgoingPacket TreasuryPeer::ReadOutgoing(const QString& path) const {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {

@@ -140,6 +140,7 @@ struct PeerOptions {
 class TreasuryPeer {
  public:
   explicit TreasuryPeer(PeerOptions options = {});
+  explicit TreasuryPeer(const Vossel* lib);  // the default options with that library
 
   const PeerOptions& options() const { return options_; }
   PeerOptions& options() { return options_; }
