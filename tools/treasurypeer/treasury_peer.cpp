@@ -383,6 +383,19 @@ OutgoingPacket TreasuryPeer::ReadOutgoingBytes(const QByteArray& bytes, const QS
     return p;
   }
 
+  // The name: the budget's letter, the receiver, the packet number and the sender after the dot.
+  if (!fileName.isEmpty()) {
+    QString number = QString::number(p.number);
+    if (number.size() > 5) number = number.mid(1);
+    number = number.size() > 4 ? number.left(5) : number.rightJustified(4, u'0');
+    const QString expected = QString::number(p.receiver) + number + u'.' + QString::number(p.sender);
+    if (fileName.mid(1).compare(expected, Qt::CaseInsensitive) != 0) {
+      formatError(QStringLiteral("имя файла %1 не отвечает заголовку (ожидалось ?%2)").arg(fileName, expected));
+      return p;
+    }
+    p.letter = fileName.at(0);
+  }
+
   // Items: CR LF, the properties line ending in CR LF, one zlib stream.
   qsizetype at = headerEnd + 2;
   while (at < body) {

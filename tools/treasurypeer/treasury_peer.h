@@ -87,6 +87,7 @@ struct OutgoingPacket {
   int budget = 0;
   QDateTime date;
   QString appVersion, fbVersion;
+  QChar letter;        // the budget's letter, from the file name (checked against the facts)
 
   std::vector<OutgoingItem> items;
 
@@ -145,7 +146,9 @@ class TreasuryPeer {
   const PeerOptions& options() const { return options_; }
   PeerOptions& options() { return options_; }
 
-  // Reads an outgoing packet file and gives its facts, items and verdict; never throws.
+  // Reads an outgoing packet file and gives its facts, items and verdict; never throws. A
+  // file name that does not carry the header's receiver, number and sender is a format error
+  // (ReadOutgoingBytes checks the name only when one is given).
   OutgoingPacket ReadOutgoing(const QString& path) const;
   OutgoingPacket ReadOutgoingBytes(const QByteArray& bytes, const QString& fileName = {}) const;
 

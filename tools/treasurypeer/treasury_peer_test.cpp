@@ -134,6 +134,7 @@ TEST_F(Peer, ReadsAndVerifiesThePacketsTheProgramSends) {
     EXPECT_EQ(p.sender, kOwner);
     EXPECT_EQ(p.receiver, kTreasury);
     EXPECT_EQ(p.budget, 1);
+    EXPECT_EQ(p.letter, u'l');
     EXPECT_EQ(p.fbVersion, "3.0.11 Test");
     EXPECT_TRUE(p.date.isValid());
     ASSERT_EQ(p.items.size(), 1u);
@@ -176,9 +177,10 @@ TEST_F(Peer, APacketChangedOnTheWayIsRefused) {
       {"a byte of the compressed rows", flip(good.size() - 30), BadChecksumText()},
       {"a digit of the trailer", flip(good.size() - 1), BadChecksumText()},
       {"the trailer cut off", good.left(good.size() - 16), BadFormatText()},
+      {"a name of another packet", good, BadFormatText()},
   };
   for (const Case& c : cases) {
-    const OutgoingPacket p = peer->ReadOutgoingBytes(c.bytes, QStringLiteral("x.190000001"));
+    const OutgoingPacket p = peer->ReadOutgoingBytes(c.bytes, QStringLiteral("l13009999.190000001"));
     EXPECT_FALSE(p.ok) << c.what;
     EXPECT_TRUE(p.error.startsWith(c.error)) << c.what << ": " << p.error.toStdString();
   }
