@@ -578,11 +578,24 @@ QString TreasuryPeer::Write(const QString& folder, const QByteArray& plain) {
     }
     content = cipher;
   }
+  const QString path = Place(folder, NextFileName(), content);
+  if (!path.isEmpty()) ++number_;
+  return path;
+}
+
+QString TreasuryPeer::WriteRaw(const QString& folder, const QByteArray& bytes, const QString& name) {
+  error_.clear();
+  if (!name.isEmpty()) return Place(folder, name, bytes);
+  const QString path = Place(folder, NextFileName(), bytes);
+  if (!path.isEmpty()) ++number_;
+  return path;
+}
+
+QString TreasuryPeer::Place(const QString& folder, const QString& name, const QByteArray& content) {
   if (!QDir().mkpath(folder)) {
     error_ = QStringLiteral("Не удалось создать каталог %1").arg(folder);
     return {};
   }
-  const QString name = NextFileName();
   const QString target = QDir(folder).filePath(name);
   // The temporary name matches no mask of the mail folders.
   const QString temp = QDir(folder).filePath(QStringLiteral(".peer-") + name + QStringLiteral(".part"));
@@ -600,7 +613,6 @@ QString TreasuryPeer::Write(const QString& folder, const QByteArray& plain) {
     QFile::remove(temp);
     return {};
   }
-  ++number_;
   return target;
 }
 

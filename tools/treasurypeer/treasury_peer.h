@@ -166,6 +166,10 @@ class TreasuryPeer {
   // Any items, for the cases the tests build themselves.
   QString WriteItems(const QString& folder, const QList<AnswerItem>& items);
 
+  // Bytes of the caller's own (a damaged answer, an answer delivered again) written the same
+  // way, unencrypted: under name when given (the number stays), else under the next name.
+  QString WriteRaw(const QString& folder, const QByteArray& bytes, const QString& name = {});
+
   // The bytes of an answer (before encryption) and the name the next answer gets.
   static QByteArray AnswerBytes(const QList<AnswerItem>& items, QString* error = nullptr);
   QString NextFileName() const;
@@ -179,6 +183,7 @@ class TreasuryPeer {
 
  private:
   QString Write(const QString& folder, const QByteArray& plain);
+  QString Place(const QString& folder, const QString& name, const QByteArray& content);
 
   PeerOptions options_;
   int number_ = 1;

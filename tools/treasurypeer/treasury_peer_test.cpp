@@ -244,6 +244,15 @@ TEST_F(Peer, TheProgramTakesInItsAnswersAndTheDocumentsChangeState) {
   EXPECT_TRUE(Column("select TEXT from MAILRAWTEXT")
                   .contains(u8("Выписка за 05.03.2026: документ № 17 (Id: 9001) исполнен на сумму 150.00")));
   EXPECT_TRUE(Messages(lmError).isEmpty()) << Messages(lmError).join("\n").toStdString();
+
+  // A damaged answer goes aside and changes nothing.
+  QByteArray damaged = TreasuryPeer::AnswerBytes({TreasuryPeer::StateItem({both[1]}, kStateAccepted, false)});
+  damaged.chop(6);
+  const QString bad = peer->WriteRaw(in, damaged);
+  ASSERT_FALSE(bad.isEmpty()) << peer->lastError().toStdString();
+  EXPECT_FALSE(listener->ProcessFile(bad));
+  EXPECT_TRUE(InFolder("err", QFileInfo(bad).fileName()));
+  EXPECT_EQ(State(9002), kStateRefused);
 }
 
 TEST_F(Peer, AnswersTravelEncryptedWhenTheExchangeAsksForIt) {
