@@ -1,34 +1,15 @@
 #include "framework/db_date_edit.h"
 
-TSDBDateEdit::~TSDBDateEdit() {
-  if (source_) source_->removeLink(this);
+TSDBDateEdit::TSDBDateEdit(QWidget* parent) : DateEditBase(parent) {
+  link_.OnSourceEvent = [this](data::DataEvent event) { sourceEvent(event); };
 }
 
-void TSDBDateEdit::SetDataSource(data::DataSource* source) {
-  if (source_) source_->removeLink(this);
-  source_ = source;
-  if (source_) source_->addLink(this);
-  refresh();
-}
-
-void TSDBDateEdit::SetDataField(const QString& name) {
-  fieldName_ = name;
-  refresh();
-}
-
-data::Field* TSDBDateEdit::Field() const {
-  if (!source_ || fieldName_.isEmpty()) return nullptr;
-  const data::DataSet* ds = source_->GetDataSet();
-  return ds && ds->Active() ? ds->FindField(fieldName_) : nullptr;
-}
-
-void TSDBDateEdit::sourceEvent(data::DataEvent event, data::Field* field) {
-  if (event == data::DataEvent::FieldChange && field && field != Field()) return;
+void TSDBDateEdit::sourceEvent(data::DataEvent event) {
   // The row going into editing is still the same row with the same date: a date being typed
   // (perhaps not yet a valid one) stays for the check that follows instead of giving way to
   // the stored value.
   const data::Field* f = Field();
-  const data::DataSet* ds = source_ ? source_->GetDataSet() : nullptr;
+  const data::DataSet* ds = DataSource() ? DataSource()->GetDataSet() : nullptr;
   if (f && ds && ds->State() == data::DataSetState::Edit && event != data::DataEvent::FieldChange &&
       (f->IsNull() ? QDate() : f->AsDateTime().date()) == shown_) {
     setReadOnly(readOnly_ || f->ReadOnly());
@@ -53,7 +34,7 @@ void TSDBDateEdit::DoExit(const QDate& date) {
   data::Field* f = Field();
   if (!f || f->ReadOnly() || readOnly_) return;
   if (!f->IsNull() && f->AsDateTime().date() == date) return;
-  data::DataSet* ds = source_->GetDataSet();
+  data::DataSet* ds = DataSource()->GetDataSet();
   if (ds->State() == data::DataSetState::Browse) ds->Edit();
   f->SetAsDateTime(QDateTime(date, QTime(0, 0)));
 }

@@ -5,18 +5,18 @@
 
 #include "data/dataset.h"
 #include "framework/date_edit.h"
+#include "framework/field_link.h"
 
-class TSDBDateEdit : public DateEditBase, private data::DataSourceLink {
+class TSDBDateEdit : public DateEditBase {
   Q_OBJECT
  public:
-  explicit TSDBDateEdit(QWidget* parent = nullptr) : DateEditBase(parent) {}
-  ~TSDBDateEdit() override;
+  explicit TSDBDateEdit(QWidget* parent = nullptr);
 
-  data::DataSource* DataSource() const { return source_; }
-  void SetDataSource(data::DataSource* source);
-  QString DataField() const { return fieldName_; }
-  void SetDataField(const QString& name);
-  data::Field* Field() const;
+  data::DataSource* DataSource() const { return link_.Source(); }
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  QString DataField() const { return link_.FieldName(); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
   // Read-only by itself, besides a read-only field or none.
   void SetReadOnly(bool readOnly);
 
@@ -24,11 +24,10 @@ class TSDBDateEdit : public DateEditBase, private data::DataSourceLink {
   void DoExit(const QDate& date) override;
 
  private:
-  void sourceEvent(data::DataEvent event, data::Field* field) override;
+  void sourceEvent(data::DataEvent event);
   void refresh();
 
-  data::DataSource* source_ = nullptr;
-  QString fieldName_;
+  FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
   // The stored date the edit last showed.
   QDate shown_;

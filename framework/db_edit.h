@@ -9,95 +9,83 @@
 #include <QVariant>
 
 #include "data/dataset.h"
+#include "framework/field_link.h"
 
-class TDBEdit : public QLineEdit, private data::DataSourceLink {
+class TDBEdit : public QLineEdit {
   Q_OBJECT
  public:
   explicit TDBEdit(QWidget* parent = nullptr);
-  ~TDBEdit() override;
 
-  data::DataSource* DataSource() const { return source_; }
-  void SetDataSource(data::DataSource* source);
-  QString DataField() const { return fieldName_; }
-  void SetDataField(const QString& name);
-  data::Field* Field() const;
+  data::DataSource* DataSource() const { return link_.Source(); }
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  QString DataField() const { return link_.FieldName(); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
   // Read-only by itself, besides a read-only field or none.
   void SetReadOnly(bool readOnly);
 
  private:
-  void sourceEvent(data::DataEvent event, data::Field* field) override;
   void refresh();
   void typed(const QString& text);
 
-  data::DataSource* source_ = nullptr;
-  QString fieldName_;
+  FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
-  bool refreshing_ = false;
 };
 
 // A check box over a field: checked when the field holds ValueChecked.
-class TDBCheckBox : public QCheckBox, private data::DataSourceLink {
+class TDBCheckBox : public QCheckBox {
   Q_OBJECT
  public:
   explicit TDBCheckBox(const QString& text, QWidget* parent = nullptr);
-  ~TDBCheckBox() override;
 
-  void SetDataSource(data::DataSource* source);
-  void SetDataField(const QString& name);
-  data::Field* Field() const;
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
   QVariant ValueChecked = 1;
   QVariant ValueUnchecked = 0;
 
  private:
-  void sourceEvent(data::DataEvent event, data::Field* field) override;
   void refresh();
   void clickedByUser(bool checked);
 
-  data::DataSource* source_ = nullptr;
-  QString fieldName_;
-  bool refreshing_ = false;
+  FieldLink link_{[this] { refresh(); }};
 };
 
 // A memo over a field: the field's text of the current row, several lines; what the user
 // types goes into the field as TDBEdit's text does.
-class TDBMemo : public QPlainTextEdit, private data::DataSourceLink {
+class TDBMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit TDBMemo(QWidget* parent = nullptr);
-  ~TDBMemo() override;
 
-  data::DataSource* DataSource() const { return source_; }
-  void SetDataSource(data::DataSource* source);
-  QString DataField() const { return fieldName_; }
-  void SetDataField(const QString& name);
-  data::Field* Field() const;
+  data::DataSource* DataSource() const { return link_.Source(); }
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  QString DataField() const { return link_.FieldName(); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
   void SetReadOnly(bool readOnly);
 
  private:
-  void sourceEvent(data::DataEvent event, data::Field* field) override;
   void refresh();
   void typed();
 
-  data::DataSource* source_ = nullptr;
-  QString fieldName_;
+  FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
-  bool refreshing_ = false;
 };
 
 // A combo box over a text field: the field's text of the current row is the combo's text
 // (an item of that text is chosen, an editable combo shows any text); what the user chooses
 // or types goes into the field.
-class TDBComboBox : public QComboBox, private data::DataSourceLink {
+class TDBComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit TDBComboBox(QWidget* parent = nullptr);
-  ~TDBComboBox() override;
 
-  data::DataSource* DataSource() const { return source_; }
-  void SetDataSource(data::DataSource* source);
-  QString DataField() const { return fieldName_; }
-  void SetDataField(const QString& name);
-  data::Field* Field() const;
+  data::DataSource* DataSource() const { return link_.Source(); }
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  QString DataField() const { return link_.FieldName(); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
   // Read-only: the text cannot be changed, the list not dropped down.
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const { return readOnly_; }
@@ -112,12 +100,9 @@ class TDBComboBox : public QComboBox, private data::DataSourceLink {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void sourceEvent(data::DataEvent event, data::Field* field) override;
   void refresh();
   void chosen(const QString& text);
 
-  data::DataSource* source_ = nullptr;
-  QString fieldName_;
+  FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
-  bool refreshing_ = false;
 };
