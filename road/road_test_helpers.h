@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/codec.h"
 #include "common/program_folder.h"
 #include "common/vossel.h"
 #include "contracts/dm_contracts_add_info.h"
@@ -34,6 +35,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "mail/ftp_window.h"
+#include "mail/ftp_worker.h"
 #include "mail/mail_data.h"
 #include "mail/ui/mail_send.h"
 #include "mail/ui/mail_send_doc_wizard.h"
@@ -47,6 +49,7 @@
 #include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
+#include "tools/treasurypeer/treasury_peer.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -134,7 +137,8 @@ class Road : public ::testing::Test {
     MainLog = TSRxRTFLogThread::StartMainLog(&pane, &dm->SlogFile);
     mail = std::make_unique<TMailData>(nullptr, clock);
     mail->OtherWindowActive = [] { return false; };
-    mail->SetProgress([](int kind, const QString& text) {
+    mail->SetProgress([this](int kind, const QString& text) {
+      if (kind == 2) errorLines << text;
       if (!MainLog) return;
       if (kind == 1) MainLog->AddNotice(text);
       else if (kind == 2) MainLog->AddError(text);
@@ -286,6 +290,58 @@ class Road : public ::testing::Test {
     return info;
   }
 
+  // "Входящая почта": the check of the treasury's incoming folders that the command starts.
+  bool IncomingMail() {
+    const bool loaded = mail->CheckMail(true);
+    Pane();
+    return loaded;
+  }
+  // The register window over a stored document, as "Исходящая почта" or the main window
+  // opens it: its caption.
+  QString RegisterCaption(int id) {
+    testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+    auto w = TfrmRegDocVBS0::Make();
+    w->LocateById(id);
+    w->show();
+    QApplication::processEvents();
+    const QString caption = w->windowTitle();
+    w->reject();
+    return caption;
+  }
+  // Whether "Исходящая почта" lists the document.
+  bool Outgoing(int id) {
+    auto w = OpenOutgoing();
+    return GoRow(*w, id);
+  }
+
+  // ---- the FTP transport, switched on in its window against the test's server
+  void SwitchOnFtp() {
+    ASSERT_TRUE(ftp.ok());
+    for (const char* d : {"in", "out"}) QDir().mkpath(ftp.path(QLatin1String(d)));
+    InitFtpClient(nullptr, false);
+    ASSERT_TRUE(FrmFtp);
+    FrmFtp->EdHost->setText(QStringLiteral("127.0.0.1"));
+    FrmFtp->EdPort->setText(QString::number(ftp.port()));
+    FrmFtp->EdUserName->setText(ftp.user());
+    FrmFtp->EdPassword->setText(ftp.password());
+    FrmFtp->EdPathIn->setText(QStringLiteral("in"));
+    FrmFtp->EdPathOut->setText(QStringLiteral("out"));
+    FrmFtp->SetUseFtpBox(true);
+    FrmFtp->SaveOptions();
+    FrmFtp->LoadLocalFolders();
+  }
+  // The upload (download) the main timer starts, run to its end; the worker's count line.
+  bool FtpPut() {
+    auto worker = FrmFtp->StartPutThread();
+    if (!worker) return false;
+    return WaitFor([] { return !FtpPutRunning; });
+  }
+  bool FtpGet() {
+    auto worker = FrmFtp->StartGetThread();
+    if (!worker) return false;
+    return WaitFor([] { return !FtpGetRunning; });
+  }
+
   // ---- the folders and logs a user looks at
   // A treasury mail folder ("In", "Out", "Arch", "Err").
   QString Folder(const char* kind) const { return dir.file(QStringLiteral("Mail/Treasury/") + QLatin1String(kind)); }
@@ -297,12 +353,12 @@ class Road : public ::testing::Test {
     WaitFor([] { return MainLog && MainLog->Pending() == 0; }, 5000);
     return pane.toPlainText();
   }
-  // Today's day log.
+  // Today's day log (in windows-1251, as every file the program writes).
   QString DayLog() {
     Pane();
     QFile f(dm->LogDirName() + clock.now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+    return win1251::toUnicode(f.readAll());
   }
 
   // ---- the database as a second attachment sees it
@@ -340,8 +396,11 @@ class Road : public ::testing::Test {
   std::unique_ptr<TDMContractsAddInfo> contracts;
   std::unique_ptr<TDMMnuGrdEh> grids;
   std::unique_ptr<TMailData> mail;
+  testsupport::FtpServer ftp;
   QTextEdit pane;
   QString lastCaption;  // the register window's caption after the last save
+  QStringList errorLines;  // the listeners' error lines
+  treasurypeer::TreasuryPeer peer{&library};
   quint16 savedRights = 0;
 };
 
