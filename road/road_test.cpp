@@ -20,6 +20,9 @@ class RoadTest : public Road {
     EXPECT_TRUE(packet.checksumOk);
     EXPECT_EQ(packet.sender, kOwner);
     EXPECT_EQ(packet.receiver, 1300);
+    // The signed payment order travels with the document and its signature holds.
+    EXPECT_EQ(packet.signatures.size(), 1u);
+    for (const treasurypeer::SignatureCheck& c : packet.signatures) EXPECT_TRUE(c.ok) << c.text.toStdString();
     const auto docs = packet.Documents();
     EXPECT_EQ(docs.size(), 1u);
     if (docs.empty()) return {};
