@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <sstream>
 #include <functional>
 #include <memory>
 
