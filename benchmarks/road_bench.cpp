@@ -1,8 +1,9 @@
 // 1,000 payment orders through the last steps of their road: the outgoing packet formed by the
 // document wizard's work, carried by the folders to the test's treasury office, which answers
 // with an acceptance, and the answer taken in by "Входящая почта" — against the same database
-// work done by direct procedure calls (the packet number, the selection of the included
-// orders, the send's log row, one load call per order and the receipt's log row), in one run
+// work done by direct procedure calls (the kinds of the outgoing documents, the packet number,
+// the selection of the included orders, the send's log row, one load call per order and the
+// receipt's log row), in one run
 // on a fresh demo database. The office's own reading and answering is not timed. Prints the
 // ratio of the fastest runs (target: at most 1.3).
 #include <benchmark/benchmark.h>
@@ -168,6 +169,16 @@ void BM_DirectCalls(benchmark::State& state) {
     QList<int> ids, numbers;
     QList<QDate> dates;
     int packet = 0;
+    {
+      // The kinds of the finance body's outgoing documents, as the wizard collects them.
+      db::Transaction k(d);
+      db::Statement kinds(k, QStringLiteral("select distinct EDOCCODE from sel_MailDocs(2, :FINID, :OWNERID, -1, 1)"));
+      kinds.param(QStringLiteral("FINID")).setInt(kFinId);
+      kinds.param(QStringLiteral("OWNERID")).setInt(kOwner);
+      for (kinds.open(); kinds.fetch();) benchmark::DoNotOptimize(kinds.field(0).value());
+      kinds.close();
+      k.commit();
+    }
     {
       db::Transaction t(d);
       db::Statement n(t, QStringLiteral("execute procedure MAIL_GETNEWPACKETNUMBER(1300, :FINID, :OWNERID)"));
