@@ -138,6 +138,7 @@ TfrmMailSendWizard::TfrmMailSendWizard(QWidget* owner) : TfrmWizard(owner) {
   dbeAccount->installEventFilter(this);
 
   zBall = new TzAPIBalloon(this, DM ? DM->GetClock() : SystemClock::instance());
+  zBall->setObjectName(QStringLiteral("zBall"));
   zBall->SetTitle(kPeriodBalloonTitle);
   zBall->BalloonIcon = TBalloonIconType::bError;
   zBall->AutoCloseMode = TAutoCloseMode::acTimeOut;
@@ -693,7 +694,7 @@ QueryOptions TfrmMailSendWizard::Options() const {
 bool TfrmMailSendWizard::periodFails(TSDateEdit* begin, TSDateEdit* end, int maxDays) {
   const QString error = PeriodError(begin->Date(), end->Date(), maxDays);
   if (error.isEmpty()) return false;
-  zBall->SetPrompt(PeriodBalloonText(error).split(u'\n'));
+  zBall->SetPrompt({PeriodBalloonText(error)});
   zBall->ShowAt(begin);
   if (begin->isEnabled() && begin->isVisible()) begin->setFocus();
   return true;
@@ -709,7 +710,7 @@ bool TfrmMailSendWizard::CheckPeriods() {
     if (chbExtraBudget->isChecked()) {
       const QDate b = deDateBeginVB->Date(), e = deDateEndVB->Date();
       if (!b.isValid() || !e.isValid() || e < b) {
-        zBall->SetPrompt(PeriodBalloonText(QStringLiteral("Дата окончания периода раньше даты его начала.")).split(u'\n'));
+        zBall->SetPrompt({PeriodBalloonText(QStringLiteral("Дата окончания периода раньше даты его начала."))});
         zBall->ShowAt(deDateBeginVB);
         if (deDateBeginVB->isEnabled() && deDateBeginVB->isVisible()) deDateBeginVB->setFocus();
         return false;

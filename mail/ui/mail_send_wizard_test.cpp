@@ -144,7 +144,7 @@ TEST_F(RequestWizard, APeriodTooLongShowsTheBalloonAndStaysOnThePage) {
     EXPECT_EQ(w->zBall->Shown(), !c.error.isEmpty());
     if (c.error.isEmpty()) continue;
     EXPECT_EQ(w->zBall->Title(), u8("Ошибка задания периода"));
-    EXPECT_EQ(w->zBall->Prompt().join(u'\n'), PeriodBalloonText(c.error).trimmed());
+    EXPECT_EQ(w->zBall->Prompt(), QStringList{PeriodBalloonText(c.error)});
     // Next refuses too, and no request is registered.
     w->zBall->Hide();
     w->acNextClick();
