@@ -294,6 +294,24 @@ TEST_F(RequestWizard, TheBoxesFollowTheTickedRecipients) {
   EXPECT_FALSE(w->ChBoxRepBOWithDay->isEnabled());
 }
 
+TEST_F(RequestWizard, SelectAllTicksTheShownBoxesOfTheCurrentPage) {
+  auto w = Wizard(0);
+  w->GoToPage(w->tsSendOptions);
+  w->acSelectAll->trigger();
+  // The hidden box of other parties' documents, the budget-6 statement without a budget-6
+  // recipient and the contract terms' box of its own panel stay out.
+  EXPECT_EQ(w->DataCodes, (std::set<int>{1, 2, 3, 4, 8, 10, 11, 16}));
+  EXPECT_EQ(w->KindSet, TWizardKinds{24});
+  auto rep = Wizard(1);
+  rep->GoToPage(rep->tsSendOptions);
+  rep->acSelectAll->trigger();
+  EXPECT_FALSE(rep->chbRepContrNoDocDs->isChecked()) << "the table form is the user's own choice";
+  EXPECT_EQ(rep->DataCodes, (std::set<int>{5, 6, 7, 9})) << "budget 1: the statement of the budget";
+  rep->acUnselectAll->trigger();
+  EXPECT_TRUE(rep->DataCodes.empty());
+  EXPECT_TRUE(rep->KindSet.empty());
+}
+
 TEST_F(RequestWizard, TheSharedWizardIsResetOnReuse) {
   AddRecipients({3});
   RegisterMailWizards();
