@@ -26,6 +26,7 @@
 #include "mail/mail_data.h"
 #include "mail/mail_listener_test_helpers.h"
 #include "mail/ui/mail_send_doc_wizard.h"
+#include "tools/testsupport/pdf_words.h"
 
 namespace {
 
@@ -394,6 +395,33 @@ TEST_F(RequestWizard, TheAccountingWizardFormsTheFileWithTheYear) {
   EXPECT_EQ(OutFiles(), QStringList{name});
   EXPECT_FALSE(mailData.IsYearToFile);
   EXPECT_FALSE(IsYearToFile);
+}
+
+// Every page of the requests and accounting wizards, drawn offscreen into the build folder for a
+// person to look at (the document wizard's pages are drawn by its own run).
+TEST_F(RequestWizard, ScreenshotsOfEveryPage) {
+  const QString folder = testsupport::TestOutputFolder(QStringLiteral("mail-wizards"));
+  QStringList saved;
+  auto shoot = [&](TfrmWizard& w, QWidget* page, const QString& name) {
+    w.GoToPage(page);
+    w.resize(w.sizeHint().expandedTo(QSize(640, 480)));
+    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    if (w.grab().save(path)) saved << name;
+  };
+  const char* pages[] = {"data", "reports", "providers", "edocs"};
+  for (int page = 0; page < 4; ++page) {
+    auto w = Wizard(page);
+    const QString base = QStringLiteral("requests-") + QLatin1String(pages[page]);
+    shoot(*w, w->tsSmallPage1, base + QStringLiteral("-recipients"));
+    shoot(*w, w->tsSendOptions, base + QStringLiteral("-options"));
+    if (page == 0) shoot(*w, w->tsBigInfoPage, QStringLiteral("requests-files"));
+  }
+  {
+    auto w = CreateForm<TfrmMailSendBuxWizard>();
+    shoot(*w, w->tsSmallPage1, QStringLiteral("accounting-recipients"));
+    shoot(*w, w->tsSendOptions, QStringLiteral("accounting-options"));
+  }
+  EXPECT_EQ(saved.size(), 11) << saved.join(u' ').toStdString();
 }
 
 }  // namespace
