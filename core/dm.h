@@ -101,6 +101,8 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
  public:
   explicit TDM(QObject* parent = nullptr, const Clock* clock = &SystemClock::instance());
   ~TDM() override;
+  // The time source the module was given; windows that work with today take it too.
+  const Clock& GetClock() const { return *clock_; }
 
   // The connection and its transactions. IBTransactRead is the connection's default for
   // shared reads and commits itself when its last cursor closes.

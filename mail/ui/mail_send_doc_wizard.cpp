@@ -12,6 +12,7 @@
 #include "core/window_openers.h"
 #include "data/dataset_routines.h"
 #include "mail/mail_data.h"
+#include "mail/ui/mail_send_wizard.h"
 #include "mail/ui/mail_wizard_run.h"
 #include "mail/ui/mail_wizard_rules.h"
 
@@ -122,4 +123,5 @@ void RegisterMailWizards() {
     ShowMailSendDocWizard(args.isEmpty() ? 1 : args[0].toInt());
     return QVariant();
   });
+  RegisterMailRequestWizards();
 }

@@ -12,6 +12,7 @@
 #include "mail/mail_data.h"
 #include "mail/mail_listener_test_helpers.h"
 #include "tools/testsupport/modal_answerer.h"
+#include "tools/testsupport/pdf_words.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ TEST_F(DocWizard, TheFinishPageListsThePacketOfEveryTickedFinanceBody) {
   }
   ASSERT_TRUE(listed.contains(90300) && listed.contains(90600)) << listed.size();
   EXPECT_EQ(wizard->FinIdList, (QList<int>{90300, 90600}));
+  const QString shots = testsupport::TestOutputFolder(QStringLiteral("mail-wizards"));
+  wizard->resize(640, 480);
+  EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-finance-bodies.png")));
   wizard->acNextClick();
   EXPECT_EQ(wizard->GetCurrentPage(), wizard->tsBigInfoPage);
   const QStringList files = QDir(dir.file("out")).entryList(QDir::Files, QDir::Name);
@@ -152,6 +156,7 @@ TEST_F(DocWizard, TheFinishPageListsThePacketOfEveryTickedFinanceBody) {
   EXPECT_TRUE(files[0].startsWith(QStringLiteral("d%1").arg(kTreasury))) << files[0].toStdString();
   EXPECT_TRUE(files[1].startsWith(QStringLiteral("e%1").arg(kTreasury))) << files[1].toStdString();
   EXPECT_EQ(wizard->memBigInfo->toPlainText(), u8("Сформированы следующие файлы:\n") + files.join(u'\n'));
+  EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-files.png")));
 }
 
 }  // namespace
