@@ -592,3 +592,34 @@ TEST_F(Treasury, TheSumsAreRoundedOnlyBeforeTheFirstOfMarch2025) {
 }
 
 }  // namespace
+
+namespace {
+
+// A treasury file the archive already holds byte for byte is not applied again; a file that
+// only shares the name is.
+TEST_F(Treasury, AFileDeliveredAgainByteForByteIsNotAppliedTwice) {
+  const QString name = FileName(21);
+  auto text = [](const char* line) { return Table({{"TEXT"}}, {{u8(line)}}); };
+  std::vector<Item> first;
+  first.push_back(MakeItem(MailKindName(8), text("первый")));
+  const QString path = Incoming(name, std::move(first));
+  const QByteArray bytes = ReadAll(path);
+  ASSERT_TRUE(listener->ProcessFile(path));
+  ASSERT_EQ(Args("MAIL_LOADRAWTEXT").size(), 1);
+
+  dir.write("in/" + name, bytes);
+  EXPECT_FALSE(listener->ProcessFile(dir.file("in/" + name)));
+  EXPECT_EQ(Args("MAIL_LOADRAWTEXT").size(), 1) << "applied once";
+  EXPECT_FALSE(InFolder("in", name));
+  EXPECT_TRUE(InFolder("arch", name));
+  EXPECT_FALSE(InFolder("err", name));
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("Файл ") + name + u8(" уже загружен, повторно не обрабатывается.")))
+      << Messages().join(u'\n').toStdString();
+
+  std::vector<Item> other;
+  other.push_back(MakeItem(MailKindName(8), text("второй")));
+  ASSERT_TRUE(listener->ProcessFile(Incoming(name, std::move(other))));
+  EXPECT_EQ(Args("MAIL_LOADRAWTEXT").size(), 2) << "another file under the same name is taken in";
+}
+
+}  // namespace

@@ -161,6 +161,8 @@ class TOrvaneMailListener : public TMailListener {
   // The current organisation has the record's organisation in the finance body.
   bool OwnerHasOrganization(int organization);
   bool ProcessUpdateFile(const QString& path);
+  // The archive holds a file of that name with the same bytes.
+  bool SameAsArchived(const QString& path) const;
   bool SendSplit(int budget, int receiver, TMailKinds& remaining, const TMailKinds& part, const QStringList& names,
                  const QVariantList& values);
   // A listener serves the treasury until it is given another domain.

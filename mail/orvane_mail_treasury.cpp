@@ -178,6 +178,15 @@ bool TOrvaneMailListener::ProcessUpdateFile(const QString& path) {
   return true;
 }
 
+bool TOrvaneMailListener::SameAsArchived(const QString& path) const {
+  if (ArchivePath.isEmpty()) return false;
+  QFile archived(FolderOf(ArchivePath) + QFileInfo(path).fileName());
+  QFile incoming(path);
+  if (!archived.exists() || archived.size() != incoming.size()) return false;
+  if (!archived.open(QIODevice::ReadOnly) || !incoming.open(QIODevice::ReadOnly)) return false;
+  return archived.readAll() == incoming.readAll();
+}
+
 bool TOrvaneMailListener::ProcessFile(const QString& path) {
   // The flag holds exactly while this one file is processed, whichever way it ends.
   struct Processing {
@@ -187,8 +196,15 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   bool result = false;
   try {
-    if (QFileInfo(path).suffix().compare(QLatin1String("UPD"), Qt::CaseInsensitive) == 0 && !ProcessUpdateFile(path))
+    const bool update = QFileInfo(path).suffix().compare(QLatin1String("UPD"), Qt::CaseInsensitive) == 0;
+    // The treasury's file met again byte for byte after it was taken in (the office delivered
+    // it twice): applying it once more could take a document back to an earlier state.
+    if (!update && domenCode_ == DomenTreasury && SameAsArchived(path)) {
+      DoProgress(lmNotice, QStringLiteral("Файл ") + name + QStringLiteral(" уже загружен, повторно не обрабатывается."));
+      ArchiveFile(path);
       return false;
+    }
+    if (update && !ProcessUpdateFile(path)) return false;
     std::unique_ptr<TMailPacket> packet = NewPacket();
     packet->OnProgress = [this](TMsgPackType type, const QString& message) {
       DoProgress(type == TMsgPackType::mpError ? lmError : (type == TMsgPackType::mpWarning ? lmNotice : lmInfo), message);

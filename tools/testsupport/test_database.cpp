@@ -35,8 +35,8 @@ QString ServerUser() {
 }
 QString ServerPassword() { return env("ORVANE_TEST_FB_PASSWORD"); }
 
-QString TemplateDatabase(bool demo) {
-  const QStringList files = db::SchemaFiles(schemaDir(), demo, /*testOverlay=*/true);
+QString TemplateDatabase(bool demo, bool overlay) {
+  const QStringList files = db::SchemaFiles(schemaDir(), demo, overlay);
   QCryptographicHash hash(QCryptographicHash::Sha1);
   for (const QString& f : files) {
     QFile file(f);
@@ -55,7 +55,7 @@ QString TemplateDatabase(bool demo) {
     d.setUser(QStringLiteral("SYSDBA"));
     d.create();
     try {
-      db::ApplySchema(d, schemaDir(), demo, /*testOverlay=*/true);
+      db::ApplySchema(d, schemaDir(), demo, overlay);
     } catch (...) {
       d.drop();
       throw;
@@ -66,9 +66,9 @@ QString TemplateDatabase(bool demo) {
   return name;
 }
 
-TestDatabase::TestDatabase(DbMode mode, bool demo) : mode_(mode) {
+TestDatabase::TestDatabase(DbMode mode, bool demo, bool overlay) : mode_(mode) {
   path_ = dir_.file(QStringLiteral("test.fdb"));
-  const QString source = TemplateDatabase(demo);
+  const QString source = TemplateDatabase(demo, overlay);
   if (!QFile::copy(source, path_)) throw db::Error(QStringLiteral("Cannot copy %1 to %2").arg(source, path_));
   QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
 }

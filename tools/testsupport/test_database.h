@@ -16,7 +16,9 @@
 //   ORVANE_REQUIRE_SERVER();                   // skips the test when the server is not set
 //   testsupport::TestDatabase tdb(testsupport::DbMode::Server);
 //
-// With the demo data: TestDatabase(DbMode::Embedded, /*demo=*/true).
+// With the demo data: TestDatabase(DbMode::Embedded, /*demo=*/true). The reference schema and
+// the demo alone, as ./dev run creates it (no overlay: every procedure does its own work):
+// TestDatabase(DbMode::Embedded, /*demo=*/true, /*overlay=*/false).
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,11 +39,11 @@ QString ServerUser();
 QString ServerPassword();
 
 // The template's file, created when missing (for tools that copy it themselves).
-QString TemplateDatabase(bool demo = false);
+QString TemplateDatabase(bool demo = false, bool overlay = true);
 
 class TestDatabase {
  public:
-  explicit TestDatabase(DbMode mode = DbMode::Embedded, bool demo = false);
+  explicit TestDatabase(DbMode mode = DbMode::Embedded, bool demo = false, bool overlay = true);
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
