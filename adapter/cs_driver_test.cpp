@@ -264,13 +264,13 @@ TEST_F(CSDriverTest, FailuresGiveTheirStatusAndLeaveNoSocketOpen) {
   };
   const QByteArray doc = signableDoc();
   const Case cases[] = {
-      {"no service listening", false, {}, csoVerify, doc, -1, QStringLiteral("Проверка подписи :\r\n\r\nКод ошибки: -1"), 0},
+      {"no service listening", false, {}, csoVerify, doc, -1, QStringLiteral("Проверка подписи :\r\nОшибка обмена данных с криптосервисом\r\nКод ошибки: -1"), 0},
       {"closed mid-reply", true, {QStringLiteral("--cut-reply")}, csoSignXml, doc, -3,
-       QStringLiteral("Подпись XML :\r\n\r\nКод ошибки: -3"), 1},
+       QStringLiteral("Подпись XML :\r\nСоединение было разорвано\r\nКод ошибки: -3"), 1},
       {"damaged lead byte", true, {QStringLiteral("--damage-lead")}, csoVerifyXml, doc, -5, {}, 1},
       {"slow reply", true, {QStringLiteral("--delay-ms"), QStringLiteral("2500")}, csoVerifyXml, doc, -2,
-       QStringLiteral("Проверка подписи XML :\r\n\r\nКод ошибки: -2"), 1},
-      {"empty data", true, {}, csoSign, {}, -8, QStringLiteral("Подпись :\r\n\r\nКод ошибки: -8"), 0},
+       QStringLiteral("Проверка подписи XML :\r\nЗакончился таймаут ожидания\r\nКод ошибки: -2"), 1},
+      {"empty data", true, {}, csoSign, {}, -8, QStringLiteral("Подпись :\r\nОшибка чтения входного буфера\r\nКод ошибки: -8"), 0},
       {"service not running (-9)", true, {QStringLiteral("--fail-code"), QStringLiteral("-9")}, csoVerify, doc, -9, {}, 1},
   };
   for (const Case& c : cases) {
@@ -309,7 +309,7 @@ TEST_F(CSDriverTest, RefusedBeforeSending) {
   EXPECT_EQ(ExecuteCSOperation(params, "x", out, 0), -1);
   params.Host = QStringLiteral("no-such-crypto-host.invalid");
   EXPECT_EQ(ExecuteCSOperation(params, "x", out, 0), -1);
-  EXPECT_EQ(win1251::toUnicode(out), QStringLiteral("Проверка подписи :\r\n\r\nКод ошибки: -1"));
+  EXPECT_EQ(win1251::toUnicode(out), QStringLiteral("Проверка подписи :\r\nОшибка обмена данных с криптосервисом\r\nКод ошибки: -1"));
 
   // A key password longer than its one-byte length field.
   password_ = QByteArray(256, 'p');
@@ -321,7 +321,7 @@ TEST_F(CSDriverTest, RefusedBeforeSending) {
   // The cancelled password dialog: -7 and nothing sent.
   cancel_ = true;
   EXPECT_EQ(run(csoDecrypt, "x", out, stub.port()), -7);
-  EXPECT_EQ(win1251::toUnicode(out), QStringLiteral("Расшифрование :\r\n\r\nКод ошибки: -7"));
+  EXPECT_EQ(win1251::toUnicode(out), QStringLiteral("Расшифрование :\r\nНе задан пароль личного ключа\r\nКод ошибки: -7"));
   EXPECT_EQ(asked_, 2);
   EXPECT_TRUE(stub.requests().isEmpty());
 }

@@ -243,7 +243,7 @@ TEST_F(CSExportsTest, CancelledPasswordEndsSigningWithMinus7) {
   const QByteArray doc = newDoc("x");
   Result s;
   EXPECT_EQ(vossel::SignData(p.constData(), vossel::i32(p.size()), doc.constData(), vossel::i32(doc.size()), &s.buf, &s.len), -7);
-  EXPECT_EQ(win1251::toUnicode(s.bytes()), QStringLiteral("Подпись XML :\r\n\r\nКод ошибки: -7"));
+  EXPECT_EQ(win1251::toUnicode(s.bytes()), QStringLiteral("Подпись XML :\r\nНе задан пароль личного ключа\r\nКод ошибки: -7"));
   EXPECT_TRUE(stub.requests().isEmpty());
 }
 

@@ -50,7 +50,9 @@ int FormatCSResult(int operation, QByteArray& message, int status, CSGeneration 
     if (!message.isEmpty() && code == 0 && !hasSigners) {
       text = whole;
       code = text.contains(QStringLiteral("Сертификат не найден")) ? 101 : 199;
-    } else if (!tookSigner) {
+    } else if (!tookSigner && !whole.isEmpty()) {
+      // The service's own words, where it gave any; a failure of our side of the exchange
+      // keeps the status's text, so the user learns what went wrong.
       text = whole;
     }
   }

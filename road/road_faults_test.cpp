@@ -63,9 +63,10 @@ TEST_P(RoadFault, LeavesTheDatabaseAndTheFoldersAsTheUserCanRelyOn) {
       ASSERT_TRUE(w->acECP->isEnabled());
       w->acECP->trigger();
       ASSERT_FALSE(boxes.asked().isEmpty()) << "the user is told";
-      // The signing library's words: the operation and the status of the failed exchange.
+      // The signing library's words: the operation, what went wrong and the status.
       EXPECT_TRUE(boxes.asked()[0].text.startsWith(QStringLiteral("Подпись XML :"))) << boxes.asked()[0].text.toStdString();
-      EXPECT_TRUE(boxes.asked()[0].text.contains(QStringLiteral("Код ошибки: -1"))) << boxes.asked()[0].text.toStdString();
+      EXPECT_TRUE(boxes.asked()[0].text.contains(QStringLiteral("Ошибка обмена данных с криптосервисом\r\nКод ошибки: -1")))
+          << boxes.asked()[0].text.toStdString();
       EXPECT_EQ(SignCount(id), 0) << "unsigned";
       EXPECT_EQ(Doc(id, "STATEDOCCODE").toInt(), 0);
       ASSERT_TRUE(GoRow(*w, id));
