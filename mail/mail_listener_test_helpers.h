@@ -84,6 +84,10 @@ class Listener : public ::testing::Test {
  protected:
   void SetUp() override {
     SetProgramFolder(dir.path());
+    // The demo's mail folders are relative: whatever a test does not point elsewhere lands in
+    // its own folder, not in the folder the tests were started from.
+    startedIn = QDir::currentPath();
+    QDir::setCurrent(dir.path());
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     // The tests count the log rows they make: the demo's go first.
     for (const char* table : {"MAILINLOGDATA", "MAILOUTLOG", "MAILRAWTEXT", "MAILQUERY"})
@@ -123,6 +127,7 @@ class Listener : public ::testing::Test {
     DM = nullptr;
     dm.reset();
     AppIni.reset();
+    QDir::setCurrent(startedIn);
   }
 
   // Writes an incoming treasury file of those items into the incoming folder; its path.
@@ -193,6 +198,7 @@ class Listener : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
+  QString startedIn;
   testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
   ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))};
   Vossel lib{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
