@@ -19,6 +19,7 @@
 #include "common/vossel.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
+#include "core/dm_test_helpers.h"
 #include "core/dm_events.h"
 #include "core/ini_file.h"
 #include "data/memtable.h"
@@ -159,15 +160,7 @@ class Listener : public ::testing::Test {
 
   // Statements of the test's own, each in a transaction of its own.
   void Exec(const QString& sql) { dm->IBDB.executeImmediate(sql); }
-  QVariant Scalar(const QString& sql) {
-    db::Transaction t(dm->IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    db::Statement s(t, sql);
-    s.open();
-    const QVariant v = s.fetch() ? s.field(0).value() : QVariant();
-    s.close();
-    t.commit();
-    return v;
-  }
+  QVariant Scalar(const QString& sql) { return dmtest::Scalar(dm->IBDB, sql); }
   QStringList Column(const QString& sql) {
     db::Transaction t(dm->IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     db::Statement s(t, sql);

@@ -25,6 +25,7 @@
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/dm.h"
+#include "core/dm_test_helpers.h"
 #include "core/dm_events.h"
 #include "core/ftp_state.h"
 #include "core/ini_file.h"
@@ -62,16 +63,7 @@ constexpr char kProviderUnp[] = "100000007";
 constexpr char kProviderBank[] = "153001749";
 constexpr char kProviderAccount[] = "BY21AKBB30120000000000000021";
 
-// Lets the event loop run until the condition holds or the milliseconds have passed.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 15000) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 inline void Type(QLineEdit* edit, const QString& text) {
   edit->setFocus();
@@ -371,15 +363,7 @@ class Road : public ::testing::Test {
     return *other;
   }
   void Exec(const QString& sql) { Other().executeImmediate(sql); }
-  QVariant Scalar(const QString& sql) {
-    db::Transaction t(Other(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    db::Statement s(t, sql);
-    s.open();
-    const QVariant v = s.fetch() ? s.field(0).value() : QVariant();
-    s.close();
-    t.commit();
-    return v;
-  }
+  QVariant Scalar(const QString& sql) { return dmtest::Scalar(Other(), sql); }
   QVariant Doc(int id, const char* column) {
     return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
   }

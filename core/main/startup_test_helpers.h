@@ -23,16 +23,7 @@
 
 namespace starttest {
 
-// Lets the event loop run until the condition holds or the milliseconds have passed.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 inline QString PaneText(const TfrmMain& w) { return w.reMainLog->toPlainText(); }
 

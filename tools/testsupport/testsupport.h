@@ -1,13 +1,27 @@
 #pragma once
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/msgbox.h"
 
 namespace testsupport {
+
+// Lets the event loop run until the condition holds or the milliseconds have passed.
+inline bool WaitFor(const std::function<bool()>& condition, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 // A folder of its own for one test, below the run's temporary folder; removed afterwards.
 class TempDir {
