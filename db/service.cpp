@@ -44,6 +44,11 @@ constexpr size_t kAnswerSize = 32768;
 // How long the service may go on saying it runs after its last output line.
 constexpr qint64 kRunningTailMs = 120000;
 
+// An empty answer of an action's output that only says the output is not ready yet.
+bool notReadyYet(const unsigned char* answer) {
+  return answer[3] == isc_info_data_not_ready || answer[3] == isc_info_svc_timeout;
+}
+
 // The security database keeps names in UTF-8 and refuses anything else.
 QByteArray userText(const QString& s) { return s.toUtf8(); }
 
@@ -98,7 +103,14 @@ void Service::drain(const ProgressLine& progress) {
     const unsigned char* p = buffer.data();
     if (*p != isc_info_svc_line) break;
     const unsigned length = fb::getInt(p + 1, 2);
-    if (length == 0) break;
+    if (length == 0) {
+      // An empty answer ends the output only when the action has finished; one that says
+      // the next line is not ready yet is asked again. Stopping there would leave the rest
+      // of the output unread, and the action would wait for a reader for ever.
+      if (!notReadyYet(p)) break;
+      QThread::msleep(1);
+      continue;
+    }
     if (progress) progress(win1251::toUnicode(reinterpret_cast<const char*>(p + 3), length));
   }
   // The output may end before the action does: ask until it has stopped, so that the next
@@ -130,6 +142,10 @@ QByteArray Service::query(unsigned char item) {
     if (*p != item) return out;
     const unsigned length = fb::getInt(p + 1, 2);
     out.append(reinterpret_cast<const char*>(p + 3), length);
+    if (length == 0 && notReadyYet(p)) {
+      QThread::msleep(1);
+      continue;
+    }
     // Long answers come in pieces: ask until a piece is empty or complete.
     if (length == 0 || p[3 + length] != isc_info_truncated) return out;
   }
