@@ -5,9 +5,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 
 #include "db/database.h"
+#include "db/fb_api.h"
 #include "db/sql_users.h"
 #include "db/transaction.h"
 
@@ -26,6 +28,7 @@ QString& ownSecurityDatabase() {
 std::mutex securityMutex;
 bool securityReady = false;
 thread_local bool makingSecurity = false;
+std::atomic<bool> prepared{false};
 
 // Makes the own root's security database with SYSDBA; a failure leaves no half-made file and
 // is tried again at the next attach.
@@ -97,6 +100,7 @@ QString LayOutFirebirdRoot(const QString& dir, const QStringList& confLines) {
 }
 
 void PrepareEmbedded() {
+  prepared = true;
   static std::once_flag once;
   std::call_once(once, [] {
     // Below the user's own cache folder: a shared /tmp/firebird belongs to whoever made it first.
@@ -121,6 +125,12 @@ void PrepareEmbedded() {
   if (makingSecurity) return;
   const std::lock_guard<std::mutex> lock(securityMutex);
   if (!securityReady) makeSecurityDatabase();
+}
+
+void ShutdownEmbedded() {
+  if (!prepared.exchange(false)) return;
+  fb::QuietStatus quiet;
+  fb::provider()->shutdown(&quiet, 0, fb_shutrsn_app_stopped);
 }
 
 void SetEmbeddedSecurityPassword(const QString& password) {

@@ -19,6 +19,12 @@ void SetEmbeddedSecurityPassword(const QString& password);
 // named a root of its own.
 QString OwnEmbeddedSecurityDatabase();
 
+// Ends what the engine of this process still runs (an action a service was left doing,
+// attachments not closed) while the folders PrepareEmbedded named still exist. Firebird does
+// the same at the process's exit; a process that removes those folders before it exits (the
+// tests' own home) calls this first. Nothing of Firebird can be used afterwards.
+void ShutdownEmbedded();
+
 // Lays out a configuration root in dir: links to the system's plugins, messages and plugin
 // list, a copy of the character set library (Firebird refuses a linked one) and firebird.conf
 // with the given lines. Returns an empty string or what went wrong.
