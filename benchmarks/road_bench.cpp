@@ -2,8 +2,9 @@
 // document wizard's work, carried by the folders to the test's treasury office, which answers
 // with an acceptance, and the answer taken in by "Входящая почта" — against the same database
 // work done by direct procedure calls (the kinds of the outgoing documents, the packet number,
-// the selection of the included orders, the send's log row, one load call per order and the
-// receipt's log row), in one run
+// the selection of the included orders, the send's log row, the notices' and e-documents'
+// sections with their packet numbers, one load call per order and the receipt's log row), in
+// one run
 // on a fresh demo database. The office's own reading and answering is not timed. Prints the
 // ratio of the fastest runs (target: at most 1.3).
 #include <benchmark/benchmark.h>
@@ -204,6 +205,36 @@ void BM_DirectCalls(benchmark::State& state) {
       log.param(QStringLiteral("PACKETNUMBER")).setInt(packet);
       log.param(QStringLiteral("OWNERID")).setInt(kOwner);
       log.execute();
+      t.commit();
+    }
+    // The notices and the e-documents have their sections too, each with its packet number;
+    // they select nothing here.
+    for (const char* sql : {"select * from MAIL_SELECTNOTICES(2, :FINID, :OWNERID, :PACKETNUMBER, 1)",
+                            "select * from MAIL_SELECTEDOC(2, :FINID, :OWNERID, :PACKETNUMBER, 1, 31)"}) {
+      db::Transaction t(d);
+      db::Statement n(t, QStringLiteral("execute procedure MAIL_GETNEWPACKETNUMBER(1300, :FINID, :OWNERID)"));
+      n.param(QStringLiteral("FINID")).setInt(kFinId);
+      n.param(QStringLiteral("OWNERID")).setInt(kOwner);
+      n.execute();
+      db::Statement s(t, QString::fromLatin1(sql));
+      s.param(QStringLiteral("FINID")).setInt(kFinId);
+      s.param(QStringLiteral("OWNERID")).setInt(kOwner);
+      s.param(QStringLiteral("PACKETNUMBER")).setInt(n.field(0).value().toInt());
+      for (s.open(); s.fetch();) benchmark::DoNotOptimize(s.field(0).value());
+      s.close();
+      t.commit();
+    }
+    {
+      // Other parties' documents and free documents of the e-documents' section.
+      db::Transaction t(d);
+      db::Statement s(t, QStringLiteral(
+                             "select ID from V_ECPDOCS where DOCTYPE = 'FREE' and SETID = 2 and FINID = :FINID and OWNERID = :OWNERID "
+                             "and STATEDOCCODE = 1 union select ID from V_MAILDATA where DOCTYPE = 'LINK' and SETID = 2 and "
+                             "FINID = :FINID and OWNERID = :OWNERID and STATEDOCCODE = 1 order by 1"));
+      s.param(QStringLiteral("FINID")).setInt(kFinId);
+      s.param(QStringLiteral("OWNERID")).setInt(kOwner);
+      for (s.open(); s.fetch();) benchmark::DoNotOptimize(s.field(0).value());
+      s.close();
       t.commit();
     }
     {

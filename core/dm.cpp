@@ -408,12 +408,22 @@ void TDM::FillFinIds(int budget, TObjectStringList* list) {
 
 void TDM::GetBudgetLetters(QStringList* list, bool incoming) {
   if (!list) return;
+  QStringList other;
+  incoming ? GetBudgetLetters(list, &other) : GetBudgetLetters(&other, list);
+}
+
+void TDM::GetBudgetLetters(QStringList* incoming, QStringList* outgoing) {
   db::Statement s(IBTransactRead, QStringLiteral(
                                       "select list(BUDGET || '=' || CHR2, ',') as OUTCHRLIST, "
                                       "list(CHR || '=' || BUDGET, ',') as INCHRLIST from BUDGETLEVEL"));
   s.open();
-  const QString text = s.fetch() ? s.field(incoming ? 1 : 0).asString() : QString();
-  *list = text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+  const bool found = s.fetch();
+  const auto split = [&](int field) {
+    const QString text = found ? s.field(field).asString() : QString();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+  };
+  if (incoming) *incoming = split(1);
+  if (outgoing) *outgoing = split(0);
 }
 
 int TDM::BudgetOfLetter(QChar letter) { return dmrules::BudgetOfLetter(letter); }

@@ -201,6 +201,8 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   void FillFinIds(int budget, TObjectStringList* list);
   int TreasuryCodeOfFinId(int finId) override;
   void GetBudgetLetters(QStringList* list, bool incoming);
+  // Both lists ("letter=budget" of incoming names, "budget=letter" of outgoing ones) in one read.
+  void GetBudgetLetters(QStringList* incoming, QStringList* outgoing);
   static int BudgetOfLetter(QChar letter);
   static int BudgetOfFinId(int finId);
   bool IsSocialFundBudget() const { return Budget == 5; }

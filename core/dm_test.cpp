@@ -128,6 +128,11 @@ TEST_F(DMTest, ContextLookUps) {
   EXPECT_TRUE(letters.contains(QStringLiteral("U=5")));
   dm->GetBudgetLetters(&letters, false);
   EXPECT_TRUE(letters.contains(QStringLiteral("5=U")));
+  QStringList incoming, outgoing;
+  dm->GetBudgetLetters(&incoming, &outgoing);
+  EXPECT_EQ(outgoing, letters);
+  EXPECT_EQ(incoming.size(), 7);
+  EXPECT_TRUE(incoming.contains(QStringLiteral("U=5")));
 
   dm->SetCurrency({974, 0, true});
   EXPECT_FALSE(dm->CurrencyActive) << "974 is not active in the database";

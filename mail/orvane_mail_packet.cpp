@@ -229,8 +229,7 @@ void TOrvaneMailPacketItem::ReadAccountingFile(const QByteArray& bytes) {
 
 TOrvaneMailPacket::TOrvaneMailPacket(TMailPacketOwner* owner) : TMailPacket(owner) {
   if (DM && DM->IBDB.connected()) {
-    DM->GetBudgetLetters(&IncomingLetters, true);
-    DM->GetBudgetLetters(&OutgoingLetters, false);
+    DM->GetBudgetLetters(&IncomingLetters, &OutgoingLetters);
   }
 }
 
