@@ -74,6 +74,8 @@ class DataSet {
   bool Active() const { return state_ != DataSetState::Inactive; }
   void SetActive(bool on) { on ? Open() : Close(); }
   DataSetState State() const { return state_; }
+  // Whether a row is being edited or inserted.
+  bool Editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
   bool Modified() const { return modified_; }
 
   // Cursor

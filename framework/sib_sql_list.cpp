@@ -628,7 +628,7 @@ bool TSIBSQLItem::guidValue(Field* field, QString& literal, QVariant& bound) {
   q.Open();
   const QString guid = QLatin1Char('{') + q.GetField(0)->AsString() + QLatin1Char('}');
   q.Close();
-  const bool editing = memTable_->State() == DataSetState::Edit || memTable_->State() == DataSetState::Insert;
+  const bool editing = memTable_->Editing();
   if (!editing) memTable_->Edit();
   field->SetAsString(guid);
   memTable_->Post();
@@ -694,7 +694,7 @@ bool TSIBSQLItem::buildInsert(TSaveOptions options, Statement& st) {
         OnItemGetParentKey(*this, text);
       }
       if (f->AsString() != text) {
-        const bool editing = memTable_->State() == DataSetState::Edit || memTable_->State() == DataSetState::Insert;
+        const bool editing = memTable_->Editing();
         if (!editing) memTable_->Edit();
         f->SetAsString(text);
         memTable_->Post();

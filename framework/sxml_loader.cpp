@@ -54,7 +54,7 @@ XmlNode* findBelow(XmlNode* n, const QString& key) {
 }
 
 void postPending(data::MemTable* t) {
-  if (t->State() == DataSetState::Edit || t->State() == DataSetState::Insert) t->Post();
+  if (t->Editing()) t->Post();
 }
 
 }  // namespace
@@ -259,8 +259,7 @@ void TSXMLLoader::walkRead(XmlNode* w, bool checkOnly, bool& ok) {
         TSIBSQLItem* it = item(t);
         data::MemTable* table = it ? it->MemTable() : nullptr;
         if (type == QLatin1String("data")) {
-          const bool editing = table && table->Active() &&
-                               (table->State() == DataSetState::Edit || table->State() == DataSetState::Insert);
+          const bool editing = table && table->Active() && table->Editing();
           const QString fieldName = t->attribute(QStringLiteral("fieldname"));
           if (editing) {
             if (!fieldName.isEmpty()) {

@@ -50,7 +50,7 @@ class NoStarValidator : public QValidator {
 };
 
 bool editing(const data::DataSet* ds) {
-  return ds && (ds->State() == data::DataSetState::Edit || ds->State() == data::DataSetState::Insert);
+  return ds && ds->Editing();
 }
 
 }  // namespace

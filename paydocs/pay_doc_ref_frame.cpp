@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kCaptionColour = 0x00EFFDDF;
 
 void postPending(data::DataSet* ds) {
-  if (ds && (ds->State() == data::DataSetState::Edit || ds->State() == data::DataSetState::Insert)) ds->Post();
+  if (ds && ds->Editing()) ds->Post();
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ bool FillAgencyBeneficiary(TSIBSQLItem* doc, QComboBox* combo, int kind) {
 void RefreshBankName(TSIBSQLItem* doc, int state) {
   data::MemTable* t = openTable(doc);
   if (!t || !DM || state > 0) return;
-  if (t->State() == data::DataSetState::Edit || t->State() == data::DataSetState::Insert) t->Post();
+  if (t->Editing()) t->Post();
   QString name;
   DM->GetBankName(value(*t, "BANKCODEPROVIDER").trimmed(), name);
   name = name.toUpper().trimmed();

@@ -11,7 +11,7 @@ namespace {
 
 // Posts an edit that is open.
 void postEdit(data::DataSet& ds) {
-  if (ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert) ds.Post();
+  if (ds.Editing()) ds.Post();
 }
 
 // The controls are told nothing while this lives.

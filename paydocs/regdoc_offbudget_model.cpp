@@ -18,10 +18,6 @@ const QString kRemainderField = QStringLiteral("AllSummOst");
 const QString kRowsGrid = QStringLiteral("dbgScores");
 const QString kRowsSum = QStringLiteral("select coalesce(sum(totalsum), 0) from paymentdocscores where masterId = ");
 
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
-
 bool takesZero(data::FieldType type) {
   switch (type) {
     case data::FieldType::Smallint:
@@ -99,7 +95,7 @@ void RegDocOffBudgetModel::SetRemainder(qint64 value) {
     MTOstatok.Append();
   } else if (Remainder() == value && !MTOstatok.FieldByName(kRemainderField).IsNull()) {
     return;
-  } else if (!isEditing(MTOstatok)) {
+  } else if (!MTOstatok.Editing()) {
     MTOstatok.Edit();
   }
   MTOstatok.FieldByName(kRemainderField).SetAsFloat(double(value) / 10000.0);
@@ -187,7 +183,7 @@ void RegDocOffBudgetModel::RowsNewRecord() {
 
 void RegDocOffBudgetModel::ActAddScoresExecute() {
   if (!MtScores.Active()) return;
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
   if (LocateEmptyScoresRow(false)) {
     MtScores.Edit();
   } else {
@@ -206,7 +202,7 @@ bool RegDocOffBudgetModel::ActClearRowEnabled() const {
 
 void RegDocOffBudgetModel::ActClearRowExecute() {
   if (!MtScores.Active() || MtScores.IsEmpty()) return;
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
   MtScores.Edit();
   for (const QString& name : ClassificationFields())
     if (data::Field* f = MtScores.FindField(name)) f->SetAsString(QStringLiteral("0"));
@@ -218,7 +214,7 @@ bool RegDocOffBudgetModel::SaveTemplateEnabled() const { return MtScores.Active(
 
 void RegDocOffBudgetModel::MergeTemplateRows(data::DataSet& items) {
   if (!MtScores.Active() || !items.Active()) return;
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
   QStringList names;
   for (int i = 0; i < items.FieldCount(); ++i)
     if (items.GetField(i)->Kind() == data::FieldKind::Data) names << items.GetField(i)->FieldName();
@@ -290,7 +286,7 @@ bool RegDocOffBudgetModel::prepareRowsCommon(SaveRun& run) {
     editHeader();
     total.SetAsCurrency(0);
   }
-  if (MtScores.Active() && isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Active() && MtScores.Editing()) MtScores.Post();
   SyncSumAndRest(true, !run.Interactive);
   storeRowsFundsAndZeros();
   return true;

@@ -50,10 +50,6 @@ QStringList withValue(QStringList sql, const QString& param, const QString& valu
   return sql;
 }
 
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
-
 const QString kCheckDocExist = QStringLiteral(
     "select 1 as Result from PaymentDoc where SetId = :SetId and FinId = :FinId and OwnerId = :OwnerId and "
     "DocNumber = :DocNumber");
@@ -228,14 +224,14 @@ void RegDocVBS0Model::DetailBeforeOpen(TSIBSQLItem& item) {
 // ---- helpers
 
 bool RegDocVBS0Model::headerHasRow() const { return MtDoc.Active() && !MtDoc.IsEmpty(); }
-bool RegDocVBS0Model::headerEditing() const { return MtDoc.Active() && isEditing(MtDoc); }
+bool RegDocVBS0Model::headerEditing() const { return MtDoc.Active() && MtDoc.Editing(); }
 
 void RegDocVBS0Model::editHeader() {
   if (MtDoc.State() == DataSetState::Browse) MtDoc.Edit();
 }
 
 void RegDocVBS0Model::postAndEditHeader() {
-  if (isEditing(MtDoc)) MtDoc.Post();
+  if (MtDoc.Editing()) MtDoc.Post();
   MtDoc.Edit();
 }
 
@@ -476,8 +472,8 @@ bool RegDocVBS0Model::ReadDocument() {
     }
     FFillingRows = false;
   }
-  if (isEditing(MtDoc)) MtDoc.Post();
-  if (MtScores.Active() && isEditing(MtScores)) MtScores.Post();
+  if (MtDoc.Editing()) MtDoc.Post();
+  if (MtScores.Active() && MtScores.Editing()) MtScores.Post();
   notify(RegDocLook::Rows);
   Controls.PurposeModified = false;
   FRowsModified = false;
@@ -642,9 +638,9 @@ void RegDocVBS0Model::Close() {
 
 bool RegDocVBS0Model::IsModified() {
   if (FormLocked) return false;
-  const bool rowsEditing = MtScores.Active() && isEditing(MtScores);
+  const bool rowsEditing = MtScores.Active() && MtScores.Editing();
   if (rowsEditing) FRowsModified = true;
-  return (MtDoc.Active() && isEditing(MtDoc)) || rowsEditing || Controls.PurposeModified || FRowsModified;
+  return (MtDoc.Active() && MtDoc.Editing()) || rowsEditing || Controls.PurposeModified || FRowsModified;
 }
 
 void RegDocVBS0Model::UpdateSaveEnabled() {

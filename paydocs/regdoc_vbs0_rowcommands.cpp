@@ -19,10 +19,6 @@ const QString kRowsGrid = QStringLiteral("dbgScores");
 const QString kUnreadySQL =
     QStringLiteral("update PaymentDoc set StateDocCode = -1 where Id = :Id and StateDocCode = 0");
 
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
-
 bool takesZero(FieldType type) {
   switch (type) {
     case FieldType::Smallint:
@@ -100,7 +96,7 @@ void RegDocVBS0Model::RowsNewRecord() {
 
 void RegDocVBS0Model::ActAddScoresExecute() {
   if (!MtScores.Active()) return;
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
   if (HasDuplicateRows(MtScores, MtTemp) || LocateEmptyScoresRow(true)) return;
   {
     Filling filling(FFillingRows);
@@ -132,7 +128,7 @@ void RegDocVBS0Model::ActDeleteScoresExecute() {
 }
 
 void RegDocVBS0Model::ActPostScoresExecute() {
-  if (MtScores.Active() && isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Active() && MtScores.Editing()) MtScores.Post();
 }
 
 // In the delete's transaction, after the row went.
@@ -201,5 +197,5 @@ bool RegDocVBS0Model::ActDeleteScoresEnabled() const {
 
 bool RegDocVBS0Model::ActPostScoresEnabled() const {
   return Controls.RowsGridEditable && Controls.RowsGridEnabled && MtScores.Active() && !MtScores.IsEmpty() &&
-         isEditing(MtScores);
+         MtScores.Editing();
 }

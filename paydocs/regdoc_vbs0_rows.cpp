@@ -13,10 +13,6 @@ using data::DataSetState;
 
 namespace {
 
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
-
 // The rows' controls off and the current row kept while the rows are walked; both come back
 // on every path.
 class RowsWalk {
@@ -144,7 +140,7 @@ void RegDocVBS0Model::CalcRowRests() {
   if (!FRowsItem->IsOpen(true)) return;
   if (MtScores.State() == DataSetState::Browse) MtScores.Edit();
   rowValues(*this, MtScores, dm_, StateDocCode() <= 0);
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
 }
 
 qint64 RegDocVBS0Model::RowsFooterSum() const {

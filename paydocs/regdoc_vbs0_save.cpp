@@ -47,10 +47,6 @@ void appendLine(QString& text, const QString& line) {
   text += line;
 }
 
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
-
 // A table's controls off while this lives.
 class ControlsOff {
  public:
@@ -230,7 +226,7 @@ bool RegDocVBS0Model::CheckAndSave(bool interactive, QString& errorText) {
 
 bool RegDocVBS0Model::SavePrepareRows(SaveRun& run) {
   // 5. The rows' funds; two equal rows cannot be stored.
-  if (MtScores.Active() && isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Active() && MtScores.Editing()) MtScores.Post();
   SetRowsFS(FundMask(), MtScores);
   if (MtScores.Active() && HasDuplicateRows(MtScores, MtTemp)) {
     SaveStop(run, kDuplicates, QStringLiteral("dbgScores"));

@@ -19,8 +19,6 @@
 #include "paydocs/regdoc_check.h"
 #include "paydocs/temp_query.h"
 
-using data::DataSetState;
-
 namespace {
 
 const QString kRowsGrid = QStringLiteral("dbgScores");
@@ -47,10 +45,6 @@ const QString kBookHead = QStringLiteral("select count(*) from bookpaytype where
 // The actual beneficiaries whose financial help of payment code 09519 is tested by chapter first.
 const QStringList kChapterFirstUnps = {QStringLiteral("100864035"), QStringLiteral("102369685"),
                                        QStringLiteral("100678044"), QStringLiteral("100759772")};
-
-bool isEditing(const data::DataSet& t) {
-  return t.State() == DataSetState::Edit || t.State() == DataSetState::Insert;
-}
 
 bool allDigits(const QString& s) {
   for (QChar c : s)
@@ -172,7 +166,7 @@ void RegDocVBS2Model::ActAddScoresExecute() {
     return;
   }
   if (!MtScores.Active()) return;
-  if (isEditing(MtScores)) MtScores.Post();
+  if (MtScores.Editing()) MtScores.Post();
   if (LocateEmptyScoresRow(false)) MtScores.Edit();
   if (View()) View()->FocusEditor(kRowsGrid);
 }
@@ -309,7 +303,7 @@ void RegDocVBS2Model::fillTreasuryAccount() {
     setHeaderText("UNPPROVIDER", listed.trimmed().isEmpty() ? unn : listed);
   }
   if (ChapterPickList.size() == 1 && MtScores.Active() && !MtScores.IsEmpty()) {
-    if (!isEditing(MtScores)) MtScores.Edit();
+    if (!MtScores.Editing()) MtScores.Edit();
     MtScores.FieldByName(QStringLiteral("CHAPTER")).SetAsString(ChapterPickList.first());
     MtScores.Post();
   }

@@ -108,7 +108,7 @@ void TRowTemplates::Append(const QString& name, data::MemTable& rows) {
 }
 
 bool TRowTemplates::Save(QString* error) {
-  if (MTListSh.State() == data::DataSetState::Edit || MTListSh.State() == data::DataSetState::Insert) MTListSh.Post();
+  if (MTListSh.Editing()) MTListSh.Post();
   const data::Bookmark current = MTListSh.IsEmpty() ? 0 : MTListSh.GetBookmark();
   const bool filtered = MTListSh.Filtered();
   struct Restore {

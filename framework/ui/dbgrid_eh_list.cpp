@@ -434,7 +434,7 @@ void TDBGridEhList::GridKeyPress(TDBGridEh& grid, QChar& key) {
   data::Field* f = grid.SelectedField();
   if (!f) return;
   data::DataSet* ds = f->dataSet();
-  if (!ds->Active() || ds->State() == data::DataSetState::Edit || ds->State() == data::DataSetState::Insert) return;
+  if (!ds->Active() || ds->Editing()) return;
   if (currentSearch) currentSearch->close();
   auto* popup = new TFdbgSearch();
   popup->setAttribute(Qt::WA_DeleteOnClose);

@@ -34,7 +34,7 @@ void EndGridEdit(TDBGridEh* grid) {
   grid->CommitEditor();
   if (TSIBSQLItem* it = itemOf(grid); it && it->MemTable() && it->MemTable()->Active()) {
     data::MemTable* table = it->MemTable();
-    if (table->State() == data::DataSetState::Edit || table->State() == data::DataSetState::Insert) table->Post();
+    if (table->Editing()) table->Post();
   }
   grid->SetOptions(grid->Options() & ~(dgEditing | dgAlwaysShowEditor));
 }

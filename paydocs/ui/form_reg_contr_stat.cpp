@@ -36,28 +36,6 @@ const QString kHeaderDelete = QStringLiteral("delete from ContractStatement wher
 // The providers of the beneficiaries' list.
 const QString kProvidersFilter = QStringLiteral("([FB] = 'PR_B  ')");
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
-}
-
-template <class T>
-T* Editor(QWidget* parent, const char* name, data::DataSource* source, const char* field, int tag = 0) {
-  auto* e = new T(parent);
-  e->setObjectName(QLatin1String(name));
-  e->SetDataSource(source);
-  e->SetDataField(QLatin1String(field));
-  e->setProperty("tag", tag);
-  return e;
-}
-
-bool Editing(const data::DataSet& ds) {
-  return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-bool EmptyDateText(const QString& text) { return text == QLatin1String(DateEditBase::kEmptyMask) || text.trimmed().isEmpty(); }
-
 }  // namespace
 
 TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
@@ -265,7 +243,7 @@ void TfrmRegContrStat::showCheck(const QString& message, QWidget* control) {
 
 bool TfrmRegContrStat::ValidateDocument() {
   if (GetStateDocCode() != 0) SetStateDocCode(0);
-  if (Editing(ibqMain)) ibqMain.Post();
+  if (ibqMain.Editing()) ibqMain.Post();
   bool ok = true;
   CheckMessages.clear();
   const auto check = [&](bool passed, const QString& message, QWidget* control) {
@@ -325,7 +303,7 @@ void TfrmRegContrStat::dbeProviderNameEditButtons0Click() {
   find->NameField = QStringLiteral("PROVIDERNAME");
   find->BenefFilter = kProvidersFilter;
   find->DataSet = &ibqMain;
-  if (!Editing(ibqMain)) ibqMain.Edit();
+  if (!ibqMain.Editing()) ibqMain.Edit();
   find->WriteOnOk = false;
   if (find->exec() != QDialog::Accepted) return;
   data::MemTable* list = find->List();
@@ -333,7 +311,7 @@ void TfrmRegContrStat::dbeProviderNameEditButtons0Click() {
 }
 
 void TfrmRegContrStat::PickProvider(const data::DataSet& provider) {
-  if (!Editing(ibqMain)) ibqMain.Edit();
+  if (!ibqMain.Editing()) ibqMain.Edit();
   ibqMain.FieldByName(QStringLiteral("PROVIDERNAME")).SetValue(provider.FieldByName(QStringLiteral("NAME")).Value());
   ibqMain.FieldByName(QStringLiteral("BANKCODEPROVIDER")).SetValue(provider.FieldByName(QStringLiteral("BANKCODE")).Value());
   ibqMain.FieldByName(QStringLiteral("ACCOUNTPROVIDER")).SetValue(provider.FieldByName(QStringLiteral("ACCOUNT")).Value());

@@ -27,12 +27,19 @@ namespace {
 
 const char* const kTag = "tag";
 
-bool Editing(const data::DataSet& ds) {
-  return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}  // namespace
+
+QLabel* TfrmRegData::Label(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
 }
 
-// Rolls the transaction back quietly; the error that led here is the one to report.
-void RollbackQuietly(db::Transaction& tr) {
+bool TfrmRegData::EmptyDateText(const QString& text) {
+  return text == QLatin1String(DateEditBase::kEmptyMask) || text.trimmed().isEmpty();
+}
+
+void TfrmRegData::RollbackQuietly(db::Transaction& tr) {
   if (!tr.active()) return;
   try {
     tr.rollback();
@@ -40,12 +47,10 @@ void RollbackQuietly(db::Transaction& tr) {
   }
 }
 
-}  // namespace
-
 bool IsDataSetModified(data::DataSet* dataSet) {
   if (!dataSet) return false;
-  if (auto* cached = dynamic_cast<data::CachedDataSet*>(dataSet)) return Editing(*cached) || cached->UpdatesPending();
-  return Editing(*dataSet);
+  if (auto* cached = dynamic_cast<data::CachedDataSet*>(dataSet)) return cached->Editing() || cached->UpdatesPending();
+  return dataSet->Editing();
 }
 
 void ApplyDataSetUpdates(data::DataSet* dataSet, db::Transaction& transaction) {
@@ -282,7 +287,7 @@ int TfrmRegData::GetStateDocCode() const {
 void TfrmRegData::SetStateDocCode(int value) {
   data::DataSet* main = GetMainDataSet();
   if (!main || !main->Active()) return;
-  if (!Editing(*main)) main->Edit();
+  if (!main->Editing()) main->Edit();
   main->FieldByName(QStringLiteral("STATEDOCCODE")).SetAsInteger(value);
 }
 

@@ -154,6 +154,23 @@ class TfrmRegData : public TOrvaneForm {
 
   QStringList ErrorStack;
 
+  // Building blocks of the descendants' windows.
+  static QLabel* Label(QWidget* parent, const char* name, const QString& text);
+  // A data-aware editor of the field, with its "tag" (1: always read-only).
+  template <class T>
+  static T* Editor(QWidget* parent, const char* name, data::DataSource* source, const char* field, int tag = 0) {
+    auto* e = new T(parent);
+    e->setObjectName(QLatin1String(name));
+    e->SetDataSource(source);
+    e->SetDataField(QLatin1String(field));
+    e->setProperty("tag", tag);
+    return e;
+  }
+  // A date editor's text without a date: blank or the bare mask.
+  static bool EmptyDateText(const QString& text);
+  // Rolls the transaction back quietly; the error that led there is the one to report.
+  static void RollbackQuietly(db::Transaction& tr);
+
  private:
   void lockEditors(bool locked);
   QVBoxLayout* client_;

@@ -58,26 +58,6 @@ const struct {
     {"SUBARTICLE", "ПСт."},   {"ITEM", "Эл."},       {"TOTALSUM", "Сумма"},
 };
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
-}
-
-template <class T>
-T* Editor(QWidget* parent, const char* name, data::DataSource* source, const char* field, int tag = 0) {
-  auto* e = new T(parent);
-  e->setObjectName(QLatin1String(name));
-  e->SetDataSource(source);
-  e->SetDataField(QLatin1String(field));
-  e->setProperty("tag", tag);
-  return e;
-}
-
-bool Editing(const data::DataSet& ds) {
-  return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
 }  // namespace
 
 const QStringList& TfrmRegNotice::ClassFields() {
@@ -205,10 +185,10 @@ TfrmRegNotice::TfrmRegNotice(QWidget* owner) : TfrmRegData(owner) {
       cdsItems.Delete();
   });
   navButton(nbPost, "nbPost", QStringLiteral("✓"), QStringLiteral("Сохранить изменения в текущей строке"), [this] {
-    if (Editing(cdsItems)) cdsItems.Post();
+    if (cdsItems.Editing()) cdsItems.Post();
   });
   navButton(nbCancel, "nbCancel", QStringLiteral("✗"), QStringLiteral("Отменить изменения в текущей строке"), [this] {
-    if (Editing(cdsItems)) cdsItems.Cancel();
+    if (cdsItems.Editing()) cdsItems.Cancel();
   });
   const auto oldState = dsItems.OnStateChange;
   dsItems.OnStateChange = [this, oldState](data::DataSource& s) {
@@ -350,8 +330,8 @@ void TfrmRegNotice::cellParams(TColCellParamsEh& params) {
 
 bool TfrmRegNotice::ValidateDocument() {
   if (GetStateDocCode() != 0) SetStateDocCode(0);
-  if (Editing(ibqNotice)) ibqNotice.Post();
-  if (Editing(cdsItems)) cdsItems.Post();
+  if (ibqNotice.Editing()) ibqNotice.Post();
+  if (cdsItems.Editing()) cdsItems.Post();
   qint64 total = 0;
   int rows = 0;
   if (cdsItems.Active()) {
@@ -392,7 +372,7 @@ void TfrmRegNotice::UnlockForm() {
 
 void TfrmRegNotice::updateNavigator() {
   const bool open = cdsItems.Active() && !locked_;
-  const bool editing = open && Editing(cdsItems);
+  const bool editing = open && cdsItems.Editing();
   nbInsert->setEnabled(open);
   nbDelete->setEnabled(open && !cdsItems.IsEmpty());
   nbPost->setEnabled(editing);
@@ -420,12 +400,12 @@ void TfrmRegNotice::dbeDocNumEditButtons1Click() {
 
 void TfrmRegNotice::TieToStatementLine(data::DataSet& line) {
   if (!ibqNotice.Active() || ibqNotice.IsEmpty()) return;
-  if (!Editing(ibqNotice)) ibqNotice.Edit();
+  if (!ibqNotice.Editing()) ibqNotice.Edit();
   ibqNotice.FieldByName(QStringLiteral("OPERDOCNUMOSTREL")).SetValue(line.FieldByName(QStringLiteral("OSTRELNUMBER")).Value());
   ibqNotice.FieldByName(QStringLiteral("OPERDATE")).SetValue(line.FieldByName(QStringLiteral("BANKDATE")).Value());
   ibqNotice.FieldByName(QStringLiteral("OPERCODE")).SetValue(line.FieldByName(QStringLiteral("VIEWOPERATION")).Value());
 
-  if (!Editing(cdsItems)) {
+  if (!cdsItems.Editing()) {
     if (cdsItems.Locate(QStringLiteral("ISDOC"), 1) || !cdsItems.IsEmpty()) cdsItems.Edit();
     else cdsItems.Append();
   }

@@ -37,37 +37,7 @@ const QString kUidSql = QStringLiteral(
 const QString kNoNumber = QStringLiteral("б\\н");
 constexpr int kMemoLimit = 3000;
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
-}
-
-template <class T>
-T* Editor(QWidget* parent, const char* name, data::DataSource* source, const char* field, int tag = 0) {
-  auto* e = new T(parent);
-  e->setObjectName(QLatin1String(name));
-  e->SetDataSource(source);
-  e->SetDataField(QLatin1String(field));
-  e->setProperty("tag", tag);
-  return e;
-}
-
-bool Editing(const data::DataSet& ds) {
-  return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-bool EmptyDateText(const QString& text) { return text == QLatin1String(DateEditBase::kEmptyMask) || text.trimmed().isEmpty(); }
-
 int LockType() { return TDM::EDocCodeOfKind(10); }
-
-void RollbackQuietly(db::Transaction& tr) {
-  if (!tr.active()) return;
-  try {
-    tr.rollback();
-  } catch (const std::exception&) {
-  }
-}
 
 // Releases a lock this attachment holds when the window is done with it.
 struct ReleaseLock {
@@ -370,7 +340,7 @@ bool TfrmRegReqToCancel::ValidateDocument() {
     return false;
   }
   if (GetStateDocCode() != 0) SetStateDocCode(0);
-  if (Editing(ibqMain)) ibqMain.Post();
+  if (ibqMain.Editing()) ibqMain.Post();
   if (mmASSIGNMENT->toPlainText().trimmed().isEmpty()) {
     showCheck(QStringLiteral("Не заполнено основание!"), mmASSIGNMENT);
     return false;
@@ -493,7 +463,7 @@ bool TfrmRegReqToCancel::FormCloseQuery() {
   if (!TfrmRegData::FormCloseQuery()) return false;
   // A request that was never saved goes again.
   if (ibqMain.Active() && !ibqMain.IsEmpty() && GetStateDocCode() == -1 && ReqDocCancel->Assignment.trimmed().isEmpty()) {
-    if (Editing(ibqMain)) ibqMain.Cancel();
+    if (ibqMain.Editing()) ibqMain.Cancel();
     db::Transaction& tr = *ibTransactMain;
     ibqMain.Delete();
     try {

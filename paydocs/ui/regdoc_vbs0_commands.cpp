@@ -106,7 +106,7 @@ bool TfrmRegDocVBS0::CloseQuery() {
     return true;
   }
   if (answer == mb::IDNO) {
-    if (m.MtDoc.Active() && (m.MtDoc.State() == data::DataSetState::Edit || m.MtDoc.State() == data::DataSetState::Insert))
+    if (m.MtDoc.Active() && m.MtDoc.Editing())
       m.MtDoc.Post();
     m.Controls.PurposeModified = false;
     m.FRowsModified = false;
