@@ -117,6 +117,25 @@ QByteArray ZipPackage::ReadPart(const QString& name) const {
   return bytes;
 }
 
+QByteArray ZipPackage::ReadPartTail(const QString& name, qsizetype bytes) const {
+  const auto changed = written_.constFind(name);
+  const qint64 index = indexOf(name);
+  if (removed_.contains(name) || (changed == written_.cend() && index < 0))
+    throw PackageError(QStringLiteral("В файле %1 нет части %2.").arg(name_, name));
+  if (changed != written_.cend()) return changed->right(bytes);
+  zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+  if (!file) throw PackageError(damaged(name_));
+  QByteArray tail, chunk(1 << 16, Qt::Uninitialized);
+  zip_int64_t read = 0;
+  while ((read = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()))) > 0) {
+    tail += QByteArrayView(chunk.constData(), qsizetype(read));
+    if (tail.size() > bytes) tail.remove(0, tail.size() - bytes);
+  }
+  zip_fclose(file);
+  if (read < 0) throw PackageError(damaged(name_));
+  return tail;
+}
+
 void ZipPackage::WritePart(const QString& name, const QByteArray& bytes) {
   removed_.remove(name);
   if (!names_.contains(name) && !added_.contains(name)) added_ << name;

@@ -40,6 +40,9 @@ class ZipPackage {
   bool HasPart(const QString& name) const;
   // The part as it stands now (replaced or as it was); raises PackageError when there is none.
   QByteArray ReadPart(const QString& name) const;
+  // The last bytes of a part as it stands, read through the part without keeping it whole (its
+  // CRC is checked); raises PackageError as ReadPart does.
+  QByteArray ReadPartTail(const QString& name, qsizetype bytes) const;
   // Replaces the part, or adds it when there is none.
   void WritePart(const QString& name, const QByteArray& bytes);
   void RemovePart(const QString& name);

@@ -1,5 +1,6 @@
 // Orvane, the main program.
 #include <QApplication>
+#include <csignal>
 
 #include "common/program_folder.h"
 #include "core/app_settings.h"
@@ -8,6 +9,9 @@
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
+  // ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());

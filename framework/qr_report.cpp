@@ -1,5 +1,6 @@
 #include "framework/qr_report.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "data/dataset.h"
@@ -63,6 +64,9 @@ class TQRLayoutRun : public TQRLayout {
   bool printBand(TQRBand* band);
   void prepareElement(Prepared& p);
   void emitText(const Prepared& p, double top);
+  void emitSlices(TQRBand* band, size_t first, double height);
+  double cutAt(size_t first, double from, double to);
+  bool lineWithin(size_t first, double from, double to);
   void addFrame(const TQRFrame& frame, const QRectF& box);
   int firstChangedGroup(int rowA, int rowB) const;
   void printRecord();
@@ -87,6 +91,7 @@ class TQRLayoutRun : public TQRLayout {
   double y_ = 0;
   double bottom_ = 0;
   double footerHeight_ = 0;
+  double bodyTop_ = 0;  // where the page's body begins, under its headers
   bool headerPhase_ = false;
   bool bodyPrinted_ = false;  // a band of the page's body has been printed on this page
   int recordNumber_ = 0;
@@ -168,6 +173,7 @@ void TQRLayoutRun::newPage() {
     for (size_t i = 0; i < groups_.size(); ++i)
       if (groupOpen_[i] && groups_[i].group->ReprintOnNewPage) printBand(groups_[i].group);
   headerPhase_ = false;
+  bodyTop_ = y_;
 }
 
 void TQRLayoutRun::finishPage(bool last) {
@@ -253,7 +259,10 @@ bool TQRLayoutRun::printBand(TQRBand* band) {
     prepareElement(scratch_[i]);
     if (scratch_[i].element->AutoStretch) height = std::max(height, scratch_[i].box.bottom());
   }
-  if (!headerPhase_ && bodyPrinted_ && (band->ForceNewPage || y_ + height > bottom_ + kEpsilon)) newPage();
+  // A band taller than a whole page's body is split across pages; any other band that does
+  // not fit goes whole to the next page.
+  const bool tall = !headerPhase_ && height > bottom_ - bodyTop_ + kEpsilon;
+  if (!headerPhase_ && bodyPrinted_ && (band->ForceNewPage || (!tall && y_ + height > bottom_ + kEpsilon))) newPage();
   // Running values take this record before they are printed, on the page it lands on.
   auto mastered = mastered_.find(band);
   if (mastered != mastered_.end()) {
@@ -267,18 +276,127 @@ bool TQRLayoutRun::printBand(TQRBand* band) {
           }
       }
   }
-  const QRectF bandBox(rep_.Page.LeftMargin, y_, rep_.ContentWidth(), height);
-  if (band->Color.isValid()) AddShape(TQRPageItem::Rectangle, bandBox, TQRPen{QColor(), 0, Qt::NoPen, band->Color});
-  for (size_t i = first; i < scratch_.size(); ++i) {
-    emitText(scratch_[i], y_);
-    if (auto* expr = dynamic_cast<TQRExpr*>(scratch_[i].element)) expr->Printed();
+  if (!headerPhase_ && y_ + height > bottom_ + kEpsilon) {
+    emitSlices(band, first, height);
+  } else {
+    const QRectF bandBox(rep_.Page.LeftMargin, y_, rep_.ContentWidth(), height);
+    if (band->Color.isValid()) AddShape(TQRPageItem::Rectangle, bandBox, TQRPen{QColor(), 0, Qt::NoPen, band->Color});
+    for (size_t i = first; i < scratch_.size(); ++i) emitText(scratch_[i], y_);
+    addFrame(band->Frame, bandBox);
+    y_ += height;
   }
-  addFrame(band->Frame, bandBox);
+  for (size_t i = first; i < scratch_.size(); ++i)
+    if (auto* expr = dynamic_cast<TQRExpr*>(scratch_[i].element)) expr->Printed();
   scratch_.resize(first);
-  y_ += height;
   if (!headerPhase_) bodyPrinted_ = true;
   if (band->AfterPrint) band->AfterPrint(*band, true);
   return true;
+}
+
+// The lowest place at or above `to` (within the band) where no text line of the band's
+// elements is cut; `from` when none is.
+double TQRLayoutRun::cutAt(size_t first, double from, double to) {
+  double cut = to;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (size_t i = first; i < scratch_.size(); ++i) {
+      const Prepared& p = scratch_[i];
+      if (!p.element->HasText() || p.text.isEmpty()) continue;
+      const double line = measure_.LineHeight(p.element->Font);
+      if (line <= 0) continue;
+      const double k = std::floor((cut - p.box.top()) / line);
+      if (k < 0) continue;
+      const double start = p.box.top() + k * line;
+      if (k >= double(p.text.count(QLatin1Char('\n')) + 1) || start > cut - kEpsilon) continue;
+      if (start + line > cut + kEpsilon) {
+        cut = std::max(from, start);
+        moved = cut > from;
+      }
+    }
+  }
+  return cut;
+}
+
+// Whether a whole text line of the band's elements lies between the two places (the last
+// line of a text may end below the band).
+bool TQRLayoutRun::lineWithin(size_t first, double from, double to) {
+  for (size_t i = first; i < scratch_.size(); ++i) {
+    const Prepared& p = scratch_[i];
+    if (!p.element->HasText() || p.text.isEmpty()) continue;
+    const double line = measure_.LineHeight(p.element->Font);
+    const qsizetype lines = p.text.count(QLatin1Char('\n')) + 1;
+    for (qsizetype k = 0; k < lines; ++k) {
+      const double top = p.box.top() + double(k) * line;
+      if (top >= from - kEpsilon && (top + line <= to + kEpsilon || to >= p.box.bottom())) return true;
+      if (top > to) break;
+    }
+  }
+  return false;
+}
+
+// Prints a band that does not fit above the page's footer part by part: each page takes what
+// fits, cut between two lines of its texts, and the rest continues on the next page under
+// that page's headers. Frames and backgrounds are cut with it; a line or a circle goes whole
+// to the page that holds its middle.
+void TQRLayoutRun::emitSlices(TQRBand* band, size_t first, double height) {
+  double from = 0;
+  while (from < height - kEpsilon) {
+    const double room = bottom_ - y_;
+    double to = from + room >= height - kEpsilon ? height : cutAt(first, from, from + room);
+    if (to <= from + kEpsilon || (to < height && lineWithin(first, from, height) && !lineWithin(first, from, to))) {
+      if (bodyPrinted_) {
+        newPage();
+        continue;
+      }
+      // Not even one line fits on an empty page: cut where the page ends.
+      to = room > kEpsilon ? from + room : height;
+    }
+    const double top = y_ - from;  // the page's place of the band's top
+    auto slice = [&](const QRectF& b) {
+      const double t = std::max(b.top(), from), bottom = std::min(b.bottom(), to);
+      return QRectF(b.left(), t, b.width(), bottom - t);
+    };
+    const QRectF bandBox = slice(QRectF(0, 0, rep_.ContentWidth(), height)).translated(rep_.Page.LeftMargin, top);
+    if (band->Color.isValid()) AddShape(TQRPageItem::Rectangle, bandBox, TQRPen{QColor(), 0, Qt::NoPen, band->Color});
+    for (size_t i = first; i < scratch_.size(); ++i) {
+      const Prepared& p = scratch_[i];
+      Prepared part = p;
+      if (p.element->HasText()) {
+        // The lines whose tops lie in this part.
+        const double line = measure_.LineHeight(p.element->Font);
+        const QStringList lines = p.text.split(QLatin1Char('\n'));
+        QStringList here;
+        double firstTop = -1;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+          const double lineTop = p.box.top() + double(k) * line;
+          if (lineTop < from - kEpsilon || lineTop >= to - kEpsilon) continue;
+          if (firstTop < 0) firstTop = lineTop;
+          here << lines[k];
+        }
+        const bool boxHere = p.box.bottom() > from + kEpsilon && p.box.top() < to - kEpsilon;
+        if (here.isEmpty() && !boxHere) continue;
+        part.text = here.join(QLatin1Char('\n'));
+        part.box = slice(p.box);
+        if (firstTop >= 0 && firstTop > part.box.top()) part.box.setTop(firstTop);
+      } else {
+        const auto* shape = dynamic_cast<const TQRShape*>(p.element);
+        const bool whole = shape && (shape->Shape == TQRShapeType::qrsHorLine || shape->Shape == TQRShapeType::qrsCircle);
+        if (whole) {
+          const double middle = p.box.center().y();
+          if (middle < from - kEpsilon || middle >= to - kEpsilon) continue;
+        } else {
+          if (p.box.bottom() <= from + kEpsilon || p.box.top() >= to - kEpsilon) continue;
+          part.box = slice(p.box);
+        }
+      }
+      emitText(part, top);
+    }
+    addFrame(band->Frame, bandBox);
+    y_ += to - from;
+    from = to;
+    if (!headerPhase_) bodyPrinted_ = true;
+    if (from < height - kEpsilon) newPage();
+  }
 }
 
 int TQRLayoutRun::firstChangedGroup(int rowA, int rowB) const {

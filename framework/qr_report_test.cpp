@@ -128,12 +128,20 @@ TEST(ReportLayout, GroupHeaderComesAgainOnANewPageWhenAskedTo) {
 
 TEST(ReportLayout, PageBreaksForcedTooTallAndStretchedBands) {
   {
-    // A band taller than the page prints on a page of its own rather than never.
+    // A band taller than the page is split across pages: it starts under the row before it
+    // and goes on under the next page's headers; nothing reaches into the page footer.
     Payments p(2);
     PaymentsReport rep(&p.table);
     rep.Detail->Height = 400;
     rep.Prepare();
-    EXPECT_EQ(rep.QRPrinter()->PageCount(), 3);  // a row on each page, then the summary
+    const TQRPreparedReport& r = rep.QRPrinter()->Report();
+    ASSERT_EQ(r.PageCount(), 4);
+    EXPECT_TRUE(find(texts(*rep.QRPrinter(), 0), "1"));
+    EXPECT_TRUE(find(texts(*rep.QRPrinter(), 1), "2"));
+    const float footerTop = 297 - 10 - 8;
+    for (int page = 0; page < r.PageCount(); ++page)
+      for (const TQRPageItem& it : r.Pages[size_t(page)].Items)
+        EXPECT_TRUE(it.y >= footerTop - 0.01f || it.y + it.h <= footerTop + 0.01f) << "page " << page + 1 << " y " << it.y << " h " << it.h;
   }
   {
     // A forced new page leaves the first record with the page's headers and title.

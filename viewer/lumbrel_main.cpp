@@ -1,10 +1,14 @@
 // Lumbrel, the document viewer.
 #include <QApplication>
+#include <csignal>
 #include <QMainWindow>
 
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
+  // ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumbrel"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));

@@ -61,6 +61,10 @@ bool wholeNumber(const QString& s, int& value) {
   return ok;
 }
 
+// Widths a layout may give a column, in pixels; others are taken for unreadable.
+constexpr int kNarrowestWidth = -1;
+constexpr int kWidestWidth = 2000;
+
 bool isNumeric(const data::Field& f) {
   const data::FieldType t = f.DataType();
   return t == data::FieldType::Float || data::IsExactNumberType(t) || data::IsIntegerType(t);
@@ -109,7 +113,7 @@ class ColumnsUpdate {
 void applyFields(TDBGridEh* grid, TColumnEh* c, data::Field* f, const Entry& e, const QString& name, QStringList& order,
                  bool fieldFormats) {
   int n = 0;
-  if (wholeNumber(e[1], n)) c->SetWidth(n);
+  if (wholeNumber(e[1], n) && n >= kNarrowestWidth && n <= kWidestWidth) c->SetWidth(n);
   c->Title.Caption = e[2].isEmpty() ? name : e[2];
   c->Title.WordWrap = true;
   c->Title.TitleButton = true;
@@ -343,9 +347,16 @@ void TDMMnuGrdEh::FillFieldTable(const QStringList& lines) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
     const Entry e = parseEntry(line.mid(eq + 1), false);
-    int width = 64, order = 98;
-    if (!wholeNumber(e[1], width)) width = 64;
-    if (width > 1000) width = 500;
+    int order = 98;
+    // Over 1000 (however large) gives 500; below -1 is not a width, as a text is not: 64.
+    int width = 64;
+    if (IsNumber(e[1]) && e[1] != QLatin1String("-")) {
+      bool fits = false;
+      const qlonglong w = e[1].toLongLong(&fits);
+      if (!fits) width = e[1].startsWith(u'-') ? 64 : 500;
+      else if (w > 1000) width = 500;
+      else if (w >= kNarrowestWidth) width = int(w);
+    }
     if (!wholeNumber(e[6], order)) order = 98;
     const QString align = e[5].isEmpty() ? QStringLiteral("L") : e[5].left(1).toUpper();
     const QString v = e[7].left(1).toUpper();

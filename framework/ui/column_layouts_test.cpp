@@ -162,6 +162,44 @@ TEST_F(LayoutTest, OrderedReader) {
   EXPECT_EQ(dm.MtFields.RecordCount(), 4);
 }
 
+// Widths from a hand-edited file: out of -1..2000 the two column readers leave the width as
+// it was; the ordered reader makes anything over 1000 500 and anything below -1 64; the shared
+// section's characters never overflow into a width.
+TEST_F(LayoutTest, WidthsOutOfRange) {
+  const struct {
+    const char* width;
+    int column;   // rebuilding and merging readers; 0: unchanged
+    int ordered;  // ordered reader
+  } cases[] = {{"2000000000", 0, 500}, {"99999999999", 0, 500}, {"2001", 0, 500},  {"2000", 2000, 500},
+               {"1000", 1000, 1000},    {"-1", -1, -1},          {"-2", 0, 64},      {"-2000000000", 0, 64},
+               {"-99999999999", 0, 64}, {"12", 12, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const QString line = QStringLiteral("NAME=%1, '', '',,L,0,V,").arg(c.width);
+    p.grid.Columns.Clear();
+    section({line});
+    dm.LoadColumns("frmTest", &p.grid);
+    ASSERT_TRUE(col("NAME"));
+    EXPECT_EQ(col("NAME")->Width(), c.column ? c.column : 64);
+    p.grid.Columns.RebuildColumns();
+    col("NAME")->SetWidth(77);
+    dm.ApplyColumnLayout("frmTest", &p.grid);
+    EXPECT_EQ(col("NAME")->Width(), c.column ? c.column : 77);
+    dm.LoadColumnsOrdered("frmTest", &p.grid);
+    EXPECT_EQ(col("NAME")->Width(), c.ordered);
+  }
+  IniFile ini(ColumnsIniPath);
+  ini.WriteString("Columns", "NAME", "#300000000");
+  TDBGridEhList list;
+  list.AddGrid(&p.grid);
+  RecordingLogSink log;
+  ASSERT_TRUE(list.LoadColumns(-1));
+  EXPECT_GE(col("NAME")->Width(), 0);
+  EXPECT_LE(col("NAME")->Width(), 2000);
+  ASSERT_EQ(log.lines.size(), 1);
+  EXPECT_TRUE(log.lines[0].contains("300000000"));
+}
+
 TEST_F(LayoutTest, WrittenLayoutReadsBack) {
   dm.LoadColumns("frmTest", &p.grid);  // an empty section: default columns
   p.grid.Columns.RebuildColumns();

@@ -64,7 +64,8 @@ TEST_F(QueryGridTest, FilterRowRewritesTheFilterLineWithBoundValues) {
   grid.TypeFilterText(note(), "~abc");
   EXPECT_EQ(ids(), (QList<int>{1, 3}));
   ASSERT_FALSE(trace.isEmpty());
-  EXPECT_TRUE(trace.last().contains("/*Filter*/ UPPER(NOTE) LIKE :GRDFLT1")) << trace.last().toStdString();
+  // The pattern is bound with the length it needs, whatever the column's.
+  EXPECT_TRUE(trace.last().contains("/*Filter*/ UPPER(NOTE) LIKE CAST(:GRDFLT1 AS VARCHAR(5))")) << trace.last().toStdString();
   grid.TypeFilterText(note(), u("~пРиМ"));
   EXPECT_EQ(ids(), QList<int>{4});
   // An apostrophe is a value like any other: it never reaches the statement's text.
@@ -134,6 +135,56 @@ TEST_F(QueryGridTest, BadValueLeavesTheQueryAsItWas) {
   EXPECT_EQ(q.SQL(), before);
   EXPECT_TRUE(q.Active());
   EXPECT_EQ(ids(), (QList<int>{1, 3}));
+}
+
+// Values the column cannot hold: a number out of its range is refused with the box of an
+// unreadable value, and the query stays as it was; a text longer than the column is compared
+// whole, and a like pattern is bound with the length it needs.
+TEST_F(QueryGridTest, ValuesTheColumnCannotHold) {
+  testsupport::MessageBoxAnswerer boxes;
+  exec(u("insert into FW_DOC (ID, NUM, NOTE, SUMMA) values (6, 'ДДДДДДДДДДДДДДДДДДДД', 'x', 1)"));
+  q.Close();
+  tr.commit();
+  q.Open();
+  const int id = 0, num = 1, summa = 3;
+  grid.TypeFilterText(id, "> 2");
+  const QStringList before = q.SQL();
+  const struct {
+    int column;
+    const char* typed;
+    const char* shown;
+  } refused[] = {{id, "99999999999", "99999999999"},
+                 {id, "<-2147483649", "-2147483649"},
+                 {summa, "> 99999999999999999999", "99999999999999999999"}};
+  for (const auto& r : refused) {
+    const qsizetype asked = boxes.asked().size();
+    grid.TypeFilterText(r.column, r.typed);
+    ASSERT_EQ(boxes.asked().size(), asked + 1) << r.typed;
+    const QString field = grid.Columns[r.column]->FieldName();
+    EXPECT_EQ(boxes.asked().back().text.trimmed(), u("Значение \"%1\" не подходит для поля \"%2\"").arg(r.shown, field)) << r.typed;
+    EXPECT_EQ(q.SQL(), before);
+    EXPECT_EQ(ids(), (QList<int>{3, 4, 5, 6}));
+    grid.TypeFilterText(r.column, r.column == id ? "> 2" : "");
+  }
+  grid.TypeFilterText(id, "2147483647");
+  EXPECT_TRUE(ids().isEmpty()) << "the largest INTEGER is a value like any other";
+  grid.TypeFilterText(id, "");
+  const qsizetype asked = boxes.asked().size();
+  const QString longer = QString(21, QChar(0x0414));
+  const struct {
+    QString typed;
+    QList<int> found;
+  } texts[] = {{u("=") + longer, {}},
+               {u("<>") + longer, {1, 2, 3, 4, 5, 6}},
+               {u(">") + longer, {}},
+               {u("~") + QString(20, QChar(0x0414)), {6}},
+               {u("!~") + QString(20, QChar(0x0414)), {1, 2, 3, 4, 5}},
+               {u("~") + longer, {}}};
+  for (const auto& t : texts) {
+    grid.TypeFilterText(num, t.typed);
+    EXPECT_EQ(ids(), t.found) << t.typed.toStdString();
+  }
+  EXPECT_EQ(boxes.asked().size(), asked) << boxes.asked().back().text.toStdString();
 }
 
 TEST_F(QueryGridTest, FooterSumEqualsTheDatabaseSum) {

@@ -300,8 +300,11 @@ bool TDBGridEhList::loadShared(TDBGridEh* grid) {
         break;
       }
     }
-    // A width of "-" stands for -1 characters; the column keeps the smallest width then.
-    c->SetWidth(std::max(chars * 8, 0));
+    // A width of "-" stands for -1 characters; the column keeps the smallest width then. A
+    // width beyond what a grid can show leaves the column as it is.
+    const qint64 pixels = qint64(chars) * 8;
+    if (pixels >= -8 && pixels <= 2000) c->SetWidth(int(std::max<qint64>(pixels, 0)));
+    else LogLine(QStringLiteral("Файл колонок, раздел %1: ширина \"%2\" поля %3 вне допустимых пределов").arg(SharedSectionName(), width, f->FieldName()));
     // 2: title
     const QString title = ExtractWordDef(2, value).trimmed();
     if (title == QLatin1String("-")) c->Title.Caption = f->FieldName();
@@ -380,10 +383,12 @@ bool TDBGridEhList::ExportToFile(const QString& defaultName) {
   if (name.right(ext.size()).toUpper() != ext.toUpper()) name += u'.' + ext;
   const ExportTable table = GridExportTable(*grid, true);
   QString error;
-  if (!MakeExportWriter(ExportKind(kind))->write(table, name, &error)) {
+  const std::unique_ptr<GridExportWriter> writer = MakeExportWriter(ExportKind(kind));
+  if (!writer->write(table, name, &error)) {
     MsgBox(error, QString(), mb::OK | mb::ICONERROR);
     return false;
   }
+  if (!writer->notice().isEmpty()) MsgBox(writer->notice(), QString(), mb::OK | mb::ICONWARNING);
   return true;
 }
 

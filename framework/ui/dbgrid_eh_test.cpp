@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -8,6 +9,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/grid_filter.h"
 #include "framework/ui/grid_model.h"
+#include "framework/ui/grid_parts.h"
 #include "framework/ui/grid_test_data.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -73,6 +75,35 @@ TEST(DBGridEh, FootersComeFromTheDataSetRows) {
   p.t.SetFiltered(true);
   EXPECT_EQ(p.grid.FooterText(p.column("SUMMA")), "0,01");
   EXPECT_EQ(p.grid.FooterText(p.column("NAME")), "2");
+}
+
+// A footer text that does not fit its cell is elided as the cells are: never cut at the edge
+// into a text that reads as another number.
+TEST(DBGridEh, FooterTextThatDoesNotFitIsElided) {
+  testsupport::EnsureApplication();
+  const QFontMetrics m(QApplication::font());
+  const QString sum = QStringLiteral("375 288,00");
+  const int whole = m.horizontalAdvance(sum);
+  const struct {
+    int width;
+    bool whole;
+  } cases[] = {{whole + 10, true}, {whole, true}, {whole - 1, false}, {whole / 2, false}, {3, false}, {0, false}, {-5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const QString shown = GridFooter::ShownText(m, sum, c.width);
+    if (c.whole) {
+      EXPECT_EQ(shown, sum);
+      continue;
+    }
+    EXPECT_NE(shown, sum);
+    EXPECT_LE(m.horizontalAdvance(shown), std::max(c.width, 0) + 1);
+    if (!shown.isEmpty()) {
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    }
+    if (!shown.isEmpty()) {
+      EXPECT_FALSE(sum.endsWith(shown)) << "a cut number: " << shown.toStdString();
+    }
+  }
 }
 
 TEST(DBGridEh, RecordNumbersOfTheLastOfManyRows) {

@@ -422,6 +422,9 @@ void TDMMnuGrdEh::FitColumnWidths(TDBGridEh& grid, bool countTitles) {
       if (!ds->FindField(c->FieldName().trimmed())) continue;
       int widest = 0;
       for (int r = 0; r < rows; ++r) widest = std::max(widest, grid.TextWidth(c->DisplayText(r).trimmed()) + 10);
+      // The footer's sum or count is as much the column's text as its rows.
+      if (grid.FooterRowCount() > 0 && c->Footer.ValueType != fvtNon)
+        widest = std::max(widest, grid.TextWidth(grid.FooterText(c->Index()).trimmed()) + 10);
       if (countTitles) {
         QString title = c->Title.Caption.trimmed();
         if (title.isEmpty()) title = c->FieldName();

@@ -201,6 +201,15 @@ TEST_F(MenuTest, OptimalWidths) {
     int width;
   } cases[] = {{0, 30}, {10, 30}, {15, 25}, {11, 21}, {800, 810}, {5000, 810}};
   for (const auto& c : cases) EXPECT_EQ(TDMMnuGrdEh::FittedWidth(c.widest), c.width) << c.widest;
+  // The footer's sum counts like a row: 99 999 999,99 and more give a wider text than any cell.
+  p.add(5, "x", 1, "99999999,99");
+  p.grid.SetFooterRowCount(1);
+  TColumnEh* summa = p.grid.Columns[p.column("SUMMA")];
+  summa->Footer.ValueType = fvtSum;
+  const QString sum = p.grid.FooterText(summa->Index());
+  ASSERT_GT(sum.size(), summa->DisplayText(4).size()) << sum.toStdString();
+  dm.FitColumnWidths(p.grid, false);
+  EXPECT_EQ(summa->Width(), TDMMnuGrdEh::FittedWidth(int(sum.size()) * 30 + 10));
   // Texts of 5 pixels (plus the 10 of the margin) give 25; empty texts 30.
   People q;
   q.grid.TextWidth = [](const QString& s) { return s.isEmpty() ? 0 : 5; };

@@ -89,7 +89,7 @@ void TFormExp::ExportGrid(TDBGridEh* grid, int kind) {
   const data::Bookmark mark = ds->Active() ? ds->GetBookmark() : 0;
   const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  QString path, error;
+  QString path, error, notice;
   bool written = false;
   try {
     if (kind == 0 || kind == 1) {
@@ -98,7 +98,9 @@ void TFormExp::ExportGrid(TDBGridEh* grid, int kind) {
       const QString folder = ExportFolder();
       path = UniqueFileName(folder + (kind == 0 ? QStringLiteral("0.xlsx") : QStringLiteral("0.rtf")));
       table.sheetName = QFileInfo(path).completeBaseName();
-      written = MakeExportWriter(kind == 0 ? ExportKind::Xlsx : ExportKind::Rtf)->write(table, path, &error);
+      const std::unique_ptr<GridExportWriter> writer = MakeExportWriter(kind == 0 ? ExportKind::Xlsx : ExportKind::Rtf);
+      written = writer->write(table, path, &error);
+      notice = writer->notice();
     }
   } catch (const data::DataError& e) {
     error = e.message();
@@ -113,6 +115,7 @@ void TFormExp::ExportGrid(TDBGridEh* grid, int kind) {
     return;
   }
   LastFile = path;
+  if (!notice.isEmpty()) MsgBox(notice, QString(), mb::OK | mb::ICONWARNING);
   MsgBox(QStringLiteral("Данные выгружены в файл: ") + path, QString(), mb::OK | mb::ICONINFORMATION);
   if (QFileInfo::exists(path)) ShellExecuteFile(path, QString(), QString(), 1);
 }

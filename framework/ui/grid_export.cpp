@@ -6,18 +6,26 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "common/codec.h"
 #include "common/format.h"
 #include "common/rtf_text.h"
+#include "common/zip_package.h"
+#include "core/winapierror.h"
 #include "framework/ui/dbgrid_eh.h"
 
 namespace {
 
 constexpr int kSheetRows = 1048576;
+constexpr int kSheetCellChars = 32767;         // the most characters a sheet cell holds
+constexpr qint64 kRtfTextWidth = 11906 - 2 * 850;  // twips between the margins of the RTF page
+constexpr qint64 kExactNumbers = qint64(1) << 53;  // whole numbers a double holds exactly
 
 int rowsOf(const ExportTable& t) {
   if (!t.dataSet || !t.dataSet->Active()) return 0;
@@ -35,11 +43,21 @@ void progress(const ExportTable& t, int done, int total) {
   if (t.progress && (done % 4096 == 0 || done == total)) t.progress(done, total);
 }
 
-// Text formats write windows-1251 bytes through one buffered file.
+// Text formats write windows-1251 bytes through one buffered file. The first failing call
+// keeps its errno, so that the reason told is the system's own (a full disk, a file-size
+// limit), not a later one.
 class ByteFile {
  public:
-  explicit ByteFile(const QString& path) : file_(path) { ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-  bool ok() const { return ok_; }
+  explicit ByteFile(const QString& path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) errno_ = errno;
+  }
+  ~ByteFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+  bool ok() const { return errno_ == 0; }
   void put(const QByteArray& bytes) {
     buffer_ += bytes;
     if (buffer_.size() > 1 << 16) flush();
@@ -47,21 +65,43 @@ class ByteFile {
   void put(const QString& text) { put(win1251::fromUnicode(text)); }
   bool close(QString* error) {
     flush();
-    file_.close();
-    if (ok_) return true;
-    if (error) *error = file_.errorString();
+    if (fd_ >= 0 && ::close(fd_) != 0 && errno_ == 0) errno_ = errno;
+    fd_ = -1;
+    if (errno_ == 0) return true;
+    if (error) *error = SysErrorMessage(errno_);
     return false;
   }
 
  private:
   void flush() {
-    if (ok_ && !buffer_.isEmpty() && file_.write(buffer_) != buffer_.size()) ok_ = false;
+    qsizetype done = 0;
+    while (errno_ == 0 && done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.constData() + done, size_t(buffer_.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) errno_ = n < 0 ? errno : ENOSPC;
+      else done += n;
+    }
     buffer_.clear();
   }
-  QFile file_;
+  int fd_ = -1;
+  int errno_ = 0;
   QByteArray buffer_;
-  bool ok_ = false;
 };
+
+// A column whose cells come from a number, date or logical field; other cells are texts.
+bool typedColumn(const ExportColumn& c) {
+  if (!c.field) return false;
+  const data::FieldType t = c.field->DataType();
+  return data::IsIntegerType(t) || data::IsExactNumberType(t) || t == data::FieldType::Float || data::IsDateTimeType(t) ||
+         t == data::FieldType::Boolean;
+}
+
+// A text a spreadsheet program would take for a formula when it opens the file.
+bool formulaLike(const QString& s) {
+  if (s.isEmpty()) return false;
+  const QChar c = s.front();
+  return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
 
 // What the text formats share: one buffered file with the titles, every row's cell texts and
 // the footer row when there is one, each line written in the format's own way.
@@ -71,6 +111,9 @@ class TextTableWriter : public GridExportWriter {
   virtual void begin(ByteFile&, const ExportTable&) {}
   virtual void line(ByteFile& out, const ExportTable& t, const QStringList& cells, Line kind) = 0;
   virtual void end(ByteFile&) {}
+  // Text cells that look like formulas get a leading apostrophe, which spreadsheet programs
+  // read as "this is a text".
+  virtual bool guardsFormulas() const { return false; }
 
   bool writeTo(const ExportTable& t, const QString& path, QString* error) final {
     ByteFile out(path);
@@ -82,9 +125,13 @@ class TextTableWriter : public GridExportWriter {
     const int rows = rowsOf(t);
     for (int r = 0; r < rows; ++r) {
       QStringList cells;
-      for (const ExportColumn& c : t.columns) cells << cellText(c, r);
+      for (const ExportColumn& c : t.columns) {
+        const QString text = cellText(c, r);
+        cells << (guardsFormulas() && !typedColumn(c) && formulaLike(text) ? u'\'' + text : text);
+      }
       line(out, t, cells, Line::Row);
       progress(t, r + 1, rows);
+      if (!out.ok()) break;
     }
     if (!t.footer.isEmpty()) line(out, t, t.footer, Line::Footer);
     end(out);
@@ -97,8 +144,12 @@ class CsvWriter : public TextTableWriter {
   QString extension() const override { return QStringLiteral("csv"); }
 
  protected:
+  bool guardsFormulas() const override { return true; }
+  // A field is quoted when it holds the separator, a quote or a line break, and when it is a
+  // text kept from being a formula.
   static QString field(const QString& s, QChar separator) {
-    if (!s.contains(separator) && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r')) return s;
+    const bool guarded = s.startsWith(u'\'') && formulaLike(s.mid(1));
+    if (!guarded && !s.contains(separator) && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r')) return s;
     QString q = s;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
@@ -121,6 +172,7 @@ class TextWriter : public TextTableWriter {
   QString extension() const override { return QStringLiteral("txt"); }
 
  protected:
+  bool guardsFormulas() const override { return true; }
   void line(ByteFile& out, const ExportTable&, const QStringList& cells, Line) override {
     QStringList clean;
     for (QString c : cells) clean << c.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
@@ -200,9 +252,10 @@ class RtfWriter : public TextTableWriter {
             RtfEscape(font.family().isEmpty() ? QStringLiteral("Tahoma") : font.family()) + ";}}\r\n" +
             "\\paperw11906\\paperh16838\\margl850\\margr850\\margt850\\margb850\\f0\\fs" + QByteArray::number(halfPoints) + "\r\n");
     cells_ = "\\trowd\\trgaph60\\trleft0";
-    int right = 0;
+    // A column is at most as wide as the page's text; the edges add up in 64 bits.
+    qint64 right = 0;
     for (const ExportColumn& c : t.columns) {
-      right += std::max(c.width, 1) * 15;  // twips of a pixel at 96 dpi
+      right += std::clamp<qint64>(qint64(c.width) * 15, 15, kRtfTextWidth);  // twips of a pixel at 96 dpi
       cells_ += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
     }
     cells_ += "\r\n";
@@ -223,13 +276,89 @@ class RtfWriter : public TextTableWriter {
   QByteArray cells_;  // the row definition: the cells' borders and right edges
 };
 
-// Texts in sheet cells: UTF-8 without the control characters XML cannot hold.
-QByteArray sheetText(const QString& s) {
+// Texts in sheet cells: UTF-8 without the control characters XML cannot hold, and no longer
+// than a cell holds (cut at a whole character; `cut` is then set).
+QByteArray sheetText(const QString& s, bool* cut = nullptr) {
   QString clean;
-  clean.reserve(s.size());
-  for (QChar c : s)
-    if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') clean += c;
+  clean.reserve(std::min<qsizetype>(s.size(), kSheetCellChars + 1));
+  int chars = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+    if (chars == kSheetCellChars) {
+      if (cut) *cut = true;
+      break;
+    }
+    clean += c;
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) clean += s[++i];
+    ++chars;
+  }
   return clean.toUtf8();
+}
+
+// The spreadsheet library's failures in the user's words; a failing file operation says the
+// system's reason when its errno is known.
+QString xlsxErrorText(lxw_error e, int systemError) {
+  switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      if (systemError != 0) return SysErrorMessage(systemError);
+      break;
+    default: break;
+  }
+  switch (e) {
+    case LXW_NO_ERROR: return QStringLiteral("Ошибок нет");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("Недостаточно памяти для создания книги");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("Не удалось создать файл книги");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("Не удалось создать временный файл книги");
+    case LXW_ERROR_READING_TMPFILE: return QStringLiteral("Не удалось прочитать временный файл книги");
+    case LXW_ERROR_ZIP_FILE_OPERATION: return QStringLiteral("Ошибка записи архива книги");
+    case LXW_ERROR_ZIP_PARAMETER_ERROR: return QStringLiteral("Неверный параметр архива книги");
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE: return QStringLiteral("Архив книги поврежден");
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: return QStringLiteral("Внутренняя ошибка архива книги");
+    case LXW_ERROR_ZIP_FILE_ADD: return QStringLiteral("Не удалось добавить часть книги в архив");
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("Не удалось завершить архив книги");
+    case LXW_ERROR_FEATURE_NOT_SUPPORTED: return QStringLiteral("Возможность не поддерживается");
+    case LXW_ERROR_NULL_PARAMETER_IGNORED: return QStringLiteral("Пропущено пустое значение");
+    case LXW_ERROR_PARAMETER_VALIDATION: return QStringLiteral("Недопустимое значение параметра книги");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED: return QStringLiteral("Имя листа длиннее 31 знака");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER: return QStringLiteral("Имя листа содержит недопустимые знаки");
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE: return QStringLiteral("Имя листа начинается или кончается апострофом");
+    case LXW_ERROR_SHEETNAME_ALREADY_USED: return QStringLiteral("Лист с таким именем уже есть");
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED: return QStringLiteral("Текст длиннее 32 знаков");
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED: return QStringLiteral("Текст длиннее 128 знаков");
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED: return QStringLiteral("Текст длиннее 255 знаков");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("Текст длиннее 32767 знаков, которые вмещает ячейка");
+    case LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND: return QStringLiteral("Внутренняя ошибка текстов книги");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return QStringLiteral("Строка или колонка за пределами листа");
+    case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED: return QStringLiteral("Ссылка длиннее допустимого");
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return QStringLiteral("На листе слишком много ссылок");
+    case LXW_ERROR_IMAGE_DIMENSIONS: return QStringLiteral("Не удалось прочитать размеры рисунка");
+    default: break;
+  }
+  return QStringLiteral("Ошибка записи книги (код %1)").arg(int(e));
+}
+
+// Whether the workbook at the path is whole: a readable archive whose sheets end as a sheet
+// ends. The library does not check its writes into its temporary files, so a full disk or a
+// file-size limit there would otherwise give a book cut short without a word.
+bool wholeWorkbook(const QString& path) {
+  try {
+    const ZipPackage book(path);
+    bool sheets = false;
+    for (const QString& part : book.PartNames()) {
+      if (!part.startsWith(QLatin1String("xl/worksheets/sheet"))) continue;
+      sheets = true;
+      if (!book.ReadPartTail(part, 64).trimmed().endsWith("</worksheet>")) return false;
+    }
+    return sheets;
+  } catch (const PackageError&) {
+    return false;
+  }
 }
 
 uint8_t xlsxAlign(data::Alignment a) {
@@ -253,11 +382,13 @@ class XlsxWriter : public GridExportWriter {
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(tmp.constData());
     options.use_zip64 = LXW_TRUE;
+    errno = 0;
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book) {
-      if (error) *error = QStringLiteral("Не удалось создать книгу");
+      if (error) *error = errno ? SysErrorMessage(errno) : xlsxErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED, 0);
       return false;
     }
+    bool cut = false;
     const size_t n = t.columns.size();
     auto format = [&](const QFont& font, data::Alignment a, const char* numbers) {
       lxw_format* f = workbook_add_format(book);
@@ -292,36 +423,69 @@ class XlsxWriter : public GridExportWriter {
     int sheetNo = 0;
     lxw_row_t at = 0;
     lxw_error failed = LXW_NO_ERROR;
+    int systemError = 0;
     auto check = [&](lxw_error e) {
       if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR) failed = e;
+    };
+    // In constant-memory mode each row goes into the sheet's temporary file at once; the
+    // library does not look at that file's errors, so the export does.
+    auto sheetFileFailed = [&] {
+      if (!sheet || !sheet->optimize_tmpfile || !std::ferror(sheet->optimize_tmpfile)) return false;
+      systemError = errno ? errno : EIO;
+      failed = LXW_ERROR_CREATING_TMPFILE;
+      return true;
     };
     auto newSheet = [&] {
       ++sheetNo;
       const QString sheetName = sheetNo == 1 ? name : SheetNameOf(name.left(24) + QStringLiteral(" (%1)").arg(sheetNo));
       sheet = workbook_add_worksheet(book, sheetText(sheetName).constData());
+      if (!sheet) {
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return;
+      }
       for (size_t c = 0; c < n; ++c) check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), ExcelColumnWidth(t.columns[c].width), nullptr));
       at = lxw_row_t(std::max(t.sheetStartRow, 0));
-      for (size_t c = 0; c < n; ++c) check(worksheet_write_string(sheet, at, lxw_col_t(c), sheetText(t.columns[c].title).constData(), titleFormats[c]));
+      for (size_t c = 0; c < n; ++c) check(worksheet_write_string(sheet, at, lxw_col_t(c), sheetText(t.columns[c].title, &cut).constData(), titleFormats[c]));
       ++at;
     };
     newSheet();
     const int rows = rowsOf(t);
     for (int r = 0; r < rows && failed == LXW_NO_ERROR; ++r) {
       if (at >= lxw_row_t(kSheetRows)) newSheet();
-      for (size_t c = 0; c < n; ++c) writeCell(sheet, at, lxw_col_t(c), t, t.columns[c], r, cellFormats[c], check);
+      if (failed != LXW_NO_ERROR) break;
+      for (size_t c = 0; c < n; ++c) writeCell(sheet, at, lxw_col_t(c), t, t.columns[c], r, cellFormats[c], check, cut);
       ++at;
       progress(t, r + 1, rows);
+      if (sheetFileFailed()) break;
     }
     if (!t.footer.isEmpty() && failed == LXW_NO_ERROR) {
       if (at >= lxw_row_t(kSheetRows)) newSheet();
-      for (size_t c = 0; c < n; ++c) check(worksheet_write_string(sheet, at, lxw_col_t(c), sheetText(t.footer.value(qsizetype(c))).constData(), footerFormat));
+      for (size_t c = 0; c < n && sheet; ++c)
+        check(worksheet_write_string(sheet, at, lxw_col_t(c), sheetText(t.footer.value(qsizetype(c)), &cut).constData(), footerFormat));
     }
+    if (failed == LXW_NO_ERROR && sheet && sheet->optimize_tmpfile) {
+      std::fflush(sheet->optimize_tmpfile);
+      sheetFileFailed();
+    }
+    errno = 0;
     const lxw_error closed = workbook_close(book);
-    if (failed == LXW_NO_ERROR) failed = closed;
-    if (failed != LXW_NO_ERROR) {
-      if (error) *error = QString::fromUtf8(lxw_strerror(failed));
+    const int closeError = errno;
+    if (failed == LXW_NO_ERROR && closed != LXW_NO_ERROR) {
+      failed = closed;
+      systemError = closeError;
+    }
+    if (failed == LXW_NO_ERROR && !wholeWorkbook(path)) {
+      // A write into one of the library's own temporary files failed unseen.
+      failed = LXW_ERROR_READING_TMPFILE;
+      systemError = closeError;
+      if (error) *error = QStringLiteral("Книга записана не полностью") + (closeError ? QStringLiteral(": ") + SysErrorMessage(closeError) : QString());
       return false;
     }
+    if (failed != LXW_NO_ERROR) {
+      if (error) *error = xlsxErrorText(failed, systemError);
+      return false;
+    }
+    if (cut) notice_ = QStringLiteral("Тексты длиннее %1 знаков сокращены до этой длины: больше ячейка листа не вмещает.").arg(kSheetCellChars);
     return true;
   }
 
@@ -335,7 +499,8 @@ class XlsxWriter : public GridExportWriter {
 
   template <class Check>
   static void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const ExportTable& t, const ExportColumn& c, int r,
-                        const CellFormats& formats, Check& check) {
+                        const CellFormats& formats, Check& check, bool& cut) {
+    auto sheetText = [&cut](const QString& s) { return ::sheetText(s, &cut); };
     using data::FieldType;
     const auto [cell, date, stamp, time] = formats;
     const data::Field* f = c.field;
@@ -355,10 +520,13 @@ class XlsxWriter : public GridExportWriter {
       double d = v.toDouble();
       if (d != 0 && std::fabs(d) <= t.zeroBelow) d = 0;
       check(worksheet_write_number(sheet, row, col, d, cell));
-    } else if (data::IsExactNumberType(type)) {
-      check(worksheet_write_number(sheet, row, col, double(v.toLongLong()) / 10000.0, cell));
-    } else if (data::IsIntegerType(type)) {
-      check(worksheet_write_number(sheet, row, col, double(v.toLongLong()), cell));
+    } else if (data::IsExactNumberType(type) || data::IsIntegerType(type)) {
+      // A whole number a double cannot hold exactly goes as the text the grid shows.
+      const qint64 n = v.toLongLong();
+      if (n > kExactNumbers || n < -kExactNumbers)
+        check(worksheet_write_string(sheet, row, col, sheetText(cellText(c, r)).constData(), cell));
+      else
+        check(worksheet_write_number(sheet, row, col, data::IsExactNumberType(type) ? double(n) / 10000.0 : double(n), cell));
     } else if (type == FieldType::Boolean) {
       check(worksheet_write_boolean(sheet, row, col, v.toBool(), cell));
     } else if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::TimeStamp || type == FieldType::Time) {
@@ -401,6 +569,7 @@ bool GridExportWriter::write(const ExportTable& table, const QString& path, QStr
   const QString temp = temporaryName(target);
   QString reason;
   bool ok = false;
+  notice_.clear();
   try {
     ok = writeTo(table, temp, &reason);
   } catch (const data::DataError& e) {
@@ -412,7 +581,7 @@ bool GridExportWriter::write(const ExportTable& table, const QString& path, QStr
     if (::stat(nativeTarget.constData(), &st) == 0) ::chmod(nativeTemp.constData(), st.st_mode & 07777);
     if (::rename(nativeTemp.constData(), nativeTarget.constData()) != 0) {
       ok = false;
-      reason = QString::fromLocal8Bit(std::strerror(errno));
+      reason = SysErrorMessage(errno);
     }
   }
   if (!ok) {

@@ -48,9 +48,13 @@ class GridExportWriter {
   // False, with the reason in the user's words, when the file could not be written; an
   // existing file of that name is then left as it was.
   bool write(const ExportTable& table, const QString& path, QString* error = nullptr);
+  // After a write: what the user should know of a file written all the same (long texts
+  // shortened to what a sheet cell holds); empty when nothing.
+  QString notice() const { return notice_; }
 
  protected:
   virtual bool writeTo(const ExportTable& table, const QString& path, QString* error) = 0;
+  QString notice_;
 };
 
 std::unique_ptr<GridExportWriter> MakeExportWriter(ExportKind kind);

@@ -2,15 +2,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "common/codec.h"
 #include "common/file_dialog.h"
 #include "common/process_fake.h"
 #include "common/xml_dom.h"
+#include "core/winapierror.h"
 #include "core/app_settings.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
@@ -62,7 +67,9 @@ QMap<QString, QByteArray> unzip(const QByteArray& zip) {
 
 struct Sheet {
   QMap<QString, QString> cells;  // "B6" -> text or number as written
+  QMap<QString, QString> types;  // "B6" -> the cell's type attribute ("" for a number)
   QList<double> widths;
+  int rows = 0;
 };
 
 Sheet readSheet(const QString& path, const QString& member = "xl/worksheets/sheet1.xml") {
@@ -85,7 +92,9 @@ Sheet readSheet(const QString& path, const QString& member = "xl/worksheets/shee
           for (const XmlNode* t : k->childElements()) text += t->text();
       }
       s.cells.insert(n->attribute("r"), text);
+      s.types.insert(n->attribute("r"), n->attribute("t"));
     }
+    if (n->name() == "row") ++s.rows;
     for (const XmlNode* k : n->childElements()) walk(k);
   };
   walk(doc->root());
@@ -226,6 +235,180 @@ TEST_F(ExportTest, WriterFailureIsToldAndLeavesNoFile) {
   ASSERT_TRUE(MakeExportWriter(ExportKind::Text)->write(GridExportTable(p.grid, false), dir.file("keep.txt")));
   EXPECT_EQ(names(dir.path()), QStringList{"keep.txt"});
   EXPECT_TRUE(dir.read("keep.txt").startsWith("ID\tNAME"));
+}
+
+// The cases of one table in every format: texts that look like formulas, numbers and dates
+// written from their fields, a cell longer than a sheet cell holds, whole numbers around 2^53
+// and a width no page holds.
+struct Cases {
+  data::MemTable t;
+  ExportTable table;
+  static inline const QString kFormulas[] = {"=cmd|' /C calc'!A0", "=HYPERLINK(\"http://x/\",\"y\")", "+1+2", "-2+3",
+                                             "@SUM(A1)", "\tTAB", "\rCR"};
+  Cases() {
+    t.AddFieldDef("NAME", data::FieldType::String, 50000);
+    t.AddFieldDef("N", data::FieldType::LargeInt);
+    t.AddFieldDef("S", data::FieldType::BCD);
+    t.AddFieldDef("D", data::FieldType::Date);
+    t.CreateTable();
+    t.Open();
+    const qint64 big = qint64(1) << 53;
+    const qint64 numbers[] = {-5, big, big + 1, -big - 1};
+    QStringList names(std::begin(kFormulas), std::end(kFormulas));
+    names << QString(40000, u'ж') + "end" << "plain";
+    for (int i = 0; i < names.size(); ++i) {
+      t.Append();
+      t.FieldByName("NAME").SetAsString(names[i]);
+      t.FieldByName("N").SetAsLargeInt(numbers[i % 4]);
+      t.FieldByName("S").SetAsString(i == 0 ? "-1,5" : "2");
+      t.FieldByName("D").SetAsDateTime(QDateTime(QDate(2026, 12, 29), QTime()));
+      t.Post();
+    }
+    table.dataSet = &t;
+    for (int i = 0; i < 4; ++i) {
+      ExportColumn c;
+      c.field = t.GetField(i);
+      c.title = c.field->FieldName();
+      c.width = i == 3 ? 2000000000 : 80;
+      const data::Field* f = c.field;
+      c.text = [f](int row) { return f->DisplayTextAt(row); };
+      table.columns.push_back(c);
+    }
+  }
+};
+
+TEST_F(ExportTest, FormulasLongCellsLargeNumbersAndWideColumns) {
+  Cases c;
+  const int rows = c.t.RecordCount();
+  for (ExportKind kind : {ExportKind::Csv, ExportKind::Text}) {
+    const std::unique_ptr<GridExportWriter> w = MakeExportWriter(kind);
+    const QString path = dir.file("cases." + w->extension());
+    ASSERT_TRUE(w->write(c.table, path));
+    EXPECT_TRUE(w->notice().isEmpty());
+    const QStringList lines = win1251::toUnicode(dir.read(QFileInfo(path).fileName())).split("\r\n");
+    ASSERT_EQ(lines.size(), rows + 2);  // titles, the rows, and the end of the last line
+    const QChar sep = kind == ExportKind::Csv ? u';' : u'\t';
+    for (int i = 0; i < 7; ++i) {
+      const QString& f = Cases::kFormulas[i];
+      QString want;
+      if (kind == ExportKind::Csv) want = "\"'" + QString(f).replace("\"", "\"\"") + "\"";
+      else want = "'" + QString(f).replace(u'\t', u' ').replace(u'\r', u' ');
+      SCOPED_TRACE(f.toStdString());
+      EXPECT_EQ(lines[i + 1].section(sep, 0, 0), want);
+      // Numbers and dates from their fields stay as they are, a negative one too.
+      EXPECT_EQ(lines[i + 1].section(sep, 1, 1), c.t.FieldByName("N").DisplayTextAt(i));
+    }
+    EXPECT_EQ(lines[1].section(sep, 1, 1), "-5");
+    EXPECT_EQ(lines[1].section(sep, 2, 2), "-1,5");
+    EXPECT_EQ(lines[1].section(sep, 3, 3), "29.12.2026");
+    EXPECT_EQ(lines[9].section(sep, 0, 0), "plain");
+    EXPECT_TRUE(lines[8].section(sep, 0, 0).endsWith("end")) << "text formats keep long texts whole";
+  }
+  // The sheet: every row, the long cell cut to what a cell holds, and a notice in Russian.
+  const std::unique_ptr<GridExportWriter> xlsx = MakeExportWriter(ExportKind::Xlsx);
+  ASSERT_TRUE(xlsx->write(c.table, dir.file("cases.xlsx")));
+  const Sheet s = readSheet(dir.file("cases.xlsx"));
+  EXPECT_EQ(s.rows, rows + 1);
+  EXPECT_EQ(s.cells.value("A9").size(), 32767);
+  EXPECT_EQ(s.cells.value("A10"), "plain");
+  EXPECT_EQ(s.cells.value("A2"), Cases::kFormulas[0]) << "a sheet's text cell is never a formula";
+  EXPECT_TRUE(xlsx->notice().contains(u("сокращены"))) << xlsx->notice().toStdString();
+  EXPECT_FALSE(xlsx->notice().contains(QRegularExpression("[A-Za-z]")));
+  // Whole numbers: up to 2^53 numbers, beyond it the exact digits as text.
+  const struct {
+    const char* cell;
+    const char* text;
+    bool number;
+  } numbers[] = {{"B2", "-5", true}, {"B3", "9007199254740992", true}, {"B4", "9007199254740993", false},
+                 {"B5", "-9007199254740993", false}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.cell);
+    EXPECT_EQ(s.cells.value(n.cell), n.text);
+    EXPECT_EQ(s.types.value(n.cell).isEmpty() || s.types.value(n.cell) == "n", n.number) << s.types.value(n.cell).toStdString();
+  }
+  EXPECT_EQ(s.cells.value("C2"), "-1.5");
+  // RTF: a column of 2e9 pixels is no wider than the page, and the edges never wrap around.
+  const std::unique_ptr<GridExportWriter> rtf = MakeExportWriter(ExportKind::Rtf);
+  ASSERT_TRUE(rtf->write(c.table, dir.file("cases.rtf")));
+  const QString doc = QString::fromLatin1(dir.read("cases.rtf"));
+  QList<qint64> edges;
+  for (auto it = QRegularExpression("\\\\cellx(-?\\d+)").globalMatch(doc); it.hasNext();) edges << it.next().captured(1).toLongLong();
+  ASSERT_GE(edges.size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(edges[i], i ? edges[i - 1] : 0);
+  EXPECT_LE(edges[3] - edges[2], 11906 - 2 * 850);
+}
+
+// Every export failure is told in Russian, whatever failed: the target's folder, the rename
+// into place, or a full disk (a file-size limit here, with SIGXFSZ ignored as the programs do).
+// Nothing is left behind, and an existing file keeps its content.
+TEST_F(ExportTest, FailuresAreToldInRussianAndLeaveNothing) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  People p;
+  for (int i = 0; i < 20000; ++i) p.add(100 + i, u("Получатель платежа номер %1").arg(i), i * 1.25, "12,5");
+  p.grid.Columns.RebuildColumns();
+  const ExportTable table = GridExportTable(p.grid, false);
+  dir.write("plain", "x");
+  QDir(dir.path()).mkdir("folder");
+  QDir(dir.path()).mkdir("full");
+  dir.write("full/kept.csv", "old");
+  const QRegularExpression latin("[A-Za-z]");
+  for (ExportKind kind : {ExportKind::Xlsx, ExportKind::Csv, ExportKind::Html, ExportKind::Rtf, ExportKind::Text}) {
+    const QString ext = MakeExportWriter(kind)->extension();
+    const struct {
+      QString target;
+      int reason;  // the errno whose text is told; 0: any Russian text
+      bool limit;
+    } cases[] = {{dir.file("plain/report." + ext), ENOTDIR, false},
+                 {dir.file("folder"), EISDIR, false},
+                 {dir.file("full/report." + ext), kind == ExportKind::Xlsx ? 0 : EFBIG, true},
+                 {dir.file("full/kept.csv"), kind == ExportKind::Xlsx ? 0 : EFBIG, true}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE((ext + " to " + c.target).toStdString());
+      rlimit saved{};
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      if (c.limit) {
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      }
+      QString error;
+      const bool written = MakeExportWriter(kind)->write(table, c.target, &error);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      EXPECT_FALSE(written);
+      const QString prefix = u("Не удалось записать файл %1: ").arg(QDir::toNativeSeparators(QFileInfo(c.target).absoluteFilePath()));
+      ASSERT_TRUE(error.startsWith(prefix)) << error.toStdString();
+      const QString reason = error.mid(prefix.size());
+      EXPECT_FALSE(reason.contains(latin)) << reason.toStdString();
+      EXPECT_FALSE(reason.isEmpty());
+      if (c.reason) {
+        EXPECT_EQ(reason, SysErrorMessage(c.reason));
+      }
+    }
+    EXPECT_EQ(names(dir.path()), QStringList{"plain"});
+    EXPECT_EQ(names(dir.file("full")), QStringList{"kept.csv"}) << "no temporary stays";
+    EXPECT_EQ(dir.read("full/kept.csv"), "old");
+  }
+  // The file-size limit's reason for the spreadsheet is the system's.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  QString error;
+  const bool written = MakeExportWriter(ExportKind::Xlsx)->write(table, dir.file("full/book.xlsx"), &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(error.endsWith(SysErrorMessage(EFBIG))) << error.toStdString();
+  // Through the window's command, the box says the same.
+  TDBGridEhList list;
+  list.AddGrid(&p.grid);
+  FileDialogHandler previous = SetFileDialogHandler([&](const FileDialogRequest&) -> std::optional<FileDialogResult> {
+    return FileDialogResult{dir.file("plain/report.csv"), 2};
+  });
+  EXPECT_FALSE(list.ExportToFile("report"));
+  SetFileDialogHandler(previous);
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_TRUE(boxes.asked()[0].text.trimmed().endsWith(SysErrorMessage(ENOTDIR))) << boxes.asked()[0].text.toStdString();
 }
 
 TEST_F(ExportTest, QuickExportsAreNumberedPerKindAndOldOnesCleared) {

@@ -1,10 +1,13 @@
 #include "framework/ui/grid_filter.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "common/codec.h"
 #include "common/strutils.h"
+#include "data/dataset.h"
 #include "data/filter_expr.h"
 #include "data/query.h"
 #include "data/row_layout.h"
@@ -22,7 +25,37 @@ QString unquoted(const QString& value) {
   return value;
 }
 
-// A value as the field's type reads it, with either decimal separator; empty when it does not.
+// Whether a number in the field's storage form fits the field's column: whole numbers by
+// their kind, exact numbers by the digits their column keeps.
+bool fitsColumn(const data::Field& f, const QVariant& stored) {
+  using data::FieldType;
+  const qint64 n = stored.toLongLong();
+  switch (f.DataType()) {
+    case FieldType::Smallint: return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
+    case FieldType::Word: return n >= 0 && n <= std::numeric_limits<quint16>::max();
+    case FieldType::Integer:
+    case FieldType::AutoInc: return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+    case FieldType::Currency:
+    case FieldType::BCD: {
+      const data::DataSet* ds = f.dataSet();
+      const int at = ds ? ds->FindFieldDef(f.FieldName()) : -1;
+      if (at < 0) return true;
+      const data::FieldDef& d = ds->FieldDefs()[size_t(at)];
+      if (d.precision <= 0 || d.precision > 9) return true;  // 64-bit storage holds what the text reads
+      // The column keeps whole units of 10^-scale on 16 or 32 bits; the value is in 1/10000.
+      const int scale = std::clamp(d.scale, 0, 4);
+      qint64 divisor = 1;
+      for (int i = scale; i < 4; ++i) divisor *= 10;
+      const qint64 units = n / divisor;
+      const qint64 limit = d.precision <= 4 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+      return units >= -limit - 1 && units <= limit;
+    }
+    default: return true;
+  }
+}
+
+// A value as the field's type reads it, with either decimal separator; empty when it does not,
+// or when the number does not fit the field's column.
 std::optional<QString> typedValue(const data::Field& f, const QString& value) {
   if (isText(f)) return value;
   QStringList tries{value};
@@ -32,7 +65,8 @@ std::optional<QString> typedValue(const data::Field& f, const QString& value) {
   if (other != value) tries << other;
   for (const QString& t : tries) {
     try {
-      if (data::ToStorage(f.DataType(), t).isValid()) return t;
+      const QVariant stored = data::ToStorage(f.DataType(), t);
+      if (stored.isValid()) return fitsColumn(f, stored) ? std::optional<QString>(t) : std::nullopt;
     } catch (const data::DataError&) {
     }
   }
@@ -48,6 +82,16 @@ std::optional<QString> typedValue(const data::Field& f, const QString& value) {
 QString likePattern(const QString& value) {
   if (value.contains(u'%') || value.contains(u'_')) return value;
   return u'%' + value + u'%';
+}
+
+// The longest text a statement's parameter may be given a length for (VARCHAR's limit in bytes
+// of the connection's single-byte character set).
+constexpr qsizetype kLongestParameter = 32765;
+
+// A text parameter with a length of its own: the text is compared whole, even when it is
+// longer than the column it is compared with, instead of being refused as too long for it.
+QString castParameter(const QString& param, const QString& value) {
+  return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(param).arg(std::max<qsizetype>(value.size(), 1));
 }
 
 // The field's name in a statement: plain names as they are, others quoted.
@@ -143,16 +187,21 @@ ServerFilter BuildServerFilter(const std::vector<FieldCondition>& conditions, co
       // Texts compare in upper case on both sides, so that letter case does not count.
       const bool text = isText(f);
       const QString pattern = likePattern(c.value);
+      if (pattern.size() > kLongestParameter) badValue(f, c.value);
       parts << (text ? QStringLiteral("UPPER(%1)").arg(column) : column) +
-                   (c.op == FilterCondition::Like ? QStringLiteral(" LIKE :") : QStringLiteral(" NOT LIKE :")) + param;
+                   (c.op == FilterCondition::Like ? QStringLiteral(" LIKE ") : QStringLiteral(" NOT LIKE ")) +
+                   castParameter(param, pattern);
       out.params.push_back({param, text ? AnsiUpperCase(pattern) : pattern, data::FieldType::String});
       continue;
     }
     const std::optional<QString> v = typedValue(f, c.value);
     if (!v) badValue(f, c.value);
     static const char* ops[] = {"", "=", "<>", ">", "<", ">=", "<="};
-    parts << column + u' ' + QLatin1String(ops[c.op]) + QStringLiteral(" :") + param;
-    out.params.push_back({param, *v, f.DataType()});
+    const bool longText = data::IsStringType(f.DataType()) && f.Size() > 0 && v->size() > f.Size();
+    if (longText && v->size() > kLongestParameter) badValue(f, c.value);
+    parts << column + u' ' + QLatin1String(ops[c.op]) + u' ' +
+                 (longText ? castParameter(param, *v) : u':' + param);
+    out.params.push_back({param, *v, longText ? data::FieldType::String : f.DataType()});
   }
   out.condition = parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QStringLiteral(" AND "));
   return out;

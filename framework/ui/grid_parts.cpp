@@ -266,8 +266,14 @@ void GridFooter::paintEvent(QPaintEvent*) {
     if (c->Footer.Color.isValid()) p.fillRect(cell.adjusted(1, 1, -1, -1), c->Footer.Color);
     p.setPen(palette().buttonText().color());
     const data::Alignment a = c->Footer.Alignment ? *c->Footer.Alignment : c->Alignment();
-    p.drawText(cell.adjusted(3, 0, -3, 0), int(QtAlignment(a)), text);
+    const QRect room = cell.adjusted(3, 0, -3, 0);
+    p.drawText(room, int(QtAlignment(a)), ShownText(p.fontMetrics(), text, room.width()));
   }
+}
+
+QString GridFooter::ShownText(const QFontMetrics& metrics, const QString& text, int width) {
+  // Elided as the cells are: a sum cut at its edge would read as another number.
+  return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
 }
 
 // ---- GridDelegate

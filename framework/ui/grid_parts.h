@@ -85,6 +85,8 @@ class GridFooter : public QWidget {
   explicit GridFooter(TDBGridEh* grid);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // The footer text as a cell of that width shows it: whole, or elided when it does not fit.
+  static QString ShownText(const QFontMetrics& metrics, const QString& text, int width);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "framework/ui/print_dbgrid_eh.h"
 
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include "common/format.h"
@@ -192,6 +193,67 @@ TEST_F(GridPrintTest, CellsShareTheRowHeightAndThePageWidth) {
   for (const Box& b : boxes) yellow += b.brush == QColor(255, 255, 0);
   EXPECT_EQ(yellow, 1);
   EXPECT_TRUE(rows.begin()->second.front().brush.isValid());
+}
+
+// A row far taller than a page: it starts where the rows before it end, goes on page after
+// page under the repeated titles, split between two of its lines, and never reaches into the
+// page footer; every word of it is printed once.
+TEST_F(GridPrintTest, RowTallerThanAPageContinuesOnTheNextPages) {
+  grid.reset();
+  table.DeleteTable();
+  table.AddFieldDef("ID", data::FieldType::Integer);
+  table.AddFieldDef("NAME", data::FieldType::String, 30000);
+  table.AddFieldDef("AMOUNT", data::FieldType::Currency);
+  table.CreateTable();
+  table.Open();
+  QStringList words;
+  for (int i = 1; i <= 2000; ++i) words << QStringLiteral("слово%1").arg(i, 4, 10, QLatin1Char('0'));
+  const QString names[] = {u("Первый"), words.join(u' '), u("Последний")};
+  for (int i = 0; i < 3; ++i) {
+    table.Append();
+    table.FieldByName("ID").SetAsInteger(i + 1);
+    table.FieldByName("NAME").SetAsString(names[i]);
+    table.FieldByName("AMOUNT").SetAsCurrency(qint64(i + 1) * 10000);
+    table.Post();
+  }
+  table.First();
+  grid = std::make_unique<TDBGridEh>();
+  grid->SetDataSource(&source);
+  grid->Columns.RebuildColumns();
+  list.SetActiveGrid(grid.get());
+  pdf = testsupport::TestOutputFolder(QStringLiteral("grid-print")) + QStringLiteral("/long-row.pdf");
+  QFile::remove(pdf);
+  list.PreviewOriented(u("Длинная строка"), 0);
+  ASSERT_GE(shown.PageCount(), 3);
+  const auto found = testsupport::PdfWords(pdf);
+  const int pages = testsupport::PdfPageCount(found);
+  EXPECT_EQ(pages, shown.PageCount());
+  // The line above each page's footer.
+  std::vector<float> footerLine;
+  for (const TQRPage& page : shown.Pages) {
+    float y = 0;
+    for (const TQRPageItem& it : page.Items)
+      if (it.kind == TQRPageItem::Line && it.h == 0 && it.w > 170 && it.y > 270) y = it.y;
+    footerLine.push_back(y);
+  }
+  QMap<QString, int> seen;
+  for (const auto& w : found)
+    if (w.text.startsWith(u("слово"))) {
+      ++seen[w.text];
+      ASSERT_GT(footerLine.at(size_t(w.page - 1)), 0) << w.page;
+      EXPECT_LT(w.yMax / kPointsPerMm, footerLine[size_t(w.page - 1)])
+          << w.text.toStdString() << " reaches into the footer of page " << w.page;
+      const auto* title = FindPdfWord(found, "NAME", w.page);
+      ASSERT_TRUE(title) << "the titles come again on page " << w.page;
+      EXPECT_GT(w.yMin, title->yMax) << w.text.toStdString();
+    }
+  for (const QString& w : words) EXPECT_EQ(seen.value(w), 1) << w.toStdString();
+  EXPECT_TRUE(FindPdfWord(found, u("Первый"), 1)) << "the long row begins on the first page, after the first row";
+  EXPECT_TRUE(FindPdfWord(found, "слово0001", 1));
+  EXPECT_TRUE(FindPdfWord(found, u("Последний"), pages));
+  // The frames of the cut row end above the footer too.
+  for (int p = 0; p < shown.PageCount(); ++p)
+    for (const Box& b : cells(p)) EXPECT_LE(b.y + b.h, footerLine[size_t(p)]) << "page " << p + 1;
 }
 
 TEST_F(GridPrintTest, OrientationPageSetupAndFailures) {
