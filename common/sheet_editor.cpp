@@ -349,7 +349,36 @@ QByteArray Workbook::ToBytesShowingOnly(int index) {
   const bool hadActive = view && HasAttr(view, "activeTab");
   const QString active = view ? Attr(view, "activeTab") : QString();
   Activate(index);
+
+  // A hidden sheet that has a print area is printed all the same by the office program: the
+  // copy keeps the shown sheet's print area alone. The names go back afterwards.
+  xmlNodePtr names = workbookChild("definedNames", false);
+  xmlNodePtr namesParent = names ? names->parent : nullptr;
+  xmlNodePtr namesNext = names ? names->next : nullptr;
+  xmlNodePtr kept = nullptr;
+  if (names) {
+    kept = xmlCopyNode(names, 1);
+    for (xmlNodePtr n : Children(kept, "definedName"))
+      if (Attr(n, "name") == QLatin1String(kPrintArea) && IntAttr(n, "localSheetId", -1) != position) RemoveNode(n);
+    if (Children(kept, "definedName").empty()) {
+      xmlFreeNode(kept);
+      kept = nullptr;
+      xmlUnlinkNode(names);
+    } else {
+      xmlReplaceNode(names, kept);
+    }
+  }
   const QByteArray bytes = ToBytes();
+  if (names) {
+    if (kept) {
+      xmlReplaceNode(kept, names);
+      xmlFreeNode(kept);
+    } else if (namesNext) {
+      xmlAddPrevSibling(namesNext, names);
+    } else {
+      xmlAddChild(namesParent, names);
+    }
+  }
 
   for (const State& s : states) {
     if (s.had)
