@@ -21,6 +21,8 @@ constexpr int kWidth = 310, kHeight = 242, kListHeight = 129;
 constexpr int kTextsLeft = 8, kTextsWidth = 294, kTextHeight = 18;
 constexpr int kFirstTextTop = 28, kGapAboveList = 4, kGapBelowList = 4, kGapAboveButtons = 7, kGapBelowButtons = 9;
 constexpr int kButtonHeight = 25;
+// The last version of the spreadsheet program that cannot export all reports at once.
+constexpr int kLastVersionWithoutExport = 11;
 // Room on either side of a text inside its yellow box.
 constexpr int kTextPadding = 3;
 
@@ -122,7 +124,7 @@ void Tfrm_Sheet::FormShow(const QStringList& entries, const QString& reportSetMo
     StaticText2->hide();
   } else {
     StaticText1->setText(QStringLiteral(" Выберите требуемый отчет или <Все отчеты>."));
-    const bool exports = excelVersion_ > 11;
+    const bool exports = excelVersion_ > kLastVersionWithoutExport;
     Button1->setEnabled(exports);
     StaticText2->setVisible(!exports);
   }
@@ -141,9 +143,10 @@ void Tfrm_Sheet::layOut(int grow) {
   ListBox_Sheet->setGeometry(kTextsLeft, listTop, kTextsWidth, kListHeight + grow);
   const int secondTop = listTop + kListHeight + grow + kGapBelowList;
   // The second text shows and hides as the entries are picked: its room stays, in the design's
-  // height where it never shows (a report set).
+  // height where it never shows (a report set, a spreadsheet program that exports every entry).
   const int secondHeight = fitText(StaticText2, secondTop);
-  const int buttonsTop = secondTop + (reportSet() ? kTextHeight : secondHeight) + kGapAboveButtons;
+  const bool secondMayShow = !reportSet() && excelVersion_ <= kLastVersionWithoutExport;
+  const int buttonsTop = secondTop + (secondMayShow ? secondHeight : kTextHeight) + kGapAboveButtons;
   Button1->setGeometry(56, buttonsTop, 90, kButtonHeight);
   Button2->setGeometry(164, buttonsTop, 90, kButtonHeight);
   setFixedSize(kWidth, buttonsTop + kButtonHeight + kGapBelowButtons);
@@ -151,7 +154,7 @@ void Tfrm_Sheet::layOut(int grow) {
 
 void Tfrm_Sheet::ListBox_SheetClick() {
   if (reportSet()) return;
-  const bool exports = excelVersion_ > 11 || ListBox_Sheet->currentRow() != 0;
+  const bool exports = excelVersion_ > kLastVersionWithoutExport || ListBox_Sheet->currentRow() != 0;
   Button1->setEnabled(exports);
   StaticText2->setVisible(!exports);
 }
