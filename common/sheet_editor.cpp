@@ -351,33 +351,26 @@ QByteArray Workbook::ToBytesShowingOnly(int index) {
   Activate(index);
 
   // A hidden sheet that has a print area is printed all the same by the office program: the
-  // copy keeps the shown sheet's print area alone. The names go back afterwards.
+  // copy keeps the shown sheet's print area alone. The names go back afterwards, each before
+  // the node it stood before.
+  struct Unlinked {
+    xmlNodePtr node, parent, next;
+  };
+  std::vector<Unlinked> unlinked;
+  const auto unlink = [&](xmlNodePtr node) {
+    unlinked.push_back({node, node->parent, node->next});
+    xmlUnlinkNode(node);
+  };
   xmlNodePtr names = workbookChild("definedNames", false);
-  xmlNodePtr namesParent = names ? names->parent : nullptr;
-  xmlNodePtr namesNext = names ? names->next : nullptr;
-  xmlNodePtr kept = nullptr;
-  if (names) {
-    kept = xmlCopyNode(names, 1);
-    for (xmlNodePtr n : Children(kept, "definedName"))
-      if (Attr(n, "name") == QLatin1String(kPrintArea) && IntAttr(n, "localSheetId", -1) != position) RemoveNode(n);
-    if (Children(kept, "definedName").empty()) {
-      xmlFreeNode(kept);
-      kept = nullptr;
-      xmlUnlinkNode(names);
-    } else {
-      xmlReplaceNode(names, kept);
-    }
-  }
+  for (xmlNodePtr n : Children(names, "definedName"))
+    if (Attr(n, "name") == QLatin1String(kPrintArea) && IntAttr(n, "localSheetId", -1) != position) unlink(n);
+  if (!unlinked.empty() && Children(names, "definedName").empty()) unlink(names);
   const QByteArray bytes = ToBytes();
-  if (names) {
-    if (kept) {
-      xmlReplaceNode(kept, names);
-      xmlFreeNode(kept);
-    } else if (namesNext) {
-      xmlAddPrevSibling(namesNext, names);
-    } else {
-      xmlAddChild(namesParent, names);
-    }
+  for (auto u = unlinked.rbegin(); u != unlinked.rend(); ++u) {
+    if (u->next)
+      xmlAddPrevSibling(u->next, u->node);
+    else
+      xmlAddChild(u->parent, u->node);
   }
 
   for (const State& s : states) {

@@ -15,9 +15,9 @@ namespace brinly {
 
 namespace {
 
-// The design's client area, the list's height in it, and the room of the texts above and
-// below the list (one line each in the design).
-constexpr int kWidth = 310, kHeight = 242, kListHeight = 129;
+// The design's client width (its height, 242, follows from the rest), the list's height in
+// it, and the room of the texts above and below the list (one line each in the design).
+constexpr int kWidth = 310, kListHeight = 129;
 constexpr int kTextsLeft = 8, kTextsWidth = 294, kTextHeight = 18;
 constexpr int kFirstTextTop = 28, kGapAboveList = 4, kGapBelowList = 4, kGapAboveButtons = 7, kGapBelowButtons = 9;
 constexpr int kButtonHeight = 25;
@@ -67,7 +67,6 @@ Tfrm_Sheet::Tfrm_Sheet(QWidget* parent) : QDialog(parent) {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Light));
   setPalette(palette);
-  setFixedSize(kWidth, kHeight);
 
   Label2 = new QLabel(QStringLiteral("Электронный документ содержит несколько отчетов."), this);
   Label2->setObjectName(QStringLiteral("Label2"));
