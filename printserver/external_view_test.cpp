@@ -484,9 +484,7 @@ TEST_F(ExternalView, FailuresShowTheBoxAndLeaveNoPdf) {
     if (row.office == u"hang") {
       const qint64 child = readAll(office + QStringLiteral(".child")).trimmed().toLongLong();
       ASSERT_GT(child, 1);
-      QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-      const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-      EXPECT_TRUE(line.isEmpty() || line.at(line.lastIndexOf(')') + 2) == 'Z') << "the converter's child was ended too";
+      EXPECT_FALSE(brinly_test::ProcessAlive(child)) << "the converter's child was ended too";
     }
   }
 
