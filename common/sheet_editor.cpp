@@ -349,7 +349,29 @@ QByteArray Workbook::ToBytesShowingOnly(int index) {
   const bool hadActive = view && HasAttr(view, "activeTab");
   const QString active = view ? Attr(view, "activeTab") : QString();
   Activate(index);
+
+  // A hidden sheet that has a print area is printed all the same by the office program: the
+  // copy keeps the shown sheet's print area alone. The names go back afterwards, each before
+  // the node it stood before.
+  struct Unlinked {
+    xmlNodePtr node, parent, next;
+  };
+  std::vector<Unlinked> unlinked;
+  const auto unlink = [&](xmlNodePtr node) {
+    unlinked.push_back({node, node->parent, node->next});
+    xmlUnlinkNode(node);
+  };
+  xmlNodePtr names = workbookChild("definedNames", false);
+  for (xmlNodePtr n : Children(names, "definedName"))
+    if (Attr(n, "name") == QLatin1String(kPrintArea) && IntAttr(n, "localSheetId", -1) != position) unlink(n);
+  if (!unlinked.empty() && Children(names, "definedName").empty()) unlink(names);
   const QByteArray bytes = ToBytes();
+  for (auto u = unlinked.rbegin(); u != unlinked.rend(); ++u) {
+    if (u->next)
+      xmlAddPrevSibling(u->next, u->node);
+    else
+      xmlAddChild(u->parent, u->node);
+  }
 
   for (const State& s : states) {
     if (s.had)

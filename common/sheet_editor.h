@@ -161,8 +161,9 @@ class Workbook {
   // The package with every change; Save writes it back to Path, SaveAs elsewhere. Both write
   // by a temporary name and a rename.
   QByteArray ToBytes();
-  // The package as ToBytes gives it, with every other sheet hidden (chart sheets too) and the
-  // worksheet active: what prints of it is that sheet alone. The workbook stays as it was.
+  // The package as ToBytes gives it, with every other sheet hidden (chart sheets too), without
+  // their print areas, and the worksheet active: what prints of it is that sheet alone. The
+  // workbook stays as it was.
   QByteArray ToBytesShowingOnly(int index);
   void Save();
   void SaveAs(const QString& path);

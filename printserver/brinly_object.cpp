@@ -30,9 +30,15 @@ void TEDocViewer::Call(const QString& aXMLText, const QDBusMessage& call) {
     struct Reply {
       QDBusConnection& bus;
       const QDBusMessage& call;
-      ~Reply() { bus.send(call.createReply()); }
+      bool interrupted = false;
+      ~Reply() { bus.send(interrupted ? call.createErrorReply(kErrorName, kNoViewText.trimmed()) : call.createReply()); }
     } reply{bus, call};
-    EDocPrint(aXMLText);
+    try {
+      EDocPrint(aXMLText);
+    } catch (const EJobInterrupted&) {
+      // The print server ends while the document is made.
+      reply.interrupted = true;
+    }
   });
 }
 
@@ -43,9 +49,10 @@ void TEDocViewer::EDocPrint(const QString& aXMLText) {
     QBuffer stream(&text);
     stream.open(QIODevice::ReadOnly);
     main_.BuildExternalView(stream);
+  } catch (const EJobInterrupted&) {
+    throw;
   } catch (...) {
-    ShowNotice({QString(), QStringLiteral("     Невозможно сформировать внешнее представление."), QString(),
-                QStringLiteral("     Проблемы с содержимым файла, вложенного в ЭД ")});
+    ShowNotice({QString(), kNoViewText, QString(), QStringLiteral("     Проблемы с содержимым файла, вложенного в ЭД ")});
   }
 }
 

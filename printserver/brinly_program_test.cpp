@@ -3,11 +3,13 @@
 // start by the bus. Its notices and message boxes are read through its test hook.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +27,9 @@
 
 #include "common/codec.h"
 #include "common/process.h"
+#include "common/sheet_editor_test_helpers.h"
 #include "common/vossel.h"
+#include "printserver/print_server_test_helpers.h"
 #include "printserver/test_pdf.h"
 #include "tools/testsupport/adapter_library.h"
 #include "tools/testsupport/private_bus.h"
@@ -67,7 +71,8 @@ class BrinlyProgram : public ::testing::Test {
     dir.write(QStringLiteral("program files/Brinly.ini"),
               win1251::fromUnicode(QStringLiteral("[Common]\nPdfViewer=%1\n").arg(dir.file(QStringLiteral("pdf-viewer")))));
 
-    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "BRINLY_TEST_LOG", "BRINLY_TEST_NOTICE_MS", "DBUS_SESSION_BUS_ADDRESS"})
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "BRINLY_TEST_LOG", "BRINLY_TEST_NOTICE_MS", "DBUS_SESSION_BUS_ADDRESS",
+                             "TMPDIR"})
       saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.file(QStringLiteral("cache"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(QStringLiteral("data"))));
@@ -343,6 +348,70 @@ TEST_F(BrinlyProgram, AStandAloneServerOutlivesItsClientsAndEndsOnTermination) {
   EXPECT_EQ(s.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(s.exitCode(), 0);
   EXPECT_EQ(eventNames(), QStringList{QStringLiteral("destroy")});
+}
+
+// A termination signal while a document waits for its conversion: the converter is ended
+// with what it started, the job's temporary folders go, the client gets an error answer, and
+// the server ends through its normal end; a second signal on the heels of the first changes
+// nothing of that.
+TEST_F(BrinlyProgram, TerminationDuringAConversionEndsItAndTheServerCleanly) {
+  const QString office = brinly_test::FakeConverter(dir, QStringLiteral("hang"));
+  dir.write(QStringLiteral("program files/Brinly.ini"),
+            win1251::fromUnicode(QStringLiteral("[Common]\nPdfViewer=%1\nOffice=%2\n")
+                                     .arg(dir.file(QStringLiteral("pdf-viewer")), office)));
+  const QString book = dir.file(QStringLiteral("book.xlsx"));
+  ASSERT_TRUE(xlsx_test::WriteWorkbook(book, [](lxw_workbook* b) {
+    xlsx_test::WriteText(xlsx_test::AddSheet(b, QStringLiteral("Лист1")), 1, 1, QStringLiteral("отчет"));
+  }));
+  const QString document =
+      win1251::toUnicode(testsupport::MakeEnvelope(AdapterLibrary(), {}, QStringLiteral("отчет.xlsx"), dir.read(QStringLiteral("book.xlsx"))));
+  const QString temp = dir.file(QStringLiteral("temporary folder"));
+  qputenv("TMPDIR", QFile::encodeName(temp));
+
+  const struct {
+    const char* name;
+    int signals;
+  } rows[] = {{"one SIGTERM", 1}, {"a second SIGTERM at once", 2}};
+  int round = 0;
+  for (const auto& row : rows) {
+    QDir(temp).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(temp));
+    for (const char* file : {"office-hang.pid", "office-hang.child", "brinly.log"}) QFile::remove(dir.file(QLatin1String(file)));
+    QProcess& s = server();
+    ASSERT_TRUE(waitFor([&] { return nameOwned(); }, 10'000)) << row.name;
+    QDBusConnection c = connection(QStringLiteral("client %1").arg(++round));
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("EDocPrint"));
+    m << document;
+    QDBusPendingCall answer = c.asyncCall(m, 60'000);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.file(QStringLiteral("office-hang.child"))); }, 20'000)) << row.name;
+    const qint64 shell = dir.read(QStringLiteral("office-hang.pid")).trimmed().toLongLong();
+    const qint64 child = dir.read(QStringLiteral("office-hang.child")).trimmed().toLongLong();
+    // The workbook's folder, the conversion's and the converter's profile (Qt keeps a folder of
+    // its own there too).
+    const auto temporaryFolders = [&] { return QDir(temp).entryList({QStringLiteral("brinly*")}, QDir::AllEntries | QDir::Hidden); };
+    EXPECT_EQ(temporaryFolders().size(), 3) << row.name;
+
+    QElapsedTimer ending;
+    ending.start();
+    for (int i = 0; i < row.signals; ++i) {
+      if (i > 0) QThread::msleep(20);
+      ASSERT_EQ(::kill(pid_t(s.processId()), SIGTERM), 0);
+    }
+    ASSERT_TRUE(s.waitForFinished(5'000)) << row.name << ": the server still runs";
+    EXPECT_LT(ending.elapsed(), 5'000) << row.name;
+    EXPECT_EQ(s.exitStatus(), QProcess::NormalExit) << row.name;
+    EXPECT_EQ(s.exitCode(), 0) << row.name;
+
+    answer.waitForFinished();
+    EXPECT_TRUE(answer.isError()) << row.name;
+    EXPECT_EQ(answer.error().name(), QStringLiteral("Brinly.Error.Failed")) << row.name;
+    EXPECT_EQ(answer.error().message(), QStringLiteral("Невозможно сформировать внешнее представление.")) << row.name;
+    EXPECT_FALSE(brinly_test::ProcessAlive(shell)) << row.name;
+    EXPECT_FALSE(brinly_test::ProcessAlive(child)) << row.name << ": the converter's child";
+    EXPECT_EQ(temporaryFolders(), QStringList()) << row.name;
+    const QStringList names = eventNames();
+    EXPECT_EQ(names, QStringList({QStringLiteral("job"), QStringLiteral("destroy")})) << row.name << ": nothing shown";
+  }
 }
 
 TEST_F(BrinlyProgram, WithoutABusAutomationEndsAtOnceAndAStandAloneStartStays) {

@@ -31,6 +31,7 @@
 #include "printserver/print_server_test_helpers.h"
 #include "printserver/work_files.h"
 #include "tools/testsupport/adapter_library.h"
+#include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -124,6 +125,50 @@ QByteArray withTurnedPage(const QByteArray& pdf) {
   w.write();
   const auto buffer = w.getBufferSharedPointer();
   return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+}
+
+// Pages that share their shown size with an earlier page but not their placement: A4, A4
+// turned by 90 degrees, A4 whose box starts at 100,100, A4 turned by 270 degrees, and A4
+// landscape of its own.
+QByteArray pagesPlacedApart() {
+  QPDF q;
+  const QByteArray a4 = brinly_test::MakePdf(4);
+  q.processMemoryFile("a4", a4.constData(), size_t(a4.size()));
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+  pages.at(1).rotatePage(90, false);
+  pages.at(3).rotatePage(270, false);
+  const QPDFObjectHandle::Rectangle box = pages.at(2).getMediaBox().getArrayAsRectangle();
+  pages.at(2).getObjectHandle().replaceKey(
+      "/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box.llx + 100, box.lly + 100, box.urx + 100,
+                                                                          box.ury + 100)));
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.write();
+  const auto buffer = w.getBufferSharedPointer();
+  const QByteArray turned(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+  return brinly::StampPdf(turned, {}, brinly_test::MakePdf(1, QStringLiteral("wide"), QSizeF(842, 595)));
+}
+
+// The rows of the picture that hold dark pixels in the band of rows from the top, with the
+// middle of their columns; -1 rows when none does.
+struct Ink {
+  int top = -1, bottom = -1;
+  double middle = 0;
+};
+Ink inkInBand(const QImage& image, int fromRow, int toRow) {
+  Ink ink;
+  int left = image.width(), right = -1;
+  for (int y = fromRow; y < std::min(toRow, image.height()); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) > 128) continue;
+      if (ink.top < 0) ink.top = y;
+      ink.bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (right >= 0) ink.middle = (left + right + 1) / 2.0;
+  return ink;
 }
 
 // A workbook left to printing as it is, as when the spreadsheet program cannot export it.
@@ -263,6 +308,40 @@ TEST_F(ExternalView, TheMarkFollowsEachPagesSizeAndTurn) {
   const double shownWidth[] = {595, 842, 700};
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(brinly_test::HasMarkAtTop(pages[i], shownWidth[i])) << "page " << i + 1;
   EXPECT_GT(pages[1].word(QStringLiteral("Page"))->xMin, 595) << "the turned page's own text stays turned";
+}
+
+// Every page has the mark 5 mm below its top edge as the reader sees it, also where an earlier
+// page of the same shown size is turned otherwise or has its box elsewhere.
+TEST_F(ExternalView, TheMarkStandsAtTheTopOfPagesTurnedOrMovedLikeNoEarlierOne) {
+  RecordingProcessLayer processes;
+  run(container({}, QStringLiteral("apart.pdf"), pagesPlacedApart()));
+  const QString pdf = work() + QStringLiteral("APART_PDF~.pdf");
+  const QList<PdfPage> pages = brinly_test::ReadPdf(pdf);
+  ASSERT_EQ(pages.size(), 5);
+  const QString pictures = testsupport::TestOutputFolder(QStringLiteral("copy-mark"));
+  ASSERT_TRUE(testsupport::PdfToPng(pdf, pictures, QStringLiteral("apart"), 72));
+  const QSizeF shown[] = {{595, 842}, {842, 595}, {595, 842}, {842, 595}, {842, 595}};
+  const double topMm = 5;
+  for (int i = 0; i < 5; ++i) {
+    const char* turn[] = {"A4", "turned by 90", "box at 100,100", "turned by 270", "landscape"};
+    // The words: the line's top at 5 mm, the line across the middle of the page.
+    const brinly_test::PdfWord* first = pages[i].word(QStringLiteral("КОПИЯ"));
+    const brinly_test::PdfWord* last = pages[i].word(QStringLiteral("ДОКУМЕНТА"));
+    ASSERT_TRUE(first && last) << turn[i];
+    EXPECT_NEAR(first->yMin, topMm * testsupport::kPointsPerMm, 1.5) << turn[i];
+    EXPECT_NEAR(last->yMin, first->yMin, 0.5) << turn[i] << ": the line is not turned";
+    EXPECT_NEAR((first->xMin + last->xMax) / 2, shown[i].width() / 2, 5) << turn[i];
+
+    // The picture as a reader shows it: its size, and the mark's ink just below 5 mm.
+    const QImage image(pictures + QStringLiteral("/apart-%1.png").arg(i + 1));
+    ASSERT_FALSE(image.isNull()) << turn[i];
+    EXPECT_NEAR(image.width(), shown[i].width(), 1) << turn[i];
+    EXPECT_NEAR(image.height(), shown[i].height(), 1) << turn[i];
+    const Ink ink = inkInBand(image, 0, 40);
+    EXPECT_GE(ink.top, int(topMm * testsupport::kPointsPerMm)) << turn[i];
+    EXPECT_LE(ink.bottom, 30) << turn[i];
+    EXPECT_NEAR(ink.middle, shown[i].width() / 2, 5) << turn[i];
+  }
 }
 
 TEST_F(ExternalView, PicturesGoOnA4PagesWithTheMarkAndTheStamp) {
@@ -405,9 +484,7 @@ TEST_F(ExternalView, FailuresShowTheBoxAndLeaveNoPdf) {
     if (row.office == u"hang") {
       const qint64 child = readAll(office + QStringLiteral(".child")).trimmed().toLongLong();
       ASSERT_GT(child, 1);
-      QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-      const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-      EXPECT_TRUE(line.isEmpty() || line.at(line.lastIndexOf(')') + 2) == 'Z') << "the converter's child was ended too";
+      EXPECT_FALSE(brinly_test::ProcessAlive(child)) << "the converter's child was ended too";
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include "printserver/answer_form.h"
 #include "printserver/sheet_form.h"
+#include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -118,6 +119,53 @@ TEST(SheetChoice, SizeGrowsAboveNineEntriesAndTheWindowIsCentred) {
     const QRect screen = sheet.screen()->geometry();
     EXPECT_EQ(sheet.pos(), QPoint((screen.width() - sheet.frameGeometry().width()) / 2,
                                   (screen.height() - sheet.frameGeometry().height()) / 2));
+  }
+}
+
+// The texts show whole with the font in use, in each of the window's three ways; a picture of
+// each goes to the test output (build/test-output/sheet-choice) for a person to look at.
+TEST(SheetChoice, TheTextsShowWholeInEachWay) {
+  testsupport::EnsureApplication();
+  const QStringList sheets = {brinly::kAllReportsEntry, QStringLiteral("  -  Баланс"), QStringLiteral("  -  Отчет о доходах")};
+  const struct {
+    const char* name;
+    QStringList entries;
+    QString mode;
+    int excelVersion;
+    bool secondText;  // the text below the list shows
+  } ways[] = {
+      {"workbook", sheets, QString(), 12, false},
+      {"workbook-older-office", sheets, QString(), 11, true},
+      {"report-set", {QStringLiteral("  -  f1.dbf"), QStringLiteral("  -  f2.dbf")}, QStringLiteral("DBF"), 0, false},
+  };
+  const QString folder = testsupport::TestOutputFolder(QStringLiteral("sheet-choice"));
+  for (const auto& way : ways) {
+    Tfrm_Sheet sheet;
+    sheet.FormShow(way.entries, way.mode, way.excelVersion);
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.width(), 310) << way.name;
+    EXPECT_EQ(sheet.StaticText2->isVisible(), way.secondText) << way.name;
+    const QRect window = sheet.rect();
+    for (QLabel* label : {sheet.Label2, sheet.StaticText1, sheet.StaticText2}) {
+      if (!label->isVisible()) continue;
+      const std::string what = std::string(way.name) + " " + label->objectName().toStdString();
+      EXPECT_TRUE(window.contains(label->geometry())) << what;
+      if (label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << what;
+      } else {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << what;
+      }
+    }
+    // One under the other: the texts, the list and the buttons do not cover each other.
+    EXPECT_LE(sheet.Label2->geometry().bottom(), sheet.StaticText1->y()) << way.name;
+    EXPECT_LE(sheet.StaticText1->geometry().bottom(), sheet.ListBox_Sheet->y()) << way.name;
+    EXPECT_LE(sheet.ListBox_Sheet->geometry().bottom(), sheet.StaticText2->y()) << way.name;
+    const QWidget* aboveButtons = way.secondText ? static_cast<QWidget*>(sheet.StaticText2) : sheet.ListBox_Sheet;
+    EXPECT_LE(aboveButtons->geometry().bottom(), sheet.Button1->y()) << way.name;
+    EXPECT_LE(sheet.Button1->geometry().bottom(), window.bottom()) << way.name;
+    EXPECT_TRUE(sheet.grab().save(folder + u'/' + QLatin1String(way.name) + QStringLiteral(".png"))) << way.name;
+    sheet.hide();
   }
 }
 

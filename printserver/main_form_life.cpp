@@ -13,6 +13,7 @@
 #include "printserver/default_error.h"
 #include "printserver/main_form.h"
 #include "printserver/pellidor_ini_file.h"
+#include "printserver/print_jobs.h"
 
 namespace brinly {
 
@@ -74,6 +75,8 @@ void TfrmMain::acOpenFileExecute() {
     QFile file(chosen->fileName);
     if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(chosen->fileName, file.errorString());
     BuildExternalView(file);
+  } catch (const EJobInterrupted&) {
+    // The print server ends: nothing is shown.
   } catch (const std::exception& e) {
     ShowDefaultError(e);
   }

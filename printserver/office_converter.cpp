@@ -7,12 +7,15 @@
 #include <QUrl>
 
 #include "common/process.h"
+#include "printserver/print_jobs.h"
 
 namespace brinly {
 
 namespace {
 
 constexpr int kSliceMs = 100;
+// How long a converter ended because the print server ends gets before it is killed.
+constexpr int kInterruptedGraceMs = 1000;
 
 QString temporaryTemplate(const QString& name) { return QDir::tempPath() + u'/' + name + QStringLiteral("-XXXXXX"); }
 
@@ -26,6 +29,7 @@ QString OfficeConverter::ProfileFolder() {
 std::optional<QByteArray> OfficeConverter::Convert(const QString& path, const QString& format,
                                                    const QString& importFilter, bool* started) const {
   if (started) *started = false;
+  if (JobsInterrupted()) throw EJobInterrupted();
   QTemporaryDir out(temporaryTemplate(QStringLiteral("brinly-office")));
   if (!out.isValid()) return std::nullopt;
   QStringList arguments = {QStringLiteral("--headless"),
@@ -35,16 +39,22 @@ std::optional<QByteArray> OfficeConverter::Convert(const QString& path, const QS
             << QFileInfo(path).absoluteFilePath();
 
   const QDateTime deadline = clock_->now().addMSecs(TimeoutMs);
-  bool ended = false;
+  bool ended = false, interrupted = false;
   const ProcessResult result =
       Processes().runInOwnGroupAndWait(Program, arguments, kSliceMs, [&](qint64 pid) {
         if (WhileRunning) WhileRunning();
-        if (!ended && clock_->now() >= deadline) {
+        if (ended) return;
+        if (JobsInterrupted()) {
+          Processes().endProcess(pid, true, kInterruptedGraceMs);
+          ended = interrupted = true;
+        } else if (clock_->now() >= deadline) {
           Processes().endProcess(pid, true);
           ended = true;
         }
       });
   if (started) *started = result.started;
+  // The folder of this run goes with the exception.
+  if (interrupted) throw EJobInterrupted();
   if (!result.started || ended) return std::nullopt;
 
   const QFileInfoList files = QDir(out.path()).entryInfoList(QDir::Files);

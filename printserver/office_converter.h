@@ -29,7 +29,9 @@ class OfficeConverter {
 
   // The file converted to the format ("pdf", "docx"), read with the import filter when one is
   // given. None when the converter cannot be started, ends without a file, or is ended at the
-  // time-out; started, when asked for, tells whether it could be started at all.
+  // time-out; started, when asked for, tells whether it could be started at all. Raises
+  // EJobInterrupted, the converter ended with everything it started, once the print server's
+  // jobs are interrupted (print_jobs.h).
   std::optional<QByteArray> Convert(const QString& path, const QString& format, const QString& importFilter = {},
                                     bool* started = nullptr) const;
 

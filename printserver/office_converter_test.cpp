@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "common/process_fake.h"
+#include "printserver/print_jobs.h"
+#include "printserver/print_server_test_helpers.h"
 
 namespace {
 
@@ -52,6 +56,42 @@ TEST(ConverterCalls, AnArgumentVectorInAGroupOfItsOwnEndedAtTheTimeOut) {
     }
   }
   EXPECT_TRUE(QDir(OfficeConverter::ProfileFolder()).exists());
+}
+
+// The print server ends during a conversion: the converter and its child are ended at once, its
+// folder goes, and the job learns of it; no further conversion starts.
+TEST(ConverterCalls, AnInterruptedConversionEndsItsProcessesAndFolder) {
+  struct Resume {
+    ~Resume() { brinly::ResumeJobs(); }
+  } resume;
+  testsupport::TempDir dir;
+  OfficeConverter converter;
+  converter.Program = brinly_test::FakeConverter(dir, QStringLiteral("hang"));
+  dir.write(QStringLiteral("note.odt"), "odt");
+  int slices = 0;
+  converter.WhileRunning = [&] {
+    // The converter has written down its ids before it is interrupted.
+    if (++slices == 3) brinly::InterruptJobs();
+  };
+  QElapsedTimer took;
+  took.start();
+  EXPECT_THROW(converter.Convert(dir.file(QStringLiteral("note.odt")), QStringLiteral("pdf")), brinly::EJobInterrupted);
+  EXPECT_LT(took.elapsed(), 3000);
+  const qint64 shell = dir.read(QStringLiteral("office-hang.pid")).trimmed().toLongLong();
+  const qint64 child = dir.read(QStringLiteral("office-hang.child")).trimmed().toLongLong();
+  ASSERT_GT(shell, 1);
+  ASSERT_GT(child, 1);
+  EXPECT_FALSE(brinly_test::ProcessAlive(shell));
+  EXPECT_FALSE(brinly_test::ProcessAlive(child)) << "the converter's child was ended too";
+  const QStringList arguments = QString::fromUtf8(dir.read(QStringLiteral("office-hang.args"))).split(u'\n');
+  const qsizetype outdir = arguments.indexOf(QStringLiteral("--outdir"));
+  ASSERT_GE(outdir, 0);
+  EXPECT_FALSE(QFileInfo::exists(arguments.value(outdir + 1))) << "the run's folder is left";
+
+  // Until the jobs resume, nothing more is started.
+  QFile::remove(dir.file(QStringLiteral("office-hang.args")));
+  EXPECT_THROW(converter.Convert(dir.file(QStringLiteral("note.odt")), QStringLiteral("pdf")), brinly::EJobInterrupted);
+  EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("office-hang.args"))));
 }
 
 }  // namespace

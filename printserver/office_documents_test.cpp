@@ -126,8 +126,9 @@ class Workbooks : public ::testing::Test {
     return readAll(path);
   }
   // Three sheets of distinct words: the first with a formula and a picture, the second of a
-  // Cyrillic name with 8 rows and a formula, the third with 3 rows. hidden hides one (from 1).
-  QByteArray threeSheets(int hidden = 0) const {
+  // Cyrillic name with 8 rows and a formula, the third with 3 rows. hidden hides one (from 1);
+  // the sheets of printAreas (from 1) get a print area over their words.
+  QByteArray threeSheets(int hidden = 0, std::initializer_list<int> printAreas = {}) const {
     const QString picture = dir.file(QStringLiteral("picture.png"));
     EXPECT_TRUE(xlsx_test::WritePicture(picture));
     return workbook([&](lxw_workbook* book) {
@@ -145,10 +146,9 @@ class Workbooks : public ::testing::Test {
       lxw_worksheet* third = xlsx_test::AddSheet(book, QStringLiteral("Справка"));
       xlsx_test::WriteText(third, 1, 1, QStringLiteral("ТРЕТИЙЛИСТ"));
       xlsx_test::WriteText(third, 3, 2, QStringLiteral("x"));
-      if (hidden > 0) {
-        lxw_worksheet* sheets[] = {first, second, third};
-        worksheet_hide(sheets[hidden - 1]);
-      }
+      lxw_worksheet* sheets[] = {first, second, third};
+      if (hidden > 0) worksheet_hide(sheets[hidden - 1]);
+      for (const int s : printAreas) worksheet_print_area(sheets[s - 1], 0, 0, 4, 2);
     });
   }
   QByteArray oneSheet(int rows = 5) const {
@@ -381,11 +381,23 @@ TEST_F(Workbooks, Kind248TakesTheFirstSheetAndACancelledChoiceLeavesNothing) {
   brinly_test::StartRecorder processes;
   {
     testsupport::ModalAnswerer modal;
-    const QByteArray doc = container({.kind = 248}, QStringLiteral("k248.xlsx"), threeSheets());
+    const QByteArray doc = container({.kind = 248}, QStringLiteral("k248.xlsx"), threeSheets(0, {1, 2}));
     prepare(doc);
     EXPECT_EQ(modal.unexpected(), 0) << "no sheet choice";
-    const QJsonObject first = sheetOf(xlsx_test::ReadWithOpenpyxl(work() + QStringLiteral("k248.xlsx")), 0);
+    const QJsonObject book = xlsx_test::ReadWithOpenpyxl(work() + QStringLiteral("k248.xlsx"));
+    const QJsonObject first = sheetOf(book, 0);
     EXPECT_EQ(cell(first, QStringLiteral("A5")), stampLinesOf(doc).first().trimmed()) << "no list for kind 248";
+    EXPECT_TRUE(first[QStringLiteral("print_area")].isNull()) << "sheet 1 prints whole";
+    EXPECT_EQ(sheetOf(book, 1)[QStringLiteral("print_area")].toString(), QStringLiteral("$A$1:$C$5"))
+        << "the saved workbook keeps the other sheet's print area";
+    // The copy for the PDF keeps every sheet, for the formulas that refer to them, but the
+    // others neither show nor print.
+    const QJsonArray copy = xlsx_test::ReadWithOpenpyxl(convertedCopy())[QStringLiteral("sheets")].toArray();
+    ASSERT_EQ(copy.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_EQ(copy[i].toObject()[QStringLiteral("state")].toString(), QStringLiteral("hidden")) << i;
+      EXPECT_TRUE(copy[i].toObject()[QStringLiteral("print_area")].isNull()) << i;
+    }
   }
   processes.starts.clear();
   testsupport::ModalAnswerer modal;
@@ -562,6 +574,44 @@ TEST_F(OfficeDocuments, OneSheetOfThreeIsExportedWithItsMarkAndStamp) {
     for (const QString& w : line.split(u' ', Qt::SkipEmptyParts)) EXPECT_TRUE(all.contains(w)) << w.toStdString();
   ASSERT_EQ(processes.starts.size(), 1);
   EXPECT_EQ(processes.starts[0].last(), work() + QStringLiteral("three.pdf"));
+}
+
+// The other sheets' print areas print nothing beside the one sheet.
+TEST_F(OfficeDocuments, OneSheetPrintsAloneWhateverPrintAreasTheOthersHave) {
+  brinly_test::StartRecorder processes;
+  const QStringList sheetWords = {QStringLiteral("ПЕРВЫЙЛИСТ"), QStringLiteral("ВТОРОЙЛИСТ"), QStringLiteral("ТРЕТИЙЛИСТ")};
+  const struct {
+    const char* name;
+    Card card;
+    std::initializer_list<int> printAreas;
+    int chosenRow;  // in the sheet choice; -1 for none
+    int shown;      // from 0
+  } rows[] = {
+      {"kind 248, sheet 1 without asking", {.kind = 248}, {1, 2}, -1, 0},
+      {"the second sheet chosen", {}, {1, 3}, 2, 1},
+  };
+  for (const auto& row : rows) {
+    testsupport::ModalAnswerer modal;
+    if (row.chosenRow >= 0)
+      modal.then([&](QWidget* w) {
+        auto* sheet = qobject_cast<brinly::Tfrm_Sheet*>(w);
+        sheet->ListBox_Sheet->setCurrentRow(row.chosenRow);
+        sheet->Button1->click();
+      });
+    const QString name = QStringLiteral("areas%1.xlsx").arg(row.shown + 1);
+    build(container(row.card, name, threeSheets(0, row.printAreas)));
+    EXPECT_EQ(modal.unexpected(), 0) << row.name;
+    const QString pdf = work() + QFileInfo(name).completeBaseName() + QStringLiteral(".pdf");
+    QFile::copy(pdf, testsupport::TestOutputFolder(QStringLiteral("workbooks")) + u'/' + QFileInfo(pdf).fileName());
+    const QList<PdfPage> pages = brinly_test::ReadPdf(pdf);
+    ASSERT_EQ(pages.size(), 1) << row.name;
+    const QStringList all = words(pages);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(all.contains(sheetWords[i]), i == row.shown) << row.name << " " << i;
+    for (const QString& w : {QStringLiteral("КОПИЯ"), QStringLiteral("ЭЛЕКТРОННОГО"), QStringLiteral("ДОКУМЕНТА")}) {
+      ASSERT_NE(pages[0].word(w), nullptr) << row.name << " " << w.toStdString();
+      EXPECT_LT(pages[0].word(w)->yMin, 30) << row.name << " the mark is in the header";
+    }
+  }
 }
 
 TEST_F(OfficeDocuments, AllReportsOfAMonthlyReportWithItsKeySheet) {

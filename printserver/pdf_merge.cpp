@@ -42,6 +42,19 @@ QSizeF shownSize(QPDFPageObjectHelper& page) {
 // Pages whose shown sizes differ by less than half a point share an overlay page.
 qint64 sizeKey(const QSizeF& s) { return qint64(std::lround(s.width() * 2)) << 32 | qint64(std::lround(s.height() * 2)); }
 
+// What the placement of an overlay on a page depends on: the overlay, its name there, the
+// page's box and the page's turn and unit.
+std::string placementKey(int overlay, const std::string& name, const QPDFObjectHandle::Rectangle& box,
+                         QPDFObjectHandle page) {
+  std::string key = std::to_string(overlay) + ' ' + name;
+  for (const double v : {box.llx, box.lly, box.urx, box.ury}) key += ' ' + std::to_string(v);
+  for (const char* entry : {"/Rotate", "/UserUnit"}) {
+    QPDFObjectHandle value = page.getKey(entry);
+    key += ' ' + (value.isNumber() ? std::to_string(value.getNumericValue()) : std::string("-"));
+  }
+  return key;
+}
+
 void overlay(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, QPDF& marks, const OverlayMaker& makeOverlay,
              QByteArray& markBytes) {
   QList<QSizeF> sizes;
@@ -61,8 +74,9 @@ void overlay(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, QPDF& marks, c
 
   std::vector<QPDFObjectHandle> forms(size_t(sizes.size()));
   const QPDFObjectHandle open = pdf.makeIndirectObject(QPDFObjectHandle::newStream(&pdf, "q\n"));
-  // The closing stream depends on the overlay and the name it has on the page.
-  std::map<std::pair<int, std::string>, QPDFObjectHandle> closings;
+  // The closing stream places the overlay by its name on the page, the page's box and turn:
+  // pages alike in all of these share it.
+  std::map<std::string, QPDFObjectHandle> closings;
   for (size_t i = 0; i < pages.size(); ++i) {
     QPDFPageObjectHelper& page = pages[i];
     const int index = pageSize[i];
@@ -81,10 +95,10 @@ void overlay(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages, QPDF& marks, c
     xobjects.replaceKey(name, form);
     object.replaceKey("/Resources", resources);
 
-    QPDFObjectHandle& closing = closings[{index, name}];
+    const QPDFObjectHandle::Rectangle box = page.getTrimBox().getArrayAsRectangle();
+    QPDFObjectHandle& closing = closings[placementKey(index, name, box, object)];
     if (!closing.isInitialized()) {
-      const std::string place =
-          page.placeFormXObject(form, name, page.getTrimBox().getArrayAsRectangle(), true, true, true);
+      const std::string place = page.placeFormXObject(form, name, box, true, true, true);
       closing = pdf.makeIndirectObject(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + place + "\n"));
     }
     page.addPageContents(open, true);

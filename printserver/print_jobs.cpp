@@ -1,8 +1,20 @@
 #include "printserver/print_jobs.h"
 
 #include <QMetaObject>
+#include <atomic>
 
 namespace brinly {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
+
+}  // namespace
+
+void InterruptJobs() noexcept { interrupted.store(true); }
+bool JobsInterrupted() noexcept { return interrupted.load(); }
+void ResumeJobs() noexcept { interrupted.store(false); }
 
 PrintJobs::PrintJobs(QObject* parent) : QObject(parent) {}
 
@@ -21,7 +33,8 @@ void PrintJobs::schedule() {
 
 void PrintJobs::runNext() {
   scheduled_ = false;
-  if (running_ || queue_.isEmpty()) return;
+  // The print server ends: what waits is dropped with the rest at its end.
+  if (running_ || queue_.isEmpty() || JobsInterrupted()) return;
   const Job job = queue_.dequeue();
   running_ = true;
   Q_EMIT JobStarted();

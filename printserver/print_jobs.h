@@ -6,8 +6,23 @@
 #include <QObject>
 #include <QQueue>
 #include <functional>
+#include <stdexcept>
 
 namespace brinly {
+
+// The running job was ended because the print server ends: what it waited for is ended too,
+// and nothing of it is shown.
+class EJobInterrupted : public std::runtime_error {
+ public:
+  EJobInterrupted() : std::runtime_error("the print server ends") {}
+};
+
+// Asks the running job to end: its long waits (the office program's conversion) end what they
+// wait for and raise EJobInterrupted, and none starts until ResumeJobs. Safe in a signal
+// handler.
+void InterruptJobs() noexcept;
+bool JobsInterrupted() noexcept;
+void ResumeJobs() noexcept;
 
 class PrintJobs : public QObject {
   Q_OBJECT

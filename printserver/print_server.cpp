@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QAction>
 #include <QApplication>
 #include <QAtomicInteger>
@@ -32,13 +34,18 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
+  const int saved = errno;
+  // A conversion that runs now sees this in its wait and ends first.
+  InterruptJobs();
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
 }
 
 // SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
-// the program through its normal end. The handler stays for one signal only: a second one
-// ends the program at once, should the first wait behind a job that does not return.
+// the program through its normal end: the running job's conversion is ended at once, and the
+// main loop then ends. Every further signal is taken the same way, so that none ends the
+// program half-way through its end.
 void onTerminationSignals(QObject* context, std::function<void()> handler) {
   if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
@@ -50,7 +57,7 @@ void onTerminationSignals(QObject* context, std::function<void()> handler) {
   });
   struct sigaction action {};
   action.sa_handler = onTerminationSignal;
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (const int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
 }
@@ -72,6 +79,7 @@ PrintServer::PrintServer(const CommandLine& line, const QString& busAddress, boo
 
 PrintServer::~PrintServer() {
   Shutdown();
+  ResumeJobs();
   delete rxTray;  // before the menu it shows
   delete pmMain;
   if (started_) QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_);
@@ -114,6 +122,7 @@ bool PrintServer::connectBus() {
 
 bool PrintServer::Start() {
   started_ = true;
+  ResumeJobs();
   quitOnLastWindowClosed_ = QGuiApplication::quitOnLastWindowClosed();
   // No window of the print server is its main window: a closing notice must not end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -165,7 +174,10 @@ void PrintServer::endWithoutClients() {
 
 void PrintServer::busDisconnected() { RequestQuit(); }
 
-void PrintServer::RequestQuit() { QCoreApplication::exit(0); }
+void PrintServer::RequestQuit() {
+  InterruptJobs();
+  QCoreApplication::exit(0);
+}
 
 int PrintServer::Run() {
   const int code = QCoreApplication::exec();

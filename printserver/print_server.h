@@ -39,7 +39,8 @@ class PrintServer : public QObject {
   // The end without a message loop ("/inst"), or after it.
   void Shutdown();
   // "Выход", a termination signal, the end of the session: the loop ends now; a job that waits
-  // in a window gets that window closed and ends first.
+  // in a window gets that window closed and ends first, and its conversion is ended (its
+  // client gets an error answer).
   void RequestQuit();
 
   TfrmMain& Main() { return main_; }

@@ -50,7 +50,8 @@ class StartRecorder : public ProcessLayer {
 };
 
 // A stand-in converter in the folder: "copy" writes a two-page PDF for the file into --outdir,
-// "nothing" ends without a file, "hang" never ends (it writes the id of its child first),
+// "nothing" ends without a file, "hang" never ends (it writes its own id and its child's
+// first, to "<script>.pid" and "<script>.child"),
 // "slow" waits a little before it copies. Each run writes its arguments down beside the
 // script ("<script>.args"), and a copy of the file it was given ("<script>.input.<its extension>").
 inline QString FakeConverter(const testsupport::TempDir& dir, const QString& mode) {
@@ -66,10 +67,19 @@ inline QString FakeConverter(const testsupport::TempDir& dir, const QString& mod
                      .arg(script);
   if (mode == u"copy") body += QStringLiteral("cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
   if (mode == u"slow") body += QStringLiteral("sleep 0.5; cp '%1' \"$out/$name.pdf\"\n").arg(pdf);
-  if (mode == u"hang") body += QStringLiteral("sleep 60 & echo $! > '%1.child'; wait\n").arg(script);
+  if (mode == u"hang") body += QStringLiteral("echo $$ > '%1.pid'; sleep 60 & echo $! > '%1.child'; wait\n").arg(script);
   dir.write(QFileInfo(script).fileName(), body.toUtf8());
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return script;
+}
+
+// Whether a process of that id still runs (a zombie has ended).
+inline bool ProcessAlive(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid < 2 || !stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype state = line.lastIndexOf(')') + 2;
+  return state < line.size() && line.at(state) != 'Z' && line.at(state) != 'X';
 }
 
 }  // namespace brinly_test

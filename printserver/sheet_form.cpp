@@ -1,11 +1,13 @@
 #include "printserver/sheet_form.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "common/foreground.h"
 
@@ -13,18 +15,46 @@ namespace brinly {
 
 namespace {
 
-// The design's client area, and the list's height in it.
-constexpr int kWidth = 310, kHeight = 242, kListTop = 50, kListHeight = 129;
+// The design's client width (its height, 242, follows from the rest), the list's height in
+// it, and the room of the texts above and below the list (one line each in the design).
+constexpr int kWidth = 310, kListHeight = 129;
+constexpr int kTextsLeft = 8, kTextsWidth = 294, kTextHeight = 18;
+constexpr int kFirstTextTop = 28, kGapAboveList = 4, kGapBelowList = 4, kGapAboveButtons = 7, kGapBelowButtons = 9;
+constexpr int kButtonHeight = 25;
+// The last version of the spreadsheet program that cannot export all reports at once.
+constexpr int kLastVersionWithoutExport = 11;
+// Room on either side of a text inside its yellow box.
+constexpr int kTextPadding = 3;
 
 QLabel* staticText(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
   label->setAlignment(Qt::AlignCenter);
+  label->setContentsMargins(kTextPadding, 0, kTextPadding, 0);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x80));  // light yellow
   label->setPalette(palette);
   return label;
+}
+
+// A yellow text takes its words' width, centred over the list, and one line's height; words
+// wider than the window allows wrap within the design's width onto further lines. Its top
+// left corner goes to top; the height it takes is returned.
+int fitText(QLabel* label, int top) {
+  const QFontMetrics metrics(label->font());
+  const int oneLine = std::max(kTextHeight, metrics.height() + 2);
+  // A pixel to spare, for the rounding of the text's advance.
+  const int width = metrics.horizontalAdvance(label->text()) + 2 * kTextPadding + 2;
+  if (width <= kTextsWidth) {
+    label->setWordWrap(false);
+    label->setGeometry(kTextsLeft + (kTextsWidth - width) / 2, top, width, oneLine);
+    return oneLine;
+  }
+  label->setWordWrap(true);
+  const int height = std::max(oneLine, label->heightForWidth(kTextsWidth) + 2);
+  label->setGeometry(kTextsLeft, top, kTextsWidth, height);
+  return height;
 }
 
 }  // namespace
@@ -37,25 +67,20 @@ Tfrm_Sheet::Tfrm_Sheet(QWidget* parent) : QDialog(parent) {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Light));
   setPalette(palette);
-  setFixedSize(kWidth, kHeight);
 
   Label2 = new QLabel(QStringLiteral("Электронный документ содержит несколько отчетов."), this);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setGeometry(8, 8, 294, 16);
   StaticText1 = staticText(this, "StaticText1", QStringLiteral(" Выберите требуемый отчет или <Все отчеты>."));
-  StaticText1->setGeometry(8, 28, 294, 18);
   ListBox_Sheet = new QListWidget(this);
   ListBox_Sheet->setObjectName(QStringLiteral("ListBox_Sheet"));
-  ListBox_Sheet->setGeometry(8, kListTop, 294, kListHeight);
   StaticText2 = staticText(this, "StaticText2", QStringLiteral(" Выбор этого  пункта доступен в Office2007 и выше"));
-  StaticText2->setGeometry(8, 183, 294, 18);
   Button1 = new QPushButton(QStringLiteral("Показать"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(56, 208, 90, 25);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Отмена"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(164, 208, 90, 25);
+  layOut(0);
 
   connect(ListBox_Sheet, &QListWidget::currentRowChanged, this, &Tfrm_Sheet::ListBox_SheetClick);
   connect(ListBox_Sheet, &QListWidget::itemDoubleClicked, this, &Tfrm_Sheet::ListBox_SheetDblClick);
@@ -98,27 +123,37 @@ void Tfrm_Sheet::FormShow(const QStringList& entries, const QString& reportSetMo
     StaticText2->hide();
   } else {
     StaticText1->setText(QStringLiteral(" Выберите требуемый отчет или <Все отчеты>."));
-    const bool exports = excelVersion_ > 11;
+    const bool exports = excelVersion_ > kLastVersionWithoutExport;
     Button1->setEnabled(exports);
     StaticText2->setVisible(!exports);
   }
 
   const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
   const int grow = n > 9 ? std::min(13 * n - 117, screen.height() - 370) : 0;
-  setFixedSize(kWidth, kHeight + grow);
-  ListBox_Sheet->setGeometry(8, kListTop, 294, kListHeight + grow);
-  StaticText2->move(8, 183 + grow);
-  Button1->move(56, 208 + grow);
-  Button2->move(164, 208 + grow);
+  layOut(grow);
   const QSize outer = frameGeometry().size();
   move(screen.left() + (screen.width() - outer.width()) / 2, screen.top() + (screen.height() - outer.height()) / 2);
 
   ForceForegroundWindow(this);
 }
 
+void Tfrm_Sheet::layOut(int grow) {
+  const int listTop = kFirstTextTop + fitText(StaticText1, kFirstTextTop) + kGapAboveList;
+  ListBox_Sheet->setGeometry(kTextsLeft, listTop, kTextsWidth, kListHeight + grow);
+  const int secondTop = listTop + kListHeight + grow + kGapBelowList;
+  // The second text shows and hides as the entries are picked: its room stays, in the design's
+  // height where it never shows (a report set, a spreadsheet program that exports every entry).
+  const int secondHeight = fitText(StaticText2, secondTop);
+  const bool secondMayShow = !reportSet() && excelVersion_ <= kLastVersionWithoutExport;
+  const int buttonsTop = secondTop + (secondMayShow ? secondHeight : kTextHeight) + kGapAboveButtons;
+  Button1->setGeometry(56, buttonsTop, 90, kButtonHeight);
+  Button2->setGeometry(164, buttonsTop, 90, kButtonHeight);
+  setFixedSize(kWidth, buttonsTop + kButtonHeight + kGapBelowButtons);
+}
+
 void Tfrm_Sheet::ListBox_SheetClick() {
   if (reportSet()) return;
-  const bool exports = excelVersion_ > 11 || ListBox_Sheet->currentRow() != 0;
+  const bool exports = excelVersion_ > kLastVersionWithoutExport || ListBox_Sheet->currentRow() != 0;
   Button1->setEnabled(exports);
   StaticText2->setVisible(!exports);
 }

@@ -45,6 +45,8 @@ class Tfrm_Sheet : public QDialog {
 
  private:
   bool reportSet() const { return reportSetMode_ == u"DBF"; }
+  // Places the texts, the list grown by that many pixels and the buttons, and sizes the window.
+  void layOut(int grow);
 
   QStringList entries_;
   QString reportSetMode_;
