@@ -213,6 +213,17 @@ void TfrmRegEDoc::fillControls() {
 
 int TfrmRegEDoc::Kind() const { return cbEDocType->currentIndex() < 0 ? 0 : cbEDocType->currentData().toInt(); }
 
+bool TfrmRegEDoc::FixKind(int kind) {
+  const int index = cbEDocType->findData(kind);
+  if (index < 0) {
+    MsgBox(QStringLiteral("Нет разрешений для создания ЭД."), QString(), mb::OK | mb::ICONWARNING);
+    return false;
+  }
+  cbEDocType->setCurrentIndex(index);
+  cbEDocType->setEnabled(false);
+  return true;
+}
+
 void TfrmRegEDoc::kindChanged() {
   // Whoever sets the kind, the card takes the signatures and the view of its own row.
   registrar_->LocateKind(Kind());

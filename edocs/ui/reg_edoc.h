@@ -68,6 +68,9 @@ class TfrmRegEDoc : public TOrvaneForm {
 
   // The chosen kind (the object of cbEDocType's item), 0 when none.
   int Kind() const;
+  // A caller's kind: its item selected and the list disabled; false, after the warning that the
+  // user may not create it, when the list lacks it.
+  bool FixKind(int kind);
   // "Сохранить": the file-name rule, then RegisterEDoc; the dialog closes with OK once stored.
   void btnSaveClick();
   // The registration of what the dialog holds; the new e-document's id, -1 when nothing was

@@ -111,8 +111,9 @@ class RegEDoc : public regtest::Registrar {
   }
   // A caller's choice: the item selected and the list disabled.
   void SelectKind(int kind) {
-    window->cbEDocType->setCurrentIndex(window->cbEDocType->findData(kind));
-    window->cbEDocType->setEnabled(false);
+    ASSERT_TRUE(window->FixKind(kind));
+    EXPECT_EQ(window->Kind(), kind);
+    EXPECT_FALSE(window->cbEDocType->isEnabled());
   }
   // The file chosen in the file field's dialog.
   void ChooseFile(TButtonEdit* edit, const QString& path) {
@@ -431,11 +432,23 @@ TEST_F(RegEDoc, AnActJoinsItsNotesContainerAndIsLinkedToIt) {
   EXPECT_TRUE(other.isVisible());
   EXPECT_EQ(Stored(), 0);
 
+  // A container that is no XML is told and nothing is stored or left behind.
+  QByteArray broken = "not a container";
+  QBuffer brokenDevice(&broken);
+  brokenDevice.open(QIODevice::ReadOnly);
+  TfrmRegEDoc& bad = prepare(QStringLiteral("AB1234567"));
+  bad.ConsignmentXml = &brokenDevice;
+  bad.btnSave->click();
+  ASSERT_EQ(boxes.asked().size(), 2);
+  EXPECT_EQ(boxes.asked()[1].text, QStringLiteral("Контейнер товарно-транспортной накладной не является XML-документом  "));
+  EXPECT_TRUE(bad.isVisible());
+  EXPECT_EQ(Stored(), 0);
+
   TfrmRegEDoc& w = prepare(QStringLiteral("AB1234567"));
   w.btnSave->click();
   const int id = w.StoredEDocId;
   ASSERT_GT(id, 0);
-  EXPECT_EQ(boxes.asked().size(), 1);
+  EXPECT_EQ(boxes.asked().size(), 2);
   const QByteArray stored = Ecp(id);
   EXPECT_EQ(DataFileName(stored), QStringLiteral("AKT_AB1234567.xml"));
   TEDocInfo card;
@@ -464,6 +477,14 @@ TEST_F(RegEDoc, AnActJoinsItsNotesContainerAndIsLinkedToIt) {
                   .entryList(QDir::Files)
                   .isEmpty())
       << "no AKT file is left";
+
+  // A user who may not create acts is told so.
+  Exec(Other(), QStringLiteral("delete from USERTOEDOC where EDOCCODE = 243"));
+  TfrmRegEDoc& refused = Open();
+  EXPECT_FALSE(refused.FixKind(243));
+  ASSERT_EQ(boxes.asked().size(), 3);
+  EXPECT_EQ(boxes.asked()[2].text, QStringLiteral("Нет разрешений для создания ЭД.  "));
+  EXPECT_EQ(boxes.asked()[2].flags, mb::OK | mb::ICONWARNING);
 }
 
 TEST_F(RegEDoc, ContractTermsAreCheckedAndHandedToTheContractsModule) {
