@@ -1,6 +1,5 @@
 #include "edocs/ui/reg_edoc.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
