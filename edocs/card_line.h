@@ -21,6 +21,11 @@ class IContractsHook {
   // The key of the contract last saved or loaded (empty when none): after an answer was
   // applied, the contract it belongs to.
   virtual QString LastContractId() const { return {}; }
+  // Loads a contract-terms XML file into the contracts data module: true when it was read,
+  // which a kind-228 file must be before it is registered.
+  virtual bool LoadContractXml(const QString& /*path*/) { return false; }
+  // Takes a stored kind-228 e-document into the contract-terms records.
+  virtual void ImportContractEDoc(int /*eDocId*/) {}
 };
 // Returns the previous hook; nullptr removes it.
 IContractsHook* SetContractsHook(IContractsHook* hook);

@@ -15,6 +15,7 @@
 #include "core/main/main_window.h"
 #include "contracts/dm_contracts_add_info.h"
 #include "db/embedded.h"
+#include "edocs/ui/edoc_registrar.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
@@ -41,6 +42,8 @@ TOrvaneStartup::~TOrvaneStartup() {
   // The reverse order of creation.
   if (MainLog) MainLog->Stop();
   MailExchange().FreeMailData();
+  // The mail's registrar of received e-documents reads through DM.
+  TEDocRegistrar::ForgetHidden();
   vbsBoCheck_.reset();
   vbsGoCheck_.reset();
   budgetCheck_.reset();

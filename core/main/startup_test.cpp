@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "common/process.h"
+#include "common/vossel.h"
 #include "core/alert_window.h"
 #include "core/dm.h"
+#include "core/dm_test_helpers.h"
 #include "core/main/startup_test_helpers.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "edocs/ui/edoc_registrar.h"
 
 namespace {
 
@@ -88,6 +91,35 @@ TEST(Startup, TheLoadingNoticeSlidesInWithTheProductNameAndItsColour) {
   ASSERT_TRUE(notice->Alert());
   EXPECT_EQ(notice->Alert()->Tag, 8888);
   EXPECT_EQ(notice->Alert()->palette().color(QPalette::Window), QColor(255, 255, 152));
+}
+
+// The mail's registrar of received e-documents reads through the DM of its start-up: the end
+// of one start-up forgets it, so that the next start-up's files reach the next DM.
+TEST(Startup, TheEndForgetsTheRegistrarOfReceivedEDocumentsBeforeDM) {
+  Vossel library(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
+  ASSERT_TRUE(library.loaded());
+  const QByteArray letter = [] {
+    QFile f(testsupport::SourceDir() + QStringLiteral("/edocs/ui/testdata/letter.EDI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(letter.isEmpty());
+  const char* ids[] = {"{0F5C3B2A-1D4E-4A6B-9C8D-7E6F5A4B3C21}", "{0F5C3B2A-1D4E-4A6B-9C8D-7E6F5A4B3C22}"};
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    ProgramSetting setting({QStringLiteral("-Pdemo")});
+    {
+      TOrvaneStartup startup;
+      ASSERT_EQ(startup.Start(), TOrvaneStartup::Ready);
+      DM->SetAdapter(&library);
+      QByteArray received = letter;
+      received.replace("{0F5C3B2A-1D4E-4A6B-9C8D-7E6F5A4B3C21}", id);
+      setting.dir.write(QStringLiteral("letter.EDI"), received);
+      EXPECT_GT(TEDocRegistrar::Hidden().RegisterEDocFile(setting.dir.file(QStringLiteral("letter.EDI"))), 0);
+    }
+    auto d = setting.tdb.newAttachment();
+    d->open();
+    EXPECT_EQ(dmtest::Count(*d, QStringLiteral("select count(*) from EDOCDATA where UID = '%1'").arg(QLatin1String(id))), 1);
+  }
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <stdexcept>
 
 #include "common/codec.h"
+#include "common/edi_container.h"
 #include "common/edoc_card.h"
+#include "common/file_errors.h"
 #include "common/logsink.h"
 #include "common/msgbox.h"
+#include "common/program_folder.h"
 #include "common/strutils.h"
 #include "common/vossel.h"
 #include "common/xml_dom.h"
@@ -21,11 +24,14 @@
 #include "core/dm.h"
 #include "core/fileutils.h"
 #include "core/log_thread.h"
+#include "core/shared_sql.h"
 #include "data/field.h"
 #include "db/error.h"
 #include "db/statement.h"
+#include "edocs/card_line.h"
 #include "edocs/edoc_kinds.h"
 #include "edocs/orvane_bodies.h"
+#include "edocs/ui/edoc_file_checks.h"
 
 const QString TEDocRegistrar::kKindsSQL = QStringLiteral(
     "select EDD1.ID as RECID, EDD1.EDOCCODE, EDD1.DATEBEGIN, EDD1.DOMENCODEFROM, EDD1.DOMENCODETO, EDD1.VIEWCODE, "
@@ -33,6 +39,8 @@ const QString TEDocRegistrar::kKindsSQL = QStringLiteral(
     "from v_EDocDetail EDD1 join EDocType DT on EDD1.EDOCCODE = DT.EDOCCODE where EDD1.DOMENCODEFROM = :DOMENCODEFROM "
     "AND EDD1.EDOCCODE NOT IN (1, 2, 3 , 4, 5, 31, 72, 83, 84) AND EXISTS(select 1 from UserToeDoc UD where "
     "UD.EDOCCODE = DT.EDOCCODE and UD.username = current_user) order by DT.EDOCNAME");
+
+const QString TEDocRegistrar::kDefaultFileFilter = QStringLiteral("файлы (*.pdf)|*.pdf");
 
 namespace {
 
@@ -73,62 +81,6 @@ auto onSqlTransaction(TDM& dm, Work&& work) {
     if (dm.IBTransactSQL.active()) dm.IBTransactSQL.rollback();
     throw;
   }
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The envelope with the "Id" of its document element set to the text, every other byte as it
-// was: the card line's checksum and the payload's line breaks depend on them. An element
-// without "Id" gets one, unless the text is empty.
-QByteArray withRootId(const QByteArray& doc, const QString& id) {
-  const qsizetype n = doc.size();
-  qsizetype i = 0;
-  while (true) {
-    i = doc.indexOf('<', i);
-    if (i < 0 || i + 1 >= n) return doc;
-    if (doc[i + 1] == '?') {
-      i = doc.indexOf("?>", i);
-    } else if (doc.mid(i, 4) == "<!--") {
-      i = doc.indexOf("-->", i);
-    } else if (doc[i + 1] == '!') {
-      i = doc.indexOf('>', i);
-    } else {
-      break;
-    }
-    if (i < 0) return doc;
-  }
-  qsizetype j = i + 1;
-  while (j < n && !isSpace(doc[j]) && doc[j] != '/' && doc[j] != '>') ++j;
-  const qsizetype nameEnd = j;
-  QByteArray value;
-  AppendXmlText(value, id, /*attribute=*/true);
-  while (j < n) {
-    while (j < n && isSpace(doc[j])) ++j;
-    if (j >= n || doc[j] == '>' || doc[j] == '/') break;
-    const qsizetype attrStart = j;
-    while (j < n && doc[j] != '=' && !isSpace(doc[j]) && doc[j] != '>') ++j;
-    const QByteArray name = doc.mid(attrStart, j - attrStart);
-    while (j < n && isSpace(doc[j])) ++j;
-    if (j >= n || doc[j] != '=') return doc;
-    ++j;
-    while (j < n && isSpace(doc[j])) ++j;
-    if (j >= n || (doc[j] != '"' && doc[j] != '\'')) return doc;
-    const char quote = doc[j];
-    const qsizetype valueStart = j + 1;
-    const qsizetype valueEnd = doc.indexOf(quote, valueStart);
-    if (valueEnd < 0) return doc;
-    if (name == "Id") {
-      if (quote == '\'') value.replace('\'', "&apos;");
-      QByteArray out = doc;
-      out.replace(valueStart, valueEnd - valueStart, value);
-      return out;
-    }
-    j = valueEnd + 1;
-  }
-  if (id.isEmpty()) return doc;
-  QByteArray out = doc;
-  out.insert(nameEnd, " Id=\"" + value + '"');
-  return out;
 }
 
 bool consignmentNoteKnown(TDM& dm, const QString& docKey) {
@@ -175,9 +127,12 @@ void TEDocRegistrar::ReadReceiver() {
   data::Query& domains = dm_.ibqDomen;
   domains.Close();
   domains.Open();
-  if (domains.Locate(QStringLiteral("ID"), ReceiverDomainCode))
-    ReceiverDomainName = domains.FieldByName(QStringLiteral("NAME")).AsString();
+  Domains.clear();
+  for (domains.First(); !domains.Eof(); domains.Next())
+    Domains.append({domains.FieldByName(QStringLiteral("ID")).AsInteger(), domains.FieldByName(QStringLiteral("NAME")).AsString()});
   domains.Close();
+  for (const Domain& d : Domains)
+    if (d.Code == ReceiverDomainCode) ReceiverDomainName = d.Name;
 
   data::Query& treasury = dm_.ibqTreasury;
   treasury.Close();
@@ -203,8 +158,9 @@ void TEDocRegistrar::ReadOrganizationCodes() {
     s.param(QStringLiteral("UNN")).setString(dm_.OwnerUnp);
     s.param(QStringLiteral("BUDGET")).setInt(dm_.Budget);
     QStringList codes;
+    // A code the options list for several finance bodies is offered once.
     for (s.open(); s.fetch();)
-      if (!s.field(0).isNull()) codes << s.field(0).asString();
+      if (!s.field(0).isNull() && !codes.contains(s.field(0).asString())) codes << s.field(0).asString();
     return codes;
   });
   if (OrganizationCodes.isEmpty()) OrganizationCodes << QString::number(dm_.Organization);
@@ -318,7 +274,7 @@ int TEDocRegistrar::RegisterEDocFile(const QString& fileName) {
   card.DocType.DocTypeId = kind;
   card.DocType.DocName = name->text();
   // The kind's own row gives the signatures and the view; a kind the list lacks keeps the row.
-  if (ibqEDocDetail.Active()) ibqEDocDetail.Locate(QStringLiteral("EDOCCODE"), kind);
+  LocateKind(kind);
   FillCard(card);
 
   int stored = 0;
@@ -326,7 +282,7 @@ int TEDocRegistrar::RegisterEDocFile(const QString& fileName) {
     MemoryStream envelope;
     content.device.seek(0);
     library.CSCreateXMLEDoc(win1251::toUnicode(card.SaveToString()), contentName, content.device, envelope.device);
-    MemoryStream withId(withRootId(envelope.data, ParentUid));
+    MemoryStream withId(WithRootId(envelope.data, ParentUid));
     const int id = dm_.StoreEDoc(withId.device, -1, -1, ParentUid);
     if (id > 0) {
       stored = id;
@@ -462,15 +418,137 @@ void TEDocRegistrar::LinkAct(int storedId) {
     s.open();
     return s.fetch() ? s.field(0).asString() : QString();
   });
-  // The act is stored under its own Id, which is also the parent it names: no link to itself.
+  // An act received under the Id it names as its parent is not linked to itself.
   if (ParentUid.isEmpty() || uid.isEmpty() || ParentUid == uid) return;
   dm_.LogStatement(QStringLiteral("EXECUTE PROCEDURE  EDOC_RELATION ('") + ParentUid + QStringLiteral("', '") + uid +
                    QStringLiteral("', 1)"));
-  onSqlTransaction(dm_, [&](db::Transaction& t) {
-    db::Statement s(t, QStringLiteral("EXECUTE PROCEDURE  EDOC_RELATION (:PARENT_UID, :CHILD_UID, 1)"));
-    s.param(QStringLiteral("PARENT_UID")).setString(ParentUid);
-    s.param(QStringLiteral("CHILD_UID")).setString(uid);
-    s.execute();
-    return true;
-  });
+  LinkEDocs(ParentUid, uid);
+}
+
+// ---------------------------------------------------------------- a file the user chose
+
+bool TEDocRegistrar::LocateKind(int kind) {
+  return ibqEDocDetail.Active() && ibqEDocDetail.Locate(QStringLiteral("EDOCCODE"), kind);
+}
+
+bool TEDocRegistrar::SetReceiverDomain(int code) {
+  for (const Domain& d : Domains)
+    if (d.Code == code) {
+      ReceiverDomainCode = d.Code;
+      ReceiverDomainName = d.Name;
+      return true;
+    }
+  ReceiverDomainCode = 0;
+  ReceiverDomainName.clear();
+  return false;
+}
+
+QString TEDocRegistrar::FileFilterOfKind(int kind) {
+  data::Query& details = dm_.ibqEDocDetail;
+  details.Close();
+  details.ParamByName(QStringLiteral("EDOCCODE")).SetAsInteger(kind);
+  details.Open();
+  const QString mask = details.IsEmpty() ? QString() : details.FieldByName(QStringLiteral("FILEMASK")).AsString().trimmed();
+  details.Close();
+  details.ParamByName(QStringLiteral("EDOCCODE")).SetAsInteger(-1);
+  return mask.isEmpty() ? kDefaultFileFilter : QStringLiteral("файлы (") + mask + QStringLiteral(")|") + mask;
+}
+
+// The kind's own checks; the file to wrap, empty when they refused. madeFile names a file made
+// for the registration (a container, an act in its container), which goes afterwards.
+QString TEDocRegistrar::PrepareFile(const TEDocEntry& entry, QString& madeFile) {
+  const QString path = WithoutQuotes(entry.Path);
+  switch (entry.Kind) {
+    case 228: {
+      bool loaded = false;
+      if (!QFileInfo::exists(path)) {
+        MsgBox(QStringLiteral("Файл: ") + path + QStringLiteral(" не найден."), QString(), mb::ICONERROR);
+      } else if (IContractsHook* contracts = ContractsHook()) {
+        loaded = contracts->LoadContractXml(path);
+      }
+      if (!loaded) {
+        MsgBox(QStringLiteral("Неверный формат загружаемого файла.\n\r") + path, QString(), mb::ICONERROR);
+        return {};
+      }
+      return path;
+    }
+    case 235: {
+      const QString shipper = path, consignee = WithoutQuotes(entry.Path2);
+      const QString name = PairConsignmentFiles(shipper, consignee);
+      if (name.isEmpty()) return {};
+      QString written;
+      madeFile = QDir(ProgramFolder()).filePath(name);
+      MakeEDIContainer(shipper, consignee, madeFile, written, dm_.Adapter());
+      written = written.trimmed();
+      return QFileInfo::exists(written) ? written : QString();
+    }
+    case 243: {
+      if (!ActMatchesConsignment(path, DeliveryNoteId)) {
+        MsgBox(QStringLiteral("Акт не соответствует ТТН"), QString(), mb::ICONINFORMATION);
+        return {};
+      }
+      if (!ConsignmentXml) return path;
+      if (!ConsignmentXml->isOpen()) ConsignmentXml->open(QIODevice::ReadOnly);
+      ConsignmentXml->seek(0);
+      const QByteArray container = AddActToContainer(ConsignmentXml->readAll(), path, dm_.Adapter());
+      const QString folder = QDir(ContentFolder()).filePath(QStringLiteral("temp"));
+      QDir().mkpath(folder);
+      madeFile = QDir(folder).filePath(QStringLiteral("AKT_") + FileNamePart(DeliveryNoteId) + QStringLiteral(".xml"));
+      // A working copy, gone after the registration: it need not wait for the disk.
+      WriteFileAtomically(madeFile, container, WriteDurability::Unsynced);
+      return madeFile;
+    }
+    default:
+      return path;
+  }
+}
+
+int TEDocRegistrar::StoreFile(const QString& path, TEDocInfo& card) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(path, file.errorString());
+  MemoryStream data(file.readAll()), envelope;
+  file.close();
+  dm_.Adapter().CSCreateXMLEDoc(win1251::toUnicode(card.SaveToString()), QFileInfo(path).fileName(), data.device,
+                                envelope.device);
+  MemoryStream stored(EDocGuid.isEmpty() ? envelope.data : WithRootId(envelope.data, EDocGuid, /*addWhenMissing=*/false));
+  const int id = dm_.StoreEDoc(stored.device, -1, -1, EDocGuid);
+  if (id > 0) logSuccess(QStringLiteral("ЭД сохранён. (ID=") + QString::number(id) + QLatin1Char(')'));
+  return id;
+}
+
+int TEDocRegistrar::RegisterEDoc(const TEDocEntry& entry) {
+  if (ReceiverDomainCode == 0) {
+    MsgBox(QStringLiteral("Для вида ЭД не определен домен получателя."), QString(), mb::ICONERROR);
+    return -1;
+  }
+  QString madeFile;
+  // The container or act made for the registration goes whatever the outcome.
+  struct RemoveMade {
+    QString& path;
+    ~RemoveMade() {
+      if (!path.isEmpty()) QFile::remove(path);
+    }
+  } removeMade{madeFile};
+  const QString path = PrepareFile(entry, madeFile);
+  if (path.isEmpty()) return -1;
+
+  TEDocInfo card;
+  card.SetDocNum(entry.Number);
+  card.SetDocDate(entry.Date.toString(QStringLiteral("dd.MM.yyyy")));
+  card.DocType.DocTypeId = entry.Kind;
+  card.DocType.DocName = entry.KindName;
+  FillCard(card);
+  if (SelectedOrganization >= 0 && SelectedOrganization < OrganizationCodes.size())
+    card.DocSource.OrgInfo.UNK = OrganizationCodes[SelectedOrganization].trimmed().toInt();
+
+  if (!ConfirmEDocNumber(card)) return -1;
+  // The library looks for its classifier book in the current folder first.
+  QDir::setCurrent(ProgramFolder());
+  if (!QFileInfo::exists(path)) return -1;
+  const int id = StoreFile(path, card);
+  if (id <= 0) return -1;
+  if (entry.Kind == 243) LinkAct(id);
+  if (ImportAfterStore && entry.Kind == 228)
+    if (IContractsHook* contracts = ContractsHook()) contracts->ImportContractEDoc(id);
+  return id;
 }

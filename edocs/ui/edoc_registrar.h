@@ -3,8 +3,11 @@
 // create in the organisation's domain with the current one, the receiver (the treasury office
 // of the current budget and finance body), the organisation codes of the owner, and the
 // registration of a received XML e-document file. The mail listener keeps one hidden
-// registrar for the program's life; the registration dialog keeps one of its own.
+// registrar for the program's life; the registration dialog keeps one of its own and
+// registers what the user chose through it.
+#include <QDate>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,16 @@
 
 class TDM;
 class TEDocInfo;
+
+// One file as the registration dialog hands it over.
+struct TEDocEntry {
+  QString Number;
+  QDate Date;
+  int Kind = 0;
+  QString KindName;  // as the kind list shows it
+  // The file; for a consignment note (235) the shipper's file, and the consignee's in Path2.
+  QString Path, Path2;
+};
 
 class TEDocRegistrar {
  public:
@@ -30,8 +43,17 @@ class TEDocRegistrar {
   // gives a card its signature count and view code.
   data::Query ibqEDocDetail;
   static const QString kKindsSQL;
+  // The file filter of a kind without a file mask.
+  static const QString kDefaultFileFilter;
 
-  // The receiver: its domain (22000 unless a kind says otherwise) and the treasury office.
+  // The domains a receiver may be in (code and name), and the receiver: its domain (22000
+  // unless a kind says otherwise; 0 when the kind names none of the list) and the treasury
+  // office.
+  struct Domain {
+    int Code = 0;
+    QString Name;
+  };
+  QList<Domain> Domains;
   int ReceiverDomainCode = 22000;
   QString ReceiverDomainName;
   QString ReceiverTreasuryCode, ReceiverUnn, ReceiverOrgName, ReceiverOrganization, ReceiverFinId;
@@ -54,6 +76,22 @@ class TEDocRegistrar {
   // outcome is a line of the main log.
   int RegisterEDocFile(const QString& fileName);
 
+  // Positions the kinds list on the kind; false, keeping the current row, when it lacks it.
+  bool LocateKind(int kind);
+  // Makes the domain of that code the receiver's; false, leaving no receiver domain, when the
+  // list lacks it.
+  bool SetReceiverDomain(int code);
+  // The file dialog's filter for the kind: "файлы (<mask>)|<mask>" with the file mask of its
+  // newest details, "файлы (*.pdf)|*.pdf" when it has none.
+  QString FileFilterOfKind(int kind);
+  // Registers a file the user chose (the dialog's "Сохранить"): the kind's own checks, the
+  // card, the duplicate-number question, the envelope stored under EDocGuid, an act linked to
+  // ParentUid, a contract handed to the contracts module. The stored id, or -1 when nothing was
+  // stored (every refusal is told in a box).
+  int RegisterEDoc(const TEDocEntry& entry);
+
+  TDM& DataModule() const { return dm_; }
+
   // Where a received file's content is kept: the program's folder in the user's data folder.
   static QString ContentFolder();
 
@@ -61,6 +99,8 @@ class TEDocRegistrar {
   void ReadReceiver();
   void ReadOrganizationCodes();
   void FillCard(TEDocInfo& card) const;
+  QString PrepareFile(const TEDocEntry& entry, QString& madeFile);
+  int StoreFile(const QString& path, TEDocInfo& card);
   void LinkConsignmentNote(const QString& docKey);
   void LinkAct(int storedId);
 

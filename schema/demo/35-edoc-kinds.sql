@@ -1,6 +1,6 @@
 /* The demo's e-document kinds: the program's own kinds and the report kinds of the
-   treasury with their details, and three kinds the demo user may create from files (a
-   letter, a consignment note and its acceptance act). The demo user is the embedded
+   treasury with their details, and four kinds the demo user may create from files (a
+   letter, a consignment note, its acceptance act and the contract terms). The demo user is the embedded
    login SYSDBA, beside the built-in account MAIN. The domains 26000 and 14 complete the
    domain list of the e-document windows. */
 
@@ -66,8 +66,10 @@ INSERT INTO EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM,
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('SYSDBA', 201);
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('SYSDBA', 235);
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('SYSDBA', 243);
+INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('SYSDBA', 228);
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('MAIN', 201);
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('MAIN', 235);
 INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('MAIN', 243);
+INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES ('MAIN', 228);
 
 COMMIT;
