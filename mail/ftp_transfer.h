@@ -89,7 +89,7 @@ class TFtpTransfer {
   static QString WithBackslash(const QString& folder);
 
  private:
-  bool getFolder(const QString& serverFolder, const QString& localFolder);
+  bool getFolder(const QByteArray& serverFolder, const QString& localFolder);
   bool testFolder(const QString& folder, const QString& testFile);
   void step();
   bool takeBusy();

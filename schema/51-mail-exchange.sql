@@ -57,6 +57,20 @@ CREATE TABLE MAILOUTLOG (
   DATEWORKING   TIMESTAMP
 );
 
+/* What a received file applied, by the SHA-256 of its bytes: ITEMNO and RECNO (1-based) name
+   a record that PROCNAME took (RESULT 0 or more); RECNO 0 an item applied whole; ITEMNO 0 the
+   file itself, archived after it was applied. A file put back after a failure applies only
+   what is not here; the same content under another name is known by its hash. */
+CREATE TABLE MAILAPPLIED (
+  CONTENTHASH   VARCHAR(64) NOT NULL,
+  ITEMNO        INTEGER NOT NULL,
+  RECNO         INTEGER NOT NULL,
+  PROCNAME      VARCHAR(63) DEFAULT '' NOT NULL,
+  FILENAME      VARCHAR(255),
+  INSERTDATE    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_MAILAPPLIED PRIMARY KEY (CONTENTHASH, ITEMNO, RECNO, PROCNAME)
+);
+
 /* The requests of data sent to the treasury office; packet number -1 until a packet carries them. */
 CREATE GENERATOR GEN_MAILQUERY_ID;
 CREATE TABLE MAILQUERY (
