@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QTimeZone>
-#include <QUrl>
 #include <mutex>
 
 #include "common/codec.h"
@@ -165,7 +164,7 @@ void TFtpClient::prepare(const QByteArray& rawPath, bool directory) {
   QByteArray url = "ftp://" + host.toUtf8() + ':' + QByteArray::number(Port) + '/';
   QByteArrayList encoded;
   for (const QByteArray& part : rawServerPath(rawPath).split('/'))
-    if (!part.isEmpty()) encoded << QUrl::toPercentEncoding(part);
+    if (!part.isEmpty()) encoded << part.toPercentEncoding();
   url += encoded.join('/');
   if (directory && !encoded.isEmpty()) url += '/';
   h_->url = url;
@@ -378,7 +377,7 @@ void TFtpClient::Stat(const QByteArray& rawFile, qint64& size, QDateTime& modifi
   curl_easy_getinfo(h_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   curl_easy_getinfo(h_->easy, CURLINFO_FILETIME_T, &time);
   size = length >= 0 ? qint64(length) : -1;
-  modified = time >= 0 ? QDateTime::fromSecsSinceEpoch(qint64(time), QTimeZone::UTC) : QDateTime();
+  modified = time >= 0 ? QDateTime::fromSecsSinceEpoch(qint64(time), QTimeZone::utc()) : QDateTime();
 }
 
 void TFtpClient::Delete(const QString& remoteFile) {

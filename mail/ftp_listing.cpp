@@ -68,7 +68,8 @@ bool ParseFtpListLine(const QString& line, FtpListEntry& entry) {
 
 QList<FtpListEntry> ParseFtpListing(const QByteArray& listing, bool* utf8) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)decoder.decode(listing);
+  const QString probe = decoder.decode(listing);
+  (void)probe;
   const bool isUtf8 = !decoder.hasError();
   if (utf8) *utf8 = isUtf8;
   QList<FtpListEntry> out;

@@ -7,6 +7,7 @@ download of a file after a number of bytes, or refuse a name. It prints "listeni
 once it accepts connections and logs every command it receives, one a line.
 """
 import argparse
+import errno
 import os
 import sys
 
@@ -57,7 +58,7 @@ def main():
         def open(self, filename, mode):
             base = os.path.basename(filename)
             if args.refuse and "r" in mode and base.encode("utf-8", "surrogateescape") == args.refuse.encode("utf-8", "surrogateescape"):
-                raise PermissionError("refused")
+                raise PermissionError(errno.EACCES, "refused")
             f = super().open(filename, mode)
             if args.break_after and "r" in mode and filename not in broken:
                 broken.add(filename)

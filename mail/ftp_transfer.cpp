@@ -118,6 +118,19 @@ bool TFtpTransfer::PutFiles(const QString& localFolder) {
       mainLine(QStringLiteral("Ftp: Нет файлов для отправки. "), ftpcolor::Schedule);
     }
     const QString folder = WithBackslash(Options.FolderOutFTP);
+    // A name beyond ASCII goes in the bytes the server keeps its names in: windows-1251 unless
+    // its listing shows UTF-8.
+    for (const QString& file : files) {
+      bool ascii = true;
+      for (QChar c : QFileInfo(file).fileName()) ascii = ascii && c.unicode() < 0x80;
+      if (ascii) continue;
+      try {
+        client_.List(folder);
+      } catch (const std::exception&) {
+        // The upload that follows says what is wrong with the folder.
+      }
+      break;
+    }
     for (const QString& file : files) {
       const QString name = QFileInfo(file).fileName();
       ftpPlain(QStringLiteral("Передача файла: ") + file + QStringLiteral(" ... "));

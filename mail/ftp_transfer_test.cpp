@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimeZone>
+#include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 #include "core/dm.h"
 #include "core/fileutils.h"
@@ -355,12 +357,14 @@ class ScriptedFtp {
     fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
     fclose(f);
     if (modified.isValid()) {
-      QFile file(QFile::decodeName(path));
-      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-      ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+      const timeval times[2] = {{time_t(modified.toSecsSinceEpoch()), 0}, {time_t(modified.toSecsSinceEpoch()), 0}};
+      ASSERT_EQ(::utimes(path.constData(), times), 0);
     }
   }
-  bool has(const QByteArray& rawName) const { return QFileInfo::exists(QFile::decodeName(QFile::encodeName(root()) + "/in/" + rawName)); }
+  // A file of the folder named by its bytes (which need not be UTF-8).
+  bool has(const QByteArray& rawName, const char* folder = "in") const {
+    return ::access((QFile::encodeName(root()) + '/' + folder + '/' + rawName).constData(), F_OK) == 0;
+  }
   QStringList commands() const { return QString::fromUtf8(dir.read("commands")).split('\n', Qt::SkipEmptyParts); }
 
   testsupport::TempDir dir;
@@ -388,6 +392,17 @@ TEST_F(FtpTransferTest, AWindows1251NameListedFirstIsReceivedAndTheRestFollows) 
   const qsizetype retr = commands.indexOf(QString::fromUtf8("RETR in/") + QString::fromUtf8("\\udccf\\udceb\\udce0\\udcf2\\udce5\\udce6.600"));
   EXPECT_GE(retr, 0) << commands.join(" | ").toStdString();
   EXPECT_LT(retr, commands.indexOf("RETR in/a.600")) << "listed first, received first";
+
+  // A name of ours goes up in windows-1251 too: the server's listing is not UTF-8.
+  QDir().mkpath(scripted.root() + "/out");
+  local.write("out/Ответ.600", "answer");
+  auto up = transfer();
+  up->Options.Port = scripted.port;
+  up->Options.UserName = "u";
+  up->Options.Password = "p";
+  ASSERT_TRUE(up->PutFiles(out())) << main.texts().join("\n").toStdString();
+  EXPECT_TRUE(scripted.has("\xCE\xF2\xE2\xE5\xF2.600", "out"))
+      << QDir(scripted.root() + "/out").entryList(QDir::Files).join(" | ").toStdString();
 }
 
 TEST_F(FtpTransferTest, ARefusedNameLeavesNoPartialFileAndStopsTheListing) {
@@ -408,7 +423,7 @@ TEST_F(FtpTransferTest, ARefusedNameLeavesNoPartialFileAndStopsTheListing) {
 
 TEST_F(FtpTransferTest, OnlyTheFileThatWasBrokenOffIsResumed) {
   const qint64 size = 200000;
-  const QDateTime first(QDate(2026, 3, 4), QTime(10, 0, 0), QTimeZone::UTC);
+  const QDateTime first(QDate(2026, 3, 4), QTime(10, 0, 0), QTimeZone::utc());
   struct Case {
     const char* name;
     char second;          // the bytes the server holds at the second download

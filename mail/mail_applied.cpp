@@ -21,11 +21,11 @@ void run(db::Transaction& t, F&& f) {
   if (started && t.active()) t.commit();
 }
 
-bool exists(db::Transaction& t, const QString& sql, const QString& hash, int item, int record) {
+bool exists(db::Transaction& t, const QString& sql, const QString& key, int item, int record) {
   bool found = false;
   run(t, [&] {
     db::Statement s(t, sql);
-    s.param(QStringLiteral("H")).setString(hash);
+    s.param(QStringLiteral("H")).setString(key);
     if (item >= 0) s.param(QStringLiteral("I")).setInt(item);
     if (record >= 0) s.param(QStringLiteral("R")).setInt(record);
     s.open();
@@ -34,11 +34,11 @@ bool exists(db::Transaction& t, const QString& sql, const QString& hash, int ite
   return found;
 }
 
-void insert(db::Transaction& t, const QString& hash, int item, int record, const QString& proc, const QString& fileName) {
+void insert(db::Transaction& t, const QString& key, int item, int record, const QString& proc, const QString& fileName) {
   run(t, [&] {
-    db::Statement s(t, QStringLiteral("insert into MAILAPPLIED (CONTENTHASH, ITEMNO, RECNO, PROCNAME, FILENAME) "
+    db::Statement s(t, QStringLiteral("insert into MAILAPPLIED (CONTENTKEY, ITEMNO, RECNO, PROCNAME, FILENAME) "
                                       "values (:H, :I, :R, :P, :F)"));
-    s.param(QStringLiteral("H")).setString(hash);
+    s.param(QStringLiteral("H")).setString(key);
     s.param(QStringLiteral("I")).setInt(item);
     s.param(QStringLiteral("R")).setInt(record);
     s.param(QStringLiteral("P")).setString(proc.left(63));
@@ -59,12 +59,12 @@ bool Available(db::Transaction& t) {
   return found;
 }
 
-QSet<int> Records(db::Transaction& t, const QString& hash, int item, const QString& proc) {
+QSet<int> Records(db::Transaction& t, const QString& key, int item, const QString& proc) {
   QSet<int> records;
   run(t, [&] {
-    db::Statement s(t, QStringLiteral("select RECNO from MAILAPPLIED where CONTENTHASH = :H and ITEMNO = :I and RECNO > 0 "
+    db::Statement s(t, QStringLiteral("select RECNO from MAILAPPLIED where CONTENTKEY = :H and ITEMNO = :I and RECNO > 0 "
                                       "and PROCNAME = :P"));
-    s.param(QStringLiteral("H")).setString(hash);
+    s.param(QStringLiteral("H")).setString(key);
     s.param(QStringLiteral("I")).setInt(item);
     s.param(QStringLiteral("P")).setString(proc.left(63));
     for (s.open(); s.fetch();) records.insert(s.field(0).asInt());
@@ -72,34 +72,34 @@ QSet<int> Records(db::Transaction& t, const QString& hash, int item, const QStri
   return records;
 }
 
-void AddRecord(db::Transaction& t, const QString& hash, int item, int record, const QString& proc, const QString& fileName) {
-  insert(t, hash, item, record, proc, fileName);
+void AddRecord(db::Transaction& t, const QString& key, int item, int record, const QString& proc, const QString& fileName) {
+  insert(t, key, item, record, proc, fileName);
 }
 
-void ForgetRecords(db::Transaction& t, const QString& hash, int item) {
+void ForgetRecords(db::Transaction& t, const QString& key, int item) {
   run(t, [&] {
-    db::Statement s(t, QStringLiteral("delete from MAILAPPLIED where CONTENTHASH = :H and ITEMNO = :I and RECNO > 0"));
-    s.param(QStringLiteral("H")).setString(hash);
+    db::Statement s(t, QStringLiteral("delete from MAILAPPLIED where CONTENTKEY = :H and ITEMNO = :I and RECNO > 0"));
+    s.param(QStringLiteral("H")).setString(key);
     s.param(QStringLiteral("I")).setInt(item);
     s.execute();
   });
 }
 
-bool ItemApplied(db::Transaction& t, const QString& hash, int item) {
-  return exists(t, QStringLiteral("select 1 from MAILAPPLIED where CONTENTHASH = :H and ITEMNO = :I and RECNO = 0"), hash,
+bool ItemApplied(db::Transaction& t, const QString& key, int item) {
+  return exists(t, QStringLiteral("select 1 from MAILAPPLIED where CONTENTKEY = :H and ITEMNO = :I and RECNO = 0"), key,
                 item, -1);
 }
 
-void AddItem(db::Transaction& t, const QString& hash, int item, const QString& fileName) {
-  insert(t, hash, item, 0, QString(), fileName);
+void AddItem(db::Transaction& t, const QString& key, int item, const QString& fileName) {
+  insert(t, key, item, 0, QString(), fileName);
 }
 
-QString FileApplied(db::Transaction& t, const QString& hash) {
+QString FileApplied(db::Transaction& t, const QString& key) {
   QString name;
   bool found = false;
   run(t, [&] {
-    db::Statement s(t, QStringLiteral("select FILENAME from MAILAPPLIED where CONTENTHASH = :H and ITEMNO = 0 and RECNO = 0"));
-    s.param(QStringLiteral("H")).setString(hash);
+    db::Statement s(t, QStringLiteral("select FILENAME from MAILAPPLIED where CONTENTKEY = :H and ITEMNO = 0 and RECNO = 0"));
+    s.param(QStringLiteral("H")).setString(key);
     s.open();
     if (s.fetch()) {
       found = true;
@@ -109,6 +109,6 @@ QString FileApplied(db::Transaction& t, const QString& hash) {
   return found && name.isEmpty() ? QStringLiteral("?") : name;
 }
 
-void AddFile(db::Transaction& t, const QString& hash, const QString& fileName) { insert(t, hash, 0, 0, QString(), fileName); }
+void AddFile(db::Transaction& t, const QString& key, const QString& fileName) { insert(t, key, 0, 0, QString(), fileName); }
 
 }  // namespace mailapplied

@@ -220,7 +220,8 @@ TEST_F(MailApply, TheDataLogHasARowPerItemButUpdates) {
                            {"DSC=1", "FinId=3", "RequestNumber=44"}));
   items.push_back(MakeItem(MailKindName(26), Table({{"DOCID", FieldType::Integer}}, {{1}})));
   const QString name = FileName();
-  EXPECT_TRUE(listener->ProcessFile(Incoming(name, std::move(items))));
+  EXPECT_FALSE(listener->ProcessFile(Incoming(name, std::move(items)))) << "the update package failed";
+  EXPECT_TRUE(InFolder("err", name));
   EXPECT_EQ(Column("select SETID || '|' || FINID || '|' || ASKNUMBER || '|' || RCOUNT || '|' || STATE || '|' || FILENAME || '|' || "
                    "KINDNAME || '|' || PACKETNUMBER || '|' || OWNERID from MAILINLOGDATA order by ID"),
             (QStringList{"1|3|44|2|0|" + name.toLower() + u8("|Платежки - детализация|12|190000001"),

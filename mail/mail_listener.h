@@ -248,8 +248,8 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
   // The current item's records are forgotten: an item whose handler clears what it loads
   // first is applied whole again.
   void ForgetAppliedRecords();
-  // The content hash of the packet being applied and the number of its current item (from 1).
-  QString appliedHash_;
+  // The content key of the packet being applied, its file name and its current item (from 1).
+  QString appliedKey_;
   QString appliedFile_;
   int appliedItem_ = 0;
   // A parameter value as the record error line shows it.

@@ -84,12 +84,12 @@ bool TMailListener::ProcessFile(const QString& path) {
 }
 
 db::Transaction* TMailListener::AppliedLog() {
-  if (appliedHash_.isEmpty() || appliedItem_ <= 0 || !MailTransaction) return nullptr;
+  if (appliedKey_.isEmpty() || appliedItem_ <= 0 || !MailTransaction) return nullptr;
   return mailapplied::Available(*MailTransaction) ? MailTransaction : nullptr;
 }
 
 void TMailListener::ForgetAppliedRecords() {
-  if (db::Transaction* log = AppliedLog()) mailapplied::ForgetRecords(*log, appliedHash_, appliedItem_);
+  if (db::Transaction* log = AppliedLog()) mailapplied::ForgetRecords(*log, appliedKey_, appliedItem_);
 }
 
 bool TMailListener::ProcessPacket(TMailPacket& packet) {
@@ -97,11 +97,12 @@ bool TMailListener::ProcessPacket(TMailPacket& packet) {
   struct Applying {
     TMailListener& l;
     Applying(TMailListener& listener, TMailPacket& p) : l(listener) {
-      l.appliedHash_ = p.PacketType == TMailPacketType::mptData ? p.ContentHash : QString();
       l.appliedFile_ = p.SourcePath.isEmpty() ? QString() : p.FileName();
+      // A file put back keeps its name: its content and name say what it applied before.
+      l.appliedKey_ = p.PacketType == TMailPacketType::mptData ? MailContentKey(p.ContentHash, l.appliedFile_) : QString();
     }
     ~Applying() {
-      l.appliedHash_.clear();
+      l.appliedKey_.clear();
       l.appliedFile_.clear();
       l.appliedItem_ = 0;
     }
@@ -117,7 +118,7 @@ bool TMailListener::ProcessPacket(TMailPacket& packet) {
     }
     const QString shownName = item.DisplayName().isEmpty() ? MailKindName(item.Kind) : item.DisplayName();
     db::Transaction* log = AppliedLog();
-    if (log && mailapplied::ItemApplied(*log, appliedHash_, appliedItem_)) {
+    if (log && mailapplied::ItemApplied(*log, appliedKey_, appliedItem_)) {
       DoProgress(lmNotice, QStringLiteral("    Набор данных № %1 «%2» этого файла уже применен, повторно не применяется.")
                                .arg(QString::number(appliedItem_), shownName));
       continue;
@@ -180,7 +181,7 @@ bool TMailListener::ProcessPacket(TMailPacket& packet) {
       failed << QStringLiteral("№ %1 «%2»").arg(QString::number(appliedItem_), shownName);
       DoProgress(lmError, QStringLiteral("    Набор данных № %1 «%2» не применен.").arg(QString::number(appliedItem_), shownName));
     } else if (db::Transaction* done = AppliedLog()) {
-      mailapplied::AddItem(*done, appliedHash_, appliedItem_, appliedFile_);
+      mailapplied::AddItem(*done, appliedKey_, appliedItem_, appliedFile_);
     }
   }
   if (!failed.isEmpty())
@@ -216,9 +217,9 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
   const QVariant senderValue = packet.Sender, number = packet.Number(), receiver = packet.Receiver;
   // The records that this content's item had taken before: a file put back from the error
   // folder applies only the others. The record of each one taken joins the procedure's work.
-  const bool remember = AppliedLog() != nullptr;
+  const bool remember = !appliedKey_.isEmpty() && appliedItem_ > 0 && mailapplied::Available(transaction);
   const QSet<int> takenBefore =
-      remember ? mailapplied::Records(transaction, appliedHash_, appliedItem_, procName) : QSet<int>();
+      remember ? mailapplied::Records(transaction, appliedKey_, appliedItem_, procName) : QSet<int>();
   bool result = true;
   int count = 0, skipped = 0;
   for (; !dataSet.Eof(); dataSet.Next()) {
@@ -261,7 +262,7 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
                    proc.Output(QStringLiteral("NEWPROV")).toInt() == -3 && DM && DM->VBenefItem) {
           DM->VBenefItem->Close(false);
         }
-        if (remember && answer >= 0) mailapplied::AddRecord(transaction, appliedHash_, appliedItem_, recNo, procName, appliedFile_);
+        if (remember && answer >= 0) mailapplied::AddRecord(transaction, appliedKey_, appliedItem_, recNo, procName, appliedFile_);
         RecordApplied(packet, dataSet, proc, answer, answer < 0);
       }
     } catch (const std::exception& e) {

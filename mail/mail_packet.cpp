@@ -93,6 +93,18 @@ QString MailContentHash(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+QString MailNameWithoutNumber(const QString& name) {
+  const qsizetype dot = name.indexOf(u'.');
+  QString head = dot < 0 ? name : name.left(dot);
+  while (head.size() > 10 && head.back().isDigit()) head.chop(1);
+  return dot < 0 ? head : head + name.mid(dot);
+}
+
+QString MailContentKey(const QString& contentHash, const QString& name) {
+  if (contentHash.isEmpty()) return {};
+  return MailContentHash((contentHash + u'/' + name).toUtf8());
+}
+
 QString MailFileContentHash(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};

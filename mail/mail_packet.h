@@ -223,6 +223,13 @@ QByteArray MailChecksumText(quint32 checksum);
 // content by, whatever its name.
 QString MailContentHash(const QByteArray& bytes);
 QString MailFileContentHash(const QString& path);
+// A file's name without its packet number (the digits before the first "." beyond the first
+// ten characters): "L1900000010012.130" gives "L190000001.130".
+QString MailNameWithoutNumber(const QString& name);
+// What the intake knows a received content by: the SHA-256 of its hash and a name (64
+// lower-case hexadecimal digits), so that the same bytes for another receiver are another
+// content.
+QString MailContentKey(const QString& contentHash, const QString& name);
 
 // Copies a mail file, creating the target's folder and replacing a file of that name: first
 // with the verified copy under a hidden name (CopyFileSafe), then, when that fails or its

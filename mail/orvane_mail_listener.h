@@ -163,7 +163,8 @@ class TOrvaneMailListener : public TMailListener {
   bool ProcessUpdateFile(const QString& path);
   // The archive holds a file of that name with the same bytes.
   bool SameAsArchived(const QString& path) const;
-  // The same content was applied and archived before, under whatever name.
+  // The same content was applied and archived before under the same name or another packet
+  // number.
   bool ContentArchived(const QString& path);
   // A notice when the packet's receiver is none of the database's owners.
   void NoticeForeignReceiver(TMailPacket& packet);

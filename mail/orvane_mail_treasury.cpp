@@ -190,8 +190,8 @@ bool TOrvaneMailListener::SameAsArchived(const QString& path) const {
 
 bool TOrvaneMailListener::ContentArchived(const QString& path) {
   if (!MailTransaction || !mailapplied::Available(*MailTransaction)) return false;
-  const QString hash = MailFileContentHash(path);
-  return !hash.isEmpty() && !mailapplied::FileApplied(*MailTransaction, hash).isEmpty();
+  const QString key = MailContentKey(MailFileContentHash(path), MailNameWithoutNumber(QFileInfo(path).fileName()));
+  return !key.isEmpty() && !mailapplied::FileApplied(*MailTransaction, key).isEmpty();
 }
 
 void TOrvaneMailListener::NoticeForeignReceiver(TMailPacket& packet) {
@@ -249,9 +249,11 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
     result = ProcessPacket(*packet);
     if (result) {
       const QString archived = ArchiveFile(path);
-      if (!archived.isEmpty() && !packet->ContentHash.isEmpty() && MailTransaction &&
+      // A content that applied something is known again under another packet number.
+      if (!archived.isEmpty() && !packet->ContentHash.isEmpty() && packet->Count() > 0 && MailTransaction &&
           mailapplied::Available(*MailTransaction))
-        mailapplied::AddFile(*MailTransaction, packet->ContentHash, QFileInfo(archived).fileName());
+        mailapplied::AddFile(*MailTransaction, MailContentKey(packet->ContentHash, MailNameWithoutNumber(name)),
+                             QFileInfo(archived).fileName());
     } else {
       MoveToErrorFolder(path);
     }

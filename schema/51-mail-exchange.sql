@@ -57,18 +57,19 @@ CREATE TABLE MAILOUTLOG (
   DATEWORKING   TIMESTAMP
 );
 
-/* What a received file applied, by the SHA-256 of its bytes: ITEMNO and RECNO (1-based) name
-   a record that PROCNAME took (RESULT 0 or more); RECNO 0 an item applied whole; ITEMNO 0 the
-   file itself, archived after it was applied. A file put back after a failure applies only
-   what is not here; the same content under another name is known by its hash. */
+/* What a received file applied. CONTENTKEY is the SHA-256 of the SHA-256 of its bytes and
+   its name: ITEMNO and RECNO (1-based) name a record that PROCNAME took (RESULT 0 or more),
+   RECNO 0 an item applied whole, so that a file put back after a failure applies only what is
+   not here. ITEMNO 0 is a file archived after it applied something, keyed with its name
+   without the packet number, so that the same content under another number is known. */
 CREATE TABLE MAILAPPLIED (
-  CONTENTHASH   VARCHAR(64) NOT NULL,
+  CONTENTKEY    VARCHAR(64) NOT NULL,
   ITEMNO        INTEGER NOT NULL,
   RECNO         INTEGER NOT NULL,
   PROCNAME      VARCHAR(63) DEFAULT '' NOT NULL,
   FILENAME      VARCHAR(255),
   INSERTDATE    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  CONSTRAINT PK_MAILAPPLIED PRIMARY KEY (CONTENTHASH, ITEMNO, RECNO, PROCNAME)
+  CONSTRAINT PK_MAILAPPLIED PRIMARY KEY (CONTENTKEY, ITEMNO, RECNO, PROCNAME)
 );
 
 /* The requests of data sent to the treasury office; packet number -1 until a packet carries them. */

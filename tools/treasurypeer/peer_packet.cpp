@@ -127,7 +127,8 @@ QDate dateOf(qint64 day) { return QDate::fromJulianDay(day + kJulianDayOfDayZero
 
 bool ReadPeerPacket(QByteArrayView bytes, PeerTable& table, QString& error) {
   table = PeerTable{};
-  Reader r{bytes};
+  Reader r;
+  r.b = bytes;
   const auto failed = [&](const QString& why) {
     error = r.error.isEmpty() ? why : r.error;
     return false;

@@ -82,12 +82,12 @@ const Kind kKinds[] = {
 
 QList<QVariantList> Rows() {
   return {
-      {7, 123456, qlonglong(9000000000LL), true, 0.125, 1234.5, QString("1234.56"), QDate(2024, 3, 15), QTime(10, 30, 15, 250),
+      {7, 123456, qlonglong(9000000000LL), true, 0.125, 1234.5, 1234.56, QDate(2024, 3, 15), QTime(10, 30, 15, 250),
        QDateTime(QDate(2024, 3, 15), QTime(10, 30)), QString::fromUtf8("Платёж №1"), QString(300, u'ж'),
        QString::fromUtf8("Итог\r\nвсего"), QByteArray("<TEDoc>\x01\xFF</TEDoc>", 17)},
-      {-3, -1, qlonglong(-1), false, -2.5, -0.5, QString("-0.50"), QDate(1899, 12, 29), QTime(0, 0),
+      {-3, -1, qlonglong(-1), false, -2.5, -0.5, -0.5, QDate(1899, 12, 29), QTime(0, 0),
        QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QString(""), QString("x"), QVariant(), QVariant()},
-      {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QString("0"), QDate(1, 1, 1), QVariant(),
+      {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 0.0, QDate(1, 1, 1), QVariant(),
        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
   };
 }
@@ -126,7 +126,7 @@ QString Shown(const QVariant& v, ColumnKind kind) {
   if (kind == ColumnKind::Bcd || kind == ColumnKind::Money || kind == ColumnKind::Double)
     return QString::number(v.toString().toDouble(), 'f', 3);
   if (kind == ColumnKind::Blob) return QString::fromLatin1(v.toByteArray().toHex());
-  if (kind == ColumnKind::TimeStamp) return v.toDateTime().toString(Qt::ISODateWithMs);
+  if (kind == ColumnKind::TimeStamp) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
   if (kind == ColumnKind::Time) return v.toTime().toString(Qt::ISODateWithMs);
   if (kind == ColumnKind::Bool) return v.toBool() ? "true" : "false";
   return v.toString();
