@@ -49,10 +49,12 @@ void TfrmMailSendDocWizard::FormCreate() {
         "order by MO.BUDGET, MO.FINID"));
     // The list shows these columns with their titles, in this order, and nothing else.
     queTreasurys.AfterOpen = [](data::DataSet& ds) {
+      // Widths in characters, so that the four fit the page side by side.
       static const struct {
         const char* field;
         const char* title;
-      } shown[] = {{"BUDGET", "Бюджет"}, {"ID", "Финорган"}, {"FINDEPTNAME", "Наименование"}, {"TREASURYCODE", "Ostrel"}};
+        int width;
+      } shown[] = {{"BUDGET", "Бюджет", 6}, {"ID", "Финорган", 7}, {"FINDEPTNAME", "Наименование", 24}, {"TREASURYCODE", "Ostrel", 6}};
       for (int i = 0; i < ds.FieldCount(); ++i) {
         data::Field* f = ds.GetField(i);
         f->SetVisible(false);
@@ -60,6 +62,7 @@ void TfrmMailSendDocWizard::FormCreate() {
           if (f->FieldName().compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0) {
             f->SetVisible(true);
             f->SetDisplayLabel(QString::fromUtf8(s.title));
+            f->SetDisplayWidth(s.width);
           }
       }
     };

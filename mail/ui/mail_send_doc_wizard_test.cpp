@@ -156,9 +156,12 @@ TEST_F(DocWizard, TheFinishPageListsThePacketOfEveryTickedFinanceBody) {
   EXPECT_EQ(body->text(1), "90300");
   EXPECT_TRUE(body->text(2).endsWith(u8(" бюджет"))) << body->text(2).toStdString();
   EXPECT_EQ(body->text(3), QString::number(kTreasury));
+  int widths = 0;
+  for (int c = 0; c < wizard->lvTreasurys->columnCount(); ++c) widths += wizard->lvTreasurys->columnWidth(c);
   const QString shots = testsupport::TestOutputFolder(QStringLiteral("mail-wizards"));
   wizard->resize(640, 480);
   wizard->show();
+  EXPECT_LE(widths, wizard->lvTreasurys->viewport()->width()) << "every column is in view";
   EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-finance-bodies.png")));
   wizard->GoToPage(wizard->tsSmallProgress);
   EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-progress.png")));
