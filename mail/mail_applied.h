@@ -22,7 +22,9 @@ bool Available(db::Transaction& t);
 
 // The records of the item that the procedure took.
 QSet<int> Records(db::Transaction& t, const QString& key, int item, const QString& proc);
-void AddRecord(db::Transaction& t, const QString& key, int item, int record, const QString& proc, const QString& fileName);
+// Records them all, in one row of the item and the procedure.
+void SaveRecords(db::Transaction& t, const QString& key, int item, const QString& proc, const QSet<int>& records,
+                 const QString& fileName);
 // The records of the item are forgotten: an item that first clears what it loads applies
 // whole again.
 void ForgetRecords(db::Transaction& t, const QString& key, int item);
@@ -33,5 +35,9 @@ void AddItem(db::Transaction& t, const QString& key, int item, const QString& fi
 // The name under which the content was archived after it was applied; empty when it was not.
 QString FileApplied(db::Transaction& t, const QString& key);
 void AddFile(db::Transaction& t, const QString& key, const QString& fileName);
+
+// Record numbers as ranges ("1-5,7") and back; what does not read as numbers is left out.
+QByteArray RangesText(const QSet<int>& records);
+QSet<int> RangesOf(const QByteArray& text);
 
 }  // namespace mailapplied

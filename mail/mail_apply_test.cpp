@@ -2,11 +2,24 @@
 // through the folders, seen in the overlay's call log and the listener's messages.
 #include "mail/mail_listener_test_helpers.h"
 
+#include "mail/mail_applied.h"
 #include "mail/mail_kinds.h"
 
 namespace {
 
 using namespace mailtest;
+
+TEST(MailApplied, RecordNumbersAreKeptAsRanges) {
+  const struct {
+    QSet<int> records;
+    const char* text;
+  } cases[] = {{{}, ""}, {{7}, "7"}, {{1, 2, 3, 5, 9, 10}, "1-3,5,9-10"}, {{4, 2, 3}, "2-4"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(mailapplied::RangesText(c.records), QByteArray(c.text));
+    EXPECT_EQ(mailapplied::RangesOf(c.text), c.records) << c.text;
+  }
+  EXPECT_EQ(mailapplied::RangesOf("3-1,x,2"), (QSet<int>{2})) << "what does not read as numbers is left out";
+}
 using data::FieldType;
 
 class MailApply : public Listener {
@@ -189,6 +202,14 @@ TEST_F(MailApply, APacketForAnOwnerTheDatabaseDoesNotListIsAppliedWithANotice) {
   progress.clear();
   EXPECT_TRUE(listener->ProcessFile(Incoming(FileName(3), std::move(own))));
   for (const QString& line : Messages()) EXPECT_FALSE(line.contains(u8("нет в списке владельцев"))) << line.toStdString();
+}
+
+TEST_F(MailApply, AnItemNameOfItsOwnPercentSignsIsLoggedAsItIs) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(MailKindName(26) + u8(" %1 %2"), Table({{"DOCID", FieldType::Integer}}, {{1}})));
+  EXPECT_TRUE(listener->ProcessFile(Incoming(FileName(4), std::move(items))));
+  EXPECT_TRUE(Messages(lmInfo).contains(u8("    Обрабатывается «") + MailKindName(26) + u8(" %1 %2», записей: 1")))
+      << Messages().join(u'\n').toStdString();
 }
 
 TEST_F(MailApply, UnmatchedAndUnhandledNamesAreReported) {

@@ -220,6 +220,7 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
   const bool remember = !appliedKey_.isEmpty() && appliedItem_ > 0 && mailapplied::Available(transaction);
   const QSet<int> takenBefore =
       remember ? mailapplied::Records(transaction, appliedKey_, appliedItem_, procName) : QSet<int>();
+  QSet<int> taken = takenBefore;
   bool result = true;
   int count = 0, skipped = 0;
   for (; !dataSet.Eof(); dataSet.Next()) {
@@ -262,7 +263,7 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
                    proc.Output(QStringLiteral("NEWPROV")).toInt() == -3 && DM && DM->VBenefItem) {
           DM->VBenefItem->Close(false);
         }
-        if (remember && answer >= 0) mailapplied::AddRecord(transaction, appliedKey_, appliedItem_, recNo, procName, appliedFile_);
+        if (remember && answer >= 0) taken.insert(recNo);
         RecordApplied(packet, dataSet, proc, answer, answer < 0);
       }
     } catch (const std::exception& e) {
@@ -286,6 +287,17 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
   if (count > 0) DoProgress(lmNotice, QStringLiteral("Обработано записей: ") + QString::number(count));
   if (skipped > 0)
     DoProgress(lmNotice, QStringLiteral("Записей, примененных ранее из этого же файла, пропущено: ") + QString::number(skipped));
+  // Recorded with the records' own work, in the same commit.
+  if (remember && taken.size() > takenBefore.size()) {
+    try {
+      if (!transaction.active()) transaction.start();
+      mailapplied::SaveRecords(transaction, appliedKey_, appliedItem_, procName, taken, appliedFile_);
+    } catch (const std::exception& e) {
+      // Put back, the file would apply these records again: it goes to the error folder.
+      DoProgress(lmError, QStringLiteral("Не удалось записать, какие записи файла %1 применены: %2").arg(appliedFile_, errorText(e)));
+      result = false;
+    }
+  }
   if (transaction.active()) transaction.commit();
   if (procName == QLatin1String("MAIL_LOADFREEDOC_215") && dataSet.Active() && !dataSet.IsEmpty())
     ContractTermsUpdate(packet, dataSet, proc);
