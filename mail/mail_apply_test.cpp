@@ -128,7 +128,7 @@ TEST_F(MailApply, ARaisingRecordIsLoggedAndTheOthersAreCommitted) {
 // ---------------------------------------------------------------- whole files
 
 // Any failed item sends the file to the error folder, wherever it stands, and the log names it.
-TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
+TEST_F(MailApply, AnyFailedItemSendsTheFileToTheErrorFolder) {
   Answer("MAIL_LOADPROVIDERS", 0, 0, u8("поставщик отклонён"));
   auto providers = [] { return MakeItem(u8("Поставщики"), Table({{"PROVIDERCODE", FieldType::Integer}}, {{7}})); };
   auto notices = [] { return MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}})); };
