@@ -100,6 +100,9 @@ struct Session {
   // The orders included again and the folders emptied, for the next run.
   void Reset() {
     Exec(QStringLiteral("update PAYMENTDOC set STATEDOCCODE = 1, POSTRELNUMBER = null where ID >= %1").arg(kFirstId));
+    // Each run starts afresh: the answer of the run before, which has the same content, is
+    // forgotten with its folders.
+    Exec(QStringLiteral("delete from MAILAPPLIED"));
     for (const char* f : {"In", "Out", "Arch", "Err"}) {
       QDir(Folder(f)).removeRecursively();
       QDir().mkpath(Folder(f));

@@ -85,8 +85,7 @@ class Reader {
     }
     if (column_ >= columns_)
       throw EMailPacketError(QStringLiteral("Неверный формат файла (в записи %1 больше %2 полей)")
-                                 .arg(file_.Rows.size() + 1)
-                                 .arg(columns_));
+                                 .arg(QString::number(file_.Rows.size() + 1), QString::number(columns_)));
     QString text = FieldText(bytes);
     if (column_ == cText) text.truncate(kBuxField7Length);
     row_[column_++] = text;
@@ -96,7 +95,7 @@ class Reader {
   void Post() {
     inserting_ = false;
     if (!row_[cType].isEmpty() && !IsWholeNumber(row_[cType]))
-      throw EMailPacketError(QStringLiteral("Неверный тип записи \"%1\" в строке %2").arg(row_[cType]).arg(file_.Rows.size() + 1));
+      throw EMailPacketError(QStringLiteral("Неверный тип записи \"%1\" в строке %2").arg(row_[cType], QString::number(file_.Rows.size() + 1)));
     file_.Rows.append(row_);
     if (RowType(row_) == 1) HeaderPosted(file_.Rows.last());
   }

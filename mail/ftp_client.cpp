@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <QFile>
-#include <QUrl>
+#include <QTimeZone>
 #include <mutex>
+
+#include "common/codec.h"
 
 namespace {
 
@@ -17,6 +19,20 @@ void globalInit() {
 void checkCommandText(const QString& path) {
   if (path.contains(u'\r') || path.contains(u'\n') || path.contains(QChar(0)))
     throw EFtpError(QStringLiteral("Недопустимое имя на сервере FTP: ") + path, CURLE_URL_MALFORMAT);
+}
+void checkCommandBytes(const QByteArray& path, const QString& shown) {
+  if (path.contains('\r') || path.contains('\n') || path.contains('\0'))
+    throw EFtpError(QStringLiteral("Недопустимое имя на сервере FTP: ") + shown, CURLE_URL_MALFORMAT);
+}
+
+// A path in bytes with "/" between its parts, none in front or at the end.
+QByteArray rawServerPath(const QByteArray& path) {
+  QByteArray p = path;
+  p.replace('\\', '/');
+  QByteArrayList parts;
+  for (const QByteArray& part : p.split('/'))
+    if (!part.isEmpty()) parts << part;
+  return parts.join('/');
 }
 
 bool dropsConnection(CURLcode code) {
@@ -80,6 +96,34 @@ QString TFtpClient::JoinPath(const QString& folder, const QString& name) {
   return f.isEmpty() ? name : f + u'/' + name;
 }
 
+QByteArray TFtpClient::RawPath(const QString& path) const {
+  const QString p = ServerPath(path);
+  return Utf8Names ? p.toUtf8() : win1251::fromUnicode(p);
+}
+
+QByteArray TFtpClient::JoinRaw(const QByteArray& rawFolder, const QByteArray& rawName) {
+  const QByteArray f = rawServerPath(rawFolder);
+  return f.isEmpty() ? rawName : f + '/' + rawName;
+}
+
+QString TFtpClient::ShownPath(const QByteArray& rawPath) const {
+  return Utf8Names ? QString::fromUtf8(rawPath) : win1251::toUnicode(rawPath);
+}
+
+bool TFtpClient::Refused(const EFtpError& error) {
+  switch (error.curlCode()) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_BAD_DOWNLOAD_RESUME:
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_QUOTE_ERROR:
+      return !error.Aborted();
+    default:
+      return false;
+  }
+}
+
 int TFtpClient::progress(void* client, long long, long long, long long, long long) {
   return static_cast<TFtpClient*>(client)->abort_ ? 1 : 0;
 }
@@ -98,7 +142,7 @@ void TFtpClient::dropHandles() {
   h_ = nullptr;
 }
 
-void TFtpClient::prepare(const QString& path, bool directory) {
+void TFtpClient::prepare(const QByteArray& rawPath, bool directory) {
   if (!h_) {
     std::lock_guard lock(wakeMutex_);
     h_ = new Handles;
@@ -118,9 +162,9 @@ void TFtpClient::prepare(const QString& path, bool directory) {
   QString host = Host.trimmed();
   if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
   QByteArray url = "ftp://" + host.toUtf8() + ':' + QByteArray::number(Port) + '/';
-  const QStringList parts = ServerPath(path).split(u'/', Qt::SkipEmptyParts);
   QByteArrayList encoded;
-  for (const QString& part : parts) encoded << QUrl::toPercentEncoding(part);
+  for (const QByteArray& part : rawServerPath(rawPath).split('/'))
+    if (!part.isEmpty()) encoded << part.toPercentEncoding();
   url += encoded.join('/');
   if (directory && !encoded.isEmpty()) url += '/';
   h_->url = url;
@@ -186,7 +230,7 @@ void TFtpClient::perform(const QString& what) {
   }
   if (result == CURLE_OK) return;
   if (dropsConnection(result)) connected_ = false;
-  const QString server = QStringLiteral("%1:%2").arg(Host).arg(Port);
+  const QString server = QStringLiteral("%1:%2").arg(Host, QString::number(Port));
   QString text;
   switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST: text = QStringLiteral("Сервер FTP не найден: ") + Host; break;
@@ -212,10 +256,10 @@ void TFtpClient::perform(const QString& what) {
 }
 
 void TFtpClient::Connect() {
-  status(QStringLiteral("Соединение с %1:%2 ...").arg(Host).arg(Port));
-  prepare(QString(), true);
+  status(QStringLiteral("Соединение с %1:%2 ...").arg(Host, QString::number(Port)));
+  prepare(QByteArray(), true);
   curl_easy_setopt(h_->easy, CURLOPT_NOBODY, 1L);
-  perform(QStringLiteral("%1:%2").arg(Host).arg(Port));
+  perform(QStringLiteral("%1:%2").arg(Host, QString::number(Port)));
   connected_ = true;
 }
 
@@ -256,12 +300,26 @@ size_t readFromFile(char* data, size_t size, size_t count, void* file) {
 
 QList<FtpListEntry> TFtpClient::List(const QString& folder) {
   checkCommandText(folder);
-  prepare(folder, true);
+  return ListRaw(RawPath(folder));
+}
+
+QList<FtpListEntry> TFtpClient::ListRaw(const QByteArray& rawFolder) {
+  const QString shown = ShownPath(rawFolder);
+  checkCommandBytes(rawFolder, shown);
+  prepare(rawFolder, true);
   QByteArray listing;
   curl_easy_setopt(h_->easy, CURLOPT_WRITEFUNCTION, &appendToBuffer);
   curl_easy_setopt(h_->easy, CURLOPT_WRITEDATA, &listing);
-  perform(folder.isEmpty() ? QStringLiteral("\\") : folder);
-  return ParseFtpListing(listing);
+  perform(rawFolder.isEmpty() ? QStringLiteral("\\") : shown);
+  bool utf8 = false;
+  QList<FtpListEntry> entries = ParseFtpListing(listing, &utf8);
+  // Only a name beyond ASCII tells which bytes the server keeps its names in.
+  for (char c : listing)
+    if (uchar(c) >= 0x80) {
+      Utf8Names = utf8;
+      break;
+    }
+  return entries;
 }
 
 void TFtpClient::CheckFolder(const QString& folder) { List(folder); }
@@ -272,15 +330,15 @@ void TFtpClient::Upload(const QString& localFile, const QString& remoteFile, con
   QFile file(localFile);
   if (!file.open(QIODevice::ReadOnly))
     throw EFtpError(QStringLiteral("Не удалось открыть файл %1: %2").arg(localFile, file.errorString()), CURLE_READ_ERROR);
-  prepare(remoteFile, false);
+  prepare(RawPath(remoteFile), false);
   CURL* e = h_->easy;
   curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(e, CURLOPT_READFUNCTION, &readFromFile);
   curl_easy_setopt(e, CURLOPT_READDATA, &file);
   curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
   if (!renameTo.isEmpty()) {
-    h_->postQuote = curl_slist_append(h_->postQuote, ("RNFR " + ServerPath(remoteFile)).toUtf8().constData());
-    h_->postQuote = curl_slist_append(h_->postQuote, ("RNTO " + ServerPath(renameTo)).toUtf8().constData());
+    h_->postQuote = curl_slist_append(h_->postQuote, ("RNFR " + RawPath(remoteFile)).constData());
+    h_->postQuote = curl_slist_append(h_->postQuote, ("RNTO " + RawPath(renameTo)).constData());
     curl_easy_setopt(e, CURLOPT_POSTQUOTE, h_->postQuote);
   }
   perform(renameTo.isEmpty() ? remoteFile : renameTo);
@@ -288,10 +346,16 @@ void TFtpClient::Upload(const QString& localFile, const QString& remoteFile, con
 
 qint64 TFtpClient::Download(const QString& remoteFile, const QString& localFile, qint64 resumeFrom) {
   checkCommandText(remoteFile);
+  return DownloadRaw(RawPath(remoteFile), localFile, resumeFrom);
+}
+
+qint64 TFtpClient::DownloadRaw(const QByteArray& rawFile, const QString& localFile, qint64 resumeFrom) {
+  const QString remoteFile = ShownPath(rawFile);
+  checkCommandBytes(rawFile, remoteFile);
   QFile file(localFile);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
     throw EFtpError(QStringLiteral("Не удалось открыть файл %1: %2").arg(localFile, file.errorString()), CURLE_WRITE_ERROR);
-  prepare(remoteFile, false);
+  prepare(rawFile, false);
   FileSink sink{&file};
   curl_easy_setopt(h_->easy, CURLOPT_WRITEFUNCTION, &appendToFile);
   curl_easy_setopt(h_->easy, CURLOPT_WRITEDATA, &sink);
@@ -302,10 +366,30 @@ qint64 TFtpClient::Download(const QString& remoteFile, const QString& localFile,
   return sink.written;
 }
 
+void TFtpClient::Stat(const QByteArray& rawFile, qint64& size, QDateTime& modified) {
+  const QString remoteFile = ShownPath(rawFile);
+  checkCommandBytes(rawFile, remoteFile);
+  prepare(rawFile, false);
+  curl_easy_setopt(h_->easy, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(h_->easy, CURLOPT_FILETIME, 1L);
+  perform(remoteFile);
+  curl_off_t length = -1, time = -1;
+  curl_easy_getinfo(h_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl_easy_getinfo(h_->easy, CURLINFO_FILETIME_T, &time);
+  size = length >= 0 ? qint64(length) : -1;
+  modified = time >= 0 ? QDateTime::fromSecsSinceEpoch(qint64(time), QTimeZone::utc()) : QDateTime();
+}
+
 void TFtpClient::Delete(const QString& remoteFile) {
   checkCommandText(remoteFile);
-  prepare(QString(), true);
-  h_->quote = curl_slist_append(h_->quote, ("DELE " + ServerPath(remoteFile)).toUtf8().constData());
+  DeleteRaw(RawPath(remoteFile));
+}
+
+void TFtpClient::DeleteRaw(const QByteArray& rawFile) {
+  const QString remoteFile = ShownPath(rawFile);
+  checkCommandBytes(rawFile, remoteFile);
+  prepare(QByteArray(), true);
+  h_->quote = curl_slist_append(h_->quote, ("DELE " + rawServerPath(rawFile)).constData());
   curl_easy_setopt(h_->easy, CURLOPT_QUOTE, h_->quote);
   curl_easy_setopt(h_->easy, CURLOPT_NOBODY, 1L);
   perform(QStringLiteral("DELE ") + remoteFile);
@@ -314,9 +398,9 @@ void TFtpClient::Delete(const QString& remoteFile) {
 void TFtpClient::Rename(const QString& from, const QString& to) {
   checkCommandText(from);
   checkCommandText(to);
-  prepare(QString(), true);
-  h_->quote = curl_slist_append(h_->quote, ("RNFR " + ServerPath(from)).toUtf8().constData());
-  h_->quote = curl_slist_append(h_->quote, ("RNTO " + ServerPath(to)).toUtf8().constData());
+  prepare(QByteArray(), true);
+  h_->quote = curl_slist_append(h_->quote, ("RNFR " + RawPath(from)).constData());
+  h_->quote = curl_slist_append(h_->quote, ("RNTO " + RawPath(to)).constData());
   curl_easy_setopt(h_->easy, CURLOPT_QUOTE, h_->quote);
   curl_easy_setopt(h_->easy, CURLOPT_NOBODY, 1L);
   perform(QStringLiteral("RNFR %1 RNTO %2").arg(from, to));

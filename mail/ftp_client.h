@@ -6,6 +6,9 @@
 //
 // Server paths are given as the settings hold them, with "\" or "/", relative to the login
 // folder; each operation names its whole path, so the server's current folder never changes.
+// A path given as text goes to the server in windows-1251, or in UTF-8 once a listing showed
+// that the server keeps its names so; a path given as bytes (a listed name's RawName joined to
+// its folder) goes byte for byte.
 // The user name and the password go to libcurl as options, never inside a URL, and libcurl's
 // verbose output stays off, so that the password reaches no log.
 //
@@ -13,6 +16,7 @@
 // in progress ends at once with an EFtpError whose Aborted() is true, and so does every later
 // one until ResetAbort.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -68,8 +72,18 @@ class TFtpClient {
   // Connect succeeded and no failure has dropped the connection since.
   bool Connected() const { return connected_; }
 
+  // The server's names beyond ASCII are UTF-8 (set by a listing that holds such a name).
+  bool Utf8Names = false;
+  // A text path in the bytes the server's names are in, "/" between its parts.
+  QByteArray RawPath(const QString& path) const;
+  // A listed name (its RawName) in a folder given as bytes.
+  static QByteArray JoinRaw(const QByteArray& rawFolder, const QByteArray& rawName);
+  // A path in bytes as the log shows it.
+  QString ShownPath(const QByteArray& rawPath) const;
+
   // The detailed listing of a folder ("" is the login folder).
   QList<FtpListEntry> List(const QString& folder);
+  QList<FtpListEntry> ListRaw(const QByteArray& rawFolder);
   // Raises unless the folder exists and may be listed.
   void CheckFolder(const QString& folder);
   // Stores the local file as remoteFile; with renameTo the stored file is then given that
@@ -79,7 +93,12 @@ class TFtpClient {
   // Retrieves remoteFile and appends it to the local file, asking the server to start at
   // resumeFrom (the bytes the local file already holds of it). Returns the bytes written.
   qint64 Download(const QString& remoteFile, const QString& localFile, qint64 resumeFrom = 0);
+  qint64 DownloadRaw(const QByteArray& rawFile, const QString& localFile, qint64 resumeFrom = 0);
+  // The server file's size (SIZE) and modification time (MDTM, in UTC); -1 and an invalid
+  // moment for what the server does not tell.
+  void Stat(const QByteArray& rawFile, qint64& size, QDateTime& modified);
   void Delete(const QString& remoteFile);
+  void DeleteRaw(const QByteArray& rawFile);
   void Rename(const QString& from, const QString& to);
 
   void Abort();
@@ -90,10 +109,13 @@ class TFtpClient {
   // the end ("in\190000001\" gives "in/190000001").
   static QString ServerPath(const QString& path);
   static QString JoinPath(const QString& folder, const QString& name);
+  // The server refused the name (the file is not there or may not be read), as opposed to a
+  // transfer that broke.
+  static bool Refused(const EFtpError& error);
 
  private:
   struct Handles;
-  void prepare(const QString& path, bool directory);
+  void prepare(const QByteArray& rawPath, bool directory);
   void perform(const QString& what);
   void dropHandles();
   void status(const QString& text) {

@@ -10,7 +10,7 @@ namespace {
 // "MM-DD-YY  HH:MMAM" (or a four-digit year, or a 24-hour time), then "<DIR>" or a size.
 const QRegularExpression& dosLine() {
   static const QRegularExpression re(QStringLiteral(
-      R"(^(\d{1,2})-(\d{1,2})-(\d{2}|\d{4})\s+(\d{1,2}):(\d{2})\s*([AaPp][Mm])?\s+(<DIR>|<dir>|\d+)\s+(.+)$)"));
+      R"(^(\d{1,2})-(\d{1,2})-(\d{2}|\d{4})[ \t]+(\d{1,2}):(\d{2})[ \t]*([AaPp][Mm])?[ \t]+(<DIR>|<dir>|\d+)[ \t]+(.+)$)"));
   return re;
 }
 
@@ -18,13 +18,16 @@ const QRegularExpression& dosLine() {
 // name. Some servers leave out the group; the size is the last number before the month.
 const QRegularExpression& unixLine() {
   static const QRegularExpression re(QStringLiteral(
-      R"(^([-dlcbps])[-rwxsStTlL+.@]{9,10}\s+\d+\s+(?:\S+\s+){1,2}?(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
+      R"(^([-dlcbps])[-rwxsStTlL+.@]{9,10}[ \t]+\d+[ \t]+(?:[^ \t]+[ \t]+){1,2}?(\d+)[ \t]+([A-Za-z]{3})[ \t]+(\d{1,2})[ \t]+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
   return re;
 }
 
 }  // namespace
 
-bool ParseFtpListLine(const QString& line, FtpListEntry& entry) {
+namespace {
+
+// The line's fields; the name as the line holds it.
+bool parseLine(const QString& line, FtpListEntry& entry) {
   QString text = line;
   while (text.endsWith(u'\r') || text.endsWith(u'\n')) text.chop(1);
   if (const auto m = dosLine().match(text); m.hasMatch()) {
@@ -55,14 +58,30 @@ bool ParseFtpListLine(const QString& line, FtpListEntry& entry) {
   return false;
 }
 
-QList<FtpListEntry> ParseFtpListing(const QByteArray& listing) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(listing);
-  if (utf8.hasError()) text = win1251::toUnicode(listing);
+}  // namespace
+
+bool ParseFtpListLine(const QString& line, FtpListEntry& entry) {
+  if (!parseLine(line, entry)) return false;
+  entry.RawName = entry.Name.toUtf8();
+  return true;
+}
+
+QList<FtpListEntry> ParseFtpListing(const QByteArray& listing, bool* utf8) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString probe = decoder.decode(listing);
+  (void)probe;
+  const bool isUtf8 = !decoder.hasError();
+  if (utf8) *utf8 = isUtf8;
   QList<FtpListEntry> out;
-  for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+  // Each line is read byte for byte (every byte one character), so the name's own bytes stay
+  // as the server sent them; only the shown name is decoded.
+  for (const QByteArray& line : listing.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
     FtpListEntry e;
-    if (ParseFtpListLine(line, e)) out.append(e);
+    if (!parseLine(QString::fromLatin1(line), e)) continue;
+    e.RawName = e.Name.toLatin1();
+    e.Name = isUtf8 ? QString::fromUtf8(e.RawName) : win1251::toUnicode(e.RawName);
+    out.append(e);
   }
   return out;
 }

@@ -14,15 +14,20 @@
 struct FtpListEntry {
   enum Kind { File, Directory, Other };
   QString Name;
+  // The name in the bytes the server listed it in: the commands on the entry send these, so
+  // that a server which keeps its names in windows-1251 finds the file.
+  QByteArray RawName;
   Kind Type = Other;
   qint64 Size = -1;  // -1 when the line gives none (a folder)
 };
 
-// One line without its line end; false when it is of neither format.
+// One line without its line end; false when it is of neither format. RawName is the name in
+// UTF-8.
 bool ParseFtpListLine(const QString& line, FtpListEntry& entry);
 // The whole answer of a LIST command. Its text is UTF-8 when it decodes as such, otherwise
-// windows-1251 (older Windows servers send the system's code page).
-QList<FtpListEntry> ParseFtpListing(const QByteArray& listing);
+// windows-1251 (older Windows servers send the system's code page); utf8, when given, says
+// which it was.
+QList<FtpListEntry> ParseFtpListing(const QByteArray& listing, bool* utf8 = nullptr);
 // A name the server listed that can stand for a file of a local folder: not empty, not "."
 // or "..", and without "/" or "\", which would reach another folder.
 bool IsPlainFtpName(const QString& name);

@@ -118,6 +118,19 @@ bool TFtpTransfer::PutFiles(const QString& localFolder) {
       mainLine(QStringLiteral("Ftp: Нет файлов для отправки. "), ftpcolor::Schedule);
     }
     const QString folder = WithBackslash(Options.FolderOutFTP);
+    // A name beyond ASCII goes in the bytes the server keeps its names in: windows-1251 unless
+    // its listing shows UTF-8.
+    for (const QString& file : files) {
+      bool ascii = true;
+      for (QChar c : QFileInfo(file).fileName()) ascii = ascii && c.unicode() < 0x80;
+      if (ascii) continue;
+      try {
+        client_.List(folder);
+      } catch (const std::exception&) {
+        // The upload that follows says what is wrong with the folder.
+      }
+      break;
+    }
     for (const QString& file : files) {
       const QString name = QFileInfo(file).fileName();
       ftpPlain(QStringLiteral("Передача файла: ") + file + QStringLiteral(" ... "));
@@ -158,7 +171,7 @@ bool TFtpTransfer::GetFiles(const QString& localFolder) {
   if (!ConnectFtp(true)) {
     failed = true;
   } else {
-    failed = !getFolder(Options.FolderInFTP, localFolder);
+    failed = !getFolder(client_.RawPath(Options.FolderInFTP), localFolder);
     if (ReceivedCount == 0 && !failed) mainLine(QStringLiteral("Ftp: Нет файлов для приема."), ftpcolor::Schedule);
   }
   client_.Disconnect();
@@ -166,7 +179,45 @@ bool TFtpTransfer::GetFiles(const QString& localFolder) {
   return !failed;
 }
 
-bool TFtpTransfer::getFolder(const QString& serverFolder, const QString& localFolder) {
+namespace {
+
+// What was known of a server file when its download began, kept beside the partial file: a
+// later download resumes only the same file, never another one that took its name.
+struct DownloadState {
+  qint64 size = -1;
+  QDateTime modified;
+  bool known() const { return size >= 0 && modified.isValid(); }
+  bool operator==(const DownloadState& o) const { return size == o.size && modified == o.modified; }
+};
+
+QString stateFileOf(const QString& target) { return CopyTemporaryName(target + QStringLiteral(".~ftp")); }
+
+DownloadState readState(const QString& path) {
+  DownloadState s;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return s;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
+    if (line.startsWith("size=")) {
+      bool ok = false;
+      const qint64 v = value.toLongLong(&ok);
+      if (ok) s.size = v;
+    } else if (line.startsWith("modified=")) {
+      s.modified = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
+    }
+  }
+  return s;
+}
+
+void writeState(const QString& path, const DownloadState& s) {
+  WriteFileAtomically(path, "size=" + QByteArray::number(s.size) + "\nmodified=" +
+                                s.modified.toUTC().toString(Qt::ISODate).toLatin1() + '\n',
+                      WriteDurability::Unsynced);
+}
+
+}  // namespace
+
+bool TFtpTransfer::getFolder(const QByteArray& serverFolder, const QString& localFolder) {
   auto fail = [this](const QString& message) {
     ftpError(message);
     mainError(QStringLiteral("Ftp: ") + message);
@@ -174,7 +225,7 @@ bool TFtpTransfer::getFolder(const QString& serverFolder, const QString& localFo
   };
   QList<FtpListEntry> entries;
   try {
-    entries = client_.List(serverFolder);
+    entries = client_.ListRaw(serverFolder);
   } catch (const std::exception& e) {
     return fail(ftpMessage(e));
   }
@@ -185,7 +236,7 @@ bool TFtpTransfer::getFolder(const QString& serverFolder, const QString& localFo
     if (AppClosing) break;
     const QString& name = entry.Name;
     if (entry.Type == FtpListEntry::File) {
-      if (!IsPlainFtpName(name)) {
+      if (!IsPlainFtpName(name) || entry.RawName.contains('/') || entry.RawName.contains('\\')) {
         // Its download or deletion would reach another path: it stays on the server.
         const QString message = QStringLiteral("Ftp: недопустимое имя файла на сервере: ") + name;
         ftpError(message);
@@ -201,27 +252,43 @@ bool TFtpTransfer::getFolder(const QString& serverFolder, const QString& localFo
       ftpPlain(QStringLiteral("Получение файла: ") + name + QStringLiteral(" ... "));
       mainLine(QStringLiteral("Ftp: получение файла: ") + name + QStringLiteral(" ... "), ftpcolor::Schedule);
       const QString partial = CopyTemporaryName(target);
-      const QString remote = TFtpClient::JoinPath(serverFolder, name);
+      const QString stateFile = stateFileOf(target);
+      // The server's own bytes of the name: the commands must name the file the listing showed.
+      const QByteArray remote = TFtpClient::JoinRaw(serverFolder, entry.RawName);
       try {
-        // Only a partial file of our own for this server file is resumed.
+        DownloadState now;
+        client_.Stat(remote, now.size, now.modified);
+        if (now.size < 0) now.size = entry.Size;
+        // Only the partial file of this very server file is resumed: same size and time as when
+        // its download began. Anything else is received whole again.
         qint64 resumeFrom = QFileInfo(partial).isFile() ? QFileInfo(partial).size() : 0;
-        if (resumeFrom > 0 && entry.Size >= 0 && resumeFrom > entry.Size) {
+        if (resumeFrom > 0 && !(now.known() && readState(stateFile) == now && resumeFrom < now.size)) {
           QFile::remove(partial);
           resumeFrom = 0;
         }
-        client_.Download(remote, partial, resumeFrom);
-        if (entry.Size >= 0 && QFileInfo(partial).size() != entry.Size)
+        if (resumeFrom == 0) {
+          if (now.known())
+            writeState(stateFile, now);
+          else
+            QFile::remove(stateFile);
+        }
+        client_.DownloadRaw(remote, partial, resumeFrom);
+        if (now.size >= 0 && QFileInfo(partial).size() != now.size)
           throw std::runtime_error((QStringLiteral("Файл принят не полностью: ") + name).toStdString());
         if (QFileInfo::exists(target) || !QFile::rename(partial, target))
           throw std::runtime_error((QStringLiteral("Не удалось поместить принятый файл во входящий каталог: ") +
                                     QDir::toNativeSeparators(target))
                                        .toStdString());
-        client_.Delete(remote);
+        QFile::remove(stateFile);
+        client_.DeleteRaw(remote);
       } catch (const std::exception& e) {
         // A broken connection keeps the partial file for the next download; an aborted
-        // transfer leaves nothing behind.
+        // transfer or a name the server refused leaves nothing behind.
         const auto* f = dynamic_cast<const EFtpError*>(&e);
-        if ((f && f->Aborted()) || client_.Aborted()) QFile::remove(partial);
+        if ((f && (f->Aborted() || TFtpClient::Refused(*f))) || client_.Aborted()) {
+          QFile::remove(partial);
+          QFile::remove(stateFile);
+        }
         return fail(ftpMessage(e));
       }
       ++ReceivedCount;
@@ -231,7 +298,7 @@ bool TFtpTransfer::getFolder(const QString& serverFolder, const QString& localFo
       if (!Options.SubFolders || !IsPlainFtpName(name)) continue;
       if (!Options.SubFolderNames.contains(name, Qt::CaseInsensitive)) continue;
       ftpLine(QStringLiteral("Чтение каталога: ") + name + QStringLiteral(" ... "), ftpcolor::Folder);
-      if (!getFolder(TFtpClient::JoinPath(serverFolder, name), localFolder)) return false;
+      if (!getFolder(TFtpClient::JoinRaw(serverFolder, entry.RawName), localFolder)) return false;
     }
   }
   return true;

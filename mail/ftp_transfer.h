@@ -10,7 +10,10 @@
 // Nothing is lost when a connection breaks: an upload travels under the temporary name and is
 // renamed on the server only when complete; a download goes into the incoming folder under the
 // mail folders' temporary name (which every mail listing leaves out), is resumed from there by
-// the next download, renamed when complete, and only then deleted on the server.
+// the next download when the server's file still has the size and modification time recorded
+// beside it when it began (another file of that name is received whole), renamed when
+// complete, and only then deleted on the server. A name the server refuses leaves nothing.
+// Listed names go back to the server in the bytes the listing gave.
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -89,7 +92,7 @@ class TFtpTransfer {
   static QString WithBackslash(const QString& folder);
 
  private:
-  bool getFolder(const QString& serverFolder, const QString& localFolder);
+  bool getFolder(const QByteArray& serverFolder, const QString& localFolder);
   bool testFolder(const QString& folder, const QString& testFile);
   void step();
   bool takeBusy();

@@ -6,8 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QThread>
+#include <QTimeZone>
+#include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 #include "core/dm.h"
 #include "core/fileutils.h"
@@ -308,12 +312,152 @@ TEST_F(FtpTransferTest, ABrokenDownloadLeavesNoMailFileAndTheNextOneCompletesIt)
   EXPECT_EQ(QFileInfo(partial).size(), size / 2) << "the partial file stays for the next download";
   EXPECT_TRUE(main.hasStart("Ftp: ", ftpcolor::Error));
 
-  serverFile("in/big.600", QByteArray(size, 'U'));
+  // That server told no time of its file: the file the next server lists may be another one,
+  // so it is received whole.
+  serverFile("in/big.600", QByteArray(size, 'V'));
   ASSERT_TRUE(transfer()->GetFiles(in()));
-  EXPECT_EQ(readAll(in() + "/big.600"), QByteArray(size, 'U'));
-  EXPECT_FALSE(QFile::exists(partial));
+  EXPECT_EQ(readAll(in() + "/big.600"), QByteArray(size, 'V'));
+  EXPECT_EQ(filesIn(in()), QStringList{"big.600"}) << "no partial file and no record of it stays";
   EXPECT_FALSE(QFile::exists(server.path("in/big.600")));
-  EXPECT_TRUE(server.log().contains("bytes=100000")) << "resumed, not sent again whole";
+}
+
+// pyftpdlib with a script of its own (mail/ftp_scripted_server.py): names byte for byte, the
+// names beyond ASCII listed first, the first download of each file broken after some bytes,
+// or a name refused.
+class ScriptedFtp {
+ public:
+  explicit ScriptedFtp(qint64 breakAfter = 0, const QByteArray& refuse = {}) {
+    QDir().mkpath(root());
+    QStringList arguments = {testsupport::SourceDir() + "/mail/ftp_scripted_server.py", "--root", root(), "--user", "u",
+                             "--password", "p", "--log", dir.file("commands")};
+    if (breakAfter > 0) arguments << "--break-after" << QString::number(breakAfter);
+    if (!refuse.isEmpty()) arguments << "--refuse" << QString::fromUtf8(refuse);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("/usr/bin/python3", arguments);
+    if (!process.waitForStarted(10000)) return;
+    while (process.canReadLine() || process.waitForReadyRead(20000)) {
+      const QByteArray line = process.readLine().trimmed();
+      if (line.startsWith("listening ")) {
+        port = quint16(line.mid(10).toUInt());
+        return;
+      }
+    }
+  }
+  ~ScriptedFtp() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  QString root() const { return dir.file("root"); }
+  // A file of the server's folder named by its bytes.
+  void put(const QByteArray& rawName, const QByteArray& bytes, const QDateTime& modified = {}) const {
+    const QByteArray path = QFile::encodeName(root()) + "/in/" + rawName;
+    QDir().mkpath(root() + "/in");
+    FILE* f = fopen(path.constData(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    fclose(f);
+    if (modified.isValid()) {
+      const timeval times[2] = {{time_t(modified.toSecsSinceEpoch()), 0}, {time_t(modified.toSecsSinceEpoch()), 0}};
+      ASSERT_EQ(::utimes(path.constData(), times), 0);
+    }
+  }
+  // A file of the folder named by its bytes (which need not be UTF-8).
+  bool has(const QByteArray& rawName, const char* folder = "in") const {
+    return ::access((QFile::encodeName(root()) + '/' + folder + '/' + rawName).constData(), F_OK) == 0;
+  }
+  QStringList commands() const { return QString::fromUtf8(dir.read("commands")).split('\n', Qt::SkipEmptyParts); }
+
+  testsupport::TempDir dir;
+  QProcess process;
+  quint16 port = 0;
+};
+
+TEST_F(FtpTransferTest, AWindows1251NameListedFirstIsReceivedAndTheRestFollows) {
+  const QByteArray cp1251 = "\xCF\xEB\xE0\xF2\xE5\xE6.600";  // "Платеж.600"
+  ScriptedFtp scripted;
+  ASSERT_NE(scripted.port, 0);
+  scripted.put(cp1251, QByteArray(70000, 'P'));
+  scripted.put("a.600", "packet a");
+  auto t = transfer();
+  t->Options.Port = scripted.port;
+  t->Options.UserName = "u";
+  t->Options.Password = "p";
+  ASSERT_TRUE(t->GetFiles(in())) << main.texts().join("\n").toStdString();
+  EXPECT_EQ(t->ReceivedCount, 2);
+  EXPECT_EQ(filesIn(in()), (QStringList{"a.600", "Платеж.600"}));
+  EXPECT_EQ(readAll(in() + "/Платеж.600"), QByteArray(70000, 'P'));
+  EXPECT_FALSE(scripted.has(cp1251)) << "deleted on the server by its own bytes";
+  EXPECT_FALSE(scripted.has("a.600"));
+  const QStringList commands = scripted.commands();
+  const qsizetype retr = commands.indexOf(QString::fromUtf8("RETR in/") + QString::fromUtf8("\\udccf\\udceb\\udce0\\udcf2\\udce5\\udce6.600"));
+  EXPECT_GE(retr, 0) << commands.join(" | ").toStdString();
+  EXPECT_LT(retr, commands.indexOf("RETR in/a.600")) << "listed first, received first";
+
+  // A name of ours goes up in windows-1251 too: the server's listing is not UTF-8.
+  QDir().mkpath(scripted.root() + "/out");
+  local.write("out/Ответ.600", "answer");
+  auto up = transfer();
+  up->Options.Port = scripted.port;
+  up->Options.UserName = "u";
+  up->Options.Password = "p";
+  ASSERT_TRUE(up->PutFiles(out())) << main.texts().join("\n").toStdString();
+  EXPECT_TRUE(scripted.has("\xCE\xF2\xE2\xE5\xF2.600", "out"))
+      << QDir(scripted.root() + "/out").entryList(QDir::Files).join(" | ").toStdString();
+}
+
+TEST_F(FtpTransferTest, ARefusedNameLeavesNoPartialFileAndStopsTheListing) {
+  ScriptedFtp scripted(0, "refused.600");
+  ASSERT_NE(scripted.port, 0);
+  scripted.put("refused.600", "r");
+  scripted.put("z.600", "z");
+  auto t = transfer();
+  t->Options.Port = scripted.port;
+  t->Options.UserName = "u";
+  t->Options.Password = "p";
+  EXPECT_FALSE(t->GetFiles(in()));
+  EXPECT_EQ(filesIn(in()), QStringList{}) << "neither a partial file nor its record stays";
+  EXPECT_TRUE(scripted.has("refused.600"));
+  EXPECT_TRUE(scripted.has("z.600")) << "the listing stops at the failing file";
+  EXPECT_TRUE(main.hasStart("Ftp: Файл или каталог на сервере FTP недоступен", ftpcolor::Error)) << main.texts().join("\n").toStdString();
+}
+
+TEST_F(FtpTransferTest, OnlyTheFileThatWasBrokenOffIsResumed) {
+  const qint64 size = 200000;
+  const QDateTime first(QDate(2026, 3, 4), QTime(10, 0, 0), QTimeZone::utc());
+  struct Case {
+    const char* name;
+    char second;          // the bytes the server holds at the second download
+    QDateTime modified;   // and their time
+    bool resumed;
+  } cases[] = {
+      {"the same file", 'U', first, true},
+      {"another file of that name and size", 'V', first.addSecs(60), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : filesIn(in())) QFile::remove(in() + "/" + f);
+    ScriptedFtp scripted(size / 2);
+    ASSERT_NE(scripted.port, 0);
+    scripted.put("big.600", QByteArray(size, 'U'), first);
+    auto t = transfer();
+    t->Options.Port = scripted.port;
+    t->Options.UserName = "u";
+    t->Options.Password = "p";
+    EXPECT_FALSE(t->GetFiles(in())) << "the server broke the first download off";
+    EXPECT_FALSE(QFile::exists(in() + "/big.600"));
+    EXPECT_EQ(QFileInfo(CopyTemporaryName(in() + "/big.600")).size(), size / 2) << "the partial file stays";
+
+    if (c.second != 'U') scripted.put("big.600", QByteArray(size, c.second), c.modified);
+    auto again = transfer();
+    again->Options.Port = scripted.port;
+    again->Options.UserName = "u";
+    again->Options.Password = "p";
+    ASSERT_TRUE(again->GetFiles(in())) << main.texts().join("\n").toStdString();
+    EXPECT_EQ(readAll(in() + "/big.600"), QByteArray(size, c.second)) << "whole, never two files joined";
+    EXPECT_EQ(filesIn(in()), QStringList{"big.600"}) << "nothing partial stays";
+    EXPECT_FALSE(scripted.has("big.600"));
+    EXPECT_EQ(scripted.commands().contains("REST 100000"), c.resumed) << scripted.commands().join(" | ").toStdString();
+  }
 }
 
 TEST(FtpTransferNames, AServerNameThatLeavesTheFolderIsRefused) {

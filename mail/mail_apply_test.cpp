@@ -2,11 +2,24 @@
 // through the folders, seen in the overlay's call log and the listener's messages.
 #include "mail/mail_listener_test_helpers.h"
 
+#include "mail/mail_applied.h"
 #include "mail/mail_kinds.h"
 
 namespace {
 
 using namespace mailtest;
+
+TEST(MailApplied, RecordNumbersAreKeptAsRanges) {
+  const struct {
+    QSet<int> records;
+    const char* text;
+  } cases[] = {{{}, ""}, {{7}, "7"}, {{1, 2, 3, 5, 9, 10}, "1-3,5,9-10"}, {{4, 2, 3}, "2-4"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(mailapplied::RangesText(c.records), QByteArray(c.text));
+    EXPECT_EQ(mailapplied::RangesOf(c.text), c.records) << c.text;
+  }
+  EXPECT_EQ(mailapplied::RangesOf("3-1,x,2"), (QSet<int>{2})) << "what does not read as numbers is left out";
+}
 using data::FieldType;
 
 class MailApply : public Listener {
@@ -114,7 +127,8 @@ TEST_F(MailApply, ARaisingRecordIsLoggedAndTheOthersAreCommitted) {
 
 // ---------------------------------------------------------------- whole files
 
-TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
+// Any failed item sends the file to the error folder, wherever it stands, and the log names it.
+TEST_F(MailApply, AnyFailedItemSendsTheFileToTheErrorFolder) {
   Answer("MAIL_LOADPROVIDERS", 0, 0, u8("поставщик отклонён"));
   auto providers = [] { return MakeItem(u8("Поставщики"), Table({{"PROVIDERCODE", FieldType::Integer}}, {{7}})); };
   auto notices = [] { return MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}})); };
@@ -122,9 +136,13 @@ TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
   failThenPass.push_back(providers());
   failThenPass.push_back(notices());
   const QString first = FileName(1);
-  EXPECT_TRUE(listener->ProcessFile(Incoming(first, std::move(failThenPass))));
-  EXPECT_TRUE(InFolder("arch", first));
+  EXPECT_FALSE(listener->ProcessFile(Incoming(first, std::move(failThenPass))));
+  EXPECT_TRUE(InFolder("err", first));
+  EXPECT_FALSE(InFolder("arch", first));
   EXPECT_FALSE(InFolder("in", first));
+  EXPECT_TRUE(Messages(lmError).contains(u8("    Набор данных № 1 «Поставщики» не применен.")));
+  EXPECT_TRUE(Messages(lmError).contains(u8("Файл ") + first + u8(": не применены наборы данных № 1 «Поставщики».")))
+      << Messages(lmError).join(u'\n').toStdString();
 
   std::vector<Item> passThenFail;
   passThenFail.push_back(notices());
@@ -133,8 +151,65 @@ TEST_F(MailApply, TheLastHandlerDecidesWhereTheFileGoes) {
   EXPECT_FALSE(listener->ProcessFile(Incoming(second, std::move(passThenFail))));
   EXPECT_TRUE(InFolder("err", second));
   EXPECT_FALSE(InFolder("arch", second));
+  EXPECT_TRUE(Messages(lmError).contains(u8("Файл ") + second + u8(": не применены наборы данных № 2 «Поставщики».")));
   EXPECT_EQ(Messages(lmInfo).first(), u8("<<< Начата обработка файла ") + first);
   EXPECT_TRUE(Messages(lmInfo).contains(u8("    Обрабатывается «Поставщики», записей: 1")));
+}
+
+// A file put back from the error folder after the fault was mended applies only what it did not
+// apply the first time: the failed record, not the others, and no item that was applied whole.
+TEST_F(MailApply, AFilePutBackAppliesOnlyWhatItHadNotApplied) {
+  Answer("MAIL_LOADRAWTEXT", 2, 0, u8("строка отклонена"));
+  std::vector<Item> items;
+  items.push_back(MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}})));
+  items.push_back(MakeItem(MailKindName(8), Table({{"TEXT"}}, {{u8("первая")}, {u8("вторая")}, {u8("третья")}})));
+  const QString name = FileName(5);
+  EXPECT_FALSE(listener->ProcessFile(Incoming(name, std::move(items))));
+  ASSERT_TRUE(InFolder("err", name));
+  EXPECT_EQ(Column("select TEXT from MAILRAWTEXT order by ID"), (QStringList{u8("первая"), u8("третья")}));
+  EXPECT_EQ(Args("MAIL_LOADNOTICE_FS").size(), 1);
+
+  // The operator puts it back; the second call of the procedure takes the record now.
+  ASSERT_TRUE(QFile::rename(dir.file("err/" + name), dir.file("in/" + name)));
+  progress.clear();
+  EXPECT_TRUE(listener->ProcessFile(dir.file("in/" + name))) << Messages().join(u'\n').toStdString();
+  EXPECT_TRUE(InFolder("arch", name));
+  EXPECT_EQ(Column("select TEXT from MAILRAWTEXT order by ID"), (QStringList{u8("первая"), u8("третья"), u8("вторая")}));
+  EXPECT_EQ(Args("MAIL_LOADNOTICE_FS").size(), 1) << "the item applied whole is not applied again";
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("    Набор данных № 1 «Заявки на корректировку» этого файла уже применен, повторно не "
+                                             "применяется.")));
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("Записей, примененных ранее из этого же файла, пропущено: 2")));
+}
+
+// The mask that takes in an owner's first packet takes in a packet of any receiver: it is
+// applied for that receiver, and the log says whose packet it was when the database does not
+// list that owner.
+TEST_F(MailApply, APacketForAnOwnerTheDatabaseDoesNotListIsAppliedWithANotice) {
+  auto notices = [] { return MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}})); };
+  std::vector<Item> foreign;
+  foreign.push_back(notices());
+  const QString other = QStringLiteral("L9999999990001.130");
+  EXPECT_TRUE(listener->ProcessFile(Incoming(other, std::move(foreign))));
+  EXPECT_TRUE(InFolder("arch", other));
+  EXPECT_TRUE(Args("MAIL_LOADNOTICE_FS").last().contains("@OWNERID=999999999")) << Args("MAIL_LOADNOTICE_FS").last().toStdString();
+  const QString notice = u8("Пакет %1 адресован владельцу 999999999, которого нет в списке владельцев базы: пакет загружается "
+                            "для владельца 999999999.")
+                             .arg(other);
+  EXPECT_EQ(Messages(lmNotice).count(notice), 1);
+
+  std::vector<Item> own;
+  own.push_back(notices());
+  progress.clear();
+  EXPECT_TRUE(listener->ProcessFile(Incoming(FileName(3), std::move(own))));
+  for (const QString& line : Messages()) EXPECT_FALSE(line.contains(u8("нет в списке владельцев"))) << line.toStdString();
+}
+
+TEST_F(MailApply, AnItemNameOfItsOwnPercentSignsIsLoggedAsItIs) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(MailKindName(26) + u8(" %1 %2"), Table({{"DOCID", FieldType::Integer}}, {{1}})));
+  EXPECT_TRUE(listener->ProcessFile(Incoming(FileName(4), std::move(items))));
+  EXPECT_TRUE(Messages(lmInfo).contains(u8("    Обрабатывается «") + MailKindName(26) + u8(" %1 %2», записей: 1")))
+      << Messages().join(u'\n').toStdString();
 }
 
 TEST_F(MailApply, UnmatchedAndUnhandledNamesAreReported) {
@@ -166,7 +241,8 @@ TEST_F(MailApply, TheDataLogHasARowPerItemButUpdates) {
                            {"DSC=1", "FinId=3", "RequestNumber=44"}));
   items.push_back(MakeItem(MailKindName(26), Table({{"DOCID", FieldType::Integer}}, {{1}})));
   const QString name = FileName();
-  EXPECT_TRUE(listener->ProcessFile(Incoming(name, std::move(items))));
+  EXPECT_FALSE(listener->ProcessFile(Incoming(name, std::move(items)))) << "the update package failed";
+  EXPECT_TRUE(InFolder("err", name));
   EXPECT_EQ(Column("select SETID || '|' || FINID || '|' || ASKNUMBER || '|' || RCOUNT || '|' || STATE || '|' || FILENAME || '|' || "
                    "KINDNAME || '|' || PACKETNUMBER || '|' || OWNERID from MAILINLOGDATA order by ID"),
             (QStringList{"1|3|44|2|0|" + name.toLower() + u8("|Платежки - детализация|12|190000001"),

@@ -73,14 +73,21 @@ struct Session {
       rows.FieldByName(QStringLiteral("DOCID")).SetAsInteger(i + 1);
       rows.Post();
     }
+    // Each file its own content (a property of its own): the same content under another
+    // number would be taken for a packet delivered again.
     TOrvaneMailPacket writer;
     writer.Receiver = 1300;
     TMailPacketItem* item = writer.Add();
     item->SetDataSet(&rows);
-    item->Props = {QStringLiteral("DisplayName=Заявки на корректировку")};
-    QBuffer out(&packet);
-    out.open(QIODevice::WriteOnly);
-    item->WriteToStream(true, out);
+    for (int i = 0; i < kFiles; ++i) {
+      item->Props = {QStringLiteral("DisplayName=Заявки на корректировку"), QStringLiteral("RequestNumber=%1").arg(i + 1)};
+      QByteArray bytes;
+      QBuffer out(&bytes);
+      out.open(QIODevice::WriteOnly);
+      rows.First();
+      item->WriteToStream(true, out);
+      packets << bytes;
+    }
     item->SetDataSet(nullptr);
   }
   ~Session() {
@@ -91,8 +98,10 @@ struct Session {
     AppIni.reset();
     QDir(root).removeRecursively();
   }
-  // The 200 files in the incoming folder, the archive emptied; their paths.
+  // The 200 files in the incoming folder, the archive and the record of what was applied
+  // emptied; their paths.
   QStringList Fill() {
+    dm->IBDB.executeImmediate(QStringLiteral("delete from MAILAPPLIED"));
     QDir(root + QStringLiteral("/arch")).removeRecursively();
     QDir().mkpath(root + QStringLiteral("/arch"));
     QStringList paths;
@@ -100,7 +109,7 @@ struct Session {
       const QString path = root + QStringLiteral("/in/L190000001%1.130").arg(i + 1, 4, 10, QLatin1Char('0'));
       QFile f(path);
       f.open(QIODevice::WriteOnly);
-      f.write(packet);
+      f.write(packets[i]);
       paths << path;
     }
     // Every file is older than the quiet time.
@@ -113,7 +122,7 @@ struct Session {
   std::unique_ptr<TDM> dm;
   std::unique_ptr<TMailProcedures> procs;
   std::unique_ptr<TOrvaneMailListener> listener;
-  QByteArray packet;
+  QList<QByteArray> packets;
   QString lastError;  // the first error line, shown when a file failed
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/codec.h"
@@ -134,10 +135,35 @@ bool TMailListener::PrepareInFolder(const QString& folder) {
   return false;
 }
 
-void TMailListener::ArchiveFile(const QString& path) {
-  if (!CopyMailFile(path, FolderOf(ArchivePath) + QFileInfo(path).fileName(), true))
-    DoProgress(lmError, QStringLiteral("    Не удалось скопировать файл в архив") + path);
+namespace {
+
+bool sameBytes(const QString& a, const QString& b) {
+  QFile first(a), second(b);
+  if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)) return false;
+  while (!first.atEnd())
+    if (first.read(1 << 16) != second.read(1 << 16)) return false;
+  return true;
 }
+
+}  // namespace
+
+QString TMailListener::ArchiveCopy(const QString& path, bool deleteSource) {
+  const QString name = QFileInfo(path).fileName();
+  QString target = FolderOf(ArchivePath) + name;
+  const QFileInfo existing(target);
+  if ((existing.exists() || existing.isSymLink()) && !(existing.isFile() && sameBytes(path, target))) {
+    target = UniqueFileName(target);
+    DoProgress(lmNotice, QStringLiteral("    Файл %1 помещен в архив под именем %2: в архиве уже есть другой файл с именем %1.")
+                             .arg(name, QFileInfo(target).fileName()));
+  }
+  if (!CopyMailFile(path, target, deleteSource)) {
+    DoProgress(lmError, QStringLiteral("    Не удалось скопировать файл в архив") + path);
+    return {};
+  }
+  return target;
+}
+
+QString TMailListener::ArchiveFile(const QString& path) { return ArchiveCopy(path, true); }
 
 void TMailListener::MoveToErrorFolder(const QString& path) {
   if (!CopyMailFile(path, FolderOf(ErrorPath) + QFileInfo(path).fileName(), true))

@@ -146,8 +146,12 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
   virtual QString GetOutFolder(TMailPacket& packet);
   // Creates the folder (with its parents) when missing; answers false.
   virtual bool PrepareInFolder(const QString& folder);
-  // Moves the file into the archive; a failure is logged.
-  virtual void ArchiveFile(const QString& path);
+  // Moves the file into the archive, never over a file there: a name the archive holds with
+  // other bytes gives a free name (a counter before the extension), and both names are
+  // logged. The archived path, empty after a failure (which is logged).
+  virtual QString ArchiveFile(const QString& path);
+  // A copy into the archive under the same rule, the source kept unless asked.
+  QString ArchiveCopy(const QString& path, bool deleteSource);
   // Moves the file into the error folder; a failure is logged.
   virtual void MoveToErrorFolder(const QString& path);
   // The files of the folder ("*.*"), appended to the list.
@@ -157,12 +161,15 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
   // Reads, dispatches and archives (or rejects) one incoming file; ProcessPacket's result,
   // false after an error.
   virtual bool ProcessFile(const QString& path);
-  // Every item to the handler of its kind; the last handler's result, true when none ran.
+  // Every item to the handler of its kind; false when any handler failed (the failed items
+  // are named in the log). An item that the same content applied before (a file put back from
+  // the error folder) is not applied again, nor are the records that its procedure took.
   virtual bool ProcessPacket(TMailPacket& packet);
   virtual void LogSender(TMailPacket& packet);
   // Applies the records from the data set's position to its end through the procedure; false
   // when a record raised an error. ErrorTexts give the texts of the negative results: -1 the
-  // last, -size the first.
+  // last, -size the first. While a received file is processed, each record taken (Result 0 or
+  // more) is recorded with the procedure's work, and one taken before is skipped.
   virtual bool ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, const QStringList& errorTexts, TMailProc& proc);
   // Before each record's call, after its fields filled the inputs (empty here).
   virtual void BeforeApplyRecord(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc);
@@ -235,6 +242,16 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
  protected:
   // The folder of a setting, resolved as a mail path, with a trailing "/".
   static QString FolderOf(const QString& path);
+  // The record of what received files applied, while a received packet's items are applied:
+  // the transaction it is written in, or null when nothing is recorded.
+  db::Transaction* AppliedLog();
+  // The current item's records are forgotten: an item whose handler clears what it loads
+  // first is applied whole again.
+  void ForgetAppliedRecords();
+  // The content key of the packet being applied, its file name and its current item (from 1).
+  QString appliedKey_;
+  QString appliedFile_;
+  int appliedItem_ = 0;
   // A parameter value as the record error line shows it.
   static QString ParamText(const QVariant& value);
 

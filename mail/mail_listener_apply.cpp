@@ -14,6 +14,7 @@
 #include "data/dataset_routines.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "mail/mail_applied.h"
 #include "mail/mail_kinds.h"
 #include "mail/mail_listener.h"
 #include "mail/mail_procedures.h"
@@ -66,8 +67,7 @@ bool TMailListener::ProcessFile(const QString& path) {
     if (packet->Verify(reason)) {
       result = ProcessPacket(*packet);
       if (result) {
-        if (!CopyMailFile(path, FolderOf(ArchivePath) + name, true))
-          DoProgress(lmError, QStringLiteral("Не удалось скопировать файл в архив") + name);
+        ArchiveFile(path);
       } else {
         MoveToErrorFolder(path);
       }
@@ -83,37 +83,70 @@ bool TMailListener::ProcessFile(const QString& path) {
   return result;
 }
 
+db::Transaction* TMailListener::AppliedLog() {
+  if (appliedKey_.isEmpty() || appliedItem_ <= 0 || !MailTransaction) return nullptr;
+  return mailapplied::Available(*MailTransaction) ? MailTransaction : nullptr;
+}
+
+void TMailListener::ForgetAppliedRecords() {
+  if (db::Transaction* log = AppliedLog()) mailapplied::ForgetRecords(*log, appliedKey_, appliedItem_);
+}
+
 bool TMailListener::ProcessPacket(TMailPacket& packet) {
+  // Only a packet read from a file is recorded: one built here has no content hash.
+  struct Applying {
+    TMailListener& l;
+    Applying(TMailListener& listener, TMailPacket& p) : l(listener) {
+      l.appliedFile_ = p.SourcePath.isEmpty() ? QString() : p.FileName();
+      // A file put back keeps its name: its content and name say what it applied before.
+      l.appliedKey_ = p.PacketType == TMailPacketType::mptData ? MailContentKey(p.ContentHash, l.appliedFile_) : QString();
+    }
+    ~Applying() {
+      l.appliedKey_.clear();
+      l.appliedFile_.clear();
+      l.appliedItem_ = 0;
+    }
+  } applying(*this, packet);
   bool result = true;
+  QStringList failed;
   for (int i = 0; i < packet.Count(); ++i) {
     TMailPacketItem& item = *packet.Items(i);
+    appliedItem_ = i + 1;
     if (item.BadName) {
       DoProgress(lmError, QStringLiteral("Ошибка входных данных."));
       continue;
     }
+    const QString shownName = item.DisplayName().isEmpty() ? MailKindName(item.Kind) : item.DisplayName();
+    db::Transaction* log = AppliedLog();
+    if (log && mailapplied::ItemApplied(*log, appliedKey_, appliedItem_)) {
+      DoProgress(lmNotice, QStringLiteral("    Набор данных № %1 «%2» этого файла уже применен, повторно не применяется.")
+                               .arg(QString::number(appliedItem_), shownName));
+      continue;
+    }
+    bool itemResult = true;
     if (item.RecordCount() > 0)
-      DoProgress(lmInfo, QStringLiteral("    Обрабатывается «%1», записей: %2").arg(item.DisplayName()).arg(item.RecordCount()));
+      DoProgress(lmInfo, QStringLiteral("    Обрабатывается «%1», записей: %2").arg(item.DisplayName(), QString::number(item.RecordCount())));
     if (packet.PacketType == TMailPacketType::mptData) {
       const int value = item.NameValue1;
       QString text;
       switch (item.Kind) {
-        case 1: result = LoadNsi(item, value); break;
-        case 2: result = LoadBudgetOrgs(item, value); break;
+        case 1: itemResult = LoadNsi(item, value); break;
+        case 2: itemResult = LoadBudgetOrgs(item, value); break;
         case 3:
-        case 9: result = LoadPlan(item, value); break;
-        case 4: result = LoadPaymentDocs(item, value); break;
-        case 5: result = item.IsDetail ? LoadFinChangeDetails(item, value) : LoadFinChange(item, value); break;
+        case 9: itemResult = LoadPlan(item, value); break;
+        case 4: itemResult = LoadPaymentDocs(item, value); break;
+        case 5: itemResult = item.IsDetail ? LoadFinChangeDetails(item, value) : LoadFinChange(item, value); break;
         case 6:
         case 12:
         case 13:
         case 14:
         case 15:
-        case 16: result = item.IsDetail ? LoadPaymentDocDetails(item, value) : LoadPaymentDocs(item, value); break;
-        case 7: result = LoadSignStates(item, value); break;
-        case 8: result = LoadText(item, text); break;
-        case 10: result = LoadProviders(item, value); break;
-        case 17: result = LoadAccountingDocs(item, value); break;
-        case 18: result = LoadContracts(item, value); break;
+        case 16: itemResult = item.IsDetail ? LoadPaymentDocDetails(item, value) : LoadPaymentDocs(item, value); break;
+        case 7: itemResult = LoadSignStates(item, value); break;
+        case 8: itemResult = LoadText(item, text); break;
+        case 10: itemResult = LoadProviders(item, value); break;
+        case 17: itemResult = LoadAccountingDocs(item, value); break;
+        case 18: itemResult = LoadContracts(item, value); break;
         case 19:
         case 20:
         case 21:
@@ -124,16 +157,16 @@ bool TMailListener::ProcessPacket(TMailPacket& packet) {
         case 35:
         case 36:
         case 39:
-        case 40: result = LoadReport(item, value); break;
-        case 25: result = LoadSoftwareUpdate(item, value); break;
-        case 26: result = LoadNotices(item, value); break;
-        case 27: result = LoadCryptoUpdate(item, value); break;
-        case 28: result = LoadThirdPartyDocs(item, value); break;
-        case 29: result = LoadContractStatements(item, value); break;
-        case 31: result = LoadExtraBudget(item, value); break;
-        case 33: result = LoadReservation(item, packet.FileName().left(1)); break;
-        case 41: result = LoadMessage(item, text); break;
-        case 42: result = true; break;
+        case 40: itemResult = LoadReport(item, value); break;
+        case 25: itemResult = LoadSoftwareUpdate(item, value); break;
+        case 26: itemResult = LoadNotices(item, value); break;
+        case 27: itemResult = LoadCryptoUpdate(item, value); break;
+        case 28: itemResult = LoadThirdPartyDocs(item, value); break;
+        case 29: itemResult = LoadContractStatements(item, value); break;
+        case 31: itemResult = LoadExtraBudget(item, value); break;
+        case 33: itemResult = LoadReservation(item, packet.FileName().left(1)); break;
+        case 41: itemResult = LoadMessage(item, text); break;
+        case 42: itemResult = true; break;
         default:
           DoProgress(lmError, QStringLiteral("Неизвестный запрос «") + item.DisplayName() + QStringLiteral("»"));
           break;
@@ -142,8 +175,17 @@ bool TMailListener::ProcessPacket(TMailPacket& packet) {
       const int value = item.NameValue1;
       AnswerQuery(item, item.Kind, {value}, {value > 2000 ? QStringLiteral("DocYear") : QStringLiteral("DSC")});
     }
-    if (item.Kind != 25) LogItem(item, result);
+    if (item.Kind != 25) LogItem(item, itemResult);
+    if (!itemResult) {
+      result = false;
+      failed << QStringLiteral("№ %1 «%2»").arg(QString::number(appliedItem_), shownName);
+      DoProgress(lmError, QStringLiteral("    Набор данных № %1 «%2» не применен.").arg(QString::number(appliedItem_), shownName));
+    } else if (db::Transaction* done = AppliedLog()) {
+      mailapplied::AddItem(*done, appliedKey_, appliedItem_, appliedFile_);
+    }
   }
+  if (!failed.isEmpty())
+    DoProgress(lmError, QStringLiteral("Файл %1: не применены наборы данных %2.").arg(appliedFile_, failed.join(QStringLiteral(", "))));
   return result;
 }
 
@@ -173,9 +215,20 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
     if (proc.IsBlobParam(params[i])) blobs.push_back(&params[i]);
   const std::vector<data::FieldParamLink> links = data::LinkFieldsToParams(dataSet, params);
   const QVariant senderValue = packet.Sender, number = packet.Number(), receiver = packet.Receiver;
+  // The records that this content's item had taken before: a file put back from the error
+  // folder applies only the others. The record of each one taken joins the procedure's work.
+  const bool remember = !appliedKey_.isEmpty() && appliedItem_ > 0 && mailapplied::Available(transaction);
+  const QSet<int> takenBefore =
+      remember ? mailapplied::Records(transaction, appliedKey_, appliedItem_, procName) : QSet<int>();
+  QSet<int> taken = takenBefore;
   bool result = true;
-  int count = 0;
+  int count = 0, skipped = 0;
   for (; !dataSet.Eof(); dataSet.Next()) {
+    const int recNo = dataSet.RecNo();
+    if (takenBefore.contains(recNo)) {
+      ++skipped;
+      continue;
+    }
     QString recordError;
     try {
       if (sender) sender->SetValue(senderValue);
@@ -210,6 +263,7 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
                    proc.Output(QStringLiteral("NEWPROV")).toInt() == -3 && DM && DM->VBenefItem) {
           DM->VBenefItem->Close(false);
         }
+        if (remember && answer >= 0) taken.insert(recNo);
         RecordApplied(packet, dataSet, proc, answer, answer < 0);
       }
     } catch (const std::exception& e) {
@@ -231,6 +285,19 @@ bool TMailListener::ApplyDataSet(TMailPacket& packet, data::DataSet& dataSet, co
     }
   }
   if (count > 0) DoProgress(lmNotice, QStringLiteral("Обработано записей: ") + QString::number(count));
+  if (skipped > 0)
+    DoProgress(lmNotice, QStringLiteral("Записей, примененных ранее из этого же файла, пропущено: ") + QString::number(skipped));
+  // Recorded with the records' own work, in the same commit.
+  if (remember && taken.size() > takenBefore.size()) {
+    try {
+      if (!transaction.active()) transaction.start();
+      mailapplied::SaveRecords(transaction, appliedKey_, appliedItem_, procName, taken, appliedFile_);
+    } catch (const std::exception& e) {
+      // Put back, the file would apply these records again: it goes to the error folder.
+      DoProgress(lmError, QStringLiteral("Не удалось записать, какие записи файла %1 применены: %2").arg(appliedFile_, errorText(e)));
+      result = false;
+    }
+  }
   if (transaction.active()) transaction.commit();
   if (procName == QLatin1String("MAIL_LOADFREEDOC_215") && dataSet.Active() && !dataSet.IsEmpty())
     ContractTermsUpdate(packet, dataSet, proc);

@@ -56,9 +56,7 @@ bool TMailListener::SendDataPacket(int budget, int receiver, const TMailKinds& k
           if (packet->Items(i)->RecordCount() > 0) LogItem(*packet->Items(i), true);
         insertSorted(LoadedFiles, packet->FileName());
         MailTransaction->commit();
-        const QString written = GetOutFolder(*packet) + packet->FileName();
-        if (!CopyMailFile(written, FolderOf(ArchivePath) + packet->FileName(), false))
-          DoProgress(lmError, QStringLiteral("    Не удалось скопировать файл в архив") + written);
+        ArchiveCopy(GetOutFolder(*packet) + packet->FileName(), false);
         return true;
       }
       if (MailTransaction->active()) MailTransaction->rollback();

@@ -178,9 +178,8 @@ class Listener : public ::testing::Test {
   // The procedure's answer for a call number (0: every call), or its error.
   void Answer(const QString& proc, int callNo, int result, const QString& error = {}) {
     Exec(QStringLiteral("insert into TEST_PROC_RESULT (PROC_NAME, CALL_NO, RESULT, ERROR_TEXT) values ('%1', %2, %3, %4)")
-             .arg(proc, callNo ? QString::number(callNo) : QStringLiteral("null"))
-             .arg(result)
-             .arg(error.isEmpty() ? QStringLiteral("null") : u'\'' + error + u'\''));
+             .arg(proc, callNo ? QString::number(callNo) : QStringLiteral("null"), QString::number(result),
+                  error.isEmpty() ? QStringLiteral("null") : u'\'' + error + u'\''));
   }
   // The listener's messages of a kind, or every one.
   QStringList Messages(int kind = -1) const {

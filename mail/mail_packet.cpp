@@ -1,6 +1,7 @@
 #include "mail/mail_packet.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +89,30 @@ QString MailMomentText(const QDateTime& moment) { return moment.toString(QString
 
 QByteArray MailChecksumText(quint32 checksum) { return QByteArray::number(checksum, 16).toUpper().rightJustified(8, '0'); }
 
+QString MailContentHash(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString MailNameWithoutNumber(const QString& name) {
+  const qsizetype dot = name.indexOf(u'.');
+  QString head = dot < 0 ? name : name.left(dot);
+  while (head.size() > 10 && head.back().isDigit()) head.chop(1);
+  return dot < 0 ? head : head + name.mid(dot);
+}
+
+QString MailContentKey(const QString& contentHash, const QString& name) {
+  if (contentHash.isEmpty()) return {};
+  return MailContentHash((contentHash + u'/' + name).toUtf8());
+}
+
+QString MailFileContentHash(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return {};
+  return QString::fromLatin1(hash.result().toHex());
+}
+
 // ---------------------------------------------------------------- item
 
 TMailPacketItem::TMailPacketItem(TMailPacket& packet) : packet_(&packet), name_(QStringLiteral("TMailPacketItem")) {}
@@ -122,6 +147,15 @@ QString TMailPacketItem::Prop(const QString& name) const { return CommaTextValue
 
 void TMailPacketItem::SetProp(const QString& name, const QString& value) { SetCommaTextValue(Props, name, value); }
 
+void TMailPacketItem::CheckProps() const {
+  for (const QString& entry : Props) {
+    if (!entry.contains(QLatin1String("\r\n"))) continue;
+    const QString property = entry.section(u'=', 0, 0).trimmed();
+    throw EMailPacketError(QStringLiteral("Значение свойства «%1» набора данных «%2» содержит перевод строки: пакет не сформирован.")
+                               .arg(property, name_));
+  }
+}
+
 bool TMailPacketItem::ParseName(const QString& nameLine, quint8& kind, bool& isDetail, int& value1, int& value2) {
   const QString name = nameLine;  // the caller may pass the item's own name, which changes below
   Props = SplitCommaText(name);
@@ -150,6 +184,7 @@ bool TMailPacketItem::ParseName(const QString& nameLine, quint8& kind, bool& isD
 
 void TMailPacketItem::WriteItemLayout(QIODevice& stream, data::DataSet& dataSet) {
   // The writer fetches the rows straight into the codec: no second copy of them is kept.
+  CheckProps();
   const QByteArray packet = data::WriteDataPacket(dataSet);
   stream.write(kCrLf);
   stream.write(bytesOf(JoinCommaText(Props, u',', SingleEmptyItem::AsQuotes)));
@@ -177,7 +212,7 @@ void TMailPacketItem::ReadItemLayout(QIODevice& stream) {
   try {
     payload = ZInflate(stream);
   } catch (const UnpackLimitError& e) {
-    throw EMailPacketError(QStringLiteral("Набор данных «%1» больше допустимого размера (%2 байт)").arg(name_).arg(e.limit()));
+    throw EMailPacketError(QStringLiteral("Набор данных «%1» больше допустимого размера (%2 байт)").arg(name_, QString::number(e.limit())));
   } catch (const PackingError& e) {
     throw EMailPacketError(QString::fromUtf8(e.what()));
   }
@@ -255,7 +290,12 @@ bool TMailPacket::IsCrypted(QIODevice& stream) {
   return head != bytesOf(keyNumber());
 }
 
+void TMailPacket::CheckItemProps() const {
+  for (const auto& item : items_) item->CheckProps();
+}
+
 bool TMailPacket::SaveToStream(bool force, QIODevice& dest) {
+  CheckItemProps();
   QByteArray out;
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
@@ -283,11 +323,11 @@ bool TMailPacket::SaveToStream(bool force, QIODevice& dest) {
   buffer.write(kCrLf);
   bool result = false;
   for (const auto& item : items_) {
-    DoProgress(TMsgPackType::mpInfo, QStringLiteral("    # %1 : %2").arg(Receiver).arg(QStringLiteral("// ") + item->DisplayName()));
+    DoProgress(TMsgPackType::mpInfo, QStringLiteral("    # %1 : // %2").arg(QString::number(Receiver), item->DisplayName()));
     if (item->WriteToStream(force, buffer)) {
       result = true;
-      DoProgress(TMsgPackType::mpInfo, QStringLiteral("    # %1 : %2").arg(Receiver).arg(
-                                           item->DisplayName() + QStringLiteral(" : записей - ") + QString::number(item->RecordCount())));
+      DoProgress(TMsgPackType::mpInfo, QStringLiteral("    # %1 : %2 : записей - %3")
+                                           .arg(QString::number(Receiver), item->DisplayName(), QString::number(item->RecordCount())));
     }
   }
   if (!result && !force) return false;
@@ -355,6 +395,7 @@ void TMailPacket::LoadFromFile(const QString& path) {
     throw EMailPacketError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
   QByteArray bytes = file.readAll();
   file.close();
+  ContentHash = MailContentHash(bytes);
   QBuffer source(&bytes);
   source.open(QIODevice::ReadOnly);
   Crypted = IsCrypted(source);

@@ -88,6 +88,9 @@ class TMailPacketItem {
   QStringList Props;
   QString Prop(const QString& name) const;
   void SetProp(const QString& name, const QString& value);
+  // Raises EMailPacketError naming the property when an entry holds CR LF: the properties line
+  // ends at the first CR LF, so such an item would make the whole file unreadable.
+  void CheckProps() const;
 
   quint8 Kind = 0;  // 1..42; 0 while unknown
   int NameValue1 = 0;
@@ -160,6 +163,9 @@ class TMailPacket {
   TPacketProgressEvent OnProgress;
   // The file the packet was loaded from; empty for a packet that was built.
   QString SourcePath;
+  // The SHA-256 of the file's bytes as read (lower-case hexadecimal); empty for a packet
+  // that was built.
+  QString ContentHash;
 
   virtual void DoProgress(TMsgPackType type, const QString& message);
   // The base class has neither: both raise.
@@ -167,6 +173,8 @@ class TMailPacket {
   virtual QString MakeFileName();
   virtual void WriteHeaderExtra(QIODevice& stream);
   virtual void ReadHeaderExtra(const QStringList& lines);
+  // CheckProps of every item: a packet is written whole or not at all.
+  void CheckItemProps() const;
   // Empty hooks in the base class: nothing reaches dest.
   virtual void Decrypt(QIODevice& source, QIODevice& dest);
   virtual void Encrypt(QIODevice& source, QIODevice& dest);
@@ -211,6 +219,17 @@ class TMailPacket {
 QString MailMomentText(const QDateTime& moment);
 // The 8 upper-case hexadecimal digits of a checksum.
 QByteArray MailChecksumText(quint32 checksum);
+// The SHA-256 of a mail file's bytes in lower-case hexadecimal: what the intake knows a
+// content by, whatever its name.
+QString MailContentHash(const QByteArray& bytes);
+QString MailFileContentHash(const QString& path);
+// A file's name without its packet number (the digits before the first "." beyond the first
+// ten characters): "L1900000010012.130" gives "L190000001.130".
+QString MailNameWithoutNumber(const QString& name);
+// What the intake knows a received content by: the SHA-256 of its hash and a name (64
+// lower-case hexadecimal digits), so that the same bytes for another receiver are another
+// content.
+QString MailContentKey(const QString& contentHash, const QString& name);
 
 // Copies a mail file, creating the target's folder and replacing a file of that name: first
 // with the verified copy under a hidden name (CopyFileSafe), then, when that fails or its

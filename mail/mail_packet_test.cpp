@@ -226,6 +226,38 @@ TEST_F(MailPacketTest, APacketOfEmptyItemsLeavesNoFileUnlessForced) {
   EXPECT_TRUE(log.lines.isEmpty()) << "no item was written";
 }
 
+// The properties line ends at the first CR LF: a value holding one would make the whole file
+// unreadable, so the packet is refused, naming the property, and nothing of it is written.
+TEST_F(MailPacketTest, APropertyWithALineBreakStopsThePacketBeforeAnythingIsWritten) {
+  auto packet = NewPacket();
+  packet->SetNumber(9);
+  data::MemTable first, second;
+  fill(first, {u8("первая")});
+  fill(second, {u8("вторая")});
+  TMailPacketItem* a = packet->Add();
+  a->SetDataSet(&first);
+  a->SetDisplayName(u8("Платежки 100%1"));
+  TMailPacketItem* b = packet->Add();
+  b->SetDataSet(&second);
+  b->SetDisplayName(u8("Текст"));
+  b->Props << u8("Note=строка\r\nвторая");
+  const QString folder = dir.file(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  try {
+    packet->SaveToFolder(folder, true);
+    ADD_FAILURE() << "written";
+  } catch (const EMailPacketError& e) {
+    EXPECT_EQ(e.message(), u8("Значение свойства «Note» набора данных «Текст» содержит перевод строки: пакет не сформирован."));
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_TRUE(log.lines.isEmpty()) << "no item was written: " << log.lines.join(u'\n').toStdString();
+  // A lone line feed or carriage return is quoted and read back whole.
+  b->Props.last() = u8("Note=строка\nвторая\r");
+  const QByteArray bytes = saved(*packet, true);
+  EXPECT_TRUE(bytes.contains(cp("\"Note=строка\nвторая\r\"")));
+  EXPECT_EQ(log.lines.first(), u8("    # 1300 : Платежки 100%1 : записей - 1")) << "the name's own %1 stays as it is";
+}
+
 TEST_F(MailPacketTest, TheAccountingVariantIsTheLinesOfEveryItem) {
   auto packet = NewPacket(/*receiver=*/1);
   packet->SetNumber(3);

@@ -4,6 +4,7 @@
 // e-documents and the accounting program's files.
 #include "mail/mail_listener_test_helpers.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "common/edoc_prop.h"
 #include "common/packing.h"
 #include "common/xml_service.h"
+#include "core/fileutils.h"
 #include "core/secret.h"
 #include "edocs/card_line.h"
 #include "edocs/ui/edoc_registrar.h"
@@ -271,8 +273,11 @@ TEST_F(Treasury, PacketsTravelEncryptedThroughTheCryptoService) {
 
   // An incoming packet encrypted by the service is decrypted and applied.
   const QString name = FileName(), path = Incoming(name, One(MakeItem(u8("Заявки на корректировку"), Table({{"DOCID", FieldType::Integer}}, {{1}}))));
-  testsupport::Stream source(ReadAll(path)), cipher;
+  testsupport::Stream source(ReadAll(path)), cipher, secondCipher;
   ASSERT_TRUE(lib.CSEnCryptData({}, source.device, cipher.device));
+  source.device.seek(0);
+  ASSERT_TRUE(lib.CSEnCryptData({}, source.device, secondCipher.device));
+  ASSERT_NE(secondCipher.data, cipher.data) << "another content for the file that follows";
   dir.write("in/" + name, cipher.data);
   EXPECT_TRUE(listener->ProcessFile(path)) << Messages().join("\n").toStdString();
   EXPECT_EQ(Args("MAIL_LOADNOTICE_FS").size(), 1);
@@ -289,7 +294,7 @@ TEST_F(Treasury, PacketsTravelEncryptedThroughTheCryptoService) {
   EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files), before);
   EXPECT_EQ(Scalar("select count(*) from MAIL_PACKETNUMBERS").toInt(), numbers);
   const QString again = FileName(13);
-  dir.write("in/" + again, cipher.data);
+  dir.write("in/" + again, secondCipher.data);
   EXPECT_FALSE(listener->ProcessFile(dir.file("in/" + again)));
   EXPECT_TRUE(InFolder("err", again));
   EXPECT_EQ(Messages(lmError).filter(u8("Не удалось расшифровать файл ") + again).size(), 1);
@@ -396,20 +401,28 @@ TEST_F(Treasury, ConsignmentNotesAreRegisteredOrGoAsideWithTheReason) {
   EXPECT_EQ(Scalar("select count(*) from EDOCDATA where EDOCCODE = 201").toInt(), 1);
   EXPECT_TRUE(InFolder("arch", name));
 
+  // The same note under another number is known and not registered again.
+  progress.clear();
+  EXPECT_FALSE(listener->ProcessFile(In("T1900000010002.EDI", letter)));
+  EXPECT_TRUE(InFolder("arch", "T1900000010002.EDI"));
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("Файл T1900000010002.EDI уже загружен, повторно не обрабатывается.")));
+
   const struct {
     const char* label;
     QByteArray bytes;
   } refused[] = {
-      {"the same note again", letter},
+      {"the same note with other bytes", QByteArray(letter).replace("</", " </")},
       {"no kind", QByteArray(letter).replace("<DocTypeId>201</DocTypeId>", "")},
   };
-  int n = 1;
+  int n = 2;
   for (const auto& c : refused) {
     SCOPED_TRACE(c.label);
     const QString other = QStringLiteral("T190000001000%1.EDI").arg(++n);
     EXPECT_FALSE(listener->ProcessFile(In(other, c.bytes)));
     EXPECT_TRUE(InFolder("err", other));
-    EXPECT_TRUE(Messages(lmError).last().endsWith(u8("Не удалось зарегистрировать электронный документ из файла ") + other));
+    ASSERT_FALSE(Messages(lmError).isEmpty());
+    EXPECT_TRUE(Messages(lmError).last().endsWith(u8("Не удалось зарегистрировать электронный документ из файла ") + other))
+        << Messages().join(u'\n').toStdString();
   }
   EXPECT_EQ(Scalar("select count(*) from EDOCDATA where EDOCCODE = 201").toInt(), 1);
   SetCardStripsXmlChars(false);
@@ -517,6 +530,23 @@ TEST_F(TreasurySend, ReceivedEDocumentsGoToTheirAddresseesFolders) {
     }
   }
   EXPECT_FALSE(QFile::exists(dir.file("x"))) << "nothing outside the folder";
+  // A file of ours under the sender's name (an unsent packet of the accounting program) stays;
+  // the received one takes a free name, and the log says both.
+  dir.write("Mail/Account/Out/b0010012.190000001", "our unsent packet");
+  {
+    TOrvaneMailPacket packet(listener.get());
+    TMailPacketItem* item = packet.Add();
+    auto rows = Table({{"ECP", FieldType::Blob}}, {{Envelope(22000, 11000, "b0010012.190000001", "received")}});
+    item->SetDataSet(rows.get());
+    progress.clear();
+    EXPECT_TRUE(listener->ExportEDoc(*item));
+    EXPECT_EQ(ReadAll(account + "b0010012.190000001"), "our unsent packet");
+    EXPECT_EQ(ReadAll(account + "b00100121.190000001"), "received");
+    EXPECT_EQ(Messages(lmNotice), QStringList{u8(">>> Файл b0010012.190000001 уже есть в каталоге %1: полученный документ "
+                                                 "сохраняется под именем b00100121.190000001")
+                                                  .arg(QDir::toNativeSeparators(account))});
+    EXPECT_EQ(Messages(lmInfo), QStringList{u8(">>> Файл сохранен - ") + account + "b00100121.190000001"});
+  }
   for (const char* blank : {"", ".."}) {
     TOrvaneMailPacket packet(listener.get());
     TMailPacketItem* item = packet.Add();
@@ -618,8 +648,28 @@ TEST_F(Treasury, AFileDeliveredAgainByteForByteIsNotAppliedTwice) {
 
   std::vector<Item> other;
   other.push_back(MakeItem(MailKindName(8), text("второй")));
-  ASSERT_TRUE(listener->ProcessFile(Incoming(name, std::move(other))));
+  const QString otherPath = Incoming(name, std::move(other));
+  const QByteArray otherBytes = ReadAll(otherPath);
+  const QString freeName = QFileInfo(UniqueFileName(dir.file("arch/" + name))).fileName();
+  progress.clear();
+  ASSERT_TRUE(listener->ProcessFile(otherPath));
   EXPECT_EQ(Args("MAIL_LOADRAWTEXT").size(), 2) << "another file under the same name is taken in";
+  // The archive keeps both: the second one under a free name, and the log names both.
+  EXPECT_EQ(ReadAll(dir.file("arch/" + name)), bytes);
+  EXPECT_EQ(ReadAll(dir.file("arch/" + freeName)), otherBytes);
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("    Файл %1 помещен в архив под именем %2: в архиве уже есть другой файл с именем %1.")
+                                               .arg(name, freeName)))
+      << Messages().join(u'\n').toStdString();
+
+  // The second content again, under another number: known by its hash, not applied.
+  const QString renumbered = FileName(22);
+  dir.write("in/" + renumbered, otherBytes);
+  progress.clear();
+  EXPECT_FALSE(listener->ProcessFile(dir.file("in/" + renumbered)));
+  EXPECT_EQ(Args("MAIL_LOADRAWTEXT").size(), 2) << "the same content is applied once";
+  EXPECT_TRUE(InFolder("arch", renumbered));
+  EXPECT_TRUE(Messages(lmNotice).contains(u8("Файл ") + renumbered + u8(" уже загружен, повторно не обрабатывается.")))
+      << Messages().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -321,6 +321,8 @@ bool TOrvaneMailListener::LoadExtraBudget(TMailPacketItem& item, int) {
   del.SetParam(QStringLiteral("@FinId"), d.FinId);
   del.SetParam(QStringLiteral("@OwnerId"), d.GetOwnerId());
   ExecAndCommit(del);
+  // What this item loaded before is deleted again: it is loaded whole.
+  ForgetAppliedRecords();
   return ApplyItem(item, OtherErrors, load);
 }
 
@@ -335,6 +337,8 @@ bool TOrvaneMailListener::LoadReservation(TMailPacketItem& item, const QString& 
     del.SetParam(QStringLiteral("@FinId"), d.FinId);
   }
   ExecAndCommit(del);
+  // What this item loaded before is deleted again: it is loaded whole.
+  ForgetAppliedRecords();
   return ApplyItem(item, OtherErrors, Proc(QStringLiteral("MAIL_LOADRESERV")));
 }
 

@@ -163,6 +163,11 @@ class TOrvaneMailListener : public TMailListener {
   bool ProcessUpdateFile(const QString& path);
   // The archive holds a file of that name with the same bytes.
   bool SameAsArchived(const QString& path) const;
+  // The same content was applied and archived before under the same name or another packet
+  // number.
+  bool ContentArchived(const QString& path);
+  // A notice when the packet's receiver is none of the database's owners.
+  void NoticeForeignReceiver(TMailPacket& packet);
   bool SendSplit(int budget, int receiver, TMailKinds& remaining, const TMailKinds& part, const QStringList& names,
                  const QVariantList& values);
   // A listener serves the treasury until it is given another domain.

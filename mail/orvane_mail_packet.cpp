@@ -346,6 +346,7 @@ QByteArray TOrvaneMailPacket::HeaderLine() {
 }
 
 bool TOrvaneMailPacket::SaveToStream(bool force, QIODevice& dest) {
+  if (Receiver != 1) CheckItemProps();
   QByteArray out;
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
@@ -356,8 +357,8 @@ bool TOrvaneMailPacket::SaveToStream(bool force, QIODevice& dest) {
     TMailPacketItem* item = Items(i);
     if (item->WriteToStream(false, buffer)) result = true;
     if (result)
-      LogLine(QStringLiteral("    # %1 : %2").arg(Receiver).arg(item->DisplayName() + QStringLiteral(" : записей - ") +
-                                                              QString::number(item->RecordCount())));
+      LogLine(QStringLiteral("    # %1 : %2 : записей - %3")
+                  .arg(QString::number(Receiver), item->DisplayName(), QString::number(item->RecordCount())));
   }
   if (!result && !force) return false;
   if (treasury) {

@@ -23,6 +23,7 @@
 #include "framework/change_object.h"
 #include "mail/bux_reader.h"
 #include "mail/file_ready.h"
+#include "mail/mail_applied.h"
 #include "mail/mail_procedures.h"
 #include "mail/orvane_mail_listener.h"
 #include "mail/update_container.h"
@@ -187,6 +188,25 @@ bool TOrvaneMailListener::SameAsArchived(const QString& path) const {
   return archived.readAll() == incoming.readAll();
 }
 
+bool TOrvaneMailListener::ContentArchived(const QString& path) {
+  if (!MailTransaction || !mailapplied::Available(*MailTransaction)) return false;
+  const QString key = MailContentKey(MailFileContentHash(path), MailNameWithoutNumber(QFileInfo(path).fileName()));
+  return !key.isEmpty() && !mailapplied::FileApplied(*MailTransaction, key).isEmpty();
+}
+
+void TOrvaneMailListener::NoticeForeignReceiver(TMailPacket& packet) {
+  if (!DM) return;
+  if (DM->UnpList.isEmpty()) DM->LoadUnpList();
+  const QString receiver = QString::number(packet.Receiver);
+  for (const QString& line : DM->UnpList)
+    if (line.section(u'=', 0, 0).trimmed() == receiver) return;
+  // The owner's first packet comes while the database does not know the owner yet: it is
+  // applied for its receiver all the same, and the operator is told whose packet it was.
+  DoProgress(lmNotice, QStringLiteral("Пакет %1 адресован владельцу %2, которого нет в списке владельцев базы: пакет загружается "
+                                      "для владельца %2.")
+                           .arg(packet.FileName(), receiver));
+}
+
 bool TOrvaneMailListener::ProcessFile(const QString& path) {
   // The flag holds exactly while this one file is processed, whichever way it ends.
   struct Processing {
@@ -198,8 +218,9 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
   try {
     const bool update = QFileInfo(path).suffix().compare(QLatin1String("UPD"), Qt::CaseInsensitive) == 0;
     // The treasury's file met again byte for byte after it was taken in (the office delivered
-    // it twice): applying it once more could take a document back to an earlier state.
-    if (!update && domenCode_ == DomenTreasury && SameAsArchived(path)) {
+    // it twice, under its name or another): applying it once more could take a document back
+    // to an earlier state.
+    if (!update && domenCode_ == DomenTreasury && (SameAsArchived(path) || ContentArchived(path))) {
       DoProgress(lmNotice, QStringLiteral("Файл ") + name + QStringLiteral(" уже загружен, повторно не обрабатывается."));
       ArchiveFile(path);
       return false;
@@ -217,6 +238,7 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
     DoProgress(lmInfo, QStringLiteral("<<< Начата обработка файла ") + name);
     packet->LoadFromFile(path);
     if (packet->Sender != 0) LogSender(*packet);
+    if (own && own->FileType == TFileType::ftLT && domenCode_ == DomenTreasury) NoticeForeignReceiver(*packet);
     const TOrvaneMailListener& treasury = TreasuryListener ? *TreasuryListener : *this;
     if (DM && packet->Budget != DM->Budget && treasury.AllBudget && name.right(3) == QLatin1String("000")) {
       DoProgress(lmInfo, QStringLiteral(" >>>>  Файл  %1 не загружен - в настройках включена загрузка из бух.программы "
@@ -225,10 +247,16 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
       return false;
     }
     result = ProcessPacket(*packet);
-    if (result)
-      ArchiveFile(path);
-    else
+    if (result) {
+      const QString archived = ArchiveFile(path);
+      // A content that applied something is known again under another packet number.
+      if (!archived.isEmpty() && !packet->ContentHash.isEmpty() && packet->Count() > 0 && MailTransaction &&
+          mailapplied::Available(*MailTransaction))
+        mailapplied::AddFile(*MailTransaction, MailContentKey(packet->ContentHash, MailNameWithoutNumber(name)),
+                             QFileInfo(archived).fileName());
+    } else {
       MoveToErrorFolder(path);
+    }
     DoProgress(lmInfo, QStringLiteral(">>> Закончена обработка файла ") + name);
   } catch (const std::exception& e) {
     result = false;
@@ -338,7 +366,13 @@ bool TOrvaneMailListener::ExportEDoc(TMailPacketItem& item) {
     if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
       throw EMailPacketError(QStringLiteral("Невозможно определить имя файла для выгружаемого ЭД!"));
     folder.remove(u'"');
-    const QString path = FolderOf(folder) + name;
+    QString path = FolderOf(folder) + name;
+    // The name is the sender's: a file of ours under it (an unsent packet) is never replaced.
+    if (const QFileInfo taken(path); taken.exists() || taken.isSymLink()) {
+      path = UniqueFileName(path);
+      DoProgress(lmNotice, QStringLiteral(">>> Файл %1 уже есть в каталоге %2: полученный документ сохраняется под именем %3")
+                               .arg(name, QDir::toNativeSeparators(FolderOf(folder)), QFileInfo(path).fileName()));
+    }
     QByteArray data;
     {
       QBuffer source(&eDoc), dest(&data);

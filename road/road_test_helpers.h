@@ -365,7 +365,7 @@ class Road : public ::testing::Test {
   void Exec(const QString& sql) { Other().executeImmediate(sql); }
   QVariant Scalar(const QString& sql) { return dmtest::Scalar(Other(), sql); }
   QVariant Doc(int id, const char* column) {
-    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
+    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column), QString::number(id)));
   }
 
   testsupport::TempDir dir;

@@ -57,6 +57,22 @@ CREATE TABLE MAILOUTLOG (
   DATEWORKING   TIMESTAMP
 );
 
+/* What a received file applied. CONTENTKEY is the SHA-256 of the SHA-256 of its bytes and
+   its name. A row of ITEMNO (from 1) and PROCNAME lists in RECORDS the records (1-based, as
+   ranges "1-5,7") that the procedure took (RESULT 0 or more); a row with an empty PROCNAME is
+   an item applied whole. A file put back after a failure applies only what is not here. ITEMNO
+   0 is a file archived after it applied something, keyed with its name without the packet
+   number, so that the same content under another number is known. */
+CREATE TABLE MAILAPPLIED (
+  CONTENTKEY    VARCHAR(64) NOT NULL,
+  ITEMNO        INTEGER NOT NULL,
+  PROCNAME      VARCHAR(63) DEFAULT '' NOT NULL,
+  RECORDS       BLOB SUB_TYPE 1,
+  FILENAME      VARCHAR(255),
+  INSERTDATE    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_MAILAPPLIED PRIMARY KEY (CONTENTKEY, ITEMNO, PROCNAME)
+);
+
 /* The requests of data sent to the treasury office; packet number -1 until a packet carries them. */
 CREATE GENERATOR GEN_MAILQUERY_ID;
 CREATE TABLE MAILQUERY (

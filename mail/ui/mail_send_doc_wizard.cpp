@@ -10,6 +10,7 @@
 #include "common/msgbox.h"
 #include "core/dm.h"
 #include "core/window_openers.h"
+#include "data/dataset.h"
 #include "data/dataset_routines.h"
 #include "mail/mail_data.h"
 #include "mail/ui/mail_send_wizard.h"
@@ -40,12 +41,31 @@ void TfrmMailSendDocWizard::FormCreate() {
     queTreasurys.Database = &DM->IBDB;
     queTreasurys.Transaction = &DM->IBTransactRead;
     queTreasurys.SetSQL(QStringLiteral(
-        "select MO.FINID as Id, MO.BUDGET as Budget, MO.TREASURYCODE as TreasuryCode,\n"
-        "  BL.NAME || ' бюджет' as FinDeptName, MO.TREASURYNAME\n"
+        "select MO.BUDGET as Budget, MO.FINID as Id, BL.NAME || ' бюджет' as FinDeptName,\n"
+        "  MO.TREASURYCODE as TreasuryCode, MO.TREASURYNAME\n"
         "from V_MAINOPTIONS MO left join BUDGETLEVEL BL on BL.BUDGET = MO.BUDGET\n"
         "where MO.UNN = :OwnerId and exists (select 1 from sel_MailDocs(:SetId, -1, :OwnerId, -1, 3) D\n"
         "  where D.GROUPINGLEVEL = 0 and D.FINID = MO.FINID)\n"
         "order by MO.BUDGET, MO.FINID"));
+    // The list shows these columns with their titles, in this order, and nothing else.
+    queTreasurys.AfterOpen = [](data::DataSet& ds) {
+      // Widths in characters, so that the four fit the page side by side.
+      static const struct {
+        const char* field;
+        const char* title;
+        int width;
+      } shown[] = {{"BUDGET", "Бюджет", 6}, {"ID", "Финорган", 7}, {"FINDEPTNAME", "Наименование", 24}, {"TREASURYCODE", "Ostrel", 6}};
+      for (int i = 0; i < ds.FieldCount(); ++i) {
+        data::Field* f = ds.GetField(i);
+        f->SetVisible(false);
+        for (const auto& s : shown)
+          if (f->FieldName().compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0) {
+            f->SetVisible(true);
+            f->SetDisplayLabel(QString::fromUtf8(s.title));
+            f->SetDisplayWidth(s.width);
+          }
+      }
+    };
     queTreasurys.ParamByName(QStringLiteral("SetId")).SetAsInteger(DM->SetId);
     queTreasurys.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());
     try {

@@ -145,9 +145,27 @@ TEST_F(DocWizard, TheFinishPageListsThePacketOfEveryTickedFinanceBody) {
   }
   ASSERT_TRUE(listed.contains(90300) && listed.contains(90600)) << listed.size();
   EXPECT_EQ(wizard->FinIdList, (QList<int>{90300, 90600}));
+  // The recipients' columns: these titles in this order, and no field name of the query.
+  QTreeWidgetItem* header = wizard->lvTreasurys->headerItem();
+  QStringList titles;
+  for (int c = 0; c < wizard->lvTreasurys->columnCount(); ++c) titles << header->text(c);
+  EXPECT_EQ(titles, (QStringList{u8("Бюджет"), u8("Финорган"), u8("Наименование"), u8("Ostrel")}));
+  const int row = int(listed.indexOf(90300));
+  QTreeWidgetItem* body = wizard->lvTreasurys->topLevelItem(row);
+  EXPECT_EQ(body->text(0), "3");
+  EXPECT_EQ(body->text(1), "90300");
+  EXPECT_TRUE(body->text(2).endsWith(u8(" бюджет"))) << body->text(2).toStdString();
+  EXPECT_EQ(body->text(3), QString::number(kTreasury));
+  int widths = 0;
+  for (int c = 0; c < wizard->lvTreasurys->columnCount(); ++c) widths += wizard->lvTreasurys->columnWidth(c);
   const QString shots = testsupport::TestOutputFolder(QStringLiteral("mail-wizards"));
   wizard->resize(640, 480);
+  wizard->show();
+  EXPECT_LE(widths, wizard->lvTreasurys->viewport()->width()) << "every column is in view";
   EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-finance-bodies.png")));
+  wizard->GoToPage(wizard->tsSmallProgress);
+  EXPECT_TRUE(wizard->grab().save(shots + QStringLiteral("/documents-progress.png")));
+  wizard->GoToPage(wizard->tsSmallPage1);
   wizard->acNextClick();
   EXPECT_EQ(wizard->GetCurrentPage(), wizard->tsBigInfoPage);
   const QStringList files = QDir(dir.file("out")).entryList(QDir::Files, QDir::Name);

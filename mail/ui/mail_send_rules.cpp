@@ -273,7 +273,7 @@ void MailSendRowActions::SetRowState(int state) {
     case -1: column = QStringLiteral("statedoccodeitems"); break;
     default: break;
   }
-  const QString logged = QStringLiteral("update %1 set %2 = %3 where id = %4").arg(table, column).arg(state).arg(id);
+  const QString logged = QStringLiteral("update %1 set %2 = %3 where id = %4").arg(table, column, QString::number(state), QString::number(id));
   Executed << logged;
   dm_.LogStatement(logged);
   data::Query* q = query_;
@@ -359,7 +359,7 @@ QList<int> MailSendRowActions::CheckIncludedCRC() {
       "select P.id  from  paymentdoc p left join v_ecpdocs ed on ed.docid = p.id and  ed.doctype = 'DOC' and "
       "ed.edoccode = 1 where p.setid = %1 and p.Finid = %2 and p.ownerid = '%3' and p.postrelnumber is null and "
       "p.statedoccode = 1");
-  dm_.LogStatement(text.arg(dm_.SetId).arg(dm_.FinId).arg(dm_.OwnerUnp));
+  dm_.LogStatement(text.arg(QString::number(dm_.SetId), QString::number(dm_.FinId), dm_.OwnerUnp));
   QString bound = text;
   bound.replace(QStringLiteral("'%3'"), QStringLiteral(":OWNERID"));
   q->SetSQL(bound.arg(QStringLiteral(":SETID"), QStringLiteral(":FINID")));

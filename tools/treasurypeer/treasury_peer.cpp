@@ -14,8 +14,6 @@
 #include "common/codec.h"
 #include "common/vossel.h"
 #include "common/xml_service.h"
-#include "data/data_packet.h"
-#include "data/memtable.h"
 
 namespace treasurypeer {
 
@@ -124,11 +122,6 @@ QByteArray Deflate(const QByteArray& data) {
     return {};
   out.resize(qsizetype(size));
   return out;
-}
-
-QVariant PlainValue(const data::Field& f) {
-  if (f.IsNull()) return {};
-  return f.Value();
 }
 
 QByteArray BytesOf(const QVariant& v) {
@@ -367,7 +360,7 @@ OutgoingPacket TreasuryPeer::ReadOutgoingBytes(const QByteArray& bytes, const QS
                             QStringLiteral("FBVersion")};
   for (int k = 0; k < keys.size(); ++k)
     if (k >= p.header.size() || !p.header[k].startsWith(keys[k] + u'=', Qt::CaseInsensitive)) {
-      formatError(QStringLiteral("в заголовке нет %1 на месте %2").arg(keys[k]).arg(k + 1));
+      formatError(QStringLiteral("в заголовке нет %1 на месте %2").arg(keys[k], QString::number(k + 1)));
       return p;
     }
   bool n1 = false, n2 = false, n3 = false, n4 = false;
@@ -401,7 +394,7 @@ OutgoingPacket TreasuryPeer::ReadOutgoingBytes(const QByteArray& bytes, const QS
   while (at < body) {
     const int index = int(p.items.size());
     if (body - at < 2 || plain.mid(at, 2) != kCrLf) {
-      formatError(QStringLiteral("набор данных %1 не начинается с новой строки (смещение %2)").arg(index + 1).arg(at));
+      formatError(QStringLiteral("набор данных %1 не начинается с новой строки (смещение %2)").arg(QString::number(index + 1), QString::number(at)));
       return p;
     }
     at += 2;
@@ -428,20 +421,14 @@ OutgoingPacket TreasuryPeer::ReadOutgoingBytes(const QByteArray& bytes, const QS
       formatError(QStringLiteral("набор данных «%1»: неверная длина данных").arg(item.line));
       return p;
     }
-    data::MemTable table;
-    try {
-      data::ReadDataPacket(QByteArrayView(inflated).sliced(4), table);
-      table.Open();
-      for (int f = 0; f < table.FieldCount(); ++f) item.fields << table.GetField(f)->FieldName();
-      for (table.First(); !table.Eof(); table.Next()) {
-        QVariantList row;
-        for (int f = 0; f < table.FieldCount(); ++f) row << PlainValue(*table.GetField(f));
-        item.rows.push_back(row);
-      }
-    } catch (const std::exception& e) {
-      formatError(QStringLiteral("набор данных «%1»: %2").arg(item.line, QString::fromUtf8(e.what())));
+    PeerTable table;
+    QString packetError;
+    if (!ReadPeerPacket(QByteArrayView(inflated).sliced(4), table, packetError)) {
+      formatError(QStringLiteral("набор данных «%1»: %2").arg(item.line, packetError));
       return p;
     }
+    for (const PeerColumn& c : table.columns) item.fields << c.name;
+    item.rows = std::move(table.rows);
     p.items.push_back(std::move(item));
   }
 
@@ -472,9 +459,7 @@ OutgoingPacket TreasuryPeer::ReadOutgoingBytes(const QByteArray& bytes, const QS
         }
         if (!check.ok)
           fail(BadSignatureText() + QStringLiteral(" в наборе данных «%1», запись %2, поле %3: %4")
-                                        .arg(item.line)
-                                        .arg(r + 1)
-                                        .arg(check.field, check.text));
+                                        .arg(item.line, QString::number(r + 1), check.field, check.text));
         p.signatures.push_back(check);
       }
   }
@@ -490,11 +475,11 @@ AnswerItem TreasuryPeer::StateItem(const QList<DocAnswer>& docs, int state, bool
     numbers = numbers || d.number != 0;
     dates = dates || d.date.isValid();
   }
-  item.fields << AnswerField{QStringLiteral("DOCID"), data::FieldType::Integer, 0};
-  if (numbers) item.fields << AnswerField{QStringLiteral("DOCNUMBER"), data::FieldType::Integer, 0};
-  if (dates) item.fields << AnswerField{QStringLiteral("DOCDATE"), data::FieldType::Date, 0};
-  if (withSum) item.fields << AnswerField{QStringLiteral("TOTALSUM"), data::FieldType::Currency, 0};
-  item.fields << AnswerField{QStringLiteral("STATEDOCCODE"), data::FieldType::Smallint, 0};
+  item.fields << AnswerField{QStringLiteral("DOCID"), ColumnKind::Int32, 0};
+  if (numbers) item.fields << AnswerField{QStringLiteral("DOCNUMBER"), ColumnKind::Int32, 0};
+  if (dates) item.fields << AnswerField{QStringLiteral("DOCDATE"), ColumnKind::Date, 0};
+  if (withSum) item.fields << AnswerField{QStringLiteral("TOTALSUM"), ColumnKind::Money, 0};
+  item.fields << AnswerField{QStringLiteral("STATEDOCCODE"), ColumnKind::Int16, 0};
   for (const DocAnswer& d : docs) {
     QVariantList row{d.id};
     if (numbers) row << (d.number ? QVariant(d.number) : QVariant());
@@ -511,7 +496,7 @@ AnswerItem TreasuryPeer::TextItem(const QStringList& lines) {
   item.displayName = KindName(8);
   int size = 1;
   for (const QString& l : lines) size = std::max<int>(size, int(l.size()));
-  item.fields << AnswerField{QStringLiteral("TEXT"), data::FieldType::String, size};
+  item.fields << AnswerField{QStringLiteral("TEXT"), ColumnKind::String, size};
   for (const QString& l : lines) item.rows << QVariantList{l};
   return item;
 }
@@ -519,23 +504,13 @@ AnswerItem TreasuryPeer::TextItem(const QStringList& lines) {
 QByteArray TreasuryPeer::AnswerBytes(const QList<AnswerItem>& items, QString* error) {
   QByteArray out;
   for (const AnswerItem& a : items) {
-    data::MemTable table;
-    for (const AnswerField& f : a.fields)
-      table.AddFieldDef(f.name, f.type, f.type == data::FieldType::String ? (f.size > 0 ? f.size : 255) : 0);
-    QByteArray packet;
-    try {
-      table.CreateTable();
-      table.Open();
-      for (const QVariantList& row : a.rows) {
-        table.Append();
-        for (int i = 0; i < row.size() && i < table.FieldCount(); ++i)
-          if (row[i].isValid() && !row[i].isNull()) table.GetField(i)->SetValue(row[i]);
-        table.Post();
-      }
-      table.First();
-      packet = data::WriteDataPacket(table);
-    } catch (const std::exception& e) {
-      if (error) *error = QStringLiteral("Не удалось записать набор данных «%1»: %2").arg(a.displayName, QString::fromUtf8(e.what()));
+    PeerTable table;
+    for (const AnswerField& f : a.fields) table.columns << PeerColumn{f.name, f.type, f.size, 0};
+    for (const QVariantList& row : a.rows) table.rows.push_back(row);
+    QString why;
+    const QByteArray packet = WritePeerPacket(table, why);
+    if (!why.isEmpty()) {
+      if (error) *error = QStringLiteral("Не удалось записать набор данных «%1»: %2").arg(a.displayName, why);
       return {};
     }
     QByteArray sized(4, '\0');
@@ -633,7 +608,7 @@ QString TreasuryPeer::WriteAcceptance(const QString& folder, const QList<DocAnsw
 QString TreasuryPeer::WriteRefusal(const QString& folder, const QList<DocAnswer>& docs, const QString& reason) {
   QStringList lines;
   for (const DocAnswer& d : docs)
-    lines << QStringLiteral("Документ № %1 (Id: %2) отклонен: %3").arg(d.number).arg(d.id).arg(reason);
+    lines << QStringLiteral("Документ № %1 (Id: %2) отклонен: %3").arg(QString::number(d.number), QString::number(d.id), reason);
   return WriteItems(folder, {StateItem(docs, kStateRefused, false), TextItem(lines)});
 }
 
@@ -641,10 +616,7 @@ QString TreasuryPeer::WriteStatement(const QString& folder, const QList<DocAnswe
   QStringList lines;
   for (const DocAnswer& d : docs)
     lines << QStringLiteral("Выписка за %1: документ № %2 (Id: %3) исполнен на сумму %4")
-                 .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
-                 .arg(d.number)
-                 .arg(d.id)
-                 .arg(d.sum);
+                 .arg(date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(d.number), QString::number(d.id), d.sum);
   return WriteItems(folder, {StateItem(docs, kStateExecuted, true), TextItem(lines)});
 }
 

@@ -4,8 +4,9 @@
 // checks their checksum and the signatures their items carry through the signing library,
 // and answers with files of the incoming form (items only, the packet's facts in the file
 // name): the acceptance, the refusal with its reason and the bank statement that executes a
-// document. Its reader and writer are its own, so that the program's two directions are
-// tested against an independent counterpart. A test tool, no part of the deliverables.
+// document. Its reader and writer are its own, the data packets of the items included
+// (peer_packet.h), so that the program's two directions are tested against an independent
+// counterpart. A test tool, no part of the deliverables.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +16,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "data/field.h"
+#include "tools/treasurypeer/peer_packet.h"
 
 class Vossel;
 
@@ -118,7 +119,7 @@ DocAnswer AnswerFor(const PacketDocument& doc);
 // One item of an answer file, for answers the three writers do not cover.
 struct AnswerField {
   QString name;
-  data::FieldType type = data::FieldType::String;
+  ColumnKind type = ColumnKind::String;
   int size = 0;  // size of a string field (0: 255)
 };
 struct AnswerItem {
