@@ -1,6 +1,7 @@
 // Orvane, the main program.
 #include <QApplication>
 
+#include "common/app_guard.h"
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
@@ -8,7 +9,8 @@
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // A failure that no window caught is shown in the message box, and the program goes on.
+  TGuardedApplication app(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());
   SetProgramArguments(QCoreApplication::arguments().mid(1));
