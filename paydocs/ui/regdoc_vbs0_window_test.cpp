@@ -786,17 +786,7 @@ TEST_F(RegDocWindowTest, TheBudgetItemsReuseOneKeptWindow) {
 
 }  // namespace
 
-namespace {
-
-// Keys as the operator types them into an editor whose text was selected first.
-void TypeInto(QLineEdit* e, const QString& keys) {
-  e->setFocus();
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, keys);
-}
-
-}  // namespace
+using payuitest::TypeInto;
 
 // ---- what the operator types
 
@@ -856,6 +846,7 @@ TEST_F(RegDocWindowTest, TheHeaderEditorsFollowTheirFieldsKinds) {
   Document(9383);
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
   TfrmRegDocVBS0& w = Show(9383);
+  payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(w);
   // Codes kept as text: capitals as typed, the column's size at most.
   TypeInto(w.dbeBankCodeProvider, QStringLiteral("akbbby2xabcd"));
   EXPECT_EQ(w.dbeBankCodeProvider->text(), QStringLiteral("AKBBBY2XABC"));
