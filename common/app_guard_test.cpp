@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -67,4 +68,17 @@ TEST(AppGuard, AFailureOfAHandlerIsShownWithItsTextAndTheNextEventIsDelivered) {
   EXPECT_TRUE(DeliverGuarded([&] { return QCoreApplication::sendEvent(&target, &event); }));
   EXPECT_EQ(boxes.shown.size(), cases.size());
   EXPECT_EQ(target.handled, 4);
+}
+
+TEST(AppGuard, AProgramWhoseTimerHandlerFailsShowsTheTextAndGoesOn) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/app_guard_probe"), QStringList());
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+            QStringLiteral("box %1 Значение 1a не подходит\nrunning\n").arg(mb::OK | mb::ICONERROR));
 }
