@@ -175,6 +175,20 @@ void TDBComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void TDBComboBox::refresh() {
+  // An editable combo's line takes what the field holds, as the edit line does.
+  if (const data::Field* f = Field(); f && isEditable() && lineEdit()) {
+    auto* input = qobject_cast<TFieldInputValidator*>(const_cast<QValidator*>(lineEdit()->validator()));
+    if (!input) {
+      input = new TFieldInputValidator(lineEdit());
+      lineEdit()->setValidator(input);
+      connect(lineEdit(), &QLineEdit::inputRejected, this, [this, input] {
+        if (!input->Refusal().isEmpty()) QToolTip::showText(mapToGlobal(QPoint(0, height())), input->Refusal(), this);
+      });
+    }
+    const FieldInputRule rule = InputRuleOf(*f);
+    if (!(rule == input->Rule())) input->SetRule(rule);
+    if (rule.maxLength > 0 && lineEdit()->maxLength() > rule.maxLength) lineEdit()->setMaxLength(rule.maxLength);
+  }
   const QString text = TextOf(Field());
   link_.Quietly([&] {
     setCurrentIndex(findText(text));
@@ -186,5 +200,11 @@ void TDBComboBox::chosen(const QString& text) {
   if (link_.Busy() || readOnly_) return;
   const data::Field* f = Field();
   if (!f || f->ReadOnly()) return;
-  link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
+  try {
+    link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
+  } catch (const data::DataError& e) {
+    // An item the field cannot hold stays out of it; the combo shows the field's value again.
+    refresh();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), e.message(), this);
+  }
 }

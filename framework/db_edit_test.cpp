@@ -139,4 +139,26 @@ TEST(DBEdit, ARefusedPasteOrAValueTheFieldCannotHoldLeavesTheFieldAsItWas) {
   EXPECT_EQ(f.t.FieldByName("SMALL").AsInteger(), 7);
 }
 
+TEST(DBComboBox, AnEditableComboOverANumberTakesOnlyWhatTheFieldHolds) {
+  Fields f;
+  QWidget form;
+  auto* combo = new TDBComboBox(&form);
+  combo->setEditable(true);
+  combo->SetDataSource(&f.src);
+  combo->SetDataField("SMALL");
+  combo->SetItems({QStringLiteral("5"), QStringLiteral("abc")});
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  combo->lineEdit()->setFocus();
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo->lineEdit(), QStringLiteral("4a"));
+  EXPECT_EQ(combo->currentText(), "4");
+  EXPECT_EQ(f.t.FieldByName("SMALL").AsInteger(), 4);
+  // An item the field cannot hold, chosen from the list, leaves the field as it was.
+  Q_EMIT combo->textActivated(QStringLiteral("abc"));
+  EXPECT_EQ(f.t.FieldByName("SMALL").AsInteger(), 4);
+  EXPECT_EQ(combo->currentText(), "4");
+}
+
 }  // namespace
