@@ -667,6 +667,12 @@ TEST(DataPacket, NumbersKeepTheirTypesRangeAndNeverWrap) {
   whole.t.Append();
   EXPECT_THROW(whole.t.FieldByName("V").SetAsLargeInt(99999999999), DataError);
   EXPECT_THROW(whole.t.FieldByName("V").SetAsString("99999999999"), DataError);
+  try {
+    whole.t.FieldByName("V").SetAsString("1a");
+    ADD_FAILURE();
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.message(), u("Значение \"1a\" не подходит для поля \"V\""));
+  }
   EXPECT_TRUE(whole.t.FieldByName("V").IsNull());
   OneColumn money(FieldType::Currency, {});
   money.t.Append();

@@ -381,7 +381,9 @@ QVariant ToStorage(FieldType type, const QVariant& v, const QString& fieldName) 
   if (!v.isValid() || v.isNull()) return {};
   const bool isText = v.typeId() == QMetaType::QString;
   auto fail = [&]() -> QVariant {
-    throw DataError(QStringLiteral("'%1' is not a valid %2 value").arg(v.toString(), FieldTypeName(type)));
+    if (!fieldName.isEmpty())
+      throw DataError(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(v.toString(), fieldName));
+    throw DataError(QStringLiteral("Значение \"%1\" не подходит для типа %2").arg(v.toString(), FieldTypeName(type)));
   };
   switch (type) {
     case FieldType::Boolean:
