@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "common/logsink.h"
@@ -869,4 +870,33 @@ TEST_F(RegDocWindowTest, TheHeaderEditorsFollowTheirFieldsKinds) {
   EXPECT_TRUE(w.dbeOrderSymbol->InputRule().digitsOnly);
   EXPECT_EQ(w.dbePersonalNumber->InputRule().kind, FieldInputRule::Kind::Whole);
   Shot("editor_refusal");
+}
+
+TEST_F(RegDocWindowTest, ARowsAmountTakesDigitsOneSeparatorAndTwoDecimals) {
+  Document(9384, {{"ALLSUMM", "10"}, {"STATEDOCCODE", "-1"}});
+  Row(9384, "10", 1);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9384);
+  TColumnEh* total = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("TOTALSUM"));
+  ASSERT_TRUE(total);
+  QTableView* view = w.dbgScores->view();
+  const QModelIndex cell = view->model()->index(0, total->Index());
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"1e3", "13"}, Case{"12,345", "12,34"}, Case{"1.5", "1,5"}}) {
+    SCOPED_TRACE(c.keys);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QLatin1String(c.keys));
+    EXPECT_EQ(editor->text(), QLatin1String(c.shown));
+    // What the editor holds goes to the row as when the operator leaves the cell.
+    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+    EXPECT_EQ(w.Model().MtScores.FieldByName("TOTALSUM").AsString(), QLatin1String(c.shown));
+  }
 }
