@@ -16,9 +16,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), validator_(new TFieldInpu
   connect(this, &QLineEdit::inputRejected, this, [this] {
     // The field's own value shown is no typing, whatever the rule says of it.
     if (showing_) return;
-    refused(validator_->Refusal().isEmpty() && maxLength() > 0
-                ? QStringLiteral("Поле принимает не более %1 знаков.").arg(maxLength())
-                : validator_->Refusal());
+    refused(validator_->RefusalAt(maxLength()));
   });
 }
 
@@ -182,7 +180,7 @@ void TDBComboBox::refresh() {
       input = new TFieldInputValidator(lineEdit());
       lineEdit()->setValidator(input);
       connect(lineEdit(), &QLineEdit::inputRejected, this, [this, input] {
-        if (!input->Refusal().isEmpty()) QToolTip::showText(mapToGlobal(QPoint(0, height())), input->Refusal(), this);
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), input->RefusalAt(lineEdit()->maxLength()), this);
       });
     }
     const FieldInputRule rule = InputRuleOf(*f);

@@ -45,7 +45,7 @@ QValidator::State TFieldInputValidator::validate(QString& input, int& pos) const
     case FieldInputRule::Kind::Text:
       if (rule_.upperCase) input = input.toUpper();
       if (rule_.maxLength > 0 && input.size() > rule_.maxLength)
-        return refuse(QStringLiteral("Поле принимает не более %1 знаков.").arg(rule_.maxLength));
+        return refuse(TooLongText(rule_.maxLength));
       if (rule_.digitsOnly && !allDigits(input)) return refuse(QStringLiteral("Поле принимает только цифры."));
       return Acceptable;
     case FieldInputRule::Kind::Whole: {
@@ -105,4 +105,12 @@ QString TFieldInputValidator::ValueText(const QString& text) const {
   if (v.startsWith(FormatSettings().DecimalSeparator) || v.startsWith(QStringLiteral("-") + FormatSettings().DecimalSeparator))
     v.insert(v.startsWith(u'-') ? 1 : 0, u'0');
   return v;
+}
+
+QString TFieldInputValidator::TooLongText(int maxLength) {
+  return QStringLiteral("Поле принимает не более %1 знаков.").arg(maxLength);
+}
+
+QString TFieldInputValidator::RefusalAt(int maxLength) const {
+  return refusal_.isEmpty() && maxLength > 0 ? TooLongText(maxLength) : refusal_;
 }

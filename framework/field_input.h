@@ -36,6 +36,10 @@ class TFieldInputValidator : public QValidator {
   State validate(QString& input, int& pos) const override;
   // Why the last refused text was refused.
   const QString& Refusal() const { return refusal_; }
+  // Why an editor of this rule and that maximum length refused a key: the rule's reason, or
+  // the length when the line itself refused it.
+  QString RefusalAt(int maxLength) const;
+  static QString TooLongText(int maxLength);
   // The text as the field takes it: an amount without a trailing separator; empty for a text
   // that is not yet a value ("-").
   QString ValueText(const QString& text) const;

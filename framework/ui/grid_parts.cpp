@@ -338,10 +338,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     validator->SetRule(rule);
     editor->setValidator(validator);
     connect(editor, &QLineEdit::inputRejected, editor, [editor, validator] {
-      const QString why = validator->Refusal().isEmpty()
-                              ? QStringLiteral("Поле принимает не более %1 знаков.").arg(editor->maxLength())
-                              : validator->Refusal();
-      QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), why, editor);
+      QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), validator->RefusalAt(editor->maxLength()), editor);
     });
   }
   if (c && c->OnEditButtonClick) {
