@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <csignal>
 
+#include "common/app_guard.h"
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
   // ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication app(argc, argv);
+  // A failure that no window caught is shown in the message box, and the program goes on.
+  TGuardedApplication app(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());
   SetProgramArguments(QCoreApplication::arguments().mid(1));

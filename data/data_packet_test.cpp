@@ -608,3 +608,76 @@ TEST(DataPacket, EveryFlatTypeReadsAndWritesBack) {
   EXPECT_EQ(rows[1], "-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-|-");
   EXPECT_EQ(WriteDataPacket(t).toHex(' ').toStdString(), bytes.toHex(' ').toStdString());
 }
+
+// Whole and exact numbers hold exactly their type's range: the ends are taken, stored and
+// carried through a packet unchanged; one past either end is refused with the field's name,
+// and the field keeps what it held.
+TEST(DataPacket, NumbersKeepTheirTypesRangeAndNeverWrap) {
+  struct Case {
+    FieldType type;
+    QString min, max, belowMin, aboveMax;
+    int precision = 0, scale = 0;
+    FieldType readBack = type;  // the type a packet's column reads as
+  };
+  const std::vector<Case> cases = {
+      {FieldType::Smallint, "-32768", "32767", "-32769", "32768", 0, 0, FieldType::Smallint},
+      {FieldType::Word, "0", "65535", "-1", "65536", 0, 0, FieldType::Integer},
+      {FieldType::Integer, "-2147483648", "2147483647", "-2147483649", "2147483648", 0, 0, FieldType::Integer},
+      {FieldType::LargeInt, "-9223372036854775808", "9223372036854775807", "-9223372036854775809",
+       "9223372036854775808", 0, 0, FieldType::LargeInt},
+      {FieldType::BCD, "-922337203685477,5807", "922337203685477,5807", "-922337203685477,5808",
+       "922337203685477,5808", 19, 4, FieldType::BCD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FieldTypeName(c.type).toStdString());
+    OneColumn col(c.type, {c.min, c.max, QStringLiteral("7")}, 0, c.precision, c.scale);
+    MemTable& t = col.t;
+    Field& f = t.FieldByName("V");
+    t.First();
+    EXPECT_EQ(f.AsString(), c.min);
+    t.Last();
+    for (const QVariant& bad : {QVariant(c.belowMin), QVariant(c.aboveMax)}) {
+      t.Edit();
+      try {
+        f.SetValue(bad);
+        ADD_FAILURE() << bad.toString().toStdString();
+      } catch (const DataError& e) {
+        EXPECT_TRUE(e.message().startsWith(u("Значение ") + bad.toString() + u(" вне диапазона поля \"V\": допустимо от ")))
+            << e.message().toStdString();
+      }
+      EXPECT_EQ(f.AsString(), "7");
+      t.Cancel();
+    }
+    MemTable back;
+    const QByteArray packet = WriteDataPacket(t);
+    ReadDataPacket(packet, back);
+    ASSERT_EQ(back.RecordCount(), 3);
+    EXPECT_EQ(back.GetField(0)->DataType(), c.readBack);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(back.GetField(0)->ValueAt(row), f.ValueAt(row)) << row;
+    EXPECT_EQ(WriteDataPacket(back), packet) << "written back as it came";
+  }
+
+  // The measured inputs: numbers as numbers, beyond the column, and doubles.
+  OneColumn small(FieldType::Smallint, {});
+  small.t.Append();
+  EXPECT_THROW(small.t.FieldByName("V").SetValue(40000), DataError);
+  EXPECT_THROW(small.t.FieldByName("V").SetValue(40000.0), DataError);
+  EXPECT_THROW(small.t.FieldByName("V").SetAsInteger(-40000), DataError);
+  OneColumn whole(FieldType::Integer, {});
+  whole.t.Append();
+  EXPECT_THROW(whole.t.FieldByName("V").SetAsLargeInt(99999999999), DataError);
+  EXPECT_THROW(whole.t.FieldByName("V").SetAsString("99999999999"), DataError);
+  try {
+    whole.t.FieldByName("V").SetAsString("1a");
+    ADD_FAILURE();
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.message(), u("Значение \"1a\" не подходит для поля \"V\""));
+  }
+  EXPECT_TRUE(whole.t.FieldByName("V").IsNull());
+  OneColumn money(FieldType::Currency, {});
+  money.t.Append();
+  EXPECT_THROW(money.t.FieldByName("V").SetValue(1e16), DataError);
+  EXPECT_THROW(money.t.FieldByName("V").SetValue(qlonglong(1000000000000000)), DataError);
+  money.t.FieldByName("V").SetValue(1e14);
+  EXPECT_EQ(money.t.FieldByName("V").AsCurrency(), qint64(1000000000000000000));
+}

@@ -106,7 +106,7 @@ int Field::DisplayWidth() const {
   }
 }
 
-QVariant Field::Convert(const QVariant& v) const { return ToStorage(type_, v); }
+QVariant Field::Convert(const QVariant& v) const { return ToStorage(type_, v, DisplayLabel()); }
 
 bool Field::IsNull() const {
   const QVariant v = dataSet_->currentValue(*this);

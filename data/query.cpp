@@ -123,7 +123,14 @@ QVariant storedValue(const db::Field& f, FieldType type) {
     case FieldType::Smallint:
     case FieldType::Integer:
     case FieldType::LargeInt: return qlonglong(f.asInt64());
-    case FieldType::BCD: return qlonglong(f.scaledValue() * pow10(4 + f.info().scale));
+    case FieldType::BCD: {
+      // A column of 18 digits holds more than the exact type: such a value is told, never wrapped.
+      qint64 units = 0;
+      if (__builtin_mul_overflow(f.scaledValue(), pow10(4 + f.info().scale), &units))
+        throw DataError(QStringLiteral("Значение %1 вне диапазона поля \"%2\": допустимо %3")
+                            .arg(f.asString(), f.info().name, RangeText(FieldType::BCD)));
+      return qlonglong(units);
+    }
     case FieldType::Float: return f.asDouble();
     case FieldType::Date: return f.asDate();
     case FieldType::Time: return f.asTime();

@@ -1,8 +1,12 @@
 #include "data/row_layout.h"
 
+#include <QRegularExpression>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/codec.h"
+#include "common/format.h"
 #include "data/text_conv.h"
 
 namespace data {
@@ -31,6 +35,14 @@ bool fitsCodePage(const QString& s) {
 
 const QDateTime kNullStamp;
 
+// Whole units of the largest exact number.
+constexpr qint64 kMaxExactWhole = std::numeric_limits<qint64>::max() / 10000;
+
+[[noreturn]] void outOfRange(FieldType type, const QString& value, const QString& fieldName) {
+  const QString name = fieldName.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(fieldName);
+  throw DataError(QStringLiteral("Значение %1 вне диапазона поля%2: допустимо %3").arg(value, name, RangeText(type)));
+}
+
 qint64 stampToMs(const QDateTime& dt) {
   return qint64(dt.date().toJulianDay()) * 86400000 + dt.time().msecsSinceStartOfDay();
 }
@@ -53,8 +65,8 @@ RowLayout::RowLayout(const std::vector<FieldDef>& defs) {
     int width = 8;
     switch (d.type) {
       case FieldType::Boolean: c.kind = Kind::I8; width = 1; break;
-      case FieldType::Smallint:
-      case FieldType::Word: c.kind = Kind::I16; width = 2; break;
+      case FieldType::Smallint: c.kind = Kind::I16; width = 2; break;
+      case FieldType::Word: c.kind = Kind::U16; width = 2; break;
       case FieldType::Integer:
       case FieldType::AutoInc: c.kind = Kind::I32; width = 4; break;
       case FieldType::LargeInt:
@@ -91,7 +103,8 @@ bool RowLayout::sameAs(const RowLayout& o) const {
 int RowLayout::width(const Col& c) const {
   switch (c.kind) {
     case Kind::I8: return 1;
-    case Kind::I16: return 2;
+    case Kind::I16:
+    case Kind::U16: return 2;
     case Kind::I32:
     case Kind::Date:
     case Kind::Time:
@@ -184,6 +197,7 @@ QByteArray RowLayout::encode(const std::vector<QVariant>& values) const {
     switch (c.kind) {
       case Kind::I8: if (!null) put<qint8>(slot, v.toBool() ? 1 : 0); break;
       case Kind::I16: if (!null) put<qint16>(slot, qint16(v.toInt())); break;
+      case Kind::U16: if (!null) put<quint16>(slot, quint16(v.toInt())); break;
       case Kind::I32: if (!null) put<qint32>(slot, qint32(v.toInt())); break;
       case Kind::I64: if (!null) put<qint64>(slot, v.toLongLong()); break;
       case Kind::F64: if (!null) put<double>(slot, v.toDouble()); break;
@@ -209,6 +223,7 @@ qint64 RowLayout::intAt(const QByteArray& row, int column) const {
   switch (c.kind) {
     case Kind::I8: return get<qint8>(slot);
     case Kind::I16: return get<qint16>(slot);
+    case Kind::U16: return get<quint16>(slot);
     case Kind::I32:
     case Kind::Date:
     case Kind::Time: return get<qint32>(slot);
@@ -258,6 +273,7 @@ void RowLayout::Builder::setInt(int column, qint64 v) {
   switch (c.kind) {
     case Kind::I8: put<qint8>(slot, v != 0 ? 1 : 0); break;
     case Kind::I16: put<qint16>(slot, qint16(v)); break;
+    case Kind::U16: put<quint16>(slot, quint16(v)); break;
     case Kind::I32:
     case Kind::Date:
     case Kind::Time: put<qint32>(slot, qint32(v)); break;
@@ -321,6 +337,7 @@ QVariant RowLayout::decode(const QByteArray& row, int column) const {
   switch (c.kind) {
     case Kind::I8: return QVariant(get<qint8>(slot) != 0);
     case Kind::I16: return QVariant(qlonglong(get<qint16>(slot)));
+    case Kind::U16: return QVariant(qlonglong(get<quint16>(slot)));
     case Kind::I32: return QVariant(qlonglong(get<qint32>(slot)));
     case Kind::I64: return QVariant(qlonglong(get<qint64>(slot)));
     case Kind::F64: return QVariant(get<double>(slot));
@@ -343,11 +360,30 @@ QVariant RowLayout::decode(const QByteArray& row, int column) const {
   return {};
 }
 
-QVariant ToStorage(FieldType type, const QVariant& v) {
+std::optional<WholeRange> WholeRangeOf(FieldType type) {
+  switch (type) {
+    case FieldType::Smallint: return WholeRange{std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case FieldType::Word: return WholeRange{0, std::numeric_limits<quint16>::max()};
+    case FieldType::Integer:
+    case FieldType::AutoInc: return WholeRange{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    case FieldType::LargeInt: return WholeRange{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    default: return std::nullopt;
+  }
+}
+
+QString RangeText(FieldType type) {
+  if (const auto r = WholeRangeOf(type)) return QStringLiteral("от %1 до %2").arg(r->lo).arg(r->hi);
+  if (IsExactNumberType(type)) return QStringLiteral("от -922 337 203 685 477,5807 до 922 337 203 685 477,5807");
+  return {};
+}
+
+QVariant ToStorage(FieldType type, const QVariant& v, const QString& fieldName) {
   if (!v.isValid() || v.isNull()) return {};
   const bool isText = v.typeId() == QMetaType::QString;
   auto fail = [&]() -> QVariant {
-    throw DataError(QStringLiteral("'%1' is not a valid %2 value").arg(v.toString(), FieldTypeName(type)));
+    if (!fieldName.isEmpty())
+      throw DataError(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(v.toString(), fieldName));
+    throw DataError(QStringLiteral("Значение \"%1\" не подходит для типа %2").arg(v.toString(), FieldTypeName(type)));
   };
   switch (type) {
     case FieldType::Boolean:
@@ -364,19 +400,37 @@ QVariant ToStorage(FieldType type, const QVariant& v) {
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::LargeInt: {
+      const WholeRange r = *WholeRangeOf(type);
+      qlonglong n = 0;
       if (isText) {
         const QString s = v.toString().trimmed();
         if (s.isEmpty()) return {};
         bool ok = false;
-        const qlonglong n = s.toLongLong(&ok);
+        n = s.toLongLong(&ok);
+        if (!ok) {
+          // A whole number too long for 64 bits is out of range, not unreadable.
+          static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+          if (digits.match(s).hasMatch()) outOfRange(type, s, fieldName);
+          return fail();
+        }
+      } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = std::nearbyint(v.toDouble());
+        if (!std::isfinite(d)) return fail();
+        if (d < double(r.lo) || d > double(r.hi) || d >= 9223372036854775808.0)
+          outOfRange(type, text::floatToStr(v.toDouble()), fieldName);
+        n = qlonglong(d);
+      } else if (v.typeId() == QMetaType::Bool) {
+        n = v.toBool() ? 1 : 0;
+      } else if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong || v.typeId() == QMetaType::UInt) {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max())) outOfRange(type, QString::number(u), fieldName);
+        n = qlonglong(u);
+      } else {
+        bool ok = false;
+        n = v.toLongLong(&ok);
         if (!ok) return fail();
-        return n;
       }
-      if (v.typeId() == QMetaType::Double) return qlonglong(std::llround(v.toDouble()));
-      if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
-      bool ok = false;
-      const qlonglong n = v.toLongLong(&ok);
-      if (!ok) return fail();
+      if (n < r.lo || n > r.hi) outOfRange(type, QString::number(n), fieldName);
       return n;
     }
     case FieldType::Float: {
@@ -398,14 +452,31 @@ QVariant ToStorage(FieldType type, const QVariant& v) {
         const QString s = v.toString().trimmed();
         if (s.isEmpty()) return {};
         qint64 c = 0;
-        if (!text::strToCurr(s, c)) return fail();
+        if (!text::strToCurr(s, c)) {
+          double d = 0;
+          if (text::strToFloat(s, d)) outOfRange(type, s, fieldName);
+          return fail();
+        }
+        // The range is the same on both sides, as the packets carry it.
+        if (c == std::numeric_limits<qint64>::min()) outOfRange(type, s, fieldName);
         return qlonglong(c);
       }
-      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return qlonglong(std::llround(v.toDouble() * 10000.0));
+      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return fail();
+        qint64 c = 0;
+        try {
+          c = CurrencyFromDouble(d);
+        } catch (const EConvertError&) {
+          outOfRange(type, text::floatToStr(d), fieldName);
+        }
+        if (c == std::numeric_limits<qint64>::min()) outOfRange(type, text::floatToStr(d), fieldName);
+        return qlonglong(c);
+      }
       bool ok = false;
       const qlonglong n = v.toLongLong(&ok);
       if (!ok) return fail();
+      if (n > kMaxExactWhole || n < -kMaxExactWhole) outOfRange(type, QString::number(n), fieldName);
       return qlonglong(n * 10000);
     }
     case FieldType::Date: {

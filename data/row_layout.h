@@ -7,6 +7,7 @@
 //   zone conversion); texts -> QString; binary BLOBs, bytes -> QByteArray.
 #include <QByteArray>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 #include "data/field.h"
@@ -41,7 +42,7 @@ class RowLayout {
   class Builder;
 
  private:
-  enum class Kind : unsigned char { I8, I16, I32, I64, F64, Date, Time, Stamp, Text, Bytes };
+  enum class Kind : unsigned char { I8, I16, U16, I32, I64, F64, Date, Time, Stamp, Text, Bytes };
   struct Col {
     FieldType type;
     Kind kind;
@@ -73,7 +74,17 @@ class RowLayout::Builder {
 };
 
 // A value of any type in the storage form of a field type; NULL stays NULL. Raises
-// DataError when a text does not read as the type.
-QVariant ToStorage(FieldType type, const QVariant& v);
+// DataError when a text does not read as the type, and when a number lies outside what the
+// type holds ("Значение … вне диапазона поля …", naming fieldName when given): whole numbers
+// and exact numbers are never narrowed.
+QVariant ToStorage(FieldType type, const QVariant& v, const QString& fieldName = {});
+
+// The whole numbers a whole-number type holds; none for other types.
+struct WholeRange {
+  qint64 lo, hi;
+};
+std::optional<WholeRange> WholeRangeOf(FieldType type);
+// The range of a whole or exact number type as the messages say it ("от -32768 до 32767").
+QString RangeText(FieldType type);
 
 }  // namespace data

@@ -1,15 +1,23 @@
 #include "framework/db_edit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
 QString TextOf(const data::Field* f) { return f && !f->IsNull() ? f->AsString() : QString(); }
 }  // namespace
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), validator_(new TFieldInputValidator(this)) {
+  setValidator(validator_);
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { typed(text); });
+  connect(this, &QLineEdit::inputRejected, this, [this] {
+    // The field's own value shown is no typing, whatever the rule says of it.
+    if (showing_) return;
+    refused(validator_->RefusalAt(maxLength()));
+  });
 }
 
 void TDBEdit::SetReadOnly(bool readOnly) {
@@ -17,17 +25,74 @@ void TDBEdit::SetReadOnly(bool readOnly) {
   refresh();
 }
 
+void TDBEdit::SetDigitsOnly(bool digitsOnly) {
+  digitsOnly_ = digitsOnly;
+  applyRule();
+}
+
+void TDBEdit::SetUpperCase(bool upperCase) {
+  upperCase_ = upperCase;
+  applyRule();
+}
+
+void TDBEdit::applyRule() {
+  const data::Field* f = Field();
+  FieldInputRule rule = f ? InputRuleOf(*f) : FieldInputRule{};
+  if (rule.kind == FieldInputRule::Kind::Text || rule.kind == FieldInputRule::Kind::Any) {
+    if (digitsOnly_ || upperCase_) rule.kind = FieldInputRule::Kind::Text;
+    rule.digitsOnly = digitsOnly_;
+    rule.upperCase = upperCase_;
+  } else if (digitsOnly_) {
+    rule.negative = false;
+  }
+  if (rule.maxLength > 0 && maxLength() > rule.maxLength) setMaxLength(rule.maxLength);
+  if (maxLength() < 32767 && rule.kind == FieldInputRule::Kind::Text) rule.maxLength = maxLength();
+  if (rule == validator_->Rule()) return;
+  validator_->SetRule(rule);
+}
+
 void TDBEdit::refresh() {
   const data::Field* f = Field();
+  applyRule();
   setReadOnly(readOnly_ || !f || f->ReadOnly());
   const QString text = TextOf(f);
-  if (text != QLineEdit::text()) setText(text);
+  if (text == QLineEdit::text()) return;
+  showing_ = true;
+  setText(text);
+  showing_ = false;
 }
 
 void TDBEdit::typed(const QString& text) {
   const data::Field* f = Field();
   if (!f || f->ReadOnly() || readOnly_) return;
-  link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
+  const QString value = validator_->ValueText(text);
+  // A minus alone is not a number yet: the field keeps its value until one follows.
+  if (value.isEmpty() && !text.isEmpty()) return;
+  try {
+    link_.Write([&](data::Field& field) { FieldLink::WriteText(field, value); });
+    lastRefusal_.clear();
+  } catch (const data::DataError& e) {
+    // What the field cannot hold stays out of it: the editor shows the field's value again.
+    refresh();
+    refused(e.message());
+  }
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+  // A text that never became a value ("-") gives way to the field's own.
+  const data::Field* f = Field();
+  if (f && validator_->ValueText(text()).isEmpty() && !text().isEmpty() && !link_.Busy()) refresh();
+  QLineEdit::focusOutEvent(event);
+}
+
+void TDBEdit::refused(const QString& why) {
+  lastRefusal_ = why;
+  if (why.isEmpty()) return;
+  if (OnRefused) {
+    OnRefused(*this, why);
+    return;
+  }
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
 }
 
 TDBCheckBox::TDBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
@@ -108,6 +173,20 @@ void TDBComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void TDBComboBox::refresh() {
+  // An editable combo's line takes what the field holds, as the edit line does.
+  if (const data::Field* f = Field(); f && isEditable() && lineEdit()) {
+    auto* input = qobject_cast<TFieldInputValidator*>(const_cast<QValidator*>(lineEdit()->validator()));
+    if (!input) {
+      input = new TFieldInputValidator(lineEdit());
+      lineEdit()->setValidator(input);
+      connect(lineEdit(), &QLineEdit::inputRejected, this, [this, input] {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), input->RefusalAt(lineEdit()->maxLength()), this);
+      });
+    }
+    const FieldInputRule rule = InputRuleOf(*f);
+    if (!(rule == input->Rule())) input->SetRule(rule);
+    if (rule.maxLength > 0 && lineEdit()->maxLength() > rule.maxLength) lineEdit()->setMaxLength(rule.maxLength);
+  }
   const QString text = TextOf(Field());
   link_.Quietly([&] {
     setCurrentIndex(findText(text));
@@ -119,5 +198,11 @@ void TDBComboBox::chosen(const QString& text) {
   if (link_.Busy() || readOnly_) return;
   const data::Field* f = Field();
   if (!f || f->ReadOnly()) return;
-  link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
+  try {
+    link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
+  } catch (const data::DataError& e) {
+    // An item the field cannot hold stays out of it; the combo shows the field's value again.
+    refresh();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), e.message(), this);
+  }
 }

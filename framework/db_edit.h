@@ -1,14 +1,19 @@
 #pragma once
 // Editors bound to a field of a data source: they show the field's value of the current row
 // and write what the user types (or ticks) into it, putting the dataset into editing first.
+// An edit line takes what its field's kind allows (framework/field_input.h): what the field
+// cannot hold is refused as it is typed, the field keeps its value and the operator is told
+// why.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "data/dataset.h"
+#include "framework/field_input.h"
 #include "framework/field_link.h"
 
 class TDBEdit : public QLineEdit {
@@ -23,13 +28,35 @@ class TDBEdit : public QLineEdit {
   data::Field* Field() const { return link_.Field(); }
   // Read-only by itself, besides a read-only field or none.
   void SetReadOnly(bool readOnly);
+  // A code kept as text that takes digits only.
+  void SetDigitsOnly(bool digitsOnly);
+  // Letters become capitals as they are typed.
+  void SetUpperCase(bool upperCase);
+  // What the editor takes now.
+  const FieldInputRule& InputRule() const { return validator_->Rule(); }
+
+  // Says why a typed text was refused; unset, a tool-tip at the editor shows the text. The
+  // windows point it at their own balloon.
+  std::function<void(TDBEdit& editor, const QString& text)> OnRefused;
+  // The last refusal's text (empty once something was taken again).
+  const QString& LastRefusal() const { return lastRefusal_; }
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void refresh();
+  void applyRule();
   void typed(const QString& text);
+  void refused(const QString& why);
 
   FieldLink link_{[this] { refresh(); }};
+  TFieldInputValidator* validator_;
   bool readOnly_ = false;
+  bool digitsOnly_ = false;
+  bool upperCase_ = false;
+  bool showing_ = false;
+  QString lastRefusal_;
 };
 
 // A check box over a field: checked when the field holds ValueChecked.

@@ -166,3 +166,20 @@ TEST(BuxFileName, TheBudgetLetterTheOwnerAndTheFixedTail) {
 }
 
 }  // namespace
+
+namespace {
+
+// A total the database holds beyond what the program's exact amounts hold is told when the
+// document is read; it never reaches the file as another number.
+TEST_F(BuxFileTest, ATotalBeyondTheExactRangeIsToldAndNeverWrittenWrapped) {
+  Exec(QStringLiteral("UPDATE PAYMENTDOC SET ALLSUMM = 9999999999999999.99 WHERE ID = 7001"));
+  try {
+    Load();
+    ADD_FAILURE() << "read without a word";
+  } catch (const data::DataError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Значение 9999999999999999.99 вне диапазона поля \"ALLSUMM\": допустимо от "
+                                          "-922 337 203 685 477,5807 до 922 337 203 685 477,5807"));
+  }
+}
+
+}  // namespace

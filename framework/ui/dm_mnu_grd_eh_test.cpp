@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/form_services.h"
@@ -360,6 +361,10 @@ TEST_F(EditTest, CellEditorOfFloatsGetsTheBareNumber) {
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->text(), "1234,50");
   EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), "1 234,50");
+  // The cell takes what its field holds: an exponent is no part of an amount.
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("1e3"));
+  EXPECT_EQ(editor->text(), "13");
   // Ending the edit stores what the editor holds and posts it.
   editor->setText("99,5");
   EndGridEdit(&grid);

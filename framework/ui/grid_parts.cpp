@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
+#include "framework/field_input.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/grid_model.h"
 
@@ -334,6 +336,17 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   }
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
+  if (const data::Field* f = c ? c->Field() : nullptr) {
+    // The cell takes what its field can hold, as the data-aware editors do.
+    auto* validator = new TFieldInputValidator(editor);
+    FieldInputRule rule = InputRuleOf(*f);
+    if (rule.maxLength > 0) editor->setMaxLength(rule.maxLength);
+    validator->SetRule(rule);
+    editor->setValidator(validator);
+    connect(editor, &QLineEdit::inputRejected, editor, [editor, validator] {
+      QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), validator->RefusalAt(editor->maxLength()), editor);
+    });
+  }
   if (c && c->OnEditButtonClick) {
     // The ellipsis button at the editor's right edge; its click runs once the editor is gone.
     QPixmap dots(16, 16);
@@ -378,6 +391,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
   auto* edit = qobject_cast<QLineEdit*>(editor);
   auto* combo = qobject_cast<QComboBox*>(editor);
   if (!edit && !combo) return;
-  if (!model->setData(index, combo ? combo->currentText() : edit->text(), Qt::EditRole) && !grid_->model()->lastError().isEmpty())
+  QString text = combo ? combo->currentText() : edit->text();
+  if (const auto* input = edit ? qobject_cast<const TFieldInputValidator*>(edit->validator()) : nullptr) {
+    // "12," is twelve; a minus alone leaves the cell as it was.
+    const QString value = input->ValueText(text);
+    if (value.isEmpty() && !text.isEmpty()) return;
+    text = value;
+  }
+  if (!model->setData(index, text, Qt::EditRole) && !grid_->model()->lastError().isEmpty())
     grid_->showError(grid_->model()->lastError());
 }

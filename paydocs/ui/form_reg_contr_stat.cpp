@@ -90,6 +90,7 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
   dbeCurrSum = Editor<TDBEdit>(client, "dbeCurrSum", &dsMain, "CURRENCYSUM");
   dbeCurrCode = Editor<TDBEdit>(client, "dbeCurrCode", &dsMain, "CURRENCYCODE");
   dbeCurrCode->setMaxLength(3);
+  dbeCurrCode->SetDigitsOnly(true);
   for (TDBEdit* sum : {dbeTotalSum, dbeCurrSum}) sum->installEventFilter(this);
   lblKindBuy = Label(client, "lblKindBuy", QStringLiteral("Вид процедуры закупки:"));
   dbcbKindBuy = Editor<TDBComboBox>(client, "dbcbKindBuy", &dsMain, "KINDBUYING");
@@ -128,6 +129,12 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
   zBall->SetFont(bold);
   zBall->AutoCloseMode = TAutoCloseMode::acTimeOut;
   zBall->TimeOut = 2000;
+  // What a field cannot take is told at its editor in the window's balloon.
+  for (TDBEdit* e : client->findChildren<TDBEdit*>())
+    e->OnRefused = [this](TDBEdit& editor, const QString& text) {
+      zBall->SetPrompt({text});
+      if (isVisible()) zBall->ShowAt(&editor);
+    };
   FormStor = new FormStorage(this);
   FormStor->setObjectName(QStringLiteral("FormStor"));
 

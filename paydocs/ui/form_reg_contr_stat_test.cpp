@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/window_openers.h"
 #include "framework/qr_printer.h"
@@ -134,6 +135,50 @@ TEST_F(ContrStatTest, ASavedStatementIsInStateZeroWithItsEDocumentAndAFailedChec
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from V_ECPDOCS where DOCTYPE = 'STAT' and DOCID = %1 and EDOCCODE = 31")
                        .arg(id)).toInt(), 1);
   EXPECT_FALSE(w->acSave->isEnabled());
+}
+
+TEST_F(ContrStatTest, TheCurrencyCodeTakesThreeDigitsAndTheSumsOnlyAmounts) {
+  auto w = CreateForm<TfrmRegContrStat>();
+  w->ErrorBeep = [] {};
+  const int id = w->RegisterNewDocument();
+  w->LoadDocument(id);
+  w->show();
+  Set(*w, "REASON", QStringLiteral("Канцелярские товары"));
+  Set(*w, "PROVIDERNAME", QStringLiteral("ООО \"Канцтовары\""));
+  struct Case {
+    TDBEdit* editor;
+    const char* keys;
+    const char* shown;
+    bool told;  // the balloon says why a key was not taken
+  };
+  const Case cases[] = {
+      {w->dbeCurrCode, "8a", "8", true},
+      {w->dbeCurrCode, "-840", "840", true},
+      {w->dbeCurrCode, "84012", "840", true},
+      {w->dbeTotalSum, "1e3", "13", false},  // the money keys drop the letter themselves
+      {w->dbeTotalSum, "12,345", "12,34", false},  // and keep two decimals
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto windows = c.editor->OnRefused;
+    QStringList told;
+    c.editor->OnRefused = [&](TDBEdit& e, const QString& text) {
+      told << text;
+      windows(e, text);
+      EXPECT_EQ(w->zBall->Prompt(), QStringList{text});
+    };
+    c.editor->setFocus();
+    c.editor->selectAll();
+    QTest::keyClick(c.editor, Qt::Key_Delete);
+    QTest::keyClicks(c.editor, QLatin1String(c.keys));
+    c.editor->OnRefused = windows;
+    EXPECT_EQ(c.editor->text(), QLatin1String(c.shown));
+    EXPECT_EQ(!told.isEmpty(), c.told) << told.join(u'|').toStdString();
+  }
+  w->acSave->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select STATEDOCCODE || ':' || CURRENCYCODE || ':' || TOTALSUM from CONTRACTSTATEMENT "
+                                  "where ID = %1").arg(id)).toString(),
+            QStringLiteral("0:840:12.34"));
 }
 
 TEST_F(ContrStatTest, TheListsHoldTheValuesOfTheDataSetAndFinanceBodyAndTheProviderPickWritesItsRow) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 
@@ -12,6 +14,7 @@
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "paydocs/classif_directories.h"
 #include "paydocs/regdoc_test_helpers.h"
+#include "paydocs/ui/regdoc_vbs0_window.h"
 #include "tools/testsupport/modal_answerer.h"
 
 namespace payuitest {
@@ -55,6 +58,55 @@ void Then(testsupport::ModalAnswerer& modal, F act) {
       }
     });
   });
+}
+
+// Keys as the operator types them into an emptied editor.
+inline void TypeInto(QLineEdit* e, const QString& keys) {
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClicks(e, keys);
+}
+
+// The header editors of a register window (any of the three) as the operator types into them:
+// letters and numbers beyond the field's range refused in the window's balloon, codes kept as
+// text in capitals and no longer than their columns; the header holds exactly what was taken.
+inline void ExpectHeaderEditorsTakeWhatTheirFieldsHold(TfrmRegDocVBS0& w) {
+  struct Case {
+    QLineEdit* editor;
+    QString keys, shown;
+    bool refused;
+    const char* field;
+  };
+  const std::vector<Case> cases = {
+      {w.dbePersonalNumber, QStringLiteral("1a"), QStringLiteral("1"), true, "PERSONALNUMBER"},
+      {w.dbePersonalNumber, QStringLiteral("99999999999"), QStringLiteral("999999999"), true, "PERSONALNUMBER"},
+      {w.dbeAssignmentSymbol, QStringLiteral("12AB567"), QStringLiteral("12567"), true, "ASSIGNMENTSYMBOL"},
+      {w.dbeAssignmentSymbol, QStringLiteral("0100199"), QStringLiteral("01001"), true, "ASSIGNMENTSYMBOL"},
+      {w.dbeAccountProvider, QStringLiteral("by11akbb30120000000000000001xyzxyzq"),
+       QStringLiteral("BY11AKBB30120000000000000001XYZXYZ"), true, "ACCOUNTPROVIDER"},
+      {w.dbeAccountProvider, QStringLiteral("by11akbb30120000000000000001"), QStringLiteral("BY11AKBB30120000000000000001"),
+       false, "ACCOUNTPROVIDER"},
+      {w.dbeBankCodeProvider, QStringLiteral("akbbby2x"), QStringLiteral("AKBBBY2X"), false, "BANKCODEPROVIDER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editor->objectName().toStdString() + " " + c.keys.toStdString());
+    // What the editor told, through the window's own balloon.
+    auto* editor = static_cast<TDBEdit*>(c.editor);
+    const auto windows = editor->OnRefused;
+    QStringList told;
+    editor->OnRefused = [&](TDBEdit& e, const QString& text) {
+      told << text;
+      windows(e, text);
+      EXPECT_EQ(w.zBall->Prompt(), QStringList{text});
+    };
+    TypeInto(c.editor, c.keys);
+    editor->OnRefused = windows;
+    EXPECT_EQ(c.editor->text(), c.shown);
+    EXPECT_EQ(w.Model().MtDoc.FieldByName(QLatin1String(c.field)).AsString(), c.shown);
+    EXPECT_EQ(!told.isEmpty(), c.refused) << told.join(u'|').toStdString();
+    for (const QString& text : told) EXPECT_TRUE(text.startsWith(QStringLiteral("Поле принимает"))) << text.toStdString();
+  }
 }
 
 }  // namespace payuitest

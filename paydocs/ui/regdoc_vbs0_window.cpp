@@ -240,6 +240,8 @@ void TfrmRegDocVBS0::buildEditors() {
     e->SetDataSource(&dsPayment);
     e->SetDataField(QLatin1String(field));
     if (maxLength > 0) e->setMaxLength(maxLength);
+    // What the field cannot take is told at the editor in the window's balloon.
+    e->OnRefused = [this](TDBEdit& editor, const QString& text) { ReportAt(editor.objectName(), text); };
   };
   auto memo = [this, c](TDBMemo*& m, const char* name, const char* field) {
     m = Named(new TDBMemo(c), name);
@@ -266,7 +268,9 @@ void TfrmRegDocVBS0::buildEditors() {
   cbDocCode = Named(new QComboBox(c), "cbDocCode");
   date(dbdeDateCommidity, "dbdeDateCommidity", "DATECOMMIDITY");
   edit(dbeOrderSymbol, "dbeOrderSymbol", "ORDERSYMBOL");
-  edit(dbeAssignmentSymbol, "dbeAssignmentSymbol", "ASSIGNMENTSYMBOL");
+  dbeOrderSymbol->SetDigitsOnly(true);
+  edit(dbeAssignmentSymbol, "dbeAssignmentSymbol", "ASSIGNMENTSYMBOL", 5);
+  dbeAssignmentSymbol->SetDigitsOnly(true);
   edit(dbeCurr, "dbeCurr", "CURRENCYCODE2", 9);
   edit(dbeAllSum, "dbeAllSum", "ALLSUMM");
   edit(dbeOst, "dbeOst", "ALLSUMMOST");
@@ -289,6 +293,7 @@ void TfrmRegDocVBS0::buildEditors() {
   BankLookup = Ellipsis(dbeBankCodeProvider);
   memo(dbeProviderBankName, "dbeProviderBankName", "NAMEBANKPROVIDER");
   edit(dbeAccountProvider, "dbeAccountProvider", "ACCOUNTPROVIDER");
+  for (TDBEdit* e : {dbeBankCodeProvider, dbeAccountProvider}) e->SetUpperCase(true);
   edit(dbeProviderUNN, "dbeProviderUNN", "UNPPROVIDER");
   memo(dbeProviderName, "dbeProviderName", "NAMEPROVIDER");
   EdComboBENEFICIARYSTATUS = Named(new QComboBox(c), "EdComboBENEFICIARYSTATUS");

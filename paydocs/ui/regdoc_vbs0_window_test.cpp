@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 
 #include "common/logsink.h"
 #include "common/vossel.h"
@@ -784,3 +786,117 @@ TEST_F(RegDocWindowTest, TheBudgetItemsReuseOneKeptWindow) {
 }
 
 }  // namespace
+
+using payuitest::TypeInto;
+
+// ---- what the operator types
+
+TEST_F(RegDocWindowSaveTest, EditorsTakeOnlyWhatTheirFieldsHoldAndTheSaveStoresWhatWasTyped) {
+  ServerAnswers(1);
+  Clean(9381);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9381);
+  struct Case {
+    QLineEdit* editor;
+    QString keys, shown;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {w.dbePersonalNumber, QStringLiteral("1a"), QStringLiteral("1"), true},
+      {w.dbePersonalNumber, QStringLiteral("99999999999"), QStringLiteral("999999999"), true},
+      {w.dbeAssignmentSymbol, QStringLiteral("0100199"), QStringLiteral("01001"), true},
+      {w.dbeAssignmentSymbol, QStringLiteral("12AB5"), QStringLiteral("125"), true},
+      {w.dbeAssignmentSymbol, QStringLiteral("01001"), QStringLiteral("01001"), false},
+      {w.dbeAccountProvider, QStringLiteral("by11akbb30120000000000000001"), QStringLiteral("BY11AKBB30120000000000000001"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.toStdString());
+    w.zBall->Hide();
+    TypeInto(c.editor, c.keys);
+    EXPECT_EQ(c.editor->text(), c.shown);
+    const bool told = w.zBall->Shown() && w.zBall->Prompt().value(0).startsWith(QStringLiteral("Поле принимает"));
+    EXPECT_EQ(told, c.refused) << w.zBall->Prompt().join(u'|').toStdString();
+  }
+  EXPECT_TRUE(boxes.asked().isEmpty());
+  w.UpdateActions();
+  w.acSave->trigger();
+  EXPECT_EQ(Column(9381, "PERSONALNUMBER").toLongLong(), 999999999);
+  EXPECT_EQ(Column(9381, "ASSIGNMENTSYMBOL").toString(), QStringLiteral("01001"));
+  EXPECT_EQ(Column(9381, "ACCOUNTPROVIDER").toString(), QStringLiteral("BY11AKBB30120000000000000001"));
+  EXPECT_EQ(Column(9381, "STATEDOCCODE").toInt(), 0) << Column(9381, "DATEGOODS").toString().toStdString();
+}
+
+TEST_F(RegDocWindowSaveTest, APaymentCodeOfAnotherLengthStopsTheSaveAtItsEditor) {
+  ServerAnswers(1);
+  Clean(9382);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = MakeReal();
+  Show(9382);
+  TypeInto(w.dbeAssignmentSymbol, QStringLiteral("123"));
+  w.UpdateActions();
+  w.acSave->trigger();
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{CodeText(-133)});
+  EXPECT_EQ(w.focusWidget(), w.dbeAssignmentSymbol);
+  EXPECT_EQ(Column(9382, "DATEGOODS").toString(), QStringLiteral("-133;"));
+  EXPECT_EQ(Column(9382, "STATEDOCCODE").toInt(), -1);
+}
+
+TEST_F(RegDocWindowTest, TheHeaderEditorsFollowTheirFieldsKinds) {
+  Document(9383);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9383);
+  payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(w);
+  // Codes kept as text: capitals as typed, the column's size at most.
+  TypeInto(w.dbeBankCodeProvider, QStringLiteral("akbbby2xabcd"));
+  EXPECT_EQ(w.dbeBankCodeProvider->text(), QStringLiteral("AKBBBY2XABC"));
+  EXPECT_EQ(w.Model().MtDoc.FieldByName("BANKCODEPROVIDER").AsString(), QStringLiteral("AKBBBY2XABC"));
+  EXPECT_EQ(w.dbeBankCodeProvider->maxLength(), 11);
+  EXPECT_EQ(w.dbeAccountProvider->maxLength(), 34);
+  EXPECT_TRUE(w.zBall->Shown());
+  EXPECT_EQ(w.zBall->Prompt(), QStringList{QStringLiteral("Поле принимает не более 11 знаков.")});
+  // Whole numbers: the organisation keeps its value when a letter is typed.
+  const QString organization = w.dbeOrganization->text();
+  TypeInto(w.dbeOrganization, QStringLiteral("x"));
+  EXPECT_EQ(w.Model().MtDoc.FieldByName("ORGANIZATION").AsString(), QString());
+  TypeInto(w.dbeOrganization, QStringLiteral("x") + organization);
+  EXPECT_EQ(w.Model().MtDoc.FieldByName("ORGANIZATION").AsString(), organization);
+  // The total and the remainder are amounts of two decimals; the priority a code of digits.
+  for (TDBEdit* amount : {w.dbeAllSum, w.dbeOst}) {
+    EXPECT_EQ(amount->InputRule().kind, FieldInputRule::Kind::Amount) << amount->objectName().toStdString();
+    EXPECT_EQ(amount->InputRule().decimals, 2) << amount->objectName().toStdString();
+  }
+  EXPECT_TRUE(w.dbeOrderSymbol->InputRule().digitsOnly);
+  EXPECT_EQ(w.dbePersonalNumber->InputRule().kind, FieldInputRule::Kind::Whole);
+  Shot("editor_refusal");
+}
+
+TEST_F(RegDocWindowTest, ARowsAmountTakesDigitsOneSeparatorAndTwoDecimals) {
+  Document(9384, {{"ALLSUMM", "10"}, {"STATEDOCCODE", "-1"}});
+  Row(9384, "10", 1);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9384);
+  TColumnEh* total = TDMMnuGrdEh::FindColumn(w.dbgScores, QStringLiteral("TOTALSUM"));
+  ASSERT_TRUE(total);
+  QTableView* view = w.dbgScores->view();
+  const QModelIndex cell = view->model()->index(0, total->Index());
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"1e3", "13"}, Case{"12,345", "12,34"}, Case{"1.5", "1,5"}}) {
+    SCOPED_TRACE(c.keys);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QLatin1String(c.keys));
+    EXPECT_EQ(editor->text(), QLatin1String(c.shown));
+    // What the editor holds goes to the row as when the operator leaves the cell.
+    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+    EXPECT_EQ(w.Model().MtScores.FieldByName("TOTALSUM").AsString(), QLatin1String(c.shown));
+  }
+}

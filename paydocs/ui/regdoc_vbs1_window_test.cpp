@@ -260,4 +260,11 @@ TEST_F(Vbs1WindowTest, LeavingTheUnpAndTheOrganisationEditors) {
   EXPECT_EQ(groups, QStringList{"4"});
 }
 
+TEST_F(Vbs1WindowTest, TheHeaderEditorsTakeWhatTheirFieldsHold) {
+  GoDocument(9291);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(Show(9291));
+  EXPECT_TRUE(boxes.asked().isEmpty());
+}
+
 }  // namespace

@@ -319,4 +319,11 @@ TEST_F(Vbs2WindowTest, AnAddedReferenceKeepsTheDocumentChanged) {
   EXPECT_TRUE(w.Model().IsModified());
 }
 
+TEST_F(Vbs2WindowTest, TheHeaderEditorsTakeWhatTheirFieldsHold) {
+  BoDocument(9291);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(Show(9291));
+  EXPECT_TRUE(boxes.asked().isEmpty());
+}
+
 }  // namespace
