@@ -39,7 +39,7 @@ struct Fixture {
   void fillOut() const {
     const QByteArray body = benchsupport::DocumentText(kSize);
     for (int i = 0; i < kFiles; ++i) {
-      QFile f(QStringLiteral("%1/out/a%2.600").arg(local).arg(i, 4, 10, QLatin1Char('0')));
+      QFile f(QStringLiteral("%1/out/a%2.600").arg(local, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))));
       f.open(QIODevice::WriteOnly);
       f.write(body);
     }

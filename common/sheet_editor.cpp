@@ -181,7 +181,7 @@ Sheet& Workbook::sheet(int index) {
     if (!e->worksheet) continue;
     if (i++ == index) return *e->sheet;
   }
-  throw SheetError(QStringLiteral("В книге %1 нет листа %2.").arg(QFileInfo(path_).fileName()).arg(index + 1));
+  throw SheetError(QStringLiteral("В книге %1 нет листа %2.").arg(QFileInfo(path_).fileName(), QString::number(index + 1)));
 }
 
 xmlNodePtr Workbook::workbookChild(const char* name, bool create) {

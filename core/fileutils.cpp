@@ -247,7 +247,7 @@ mode_t processUmask() {
 // The hidden name WriteFileAtomically writes under: a random part and a trailing marker, so
 // that no folder mask of the program matches it.
 QString writeTemporaryName(const QFileInfo& target, quint32 random) {
-  return QStringLiteral("%1/.%2.%3~").arg(target.absolutePath(), target.fileName()).arg(random, 8, 16, QLatin1Char('0'));
+  return QStringLiteral("%1/.%2.%3~").arg(target.absolutePath(), target.fileName(), QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0')));
 }
 }  // namespace
 

@@ -306,7 +306,7 @@ qint64 Reader::integerOf(const Property& p) const {
     case 4: v = base == kInt ? qint64(qFromLittleEndian<qint32>(p.value)) : qint64(qFromLittleEndian<quint32>(p.value)); break;
     default: v = qFromLittleEndian<qint64>(p.value); break;
   }
-  if (v < 0 || v > std::numeric_limits<int>::max()) fail(QStringLiteral("неверное значение свойства %1: %2").arg(name).arg(v), p.at);
+  if (v < 0 || v > std::numeric_limits<int>::max()) fail(QStringLiteral("неверное значение свойства %1: %2").arg(name, QString::number(v)), p.at);
   return v;
 }
 

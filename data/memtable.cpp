@@ -125,7 +125,7 @@ struct CsvReader {
         const qsizetype start = pos;
         while (pos < text.size() && text[pos] != QLatin1Char(',') && text[pos] != QLatin1Char('\n') && text[pos] != QLatin1Char('\r')) ++pos;
         const QString raw = text.mid(start, pos - start);
-        if (!raw.isEmpty()) throw DataError(QStringLiteral("Unquoted value '%1' in line %2").arg(raw).arg(line));
+        if (!raw.isEmpty()) throw DataError(QStringLiteral("Unquoted value '%1' in line %2").arg(raw, QString::number(line)));
         out.append(QVariant());
       }
       if (pos < text.size() && text[pos] == QLatin1Char(',')) {
@@ -240,7 +240,7 @@ void MemTable::SaveToStream(QIODevice& out) {
   const auto& defs = FieldDefs();
   QString head = quoted(QString::fromLatin1(kMagic)) + QStringLiteral(",\"1\"\n");
   QStringList cols;
-  for (const FieldDef& d : defs) cols << quoted(QStringLiteral("%1:%2:%3").arg(d.name, FieldTypeName(d.type)).arg(d.size));
+  for (const FieldDef& d : defs) cols << quoted(QStringLiteral("%1:%2:%3").arg(d.name, FieldTypeName(d.type), QString::number(d.size)));
   head += cols.join(QLatin1Char(',')) + QLatin1Char('\n');
   if (out.write(head.toUtf8()) < 0) throw DataError(out.errorString());
   for (int r = 0; r < viewCount(); ++r) {

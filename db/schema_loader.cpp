@@ -97,7 +97,7 @@ void RunScript(Database& database, const QString& script, const QString& sourceN
   };
   runner.run(script, events);
   if (failure)
-    throw Error(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(failedLine).arg(failure->text()), failure->sqlCode(),
+    throw Error(QStringLiteral("%1, line %2: %3").arg(sourceName, QString::number(failedLine), failure->text()), failure->sqlCode(),
                 failure->gdsCodes(), failure->sqlState());
 }
 

@@ -44,7 +44,7 @@ QStringList expand(const QString& list) {
 
 QString hiddenTemp(const QString& target) {
   const QFileInfo fi(target);
-  return fi.absolutePath() + QStringLiteral("/.%1.%2~").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  return fi.absolutePath() + QStringLiteral("/.%1.%2~").arg(fi.fileName(), QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 // A file copy under a hidden name beside the target, renamed into place; folders copy
@@ -90,7 +90,7 @@ QString TFileOperation::FreeName(const QString& path) {
   const QString base = dot > 0 ? name.left(dot) : name;
   const QString ext = dot > 0 ? name.mid(dot) : QString();
   for (int n = 2;; ++n) {
-    const QString candidate = QStringLiteral("%1/%2 (%3)%4").arg(folder, base).arg(n).arg(ext);
+    const QString candidate = QStringLiteral("%1/%2 (%3)%4").arg(folder, base, QString::number(n), ext);
     if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
   }
 }

@@ -559,7 +559,7 @@ class XlsxWriter : public GridExportWriter {
 // A hidden name beside the target that no folder mask of the program matches.
 QString temporaryName(const QString& path) {
   const QFileInfo fi(path);
-  return fi.absolutePath() + QStringLiteral("/.%1.%2~").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  return fi.absolutePath() + QStringLiteral("/.%1.%2~").arg(fi.fileName(), QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 }  // namespace

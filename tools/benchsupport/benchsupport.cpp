@@ -31,7 +31,7 @@ double Fastest(const std::vector<double>& times) { return *std::min_element(time
 QString TempPath(const char* program, const QString& suffix) {
   const QByteArray tmp = qgetenv("ORVANE_TEST_TMP");
   return (tmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(tmp)) +
-         QStringLiteral("/bench-%1-%2").arg(QLatin1String(program)).arg(getpid()) + suffix;
+         QStringLiteral("/bench-%1-%2").arg(QLatin1String(program), QString::number(getpid())) + suffix;
 }
 
 QByteArray DocumentText(qsizetype size) {

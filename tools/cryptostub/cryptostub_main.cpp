@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     QByteArray req;
     if (readRequest(fd, req)) {
       if (!o.captureDir.isEmpty()) {
-        QSaveFile f(QStringLiteral("%1/request-%2.bin").arg(o.captureDir).arg(++captured, 3, 10, QLatin1Char('0')));
+        QSaveFile f(QStringLiteral("%1/request-%2.bin").arg(o.captureDir, QStringLiteral("%1").arg(++captured, 3, 10, QLatin1Char('0'))));
         if (f.open(QIODevice::WriteOnly)) {
           f.write(req);
           f.commit();

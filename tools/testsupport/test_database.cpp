@@ -48,7 +48,7 @@ QString TemplateDatabase(bool demo, bool overlay) {
   const FileLock lock(name + QStringLiteral(".lock"));
   if (!lock.locked()) throw db::Error(QStringLiteral("Cannot lock %1").arg(name));
   if (QFile::exists(name)) return name;
-  const QString building = QStringLiteral("%1.%2.new").arg(name).arg(getpid());
+  const QString building = QStringLiteral("%1.%2.new").arg(name, QString::number(getpid()));
   QFile::remove(building);
   {
     db::Database d(building);
