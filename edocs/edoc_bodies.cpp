@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QLocale>
+#include <cmath>
 
 #include "common/codec.h"
 #include "common/vossel.h"
@@ -20,9 +22,17 @@ const TFormatSettings& xmlNumbers() {
 
 QString decimalText(const QString& s) { return s.trimmed().replace(QLatin1Char('.'), QLatin1Char(',')); }
 
+// The shortest text that reads back to the same value, never in exponent form: an amount
+// keeps every kopeck it has, however many digits come before them.
+QString shortestText(double value) {
+  if (!std::isfinite(value)) return FloatToStr(value, xmlNumbers());
+  QString text = QString::number(value == 0 ? 0.0 : value, 'f', QLocale::FloatingPointShortest);
+  return text.replace(QLatin1Char('.'), xmlNumbers().DecimalSeparator);
+}
+
 XmlProperty floatProperty(const QString& name, double& field) {
   return XmlProperty::custom(
-      name, [&field] { return FloatToStr(field, xmlNumbers()); },
+      name, [&field] { return shortestText(field); },
       [&field](const QString& s) { return TryStrToFloat(decimalText(s), field, xmlNumbers()); });
 }
 
@@ -133,8 +143,16 @@ void TEDocBody::GetCardXML(QString& text) {
 
 QString TEDocBody::AttachedFileName() const { return QStringLiteral("%1-%2.xml").arg(className()).arg(FileNumber()); }
 
-void TEDocBody::CreateEDoc(QIODevice* dest, const Vossel& library) {
+QByteArray TEDocBody::SendableStream() {
   QByteArray body = SaveToStream();
+  if (!body.isEmpty() && !XmlDocument::parse(body))
+    throw EEDocBodyError(QStringLiteral("Текст электронного документа %1 не читается как XML; документ не сохранен.")
+                             .arg(AttachedFileName()));
+  return body;
+}
+
+void TEDocBody::CreateEDoc(QIODevice* dest, const Vossel& library) {
+  QByteArray body = SendableStream();
   QString card;
   GetCardXML(card);
   if (body.isEmpty() || !dest || !library.loaded()) return;

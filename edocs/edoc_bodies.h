@@ -12,12 +12,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "common/edoc_card.h"
 #include "common/format.h"
 #include "common/xml_object.h"
 
 class Vossel;
+
+// A body that cannot go out as it stands; the message says why, in Russian.
+class EEDocBodyError : public std::runtime_error {
+ public:
+  explicit EEDocBodyError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
 namespace data {
 class DataSet;
 }
@@ -99,6 +106,9 @@ class TEDocBody : public XmlPersistent {
   virtual bool LoadFromStream(QByteArrayView bytes);
   // The body as a document with the declaration.
   virtual QByteArray SaveToStream();
+  // The body as SaveToStream writes it, once it has read back as XML: a body the treasury
+  // could not read is never sent or stored. Raises EEDocBodyError otherwise.
+  QByteArray SendableStream();
   // A default card of CardClass as its element alone.
   virtual void GetCardXML(QString& text);
   // Writes the body and its card as one envelope into Dest through the adapter library, the

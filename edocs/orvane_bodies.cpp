@@ -1,6 +1,7 @@
 #include "edocs/orvane_bodies.h"
 
 #include "common/codec.h"
+#include "common/format.h"
 #include "data/dataset.h"
 #include "edocs/edoc_kinds.h"
 #include "reference/money/money_service.h"
@@ -94,6 +95,14 @@ void TOrvanePayment::LoadFromDataSet(data::DataSet* ds) {
   NalogFlag = std::uint16_t(field("NalogFlag").AsInteger());
   OrderSymbol = field("OrderSymbol").AsString().left(kShortTextLength);
   TotalSumm = field("ALLSUMM").AsFloat();
+  // A total the program cannot hold exactly is told, never sent with its last digits lost.
+  try {
+    (void)CurrencyFromDouble(TotalSumm);
+  } catch (const EConvertError&) {
+    throw EConvertError(QStringLiteral("Сумма документа %1 вне диапазона точных сумм программы (не более "
+                                       "922 337 203 685 477,58 по модулю)")
+                            .arg(field("ALLSUMM").AsString()));
+  }
   TotalSummWrite = amountWords(TotalSumm, field("CurrencyCode").AsInteger());
   optional("FBENEF_UNN", FBenef_Unn);
   optional("FBENEF_STATUS", FBenef_Status);
