@@ -1,5 +1,6 @@
 #include "framework/qr_report.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "data/dataset.h"
@@ -50,6 +51,7 @@ class TQRLayoutRun : public TQRLayout {
     TQRPrintable* element;
     QString text;
     QRectF box;  // within the band, before the band's place on the page is known
+    double pushed = 0;  // moved down by stretched elements above it
   };
   struct GroupKeys {
     TQRGroup* group;
@@ -62,6 +64,7 @@ class TQRLayoutRun : public TQRLayout {
   void finishPage(bool last);
   bool printBand(TQRBand* band);
   void prepareElement(Prepared& p);
+  double pushDown(size_t first);
   void emitText(const Prepared& p, double top);
   void addFrame(const TQRFrame& frame, const QRectF& box);
   int firstChangedGroup(int rowA, int rowB) const;
@@ -211,9 +214,39 @@ void TQRLayoutRun::addFrame(const TQRFrame& f, const QRectF& b) {
   if (f.DrawRight) AddShape(TQRPageItem::Line, QRectF(b.right(), b.top(), 0, b.height()), pen);
 }
 
+// Each element goes down by the growth of every stretched element that ends above it, taken
+// in the order of their tops, so growths of stacked elements add up; the band's own growth is
+// the largest push.
+double TQRLayoutRun::pushDown(size_t first) {
+  std::vector<size_t> order;
+  for (size_t i = first; i < scratch_.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](size_t a, size_t b) { return scratch_[a].element->Top < scratch_[b].element->Top; });
+  struct Grown {
+    double bottom;  // as laid out
+    double push;    // what lies below it moves down by
+  };
+  std::vector<Grown> grown;
+  double most = 0;
+  for (size_t i : order) {
+    Prepared& p = scratch_[i];
+    const TQRPrintable& e = *p.element;
+    p.pushed = 0;
+    for (const Grown& g : grown)
+      if (g.bottom <= e.Top + kEpsilon) p.pushed = std::max(p.pushed, g.push);
+    most = std::max(most, p.pushed);
+    const double growth = p.box.height() - e.Height;
+    if (e.AutoStretch && growth > kEpsilon) {
+      grown.push_back(Grown{e.Top + e.Height, p.pushed + growth});
+      most = std::max(most, p.pushed + growth);
+    }
+  }
+  return most;
+}
+
 void TQRLayoutRun::emitText(const Prepared& p, double top) {
   TQRPrintable& e = *p.element;
-  const QRectF box = p.box.translated(rep_.Page.LeftMargin, top);
+  const QRectF box = p.box.translated(rep_.Page.LeftMargin, top + p.pushed);
   if (e.Color.isValid()) AddShape(TQRPageItem::Rectangle, box, TQRPen{QColor(), 0, Qt::NoPen, e.Color});
   if (e.HasText()) {
     if (!p.text.isEmpty()) {
@@ -249,10 +282,10 @@ bool TQRLayoutRun::printBand(TQRBand* band) {
   for (const auto& e : band->Elements())
     if (e->Enabled) scratch_.push_back(Prepared{e.get(), {}, {}});
   double height = band->Height;
-  for (size_t i = first; i < scratch_.size(); ++i) {
-    prepareElement(scratch_[i]);
-    if (scratch_[i].element->AutoStretch) height = std::max(height, scratch_[i].box.bottom());
-  }
+  for (size_t i = first; i < scratch_.size(); ++i) prepareElement(scratch_[i]);
+  if (band->StretchPushesDown) height += pushDown(first);
+  for (size_t i = first; i < scratch_.size(); ++i)
+    if (scratch_[i].element->AutoStretch) height = std::max(height, scratch_[i].box.bottom() + scratch_[i].pushed);
   if (!headerPhase_ && bodyPrinted_ && (band->ForceNewPage || y_ + height > bottom_ + kEpsilon)) newPage();
   // Running values take this record before they are printed, on the page it lands on.
   auto mastered = mastered_.find(band);
