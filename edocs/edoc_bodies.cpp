@@ -93,8 +93,8 @@ void TDetails::LoadFromDataSet(data::DataSet* ds) {
     Detail* d = add();
     d->ItemIndex = ds->RecNo();
     for (const auto& [field, target] : columns) d->*target = field->AsInteger();
-    if (summItem) d->ISumm = summItem->AsCurrency();
-    if (allSum) d->ISumm = allSum->AsCurrency();
+    if (summItem) d->ISumm = ExactAmount(*summItem);
+    if (allSum) d->ISumm = ExactAmount(*allSum);
     ds->Next();
   }
 }
@@ -142,6 +142,18 @@ void TEDocBody::GetCardXML(QString& text) {
 }
 
 QString TEDocBody::AttachedFileName() const { return QStringLiteral("%1-%2.xml").arg(className()).arg(FileNumber()); }
+
+Currency ExactAmount(const data::Field& field) {
+  if (field.IsNull()) return 0;
+  try {
+    (void)CurrencyFromDouble(field.AsFloat());
+  } catch (const EConvertError&) {
+    throw EConvertError(QStringLiteral("Сумма %1 вне диапазона точных сумм программы (не более 922 337 203 685 477,58 по "
+                                       "модулю)")
+                            .arg(field.AsString()));
+  }
+  return field.AsCurrency();
+}
 
 QByteArray TEDocBody::SendableStream() {
   QByteArray body = SaveToStream();

@@ -25,9 +25,16 @@ class EEDocBodyError : public std::runtime_error {
  public:
   explicit EEDocBodyError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
+
 namespace data {
 class DataSet;
+class Field;
 }
+
+// The column's amount exactly, as a currency value; an amount beyond the program's exact range
+// (±922 337 203 685 477,58) raises EConvertError naming it, so that it is told and never sent
+// with its digits wrapped.
+Currency ExactAmount(const data::Field& field);
 
 // Bank details of a payer or a provider.
 class TBankProp : public XmlPersistent {

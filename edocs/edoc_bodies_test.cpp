@@ -207,7 +207,7 @@ TEST_F(Bodies, PaymentOrderAmountIsTheShortestExactTextAndATotalBeyondTheExactRa
       body.LoadFromDataSet(&rows);
       ADD_FAILURE() << "no error for " << total;
     } catch (const EConvertError& e) {
-      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("вне диапазона точных сумм"))) << e.what();
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("вне диапазона точных сумм программы"))) << e.what();
     }
   }
 }

@@ -94,15 +94,9 @@ void TOrvanePayment::LoadFromDataSet(data::DataSet* ds) {
   BudgetCode = field("ASSIGNMENTSYMBOL").AsString().left(kShortTextLength);
   NalogFlag = std::uint16_t(field("NalogFlag").AsInteger());
   OrderSymbol = field("OrderSymbol").AsString().left(kShortTextLength);
-  TotalSumm = field("ALLSUMM").AsFloat();
   // A total the program cannot hold exactly is told, never sent with its last digits lost.
-  try {
-    (void)CurrencyFromDouble(TotalSumm);
-  } catch (const EConvertError&) {
-    throw EConvertError(QStringLiteral("Сумма документа %1 вне диапазона точных сумм программы (не более "
-                                       "922 337 203 685 477,58 по модулю)")
-                            .arg(field("ALLSUMM").AsString()));
-  }
+  (void)ExactAmount(field("ALLSUMM"));
+  TotalSumm = field("ALLSUMM").AsFloat();
   TotalSummWrite = amountWords(TotalSumm, field("CurrencyCode").AsInteger());
   optional("FBENEF_UNN", FBenef_Unn);
   optional("FBENEF_STATUS", FBenef_Status);
@@ -173,9 +167,9 @@ void TOrvaneContrStat::LoadFromDataSet(data::DataSet* ds) {
   KindBuying = field("KindBuying").AsString();
   CalcInfo = field("CalculationInfo").AsString();
   BasisInfo = field("BasisInfo").AsString();
-  TotalSum = field("TotalSum").AsCurrency();
+  TotalSum = ExactAmount(field("TotalSum"));
   TotalSumWrite = amountWords(CurrencyToDouble(TotalSum), field("CurrencyCode2").AsInteger());
-  CurrSum = field("CurrencySum").AsCurrency();
+  CurrSum = ExactAmount(field("CurrencySum"));
   CurrCode = std::uint16_t(field("CurrencyCode").AsInteger());
   TreasuryName = field("TreasuryName").AsString().left(kShortTextLength);
 }

@@ -212,6 +212,11 @@ TEST_F(ServerCheck, TheServersResultDecidesAReadyDocument) {
       {"the total of another kind", {}, -17, -1, QString(), QStringLiteral("dbgScores: ") + Text(-17)},
       {"the actual beneficiary's UNP", {}, -24, -1, QString(), QStringLiteral("EdFBENEF_UNN: ") + Text(-24)},
       {"financial help", {{"NALOGFLAG", "3"}}, 1, -1, QStringLiteral("-162;"), QString()},
+      {"the treasury's total above zero", {}, -170, -1, QString(), QStringLiteral("dbeAllSum: ") + Text(-170)},
+      {"the treasury's beneficiary UNP", {}, -172, -1, QString(), QStringLiteral("dbeProviderUNN: ") + Text(-172)},
+      {"the treasury's purpose", {}, -173, -1, QString(), QStringLiteral("memAssign: ") + Text(-173)},
+      {"the treasury's payment code", {}, -83, -1, QString(), QStringLiteral("dbeAssignmentSymbol: ") + Text(-83)},
+      {"the treasury's payer UNP", {}, -171, -1, QString(), QString()},
   };
   int id = 200;
   for (const auto& c : cases) {
@@ -729,15 +734,30 @@ TEST_F(TwoDesks, ASaveOverAChangeOfAnotherDeskIsRefusedEvenInTheSameState) {
   testsupport::MessageBoxAnswerer answerer(mb::IDYES);
   ServerAnswers(1);
   Clean(810, {{"STATEDOCCODE", "0"}});
+  Clean(811, {{"STATEDOCCODE", "0"}});
   Read(810);
-  // Desk B writes the document while desk A has it open (the lock lost, as a second window
-  // of desk A or a stale-lock cleaner could make it), and leaves it in its state.
-  Exec(QStringLiteral("update PAYMENTDOC set ASSIGNMENT1 = 'Правка B' where ID = 810"));
+  ASSERT_EQ(model->FAccessMode, 1);
+  // A second register window of desk A opens another document: an attachment holds one lock
+  // of the kind, so desk A's lock of 810 goes.
+  std::unique_ptr<RegDocVBS0Model> secondWindow = NewModel();
+  secondWindow->LocateById(811);
+  secondWindow->ReloadDocument();
+  EXPECT_EQ(MyLocks(810), 0);
+  // Desk B opens 810 for editing, stores a purpose of its own and leaves the document ready.
+  ReadB(810);
+  ASSERT_EQ(modelB->FAccessMode, 1);
+  modelB->Controls.PurposeText = QStringLiteral("Правка B");
+  ASSERT_TRUE(modelB->CheckAndSave(false, errors)) << errors.toStdString();
+  ASSERT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка B"));
+  ASSERT_EQ(State(810), 0);
+  // Desk A's save would overwrite it unseen: refused with the state-changed text.
   model->Controls.PurposeText = QStringLiteral("Правка A");
   EXPECT_FALSE(model->CheckAndSave(true, errors));
   EXPECT_EQ(errors, changed);
   EXPECT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка B")) << "nothing overwritten";
   EXPECT_EQ(model->Controls.PurposeText, QStringLiteral("Правка A")) << "the edit stays";
+  modelB.reset();
+  secondWindow.reset();
 
   // Read again, the document saves; the window's own writes are no one else's change.
   Read(810);
