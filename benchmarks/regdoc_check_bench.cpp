@@ -52,7 +52,7 @@ struct Setup {
                                "ASSIGNMENT1, BANKCODEPROVIDER, ACCOUNTPROVIDER, UNPPROVIDER, NAMEPROVIDER, NAMEBANKPROVIDER, "
                                "BENEFICIARYSTATUS, KODPUR, KODKNP, CURRENCYCODE) values (:ID, 2, 90100, 190000001, 1001, :ID, 1, "
                                "CURRENT_DATE, 2, 1000, 1, '01', 0, 0, -2, 'SYSDBA', 'Оплата по договору', '153001749', "
-                               "'BY11AKBB30120000000000000001', '100000007', 'ОАО', 'ДЕМОБАНК', 'INN', 'OTHR', '90104', 933)"));
+                               "'BY48AKBB30120000000000000001', '100000007', 'ОАО', 'ДЕМОБАНК', 'INN', 'OTHR', '90104', 933)"));
       db::Statement row(t, QStringLiteral(
                                "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
                                "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (:ID, 10, 9, "

@@ -1,6 +1,9 @@
 #include "common/codec.h"
 
+#include <QStringList>
 #include <array>
+
+#include "common/encodable.h"
 
 namespace {
 
@@ -72,6 +75,35 @@ QByteArray fromUnicode(QStringView text) {
   char* d = out.data();
   for (qsizetype i = 0; i < text.size(); ++i) d[i] = t.map(text[i].unicode());
   return out;
+}
+
+QString unencodable(QStringView text) {
+  const ReverseTable& t = reverse();
+  QString found;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    QString one(c);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) one += text[++i];
+    else if (c == u'?' || t.map(c.unicode()) != '?') continue;
+    if (!found.contains(one)) found += one;
+  }
+  return found;
+}
+
+QString unencodableList(QStringView text) {
+  const QString chars = unencodable(text);
+  QStringList each;
+  for (qsizetype i = 0; i < chars.size(); ++i)
+    each << (chars[i].isHighSurrogate() && i + 1 < chars.size() ? QString(chars.mid(i++, 2)) : QString(chars[i]));
+  return each.join(QLatin1Char(' '));
+}
+
+QString unencodableMessage(const QString& field, QStringView text) {
+  const QString chars = unencodableList(text);
+  if (chars.isEmpty()) return {};
+  return QStringLiteral("Поле \"%1\" содержит знаки, которых нет в кодировке windows-1251: %2. Замените их: такой "
+                        "текст нельзя ни сохранить, ни отправить.")
+      .arg(field, chars);
 }
 
 }  // namespace win1251

@@ -1,6 +1,7 @@
 #include "common/codec.h"
 #include "common/colour.h"
 #include "common/crc.h"
+#include "common/encodable.h"
 #include "common/msgbox.h"
 
 #include <QBuffer>
@@ -19,6 +20,16 @@ TEST(Win1251, KnownCharacters) {
   EXPECT_EQ(win1251::fromUnicode(QString::fromUtf8("Привет")), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"));
   // Outside the code page
   EXPECT_EQ(win1251::fromUnicode(QString::fromUtf8("a€漢")), QByteArray("a\x88?"));
+}
+
+TEST(Win1251, TheCharactersItCannotCarryAreNamedOnceInTheirOrder) {
+  const QString pasted = QStringLiteral("Zürich ő ł € № 中 😀 ü ?");
+  EXPECT_EQ(win1251::unencodable(pasted), QStringLiteral("üőł中😀"));
+  EXPECT_EQ(win1251::unencodable(QStringLiteral("Оплата № 5 € ‰ «ёЁ» ?")), QString());
+  EXPECT_EQ(win1251::unencodableMessage(QStringLiteral("Назначение платежа"), pasted),
+            QStringLiteral("Поле \"Назначение платежа\" содержит знаки, которых нет в кодировке windows-1251: ü ő ł 中 😀. "
+                           "Замените их: такой текст нельзя ни сохранить, ни отправить."));
+  EXPECT_EQ(win1251::unencodableMessage(QStringLiteral("x"), QStringLiteral("Оплата")), QString());
 }
 
 TEST(Cp866, EveryByteAsTheDosCodePageHasIt) {

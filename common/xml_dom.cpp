@@ -150,6 +150,10 @@ void put(QByteArray& out, const QString& s) {
   for (QChar c : v) *o++ = char(c.unicode());
 }
 
+// A control character that XML 1.0 admits neither as itself nor as a reference: written as a
+// blank, so that what is written always reads back.
+bool forbiddenControl(char16_t u) { return u < 0x20 && u != '\t' && u != '\n' && u != '\r'; }
+
 // The text in windows-1251 with its references, in one pass.
 void putEscaped(QByteArray& out, const QString& s, bool attribute) {
   const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
@@ -158,7 +162,7 @@ void putEscaped(QByteArray& out, const QString& s, bool attribute) {
   bool ascii = true;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = p[i];
-    ascii &= u < 0x80;
+    ascii &= u < 0x80 && !forbiddenControl(u);
     extra += u == '&' ? 4 : (u == '<' || u == '>') ? 3 : (attribute && u == '"') ? 5 : 0;
   }
   if (ascii && extra == 0) {
@@ -190,7 +194,7 @@ void putEscaped(QByteArray& out, const QString& s, bool attribute) {
         }
         *o++ = '"';
         break;
-      default: *o++ = char(u);
+      default: *o++ = forbiddenControl(u) ? ' ' : char(u);
     }
   }
   out.truncate(o - out.data());

@@ -103,3 +103,32 @@ TEST(XmlTree, DeepTreeIsWrittenWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlWriter, CharactersXmlForbidsAreWrittenAsBlanksAndTheTextReadsBack) {
+  const struct {
+    const char* name;
+    QString text;
+    QString blanked;
+  } cases[] = {
+      {"vertical tab, as a word processor's line break", QStringLiteral("Оплата\vпо счету"), QStringLiteral("Оплата по счету")},
+      {"byte 1 and a form feed, ASCII only", QString::fromLatin1("a\x01" "b\x0c" "c"), QStringLiteral("a b c")},
+      {"tab, line feed and carriage return stay", QString::fromLatin1("a\tb\nc\rd"), QString::fromLatin1("a\tb\nc\rd")},
+      {"beside references", QString::fromLatin1("<\x1f&>"), QStringLiteral("< &>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray written, expected;
+    AppendXmlText(written, c.text, true);
+    AppendXmlText(expected, c.blanked, true);
+    EXPECT_EQ(written, expected);
+    XmlDocument doc(QStringLiteral("Doc"));
+    doc.root()->addElement(QStringLiteral("Text"), c.text);
+    doc.root()->setAttribute(QStringLiteral("a"), c.text);
+    const QByteArray bytes = doc.write();
+    ASSERT_TRUE(XmlDocument::parse(bytes)) << bytes.toStdString();
+  }
+}
+
+}  // namespace

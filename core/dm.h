@@ -376,6 +376,7 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   qint64 AttachmentId() { return locks_.AttachmentId(); }
   bool IsDocLockedByOther(int docId, int docType) { return locks_.IsDocLockedByOther(docId, docType); }
   bool IsDocLockedByMe(int docId, int docType) { return locks_.IsDocLockedByMe(docId, docType); }
+  int DocLockedByMe(int docType) { return locks_.DocLockedByMe(docType); }
   bool GetDocLockInfo(int docId, int docType, QStringList& lines) { return locks_.GetDocLockInfo(docId, docType, lines); }
   void WarnDocLocked(int docId, int docType) { locks_.WarnDocLocked(docId, docType); }
   bool LockDoc(int docId, int docType) { return locks_.LockDoc(docId, docType); }

@@ -146,7 +146,7 @@ TEST_F(DMEDocs, ThePaymentOrderBecomesAStoredLinkedEDocument) {
   EXPECT_EQ(payment.Assignment, QStringLiteral("Оплата электроэнергии по счету № 15 за январь"));
   EXPECT_EQ(payment.TotalSumm, 1500.0);
   EXPECT_EQ(payment.Details[1]->ISumm, 5000000);
-  EXPECT_EQ(payment.Payer.Account, QStringLiteral("BY00AKBB36020000000000000000"));
+  EXPECT_EQ(payment.Payer.Account, QStringLiteral("BY69AKBB36020000000000000000"));
   EXPECT_EQ(payment.FPayer_Name, QString()) << "no rule calculates it";
 
   Stream again(ecp);

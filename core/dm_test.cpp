@@ -220,7 +220,7 @@ TEST_F(DMTest, OwnerAndFinanceBodyChecksBindTheOwner) {
   Exec(o, "INSERT INTO TREASURYSACCOUNTS (TREASURYCODE, FINID, BUDGET, ACCOUNTPAYER) VALUES (1300, 90100, 2, "
           "'BY11AKBB3602')");
   EXPECT_TRUE(dm->IsTreasuryPayerAccount(QStringLiteral("BY11AKBB3602")));
-  EXPECT_FALSE(dm->IsTreasuryPayerAccount(QStringLiteral("BY00AKBB36020000000000000000")))
+  EXPECT_FALSE(dm->IsTreasuryPayerAccount(QStringLiteral("BY69AKBB36020000000000000000")))
       << "budget 1 accounts do not count";
   EXPECT_FALSE(dm->IsTreasuryPayerAccount(QStringLiteral("x') or ('1'='1")));
 }

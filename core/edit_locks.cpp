@@ -99,6 +99,21 @@ bool EditLocks::IsDocLockedByMe(int docId, int docType) {
   return mine;
 }
 
+int EditLocks::DocLockedByMe(int docType) {
+  if (!UseLocks()) return -1;
+  int docId = -1;
+  {
+    db::Statement s(t_, QStringLiteral("select first 1 DOC_ID from DOCLOCKS where DOC_TYPE = :DOC_TYPE and ATTACH_ID = "
+                                       ":ATTACH_ID order by ID desc"));
+    s.param(QStringLiteral("DOC_TYPE")).setInt(docType);
+    s.param(QStringLiteral("ATTACH_ID")).setInt(AttachmentId());
+    s.open();
+    if (s.fetch()) docId = s.field(0).asInt();
+  }
+  CommitIfActive(t_);
+  return docId;
+}
+
 bool EditLocks::GetDocLockInfo(int docId, int docType, QStringList& lines) {
   if (!UseLocks()) {
     lines.clear();

@@ -39,6 +39,8 @@ class EditLocks {
 
   bool IsDocLockedByOther(int docId, int docType);
   bool IsDocLockedByMe(int docId, int docType);
+  // The document of the kind whose lock this attachment holds (one at most); -1 for none.
+  int DocLockedByMe(int docType);
   bool GetDocLockInfo(int docId, int docType, QStringList& lines);
   void WarnDocLocked(int docId, int docType);
   // True when this attachment holds the lock afterwards; false when another live

@@ -208,9 +208,9 @@ TEST_F(SharedSqlTest, CheckBankAccountAsksTheDatabaseOnlyWhenTheFormFits) {
   Exec(db, "INSERT INTO BANKS (BANKCODE, NAME) VALUES ('15300174', 'Eight')");
   const struct { const char* code; const char* account; bool result; } cases[] = {
       {"999999999", "3012000000001", false},                // no such bank
-      {"153001749", "BY00AKBB36020000000000000000", false},  // 9-character code, 28-character account
+      {"153001749", "BY69AKBB36020000000000000000", false},  // 9-character code, 28-character account
       {" 153001749 ", " 3012000000001 ", true},
-      {"15300174", "BY00AKBB36020000000000000000", true},   // other codes are not length-tested
+      {"15300174", "BY69AKBB36020000000000000000", true},   // other codes are not length-tested
   };
   for (const auto& c : cases)
     EXPECT_EQ(CheckBankAccount(QLatin1String(c.code), QLatin1String(c.account)), c.result) << c.code;

@@ -108,6 +108,23 @@ void CachedDataSet::WriteUpdates(db::Transaction& tr) {
   }
 }
 
+void CachedDataSet::WriteReverse(db::Transaction& tr) {
+  CheckBrowseMode();
+  if (!UpdatesPending()) return;
+  if (!tr.active()) tr.start();
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    const Change& c = changes_[*it];
+    const Row* row = nullptr;
+    for (const Row& r : rows())
+      if (r.id == *it) row = &r;
+    if (!row) continue;
+    if (c.status == UpdateStatus::Inserted) run(tr, DeleteSQL, row->bytes, row->bytes);
+    else run(tr, ModifySQL, c.original, row->bytes);
+  }
+  if (!InsertSQL.isEmpty())
+    for (const Row& r : deleted_) run(tr, InsertSQL, r.bytes, r.bytes);
+}
+
 void CachedDataSet::CommitUpdates() {
   changes_.clear();
   deleted_.clear();

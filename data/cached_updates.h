@@ -36,6 +36,11 @@ class CachedDataSet : public DataSet {
   // so that several datasets go into one transaction and a failed commit loses nothing.
   // A refused statement raises DataError and leaves the transaction to the caller.
   void WriteUpdates(db::Transaction& transaction);
+  // The statements that put the database back to the rows as they were read, after
+  // WriteUpdates was committed and a later step of the same save failed: a modified row is
+  // written with its values as read, an inserted one deleted, a deleted one inserted again.
+  // The changes stay recorded, so the next save writes them again.
+  void WriteReverse(db::Transaction& transaction);
   // After the caller's commit: the written changes count as read.
   void CommitUpdates();
   // Back to the rows as they were read.

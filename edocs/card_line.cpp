@@ -25,7 +25,29 @@ QByteArray wholeContent(QIODevice& stream) {
 
 constexpr int kMaxLine = 255;
 
+QString joinCardLine(const QString& code, const QString& from, const QString& to, const QString& date,
+                     const QString& number, const QString& crc, const QString& signs, const QString& fileName,
+                     const QString& uid) {
+  const QStringList pairs = {QStringLiteral("EDocCode=") + code,
+                             QStringLiteral("DomenFrom=") + from,
+                             QStringLiteral("DomenTo=") + to,
+                             QStringLiteral("DocDate=") + date,
+                             QStringLiteral("DocNum=") + QString(number).replace(QLatin1Char(' '), QLatin1Char('_')),
+                             QStringLiteral("CRC32=") + crc,
+                             QStringLiteral("SignCount=") + signs,
+                             QStringLiteral("FileName=") + fileName,
+                             QStringLiteral("UID=") + uid};
+  return JoinCommaText(pairs, u';');
+}
+
 }  // namespace
+
+bool CardLineHoldsDocNum(const QString& docNum) {
+  const QString longest(10, QLatin1Char('9'));
+  return joinCardLine(longest, longest, longest, QStringLiteral("31.12.2099"), docNum, QString(8, QLatin1Char('F')),
+                      QStringLiteral("255"), QStringLiteral(".xml"), QStringLiteral("{%1}").arg(QString(36, QLatin1Char('0'))))
+             .size() <= kMaxLine;
+}
 
 IContractsHook* SetContractsHook(IContractsHook* hook) {
   IContractsHook* previous = contractsHook;
@@ -72,17 +94,10 @@ void MakeEDocCardLine(QIODevice& stream, const QString& uid, QString& line, cons
 
   QString fileName = facts.FileName;
   auto join = [&] {
-    const QStringList pairs = {
-        QStringLiteral("EDocCode=") + QString::number(card.DocType.DocTypeId),
-        QStringLiteral("DomenFrom=") + QString::number(card.DocSource.Domen.DomenId),
-        QStringLiteral("DomenTo=") + QString::number(card.Addressee.Domen.DomenId),
-        QStringLiteral("DocDate=") + card.DocDate(),
-        QStringLiteral("DocNum=") + QString(card.DocNum()).replace(QLatin1Char(' '), QLatin1Char('_')),
-        QStringLiteral("CRC32=") + QStringLiteral("%1").arg(quint32(facts.CRC32), 8, 16, QLatin1Char('0')).toUpper(),
-        QStringLiteral("SignCount=") + QString::number(signCount),
-        QStringLiteral("FileName=") + fileName,
-        QStringLiteral("UID=") + facts.Id};
-    return JoinCommaText(pairs, u';');
+    return joinCardLine(QString::number(card.DocType.DocTypeId), QString::number(card.DocSource.Domen.DomenId),
+                        QString::number(card.Addressee.Domen.DomenId), card.DocDate(), card.DocNum(),
+                        QStringLiteral("%1").arg(quint32(facts.CRC32), 8, 16, QLatin1Char('0')).toUpper(),
+                        QString::number(signCount), fileName, facts.Id);
   };
   QString joined = join();
   if (joined.size() > kMaxLine) {

@@ -38,3 +38,8 @@ int CountEDocSigns(QIODevice& stream, const Vossel& library = AdapterLibrary());
 // The card line of an e-document stream; empty when the stream holds no card. A UID that is
 // not empty stands for the envelope's Id. The stream is left at position 0.
 void MakeEDocCardLine(QIODevice& stream, const QString& uid, QString& line, const Vossel& library = AdapterLibrary());
+
+// Whether the card line of any e-document numbered so stays within its 255 characters: the
+// other pairs at their longest (ten-digit kind and domains, a three-digit signature count, a
+// braced GUID) and the file name shortened to its extension.
+bool CardLineHoldsDocNum(const QString& docNum);

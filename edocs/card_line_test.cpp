@@ -102,6 +102,21 @@ TEST_F(CardLine, LongLineGivesWayInTheFileStem) {
                   .hasMatch());
 }
 
+TEST_F(CardLine, TheLongestNumberItHoldsFitsARealEnvelopeOfAnyNameAndOneMoreDoesNot) {
+  int longest = 0;
+  while (CardLineHoldsDocNum(QString(longest + 1, QLatin1Char('7')))) ++longest;
+  EXPECT_GE(longest, 64) << "room for an ordinary outer number";
+  const QString number(longest, QLatin1Char('7'));
+  for (const QString& name : {QStringLiteral("TOrvaneReqDocCancel-55050.xml"), QString(200, QLatin1Char('n')) + ".xml"}) {
+    const QString l = line(envelope(number, name, 83));
+    EXPECT_LE(l.size(), 255) << l.toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral(";DocNum:") + number + u';'));
+  }
+  // Blanks become "_" and cost nothing; a ";" quotes the pair and costs two.
+  EXPECT_TRUE(CardLineHoldsDocNum(QString(longest - 1, QLatin1Char('7')) + u' '));
+  EXPECT_FALSE(CardLineHoldsDocNum(QString(longest - 1, QLatin1Char('7')) + u';'));
+}
+
 class CountingHook : public IContractsHook {
  public:
   void ApplyContractAnswer(QIODevice& stream) override {

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QLocale>
+#include <cmath>
 
 #include "common/codec.h"
 #include "common/vossel.h"
@@ -20,9 +22,17 @@ const TFormatSettings& xmlNumbers() {
 
 QString decimalText(const QString& s) { return s.trimmed().replace(QLatin1Char('.'), QLatin1Char(',')); }
 
+// The shortest text that reads back to the same value, never in exponent form: an amount
+// keeps every kopeck it has, however many digits come before them.
+QString shortestText(double value) {
+  if (!std::isfinite(value)) return FloatToStr(value, xmlNumbers());
+  QString text = QString::number(value == 0 ? 0.0 : value, 'f', QLocale::FloatingPointShortest);
+  return text.replace(QLatin1Char('.'), xmlNumbers().DecimalSeparator);
+}
+
 XmlProperty floatProperty(const QString& name, double& field) {
   return XmlProperty::custom(
-      name, [&field] { return FloatToStr(field, xmlNumbers()); },
+      name, [&field] { return shortestText(field); },
       [&field](const QString& s) { return TryStrToFloat(decimalText(s), field, xmlNumbers()); });
 }
 
@@ -83,8 +93,8 @@ void TDetails::LoadFromDataSet(data::DataSet* ds) {
     Detail* d = add();
     d->ItemIndex = ds->RecNo();
     for (const auto& [field, target] : columns) d->*target = field->AsInteger();
-    if (summItem) d->ISumm = summItem->AsCurrency();
-    if (allSum) d->ISumm = allSum->AsCurrency();
+    if (summItem) d->ISumm = ExactAmount(*summItem);
+    if (allSum) d->ISumm = ExactAmount(*allSum);
     ds->Next();
   }
 }
@@ -133,8 +143,28 @@ void TEDocBody::GetCardXML(QString& text) {
 
 QString TEDocBody::AttachedFileName() const { return QStringLiteral("%1-%2.xml").arg(className()).arg(FileNumber()); }
 
-void TEDocBody::CreateEDoc(QIODevice* dest, const Vossel& library) {
+Currency ExactAmount(const data::Field& field) {
+  if (field.IsNull()) return 0;
+  try {
+    (void)CurrencyFromDouble(field.AsFloat());
+  } catch (const EConvertError&) {
+    throw EConvertError(QStringLiteral("Сумма %1 вне диапазона точных сумм программы (не более 922 337 203 685 477,58 по "
+                                       "модулю)")
+                            .arg(field.AsString()));
+  }
+  return field.AsCurrency();
+}
+
+QByteArray TEDocBody::SendableStream() {
   QByteArray body = SaveToStream();
+  if (!body.isEmpty() && !XmlDocument::parse(body))
+    throw EEDocBodyError(QStringLiteral("Текст электронного документа %1 не читается как XML; документ не сохранен.")
+                             .arg(AttachedFileName()));
+  return body;
+}
+
+void TEDocBody::CreateEDoc(QIODevice* dest, const Vossel& library) {
+  QByteArray body = SendableStream();
   QString card;
   GetCardXML(card);
   if (body.isEmpty() || !dest || !library.loaded()) return;

@@ -12,15 +12,29 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "common/edoc_card.h"
 #include "common/format.h"
 #include "common/xml_object.h"
 
 class Vossel;
+
+// A body that cannot go out as it stands; the message says why, in Russian.
+class EEDocBodyError : public std::runtime_error {
+ public:
+  explicit EEDocBodyError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 namespace data {
 class DataSet;
+class Field;
 }
+
+// The column's amount exactly, as a currency value; an amount beyond the program's exact range
+// (±922 337 203 685 477,58) raises EConvertError naming it, so that it is told and never sent
+// with its digits wrapped.
+Currency ExactAmount(const data::Field& field);
 
 // Bank details of a payer or a provider.
 class TBankProp : public XmlPersistent {
@@ -99,6 +113,9 @@ class TEDocBody : public XmlPersistent {
   virtual bool LoadFromStream(QByteArrayView bytes);
   // The body as a document with the declaration.
   virtual QByteArray SaveToStream();
+  // The body as SaveToStream writes it, once it has read back as XML: a body the treasury
+  // could not read is never sent or stored. Raises EEDocBodyError otherwise.
+  QByteArray SendableStream();
   // A default card of CardClass as its element alone.
   virtual void GetCardXML(QString& text);
   // Writes the body and its card as one envelope into Dest through the adapter library, the

@@ -7,6 +7,7 @@
 
 #include "common/codec.h"
 #include "common/edoc_card.h"
+#include "common/format.h"
 #include "common/xml_service.h"
 #include "data/field.h"
 #include "edocs/edoc_kinds.h"
@@ -28,7 +29,8 @@ QByteArray golden(const char* name) {
 
 // The payment order's print rows: two classification lines with both View and DView and
 // both SummItem and AllSum, and no FBENEF_ columns.
-void PaymentRows(data::MemTable& t, const QString& viewOperation = QStringLiteral("01"), bool withDocCode = true) {
+void PaymentRows(data::MemTable& t, const QString& viewOperation = QStringLiteral("01"), bool withDocCode = true,
+                 FieldType totalType = FieldType::BCD) {
   const QDate date(2024, 2, 1);
   std::vector<edocstest::Column> columns = {
       {"FINID", FieldType::Integer},          {"SETID", FieldType::Integer},
@@ -44,7 +46,7 @@ void PaymentRows(data::MemTable& t, const QString& viewOperation = QStringLitera
       {"UNN2", FieldType::String, 12},        {"ASSIGNMENT1", FieldType::String, 255},
       {"ASSIGNMENT2", FieldType::String, 255}, {"DATECOMMIDITY", FieldType::Date},
       {"ASSIGNMENTSYMBOL", FieldType::String, 5}, {"NALOGFLAG", FieldType::Smallint},
-      {"ORDERSYMBOL", FieldType::String, 10}, {"ALLSUMM", FieldType::BCD},
+      {"ORDERSYMBOL", FieldType::String, 10}, {"ALLSUMM", totalType},
       {"CURRENCYCODE", FieldType::Integer},   {"VIEWOPERATION", FieldType::String, 2},
       {"CHAPTER", FieldType::Integer},        {"SECTION", FieldType::Smallint},
       {"SUBSECTION", FieldType::Smallint},    {"VIEW", FieldType::Smallint},
@@ -55,10 +57,10 @@ void PaymentRows(data::MemTable& t, const QString& viewOperation = QStringLitera
       {"SUMMITEM", FieldType::BCD},           {"ALLSUM", FieldType::BCD}};
   auto row = [&](int chapter, int item, double summItem, double allSum) {
     std::vector<QVariant> r = {90001, 2, 12, 7, date, 1, 1001, QStringLiteral("20"), QStringLiteral("102"), QStringLiteral("01"),
-                               QStringLiteral("153001749"), QStringLiteral("BY11AKBB30120000000000000001"),
+                               QStringLiteral("153001749"), QStringLiteral("BY48AKBB30120000000000000001"),
                                QStringLiteral("  ОАО \"Демобанк\"  "), QStringLiteral("100000004"),
                                QStringLiteral("ОАО \"Энергосбыт\""), QStringLiteral("153001749"),
-                               QStringLiteral("BY00AKBB36020000000000000000"), QStringLiteral("ОАО \"Демобанк\""),
+                               QStringLiteral("BY69AKBB36020000000000000000"), QStringLiteral("ОАО \"Демобанк\""),
                                QStringLiteral("190000001"), QStringLiteral("ГУ \"Демонстрационное учреждение\""),
                                QStringLiteral("190000002"), QStringLiteral("Оплата по счету 5 & "),
                                QStringLiteral("от 01.02.2024"), QDate(2024, 1, 31), QStringLiteral("01001"), 0,
@@ -169,6 +171,47 @@ TEST_F(Bodies, PaymentOrderEdgesOfItsFill) {
   }
 }
 
+TEST_F(Bodies, PaymentOrderAmountIsTheShortestExactTextAndATotalBeyondTheExactRangeIsTold) {
+  const struct {
+    double total;
+    const char* text;
+  } cases[] = {{12345678901234.56, "12345678901234,56"}, {1234.5, "1234,5"},   {100, "100"},
+               {0.01, "0,01"},                           {-7.25, "-7,25"},     {0, "0"},
+               {922337203685477.5, "922337203685477,5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    data::MemTable rows;
+    PaymentRows(rows, QStringLiteral("01"), true, FieldType::Float);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      rows.Edit();
+      rows.FieldByName(QStringLiteral("ALLSUMM")).SetAsFloat(c.total);
+      rows.Post();
+    }
+    rows.First();
+    TOrvanePayment body(context);
+    body.LoadFromDataSet(&rows);
+    const QByteArray xml = body.SaveToStream();
+    EXPECT_TRUE(xml.contains(QByteArray("<TotalSumm>") + c.text + "</TotalSumm>")) << xml.toStdString();
+    TOrvanePayment again(context);
+    ASSERT_TRUE(again.LoadFromStream(xml));
+    EXPECT_EQ(again.TotalSumm, c.total);
+  }
+  for (double total : {9999999999999999.99, -1e18}) {
+    data::MemTable rows;
+    PaymentRows(rows, QStringLiteral("01"), true, FieldType::Float);
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("ALLSUMM")).SetAsFloat(total);
+    rows.Post();
+    TOrvanePayment body(context);
+    try {
+      body.LoadFromDataSet(&rows);
+      ADD_FAILURE() << "no error for " << total;
+    } catch (const EConvertError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("вне диапазона точных сумм программы"))) << e.what();
+    }
+  }
+}
+
 TEST_F(Bodies, NoticeAndPurchaseStatementEqualTheirGoldenBodies) {
   data::MemTable notice;
   FillTable(notice,
@@ -199,7 +242,7 @@ TEST_F(Bodies, NoticeAndPurchaseStatementEqualTheirGoldenBodies) {
              {"CALCULATIONINFO", FieldType::String, 255}, {"BASISINFO", FieldType::String, 255},
              {"TREASURYNAME", FieldType::String, 255}, {"CURRENCYCODE2", FieldType::Integer}},
             {{2, 90001, 190000001, 3, QDate(2024, 4, 10), 1001, QStringLiteral("ГУ \"Учреждение\""), QStringLiteral("153001749"),
-              QStringLiteral("BY11AKBB30120000000000000001"), QStringLiteral("ООО \"Поставщик\""),
+              QStringLiteral("BY48AKBB30120000000000000001"), QStringLiteral("ООО \"Поставщик\""),
               QStringLiteral("Республика Беларусь"), 2400.5, 800.25, 840, QStringLiteral("Поставка оборудования"),
               QStringLiteral("Из одного источника"), QStringLiteral("По тарифам"), QStringLiteral("Договор № 15"),
               QStringLiteral("Управление казначейства"), 933}});

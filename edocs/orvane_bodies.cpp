@@ -1,6 +1,7 @@
 #include "edocs/orvane_bodies.h"
 
 #include "common/codec.h"
+#include "common/format.h"
 #include "data/dataset.h"
 #include "edocs/edoc_kinds.h"
 #include "reference/money/money_service.h"
@@ -93,6 +94,8 @@ void TOrvanePayment::LoadFromDataSet(data::DataSet* ds) {
   BudgetCode = field("ASSIGNMENTSYMBOL").AsString().left(kShortTextLength);
   NalogFlag = std::uint16_t(field("NalogFlag").AsInteger());
   OrderSymbol = field("OrderSymbol").AsString().left(kShortTextLength);
+  // A total the program cannot hold exactly is told, never sent with its last digits lost.
+  (void)ExactAmount(field("ALLSUMM"));
   TotalSumm = field("ALLSUMM").AsFloat();
   TotalSummWrite = amountWords(TotalSumm, field("CurrencyCode").AsInteger());
   optional("FBENEF_UNN", FBenef_Unn);
@@ -164,9 +167,9 @@ void TOrvaneContrStat::LoadFromDataSet(data::DataSet* ds) {
   KindBuying = field("KindBuying").AsString();
   CalcInfo = field("CalculationInfo").AsString();
   BasisInfo = field("BasisInfo").AsString();
-  TotalSum = field("TotalSum").AsCurrency();
+  TotalSum = ExactAmount(field("TotalSum"));
   TotalSumWrite = amountWords(CurrencyToDouble(TotalSum), field("CurrencyCode2").AsInteger());
-  CurrSum = field("CurrencySum").AsCurrency();
+  CurrSum = ExactAmount(field("CurrencySum"));
   CurrCode = std::uint16_t(field("CurrencyCode").AsInteger());
   TreasuryName = field("TreasuryName").AsString().left(kShortTextLength);
 }

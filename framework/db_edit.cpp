@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
+#include <QTextCursor>
 #include <QWheelEvent>
 
 namespace {
@@ -135,7 +136,18 @@ void TDBMemo::typed() {
   if (link_.Busy()) return;
   const data::Field* f = Field();
   if (!f || f->ReadOnly() || readOnly_) return;
-  const QString text = toPlainText();
+  QString text = toPlainText();
+  if (maxLength_ > 0 && text.size() > maxLength_) {
+    // The excess goes where it was typed: the characters just before the cursor.
+    QTextCursor cursor = textCursor();
+    const int excess = int(text.size()) - maxLength_;
+    const int at = qMax(0, cursor.position() - excess);
+    text.remove(at, excess);
+    link_.Quietly([&] { setPlainText(text); });
+    cursor = textCursor();
+    cursor.setPosition(at);
+    setTextCursor(cursor);
+  }
   link_.Write([&](data::Field& field) { FieldLink::WriteText(field, text); });
 }
 

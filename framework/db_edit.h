@@ -91,6 +91,10 @@ class TDBMemo : public QPlainTextEdit {
   void SetDataField(const QString& name) { link_.SetFieldName(name); }
   data::Field* Field() const { return link_.Field(); }
   void SetReadOnly(bool readOnly);
+  // At most this many characters (0: any): what is typed or pasted beyond is dropped before
+  // it reaches the field.
+  void SetMaxLength(int length) { maxLength_ = length; }
+  int MaxLength() const { return maxLength_; }
 
  private:
   void refresh();
@@ -98,6 +102,7 @@ class TDBMemo : public QPlainTextEdit {
 
   FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
+  int maxLength_ = 0;
 };
 
 // A combo box over a text field: the field's text of the current row is the combo's text

@@ -1,5 +1,6 @@
 #include "framework/qr_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -63,6 +64,7 @@ class TQRLayoutRun : public TQRLayout {
   void finishPage(bool last);
   bool printBand(TQRBand* band);
   void prepareElement(Prepared& p);
+  double pushDown(size_t first);
   void emitText(const Prepared& p, double top);
   void emitSlices(TQRBand* band, size_t first, double height);
   double cutAt(size_t first, double from, double to);
@@ -217,6 +219,37 @@ void TQRLayoutRun::addFrame(const TQRFrame& f, const QRectF& b) {
   if (f.DrawRight) AddShape(TQRPageItem::Line, QRectF(b.right(), b.top(), 0, b.height()), pen);
 }
 
+// Each element's box goes down by the growth of every stretched element that ends above it, taken
+// in the order of their tops, so growths of stacked elements add up; the band's own growth is
+// the largest push.
+double TQRLayoutRun::pushDown(size_t first) {
+  std::vector<size_t> order;
+  for (size_t i = first; i < scratch_.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](size_t a, size_t b) { return scratch_[a].element->Top < scratch_[b].element->Top; });
+  struct Grown {
+    double bottom;  // as laid out
+    double push;    // what lies below it moves down by
+  };
+  std::vector<Grown> grown;
+  double most = 0;
+  for (size_t i : order) {
+    Prepared& p = scratch_[i];
+    const TQRPrintable& e = *p.element;
+    double pushed = 0;
+    for (const Grown& g : grown)
+      if (g.bottom <= e.Top + kEpsilon) pushed = std::max(pushed, g.push);
+    most = std::max(most, pushed);
+    const double growth = p.box.height() - e.Height;
+    if (e.AutoStretch && growth > kEpsilon) {
+      grown.push_back(Grown{e.Top + e.Height, pushed + growth});
+      most = std::max(most, pushed + growth);
+    }
+    p.box.translate(0, pushed);
+  }
+  return most;
+}
+
 void TQRLayoutRun::emitText(const Prepared& p, double top) {
   TQRPrintable& e = *p.element;
   const QRectF box = p.box.translated(rep_.Page.LeftMargin, top);
@@ -255,10 +288,10 @@ bool TQRLayoutRun::printBand(TQRBand* band) {
   for (const auto& e : band->Elements())
     if (e->Enabled) scratch_.push_back(Prepared{e.get(), {}, {}});
   double height = band->Height;
-  for (size_t i = first; i < scratch_.size(); ++i) {
-    prepareElement(scratch_[i]);
+  for (size_t i = first; i < scratch_.size(); ++i) prepareElement(scratch_[i]);
+  if (band->StretchPushesDown) height += pushDown(first);
+  for (size_t i = first; i < scratch_.size(); ++i)
     if (scratch_[i].element->AutoStretch) height = std::max(height, scratch_[i].box.bottom());
-  }
   // A band taller than a whole page's body is split across pages; any other band that does
   // not fit goes whole to the next page.
   const bool tall = !headerPhase_ && height > bottom_ - bodyTop_ + kEpsilon;

@@ -44,6 +44,9 @@ class TQRBand {
   TQRBandType BandType;
   QString Name;
   double Height;  // millimetres; stretching elements may make a printed band taller
+  // A stretching element pushes down every element that starts below its own bottom, so that
+  // what follows a long text stays under it (a form laid out in one band).
+  bool StretchPushesDown = false;
   bool Enabled = true;
   bool ForceNewPage = false;
   TQRFrame Frame;

@@ -23,7 +23,7 @@ class BuxFileTest : public paytest::ModelTest {
         "ALLSUMM, ASSIGNMENT1, ASSIGNMENT2, ASSIGNMENTSYMBOL, NALOGFLAG, MASKFS, BANKCODEPROVIDER, ACCOUNTPROVIDER, "
         "NAMEPROVIDER, UNPPROVIDER, VIEWOPERATION, ORDERSYMBOL, DATECOMMIDITY, UNN2, BENEFICIARYSTATUS, KODPUR, KODKNP, "
         "CURRENCYCODE, STATEDOCCODE) VALUES (7001, 2, 90100, 190000001, 1001, 71, 701, '2024-02-05', 3, 150.50, "
-        "'Оплата по счету № 7', ' за февраль', '01001', 0, 4, '153001749', 'BY11AKBB30120000000000000001', "
+        "'Оплата по счету № 7', ' за февраль', '01001', 0, 4, '153001749', 'BY48AKBB30120000000000000001', "
         "'ОАО \"Энергосбыт\"', '100000004', '01', '01', '2024-02-01', '190000001', 'INN', 'OTHR', '90104', 933, 0)"));
     for (const char* row : {"(7001, 10, 9, 1, 1, 1, 0, 0, 1, 10, 3, 2, 150.00)", "(7001, 11, 9, 1, 1, 1, 0, 0, 1, 10, 4, 2, 0.50)"})
       Exec(QStringLiteral("INSERT INTO PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
@@ -152,6 +152,71 @@ TEST_F(BuxFileTest, AMissingTemplateWritesNothing) {
   EXPECT_FALSE(Create());
   EXPECT_TRUE(dialogs.asked().isEmpty());
   EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x.000"))));
+}
+
+TEST_F(BuxFileTest, ATextHoldingASeparatorIsRefusedByDocumentAndFieldAndForeignLettersAreToldOnce) {
+  const struct {
+    const char* name;
+    QString sql;
+    QString message;  // empty: written, the notice names the replaced characters
+  } cases[] = {
+      {"byte 2 in the beneficiary's name", QStringLiteral("UPDATE PAYMENTDOC SET NAMEPROVIDER = 'ОАО ' || ASCII_CHAR(2) || 'Свет' WHERE ID = 7001"),
+       QStringLiteral("Документ № 71 не выгружен в файл бухгалтерской программы: поле \"Наименование бенефициара\" содержит "
+                      "знак с кодом 2, которым в файле разделяются поля и записи. Исправьте текст поля.")},
+      {"byte 3 in the purpose", QStringLiteral("UPDATE PAYMENTDOC SET ASSIGNMENT2 = 'за' || ASCII_CHAR(3) WHERE ID = 7001"),
+       QStringLiteral("Документ № 71 не выгружен в файл бухгалтерской программы: поле \"Назначение платежа\" содержит знак с "
+                      "кодом 3, которым в файле разделяются поля и записи. Исправьте текст поля.")},
+      {"a star in a reference number",
+       QStringLiteral("INSERT INTO PAYMENTDOC_REF (MASTER_ID, TYPE_DOC_REF, DATA_DOC_REF, NUMBER_DOC_REF) VALUES (7001, 3, "
+                      "'2024-02-01', '15*2')"),
+       QStringLiteral("Документ № 71 не выгружен в файл бухгалтерской программы: поле \"Номер ссылочного документа\" содержит "
+                      "знак \"*\", которым в файле разделяются части ссылочного документа. Исправьте текст поля.")},
+      {"a star elsewhere is text", QStringLiteral("UPDATE PAYMENTDOC SET ASSIGNMENT2 = '5*7' WHERE ID = 7001"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(c.sql);
+    testsupport::FileDialogAnswerer dialogs;
+    testsupport::MessageBoxAnswerer boxes;
+    const QString file = dir.file(QStringLiteral("refused.000"));
+    dialogs.choose(file);
+    Load();
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(Create());
+      EXPECT_TRUE(boxes.asked().isEmpty()) << "nothing replaced, nothing told";
+    } else {
+      try {
+        Create();
+        ADD_FAILURE() << "written";
+      } catch (const EBuxFileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+      }
+      EXPECT_TRUE(dialogs.asked().isEmpty());
+      EXPECT_FALSE(QFile::exists(file));
+    }
+    QFile::remove(file);
+    Exec(QStringLiteral("DELETE FROM PAYMENTDOC_REF WHERE MASTER_ID = 7001"));
+    Exec(QStringLiteral("UPDATE PAYMENTDOC SET NAMEPROVIDER = 'ОАО \"Энергосбыт\"', ASSIGNMENT2 = ' за февраль' WHERE ID = 7001"));
+  }
+
+  // Letters the code page lacks (typed, not stored yet) go as "?", and the operator hears of
+  // them once.
+  testsupport::FileDialogAnswerer dialogs;
+  testsupport::MessageBoxAnswerer boxes;
+  dialogs.choose(dir.file(QStringLiteral("foreign.000")));
+  Load();
+  model->MtDoc.Edit();
+  model->MtDoc.FieldByName(QStringLiteral("NAMEPROVIDER")).SetAsString(QStringLiteral("Zürich ő"));
+  model->MtDoc.FieldByName(QStringLiteral("ASSIGNMENT2")).SetAsString(QStringLiteral("ő 中 😀"));
+  model->MtDoc.Post();
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_EQ(boxes.asked()[0].text,
+            QStringLiteral("Знаков ü ő 中 😀 нет в кодировке windows-1251: в файле бухгалтерской программы они будут заменены "
+                           "знаком \"?\".  "));
+  QFile f(dir.file(QStringLiteral("foreign.000")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("Z?rich ?"));
 }
 
 TEST(BuxFileName, TheBudgetLetterTheOwnerAndTheFixedTail) {

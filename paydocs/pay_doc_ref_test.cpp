@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +106,21 @@ TEST_F(PayDocRefTest, FiveRowsDisableAddAndADeleteLeavesTheDatabaseAtOnce) {
   // Gone for every other user too, although the document itself was never saved.
   if (model->IBTransactRegDoc.active()) model->IBTransactRegDoc.rollback();
   EXPECT_EQ(StoredRefs(1001), 4);
+}
+
+TEST_F(PayDocRefTest, TheGridShowsRussianCaptionsAndNoKeys) {
+  Exec(QStringLiteral("INSERT INTO PAYMENTDOC_REF (MASTER_ID, TYPE_DOC_REF, DATA_DOC_REF, NUMBER_DOC_REF) "
+                      "VALUES (1001, 2, CURRENT_DATE, 'Д-1')"));
+  Load(1001);
+  host.show();
+  QStringList shown;
+  const QAbstractItemModel* m = frame->Grd->view()->model();
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (!frame->Grd->view()->isColumnHidden(c)) shown << m->headerData(c, Qt::Horizontal).toString();
+  for (const char* key : {"ID", "MASTER_ID", "TYPE_DOC_REF", "NAME_REF"})
+    EXPECT_FALSE(shown.contains(QLatin1String(key))) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Дата"))) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Номер"))) << shown.join(u'|').toStdString();
 }
 
 TEST_F(PayDocRefTest, ReadOnlyOrUnboundFramesOfferNoCommand) {

@@ -31,7 +31,7 @@ class Beneficiaries : public paytest::DemoDatabase {
 
 TEST_F(Beneficiaries, ACollectingAgencyBecomesTheActualBeneficiary) {
   docs->Load(1008);
-  Set({{"BANKCODEPROVIDER", "153001749"}, {"ACCOUNTPROVIDER", "BY40AKBB36020000000000000030"},
+  Set({{"BANKCODEPROVIDER", "153001749"}, {"ACCOUNTPROVIDER", "BY35AKBB36020000000000000030"},
        {"UNPPROVIDER", "100000063"}, {"FBENEF_UNN", nullptr}, {"FBENEF_NAME", nullptr}});
   EXPECT_TRUE(SetAgencyActualBeneficiary(docs->doc));
   EXPECT_EQ(Field("FBENEF_UNN"), QStringLiteral("100000063"));
@@ -49,7 +49,7 @@ TEST_F(Beneficiaries, ACollectingAgencyBecomesTheActualBeneficiary) {
 
 TEST_F(Beneficiaries, AnOffBudgetRecipientsAccountFillsBothBeneficiaries) {
   docs->Load(1010);
-  Set({{"BANKCODEPROVIDER", "153001749"}, {"ACCOUNTPROVIDER", "BY50AKBB36029700000000000040"},
+  Set({{"BANKCODEPROVIDER", "153001749"}, {"ACCOUNTPROVIDER", "BY56AKBB36029700000000000040"},
        {"UNPPROVIDER", nullptr}, {"NAMEPROVIDER", nullptr}, {"FBENEF_UNN", nullptr}, {"FBENEF_NAME", nullptr}});
   EXPECT_TRUE(FillAgencyBeneficiary(docs->doc, &status, 1));
   EXPECT_EQ(Field("UNPPROVIDER"), QStringLiteral("100000089"));
@@ -71,13 +71,13 @@ TEST_F(Beneficiaries, AnOffBudgetRecipientsAccountFillsBothBeneficiaries) {
   EXPECT_FALSE(dm->MtVBenef.Filtered());
 
   Header().Post();
-  Set({{"ACCOUNTPROVIDER", "BY12AKBB30120000000000000002"}});
+  Set({{"ACCOUNTPROVIDER", "BY21AKBB30120000000000000002"}});
   EXPECT_FALSE(FillAgencyBeneficiary(docs->doc, &status, 1)) << "no 360297 at the ninth character";
   Set({{"ACCOUNTPROVIDER", "BY51AKBB36029700000000000041"}});
   EXPECT_FALSE(FillAgencyBeneficiary(docs->doc, &status, 1)) << "not on the off-budget recipients' list";
   EXPECT_FALSE(dm->MtVBenef.Filtered());
   // An apostrophe in the bank code reaches the filter as a literal, not as its end.
-  Set({{"ACCOUNTPROVIDER", "BY50AKBB36029700000000000040"}, {"BANKCODEPROVIDER", "153'001749"}});
+  Set({{"ACCOUNTPROVIDER", "BY56AKBB36029700000000000040"}, {"BANKCODEPROVIDER", "153'001749"}});
   EXPECT_TRUE(FillAgencyBeneficiary(docs->doc, &status, 1));
   EXPECT_TRUE(Field("FBENEF_UNN").isEmpty());
 }

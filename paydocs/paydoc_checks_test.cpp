@@ -188,9 +188,9 @@ TEST_F(Checks, ActualBeneficiaryUnpAndAgencyAccount) {
   const struct {
     const char* account;
     bool agency;
-  } accounts[] = {{" BY40AKBB36020000000000000030 ", true},  // the agency collects for itself
-                  {"BY20AKBB36020000000000000010", false},   // an agency collecting for the treasury
-                  {"BY12AKBB30120000000000000002", false},
+  } accounts[] = {{" BY35AKBB36020000000000000030 ", true},  // the agency collects for itself
+                  {"BY90AKBB36020000000000000010", false},   // an agency collecting for the treasury
+                  {"BY21AKBB30120000000000000002", false},
                   {"BY40AKBB'36020000000000000030", false},
                   {"", false}};
   for (const auto& c : accounts) {

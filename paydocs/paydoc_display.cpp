@@ -55,6 +55,10 @@ QString CleanPurposeText(const QString& text) {
   s.replace(QChar(0x2116), QLatin1Char('N'));
   s.remove(QLatin1Char('\n'));
   s.remove(QLatin1Char('\r'));
+  // What XML cannot carry (a word processor's vertical tab, a stray control byte) is a blank,
+  // so the stored text is the one the e-document sends.
+  for (QChar& c : s)
+    if (c.unicode() < 0x20 && c != QLatin1Char('\t')) c = QLatin1Char(' ');
   s.replace(QStringLiteral("''"), QStringLiteral("\""));
   s.replace(QLatin1Char('\''), QLatin1Char('"'));
   return s;

@@ -25,6 +25,7 @@ TEST(CleanPurposeText, AsStored) {
       {"ООО 'Ромашка'", "ООО \"Ромашка\""},
       {"a'''b", "a\"\"b"},
       {"", ""},
+      {"строка\vвторая\x01\x1f\tтаб", "строка вторая  \tтаб"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanPurposeText(QString::fromUtf8(c.text)), QString::fromUtf8(c.cleaned)) << c.text;
 }

@@ -2,8 +2,12 @@
 // documents, as the register windows and the routines read them.
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QSet>
+
 #include "db/error.h"
 #include "db/statement.h"
+#include "db/transaction.h"
 #include "paydocs/paydoc_checks.h"
 #include "paydocs/paydoc_display.h"
 #include "paydocs/paydocs_test_helpers.h"
@@ -301,6 +305,91 @@ TEST_F(Schema, CopyRemainderAndUnpCheck) {
     s.close();
     docs->transaction.commit();
   }
+}
+
+// The reference schema as ./dev run creates it, without the tests' overlay: the server check
+// itself, as the treasury would run it.
+class TreasuryCheck : public ::testing::Test {
+ protected:
+  void SetUp() override { db->open(); }
+  // A document that the treasury takes, with the columns given (values in SQL) in its place,
+  // and one row of its total.
+  int Check(int id, const QMap<QString, QString>& columns, const char* procedure = "PAYDOC_CHECKANDUPDATE_FB") {
+    QMap<QString, QString> all = {
+        {QStringLiteral("SETID"), QStringLiteral("2")},          {QStringLiteral("FINID"), QStringLiteral("90100")},
+        {QStringLiteral("OWNERID"), QStringLiteral("190000001")}, {QStringLiteral("ORGANIZATION"), QStringLiteral("1001")},
+        {QStringLiteral("DOCNUMBER"), QString::number(id)},       {QStringLiteral("DOCDATE"), QStringLiteral("CURRENT_DATE")},
+        {QStringLiteral("DOCCODE"), QStringLiteral("1")},         {QStringLiteral("MASKFS"), QStringLiteral("1")},
+        {QStringLiteral("STATEDOCCODE"), QStringLiteral("-1")},   {QStringLiteral("ALLSUMM"), QStringLiteral("10")},
+        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY48AKBB30120000000000000001'")},
+        {QStringLiteral("BANKCODEPROVIDER"), QStringLiteral("'153001749'")},
+        {QStringLiteral("UNPPROVIDER"), QStringLiteral("'100000007'")},
+        {QStringLiteral("ASSIGNMENT1"), QStringLiteral("'Оплата'")},
+        {QStringLiteral("ASSIGNMENTSYMBOL"), QStringLiteral("'01001'")},
+    };
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    dmtest::Exec(*db, QStringLiteral("insert into PAYMENTDOC (ID, %1) values (%2, %3)")
+                          .arg(all.keys().join(QStringLiteral(", ")))
+                          .arg(id)
+                          .arg(all.values().join(QStringLiteral(", "))));
+    dmtest::Exec(*db, QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, "
+                                     "PARAGRAPH, PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM) values (%1, "
+                                     "10, 9, 1, 1, 1, 0, 0, 1, 10, 1, 0, %2)")
+                          .arg(id)
+                          .arg(all.value(QStringLiteral("ALLSUMM"))));
+    db::Transaction t(*db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    db::Statement s(t, QStringLiteral("EXECUTE PROCEDURE %1(:DOCID)").arg(QLatin1String(procedure)));
+    s.param(QStringLiteral("DOCID")).setInt(id);
+    s.execute();
+    const int result = s.field(QStringLiteral("RESULT")).asInt();
+    t.commit();
+    return result;
+  }
+  QString Text(int code) {
+    return dmtest::Scalar(*db, QStringLiteral("select ERRNAME from ERRMESSAGES where ERRCODE = %1").arg(code)).toString();
+  }
+  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true, /*overlay=*/false};
+  std::unique_ptr<db::Database> db = tdb.newAttachment();
+};
+
+TEST_F(TreasuryCheck, EachBadDocumentIsRefusedWithItsOwnCodeAndText) {
+  const struct {
+    const char* name;
+    QMap<QString, QString> columns;
+    int code;
+  } cases[] = {
+      {"a document the treasury takes", {}, 1},
+      {"an older 13-digit account and a BIC of 11", {{"ACCOUNTPROVIDER", "'3012000000001'"}, {"BANKCODEPROVIDER", "'AKBBBY2XXXX'"}}, 1},
+      {"a BIC of 8 and no payment code", {{"BANKCODEPROVIDER", "'AKBBBY2X'"}, {"ASSIGNMENTSYMBOL", "null"}}, 1},
+      {"a zero total", {{"ALLSUMM", "0"}}, -170},
+      {"a negative total", {{"ALLSUMM", "-5"}}, -170},
+      {"a date in 1900", {{"DOCDATE", "'1900-01-01'"}}, -3},
+      {"a 5-character account", {{"ACCOUNTPROVIDER", "'BY123'"}}, -6},
+      {"an IBAN with wrong check digits", {{"ACCOUNTPROVIDER", "'BY11AKBB30120000000000000001'"}}, -6},
+      {"a 3-character bank code", {{"BANKCODEPROVIDER", "'153'"}}, -8},
+      {"a bank code of 10 digits", {{"BANKCODEPROVIDER", "'1530017490'"}}, -8},
+      {"a payer UNP that is not 9 digits", {{"OWNERID", "12345"}}, -171},
+      {"no beneficiary UNP", {{"UNPPROVIDER", "''"}}, -172},
+      {"a beneficiary UNP failing its check digit", {{"UNPPROVIDER", "'123456789'"}}, -10},
+      {"an empty purpose", {{"ASSIGNMENT1", "'   '"}}, -173},
+      {"the payment code ABCDE", {{"ASSIGNMENTSYMBOL", "'ABCDE'"}}, -83},
+      {"a total that is not the rows' sum comes first", {{"ALLSUMM", "0"}, {"DOCDATE", "'1900-01-01'"}}, -170},
+  };
+  int id = 9000;
+  QSet<int> codes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Check(++id, c.columns), c.code);
+    if (c.code == 1) continue;
+    EXPECT_FALSE(Text(c.code).isEmpty()) << "a Russian text of the code";
+    codes.insert(c.code);
+  }
+  EXPECT_EQ(codes.size(), 9) << "each fault its own code";
+  // The off-budget windows' procedures check the same.
+  EXPECT_EQ(Check(++id, {{"ACCOUNTPROVIDER", "'BY11AKBB30120000000000000001'"}}, "PAYDOC_CHECKANDUPDATE_FS1_FB"), -6);
+  EXPECT_EQ(Check(++id, {{"ASSIGNMENTSYMBOL", "'12AB5'"}}, "PAYDOC_CHECKANDUPDATE_FS2_FB"), -83);
+  EXPECT_EQ(Check(++id, {}, "PAYDOC_CHECKANDUPDATE_FS2_FB"), 1);
+  EXPECT_EQ(Text(-170), QStringLiteral("Сумма документа должна быть больше нуля"));
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(HeaderRules, TheOwnAccountIsTheFirstStillOpenWhenTheProgramStarted) {
   Document(72, {{"DOCDATE", "CURRENT_DATE - 10"}});
   Read(72);
   model->DocCodeChosen(2);
-  EXPECT_EQ(Header("ACCOUNTPROVIDER"), QStringLiteral("BY90AKBB36320000000000000080"));
+  EXPECT_EQ(Header("ACCOUNTPROVIDER"), QStringLiteral("BY69AKBB36320000000000000080"));
   EXPECT_EQ(Header("BANKCODEPROVIDER"), QStringLiteral("153001749"));
   EXPECT_EQ(Header("UNPPROVIDER"), QStringLiteral("190000001"));
   EXPECT_EQ(Header("NAMEPROVIDER"), QStringLiteral("ГУ \"Демонстрационное учреждение\""));
@@ -169,12 +169,12 @@ TEST_F(HeaderRules, TheAccountChecksKeepTheirTextsInTheErrorList) {
   const QString ownText = QStringLiteral("Cчет получателя не соответствует организации.");
   const QString closedText =
       QStringLiteral("Нельзя зарегистрировать документ на этот счет получателя, потому что он закрыт.");
-  Document(73, {{"BANKCODEPROVIDER", "'153001749'"}, {"ACCOUNTPROVIDER", "'BY90AKBB36320000000000000080'"}});
+  Document(73, {{"BANKCODEPROVIDER", "'153001749'"}, {"ACCOUNTPROVIDER", "'BY69AKBB36320000000000000080'"}});
   Read(73);
   EXPECT_TRUE(model->CheckOwnAccount(true));
   EXPECT_TRUE(model->ErrorStack().isEmpty());
 
-  Set("ACCOUNTPROVIDER", QStringLiteral("BY13AKBB30120000000000000003"));
+  Set("ACCOUNTPROVIDER", QStringLiteral("BY91AKBB30120000000000000003"));
   Set("BANKCODEPROVIDER", QStringLiteral("153001369"));
   EXPECT_FALSE(model->CheckOwnAccount(true));
   EXPECT_EQ(model->ErrorStack(), QStringList{ownText});
@@ -184,7 +184,7 @@ TEST_F(HeaderRules, TheAccountChecksKeepTheirTextsInTheErrorList) {
   EXPECT_EQ(view.info, closedText);
   EXPECT_TRUE(view.infoVisible);
 
-  Set("ACCOUNTPROVIDER", QStringLiteral("BY12AKBB30120000000000000002"));
+  Set("ACCOUNTPROVIDER", QStringLiteral("BY21AKBB30120000000000000002"));
   EXPECT_TRUE(model->CheckAccountNotClosed(false));
   EXPECT_EQ(model->ErrorStack(), QStringList{ownText});
   Set("ACCOUNTPROVIDER", QString());
@@ -195,7 +195,7 @@ TEST_F(HeaderRules, TheAccountChecksKeepTheirTextsInTheErrorList) {
   // A payment to another party has no own account to match.
   model->DocCodeChosen(3);
   Set("BANKCODEPROVIDER", QStringLiteral("153001369"));
-  Set("ACCOUNTPROVIDER", QStringLiteral("BY12AKBB30120000000000000002"));
+  Set("ACCOUNTPROVIDER", QStringLiteral("BY21AKBB30120000000000000002"));
   EXPECT_TRUE(model->CheckOwnAccount(false));
 
   Set("PERSONALNUMBER", QVariant());
@@ -208,14 +208,14 @@ TEST_F(HeaderRules, TheAccountChecksKeepTheirTextsInTheErrorList) {
 
 TEST_F(HeaderRules, TheLookUpsOfABeneficiaryFilterByKindAndAccount) {
   Document(74, {{"SOURCE", "1"}, {"DOCCODE", "3"}, {"BANKCODEPROVIDER", "'153001749'"},
-                {"ACCOUNTPROVIDER", "'BY60AKBB36020000000000000050'"}});
+                {"ACCOUNTPROVIDER", "'BY77AKBB36020000000000000050'"}});
   Read(74);
   ASSERT_EQ(model->TypePayDoc(), TTypePayDoc::tpdfin);
   const std::optional<ProviderLookup> lookup = model->ActualBeneficiaryLookup();
   ASSERT_TRUE(lookup);
   EXPECT_EQ(lookup->BenefFilter,
             QStringLiteral("(([FB] = 'MB_FB ') or ([FB] = 'PR_FB ')or ([FB] = 'FSZN  ')) and ([BANKCODE] = '153001749') "
-                           "and ([ACCOUNT] = 'BY60AKBB36020000000000000050')"));
+                           "and ([ACCOUNT] = 'BY77AKBB36020000000000000050')"));
   EXPECT_EQ(lookup->UnpField, QStringLiteral("FBENEF_UNN"));
   EXPECT_EQ(lookup->NameField, QStringLiteral("FBENEF_NAME"));
   EXPECT_EQ(model->MtDoc.State(), data::DataSetState::Edit);
@@ -225,9 +225,9 @@ TEST_F(HeaderRules, TheLookUpsOfABeneficiaryFilterByKindAndAccount) {
   // The financing source's beneficiaries are on the list.
   dm->VBenefItem->Open();
   const int before = Rows(dm->MtVBenef, lookup->BenefFilter);
-  Beneficiary(QStringLiteral("PR_FB "), QStringLiteral("153001749"), QStringLiteral("BY60AKBB36020000000000000050"),
+  Beneficiary(QStringLiteral("PR_FB "), QStringLiteral("153001749"), QStringLiteral("BY77AKBB36020000000000000050"),
               QStringLiteral("100000201"));
-  Beneficiary(QStringLiteral("PR_FB "), QStringLiteral("153001749"), QStringLiteral("BY60AKBB36020000000000000050"),
+  Beneficiary(QStringLiteral("PR_FB "), QStringLiteral("153001749"), QStringLiteral("BY77AKBB36020000000000000050"),
               QStringLiteral("100000202"));
   Beneficiary(QStringLiteral("PR_FB "), QStringLiteral("153001749"), QStringLiteral("BY61AKBB36020000000000000051"),
               QStringLiteral("100000203"));
@@ -249,7 +249,7 @@ TEST_F(HeaderRules, TheLookUpsOfABeneficiaryFilterByKindAndAccount) {
 TEST_F(HeaderRules, AfterTheBeneficiaryLookUpTheActualBeneficiaryFollowsTheKind) {
   // A tax payment to the one tax beneficiary of its bank and account.
   Document(75, {{"NALOGFLAG", "1"}, {"DOCCODE", "3"}, {"BANKCODEPROVIDER", "'153001749'"},
-                {"ACCOUNTPROVIDER", "'BY20AKBB36020000000000000010'"}, {"UNPPROVIDER", "'100000035'"}});
+                {"ACCOUNTPROVIDER", "'BY90AKBB36020000000000000010'"}, {"UNPPROVIDER", "'100000035'"}});
   Read(75);
   ASSERT_EQ(model->TypePayDoc(), TTypePayDoc::tpdNalog);
   model->AfterBeneficiaryLookup();

@@ -5,8 +5,12 @@
 // document through the main data module.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include "common/codec.h"
 #include "common/logsink.h"
 #include "common/vossel.h"
+#include "common/xml_dom.h"
 #include "core/app_settings.h"
 #include "data/field.h"
 #include "paydocs/identif_number.h"
@@ -60,7 +64,7 @@ class Save : public ModelTest {
         {QStringLiteral("KODPUR"), QStringLiteral("'OTHR'")},
         {QStringLiteral("KODKNP"), QStringLiteral("'90104'")},
         {QStringLiteral("BANKCODEPROVIDER"), QStringLiteral("'153001749'")},
-        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY11AKBB30120000000000000001'")},
+        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY48AKBB30120000000000000001'")},
         {QStringLiteral("NAMEBANKPROVIDER"), QStringLiteral("'ДЕМОБАНК'")},
         {QStringLiteral("ASSIGNMENT1"), QStringLiteral("'Оплата'")},
         {QStringLiteral("CURRENCYCODE"), QStringLiteral("933")},
@@ -208,6 +212,11 @@ TEST_F(ServerCheck, TheServersResultDecidesAReadyDocument) {
       {"the total of another kind", {}, -17, -1, QString(), QStringLiteral("dbgScores: ") + Text(-17)},
       {"the actual beneficiary's UNP", {}, -24, -1, QString(), QStringLiteral("EdFBENEF_UNN: ") + Text(-24)},
       {"financial help", {{"NALOGFLAG", "3"}}, 1, -1, QStringLiteral("-162;"), QString()},
+      {"the treasury's total above zero", {}, -170, -1, QString(), QStringLiteral("dbeAllSum: ") + Text(-170)},
+      {"the treasury's beneficiary UNP", {}, -172, -1, QString(), QStringLiteral("dbeProviderUNN: ") + Text(-172)},
+      {"the treasury's purpose", {}, -173, -1, QString(), QStringLiteral("memAssign: ") + Text(-173)},
+      {"the treasury's payment code", {}, -83, -1, QString(), QStringLiteral("dbeAssignmentSymbol: ") + Text(-83)},
+      {"the treasury's payer UNP", {}, -171, -1, QString(), QString()},
   };
   int id = 200;
   for (const auto& c : cases) {
@@ -259,6 +268,66 @@ TEST_F(ServerCheck, ARefusedTermQuestionLeavesACorrectDocumentErroneous) {
   EXPECT_EQ(answerer.asked().size(), 1);
   EXPECT_EQ(State(231), 0);
   EXPECT_EQ(UnsignedEDocs(231), 1);
+}
+
+TEST_F(ServerCheck, PastedTextsAreStoredAsTheyAreSentOrRefusedBeforeAnythingIsStored) {
+  testsupport::MessageBoxAnswerer answerer(mb::IDYES);
+  const QString foreign = QStringLiteral("Zürich ő ł € № 中 😀");
+  const struct {
+    const char* name;
+    QString purpose;
+    QString provider;  // empty: as stored
+    QString stored;    // the purpose stored and sent; empty: refused
+    QString message;   // the refusal
+  } cases[] = {
+      {"a vertical tab and byte 1 become blanks", QString::fromUtf8("Оплата\vпо\x01счету"), {},
+       QStringLiteral("Оплата по счету"), {}},
+      {"the euro and the numero sign travel", QStringLiteral("Оплата € № 5"), {}, QStringLiteral("Оплата € N 5"), {}},
+      {"letters outside windows-1251 in the purpose", foreign, {}, {},
+       QStringLiteral("Поле \"Назначение платежа\" содержит знаки, которых нет в кодировке windows-1251: ü ő ł 中 😀. "
+                      "Замените их: такой текст нельзя ни сохранить, ни отправить.")},
+      {"letters outside windows-1251 in the beneficiary's name", QStringLiteral("Оплата"), QStringLiteral("ООО «Łódź»"), {},
+       QStringLiteral("Поле \"Наименование бенефициара\" содержит знаки, которых нет в кодировке windows-1251: Ł ó ź. "
+                      "Замените их: такой текст нельзя ни сохранить, ни отправить.")},
+  };
+  int id = 250;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(QStringLiteral("delete from TEST_PROC_RESULT"));
+    ServerAnswers(1);
+    Clean(++id, {{"STATEDOCCODE", "0"}, {"ASSIGNMENT1", "'Прежнее'"}});
+    Read(id);
+    model->Controls.PurposeText = c.purpose;
+    if (!c.provider.isEmpty()) {
+      model->MtDoc.Edit();
+      model->MtDoc.FieldByName(QStringLiteral("NAMEPROVIDER")).SetAsString(c.provider);
+      model->MtDoc.Post();
+    }
+    const bool saved = model->CheckAndSave(false, errors);
+    if (c.stored.isEmpty()) {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(errors, c.message);
+      EXPECT_EQ(Column(id, "ASSIGNMENT1").toString(), QStringLiteral("Прежнее")) << "nothing stored";
+      EXPECT_EQ(Column(id, "NAMEPROVIDER").toString(), QStringLiteral("ОАО \"Энергосбыт\""));
+      EXPECT_EQ(State(id), 0);
+      EXPECT_EQ(model->Controls.PurposeText, c.purpose) << "the text is kept";
+      continue;
+    }
+    EXPECT_TRUE(saved) << errors.toStdString();
+    EXPECT_EQ(Column(id, "ASSIGNMENT1").toString(), c.stored);
+    EXPECT_EQ(State(id), 0);
+    const int eDoc = Scalar(QStringLiteral("select ID from V_ECPDOCS where DOCID = %1 and DOCTYPE = 'DOC'").arg(id)).toInt();
+    QBuffer envelope, body;
+    envelope.open(QIODevice::ReadWrite);
+    body.open(QIODevice::ReadWrite);
+    dm->LoadEDoc(envelope, eDoc);
+    envelope.seek(0);
+    library.CSExtractDataFromXMLEDoc(envelope, body);
+    const auto parsed = XmlDocument::parse(body.data());
+    ASSERT_TRUE(parsed) << body.data().toStdString();
+    EXPECT_TRUE(win1251::toUnicode(body.data()).contains(QStringLiteral("<Assignment>") + c.stored + QStringLiteral("</Assignment>")))
+        << win1251::toUnicode(body.data()).toStdString();
+  }
 }
 
 TEST_F(ServerCheck, ARefusedStoreEndsTheSave) {
@@ -321,6 +390,40 @@ TEST_F(Save, ChangesOfOtherPartiesAreNotOverwritten) {
   EXPECT_EQ(ServerChecks(), 0);
 }
 
+TEST_F(Save, ARefusedRowKeepsTheEditsAndTheNextSaveStoresThemWithoutBlamingAnotherUser) {
+  testsupport::MessageBoxAnswerer answerer(mb::IDYES);
+  ServerAnswers(1);
+  const QString changed = QStringLiteral("состояние документа в БД изменилось");
+  Clean(310, {{"STATEDOCCODE", "0"}});
+  Exec(QStringLiteral("insert into TEST_REFUSED_UPDATE (TABLE_NAME, DOCID, ERROR_TEXT) values ('PAYMENTDOCSCORES', 310, "
+                      "'Строки заняты')"));
+  Read(310);
+  model->Controls.PurposeText = QStringLiteral("Новое назначение");
+  model->MtScores.Edit();
+  model->MtScores.FieldByName(QStringLiteral("SUBARTICLE")).SetAsInteger(20);
+  model->MtScores.Post();
+  EXPECT_FALSE(model->CheckAndSave(false, errors));
+  EXPECT_TRUE(errors.contains(QStringLiteral("Строки заняты"))) << errors.toStdString();
+  EXPECT_FALSE(errors.contains(changed)) << errors.toStdString();
+  // The header went in on its own, as the data list commits each row it stores.
+  EXPECT_EQ(State(310), -1);
+  EXPECT_EQ(Column(310, "ASSIGNMENT1").toString(), QStringLiteral("Новое назначение"));
+  EXPECT_EQ(Scalar(QStringLiteral("select SUBARTICLE from PAYMENTDOCSCORES where MASTERID = 310")).toInt(), 10);
+  EXPECT_EQ(model->MtScores.FieldByName(QStringLiteral("SUBARTICLE")).AsInteger(), 20) << "the edit stays in the window";
+
+  // Refused again: still the database's own reason, never another user's change.
+  EXPECT_FALSE(model->CheckAndSave(false, errors));
+  EXPECT_FALSE(errors.contains(changed)) << errors.toStdString();
+
+  Exec(QStringLiteral("delete from TEST_REFUSED_UPDATE"));
+  EXPECT_TRUE(model->CheckAndSave(true, errors)) << errors.toStdString();
+  EXPECT_FALSE(errors.contains(changed)) << errors.toStdString();
+  for (const auto& box : answerer.asked()) EXPECT_FALSE(box.text.contains(changed)) << box.text.toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select SUBARTICLE from PAYMENTDOCSCORES where MASTERID = 310")).toInt(), 20);
+  EXPECT_EQ(Column(310, "ASSIGNMENT1").toString(), QStringLiteral("Новое назначение"));
+  EXPECT_EQ(State(310), 0);
+}
+
 // ---- the beneficiary and reference rules
 
 struct RuleCase {
@@ -358,13 +461,13 @@ TEST_F(Rules, TheBeneficiaryAndTheActualBeneficiaryByKindAndWindow) {
       {"kind 2: no list test", V::Budget, {{"UNPPROVIDER", "'100000004'"}}, 0, -154},
       {"kind 2 off-budget: the list test", V::VbsGo, {{"UNPPROVIDER", "'100000004'"}, {"BANKCODEPROVIDER", "'153001369'"}}, -154, 0},
       {"kind 1: the open own account", V::Budget,
-       {{"DOCCODE", "1"}, {"ACCOUNTPROVIDER", "'BY90AKBB36320000000000000080'"}, {"UNPPROVIDER", "'190000001'"}}, 0, -154},
+       {{"DOCCODE", "1"}, {"ACCOUNTPROVIDER", "'BY69AKBB36320000000000000080'"}, {"UNPPROVIDER", "'190000001'"}}, 0, -154},
       {"kind 1: an own account finished before the working date", V::Budget,
-       {{"DOCCODE", "1"}, {"ACCOUNTPROVIDER", "'BY91AKBB36320000000000000081'"}, {"UNPPROVIDER", "'190000001'"},
+       {{"DOCCODE", "1"}, {"ACCOUNTPROVIDER", "'BY42AKBB36320000000000000081'"}, {"UNPPROVIDER", "'190000001'"},
         {"DOCDATE", "CURRENT_DATE - 200"}},
        -154, 0},
       {"kind 3: a listed provider", V::Budget,
-       {{"DOCCODE", "3"}, {"UNPPROVIDER", "'100000004'"}, {"ACCOUNTPROVIDER", "'BY11AKBB30120000000000000001'"}}, 0, -154},
+       {{"DOCCODE", "3"}, {"UNPPROVIDER", "'100000004'"}, {"ACCOUNTPROVIDER", "'BY48AKBB30120000000000000001'"}}, 0, -154},
       {"kind 3: not listed", V::Budget, {{"DOCCODE", "3"}, {"UNPPROVIDER", "'100000004'"}, {"BANKCODEPROVIDER", "'153001369'"}},
        -154, 0},
       {"kind 3, flag 2: the account is not compared", V::Budget,
@@ -379,17 +482,17 @@ TEST_F(Rules, TheBeneficiaryAndTheActualBeneficiaryByKindAndWindow) {
       {"3013 at 9 with INN, a tax payment", V::Budget, {{"NALOGFLAG", "1"}}, -162, 0},
       {"3013 at 9 with INI", V::Budget, {{"BENEFICIARYSTATUS", "'INI'"}}, 0, -162},
       {"an agency's account without an actual beneficiary, a tax payment", V::Budget,
-       {{"NALOGFLAG", "1"}, {"ACCOUNTPROVIDER", "'BY40AKBB36020000000000000030'"}}, 0, -147},
+       {{"NALOGFLAG", "1"}, {"ACCOUNTPROVIDER", "'BY35AKBB36020000000000000030'"}}, 0, -147},
       {"an agency's account with an actual beneficiary", V::VbsBo,
-       {{"ACCOUNTPROVIDER", "'BY40AKBB36020000000000000030'"}, {"FBENEF_UNN", "'100000063'"}}, -149, 0},
+       {{"ACCOUNTPROVIDER", "'BY35AKBB36020000000000000030'"}, {"FBENEF_UNN", "'100000063'"}}, -149, 0},
       {"an ordinary account, a tax payment without an actual beneficiary", V::Budget,
        {{"NALOGFLAG", "1"}, {"ACCOUNTPROVIDER", "'BY11AKBB36020000000000000001'"}}, -147, 0},
       {"360297 at 9 off the list", V::Budget, {{"ACCOUNTPROVIDER", "'BY50AKBB36029700000000000099'"}}, 0, -141},
       {"360297 at 9 listed, no name", V::Budget,
-       {{"ACCOUNTPROVIDER", "'BY50AKBB36029700000000000040'"}, {"FBENEF_UNN", "'100000076'"}, {"FBENEF_STATUS", "'INN'"}},
+       {{"ACCOUNTPROVIDER", "'BY56AKBB36029700000000000040'"}, {"FBENEF_UNN", "'100000076'"}, {"FBENEF_STATUS", "'INN'"}},
        -145, -141},
       {"360297 at 9 listed, another actual beneficiary", V::VbsGo,
-       {{"ACCOUNTPROVIDER", "'BY50AKBB36029700000000000040'"}, {"FBENEF_UNN", "'100000022'"}, {"UNPPROVIDER", "'100000089'"}},
+       {{"ACCOUNTPROVIDER", "'BY56AKBB36029700000000000040'"}, {"FBENEF_UNN", "'100000022'"}, {"UNPPROVIDER", "'100000089'"}},
        -141, 0},
       {"an ordinary account with the status INP", V::Budget,
        {{"ACCOUNTPROVIDER", "'BY11AKBB36020000000000000001'"}, {"FBENEF_STATUS", "'INP'"}}, -150, 0, TTypePayDoc::tpdPayOther},
@@ -398,13 +501,13 @@ TEST_F(Rules, TheBeneficiaryAndTheActualBeneficiaryByKindAndWindow) {
       {"a person by UNP 511111111 that the check accepts", V::Budget,
        {{"NALOGFLAG", "2"}, {"FBENEF_UNN", "'511111111'"}, {"FBENEF_NAME", "'Лицо'"}}, -161, -141},
       {"financing source, a listed local budget with the wrong actual beneficiary", V::Budget,
-       {{"SOURCE", "1"}, {"ACCOUNTPROVIDER", "'BY60AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000022'"}}, -141, 0},
+       {{"SOURCE", "1"}, {"ACCOUNTPROVIDER", "'BY77AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000022'"}}, -141, 0},
       {"off-system, the local budget's own actual beneficiary", V::Budget,
-       {{"VIEWOPERATION", "'99'"}, {"ACCOUNTPROVIDER", "'BY60AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000091'"},
+       {{"VIEWOPERATION", "'99'"}, {"ACCOUNTPROVIDER", "'BY77AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000091'"},
         {"FBENEF_NAME", "'Финуправление'"}},
        -144, -141},
       {"off-system in an off-budget window follows the standard rule", V::VbsGo,
-       {{"VIEWOPERATION", "'99'"}, {"ACCOUNTPROVIDER", "'BY60AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000091'"}},
+       {{"VIEWOPERATION", "'99'"}, {"ACCOUNTPROVIDER", "'BY77AKBB36020000000000000050'"}, {"FBENEF_UNN", "'100000091'"}},
        -149, -144},
       {"ВБС БО help: the organisation's own off-budget entry", V::VbsBo,
        {{"NALOGFLAG", "3"}, {"FBENEF_UNN", "'190000001'"}, {"FBENEF_NAME", "'Учреждение'"}}, -144, -141},
@@ -564,6 +667,125 @@ TEST_F(SilentCheck, ADocumentHeldElsewhereIsLeftAsItIs) {
   EXPECT_EQ(State(710), -2);
   EXPECT_EQ(ServerChecks(), 0);
   EXPECT_EQ(MyLocks(710), 0);
+}
+
+// ---- two workstations on one database
+
+// Desk B: a main data module of its own on a second attachment, with its own register model.
+class TwoDesks : public SilentCheck {
+ protected:
+  void SetUp() override {
+    SilentCheck::SetUp();
+    deskB = std::make_unique<TDM>(nullptr, &clock);
+    deskB->IBDB.setDatabaseName(tdb.connectionString());
+    deskB->IBDB.setUser(tdb.user());
+    deskB->IBDB.setPassword(tdb.password());
+    deskB->IBDB.open();
+    deskB->Locks().SetComputerName(QStringLiteral("COMP-B"));
+    deskB->OwnerUnp = dm->OwnerUnp;
+    deskB->SelectBudget(1);
+    deskB->SetId = dm->SetId;
+    deskB->FinId = dm->FinId;
+    deskB->Organization = dm->Organization;
+    deskB->CurrencyActive = true;
+    deskB->CurrencyCode = 933;
+    deskB->SetAdapter(&library);
+    contractsB = std::make_unique<TDMContractsAddInfo>(*deskB);
+    modelB = std::make_unique<RegDocVBS0Model>(*deskB, contractsB.get());
+    modelB->SetView(&viewB);
+  }
+  void TearDown() override {
+    modelB.reset();
+    contractsB.reset();
+    deskB.reset();
+    SilentCheck::TearDown();
+  }
+  void ReadB(int id) {
+    modelB->LocateById(id);
+    modelB->ReloadDocument();
+  }
+  const QString changed = QStringLiteral(
+      "Нельзя сохранить изменения, потому что состояние документа в БД изменилось.\r\n"
+      "Переоткройте документ и повторите корректировку.");
+  std::unique_ptr<TDM> deskB;
+  std::unique_ptr<TDMContractsAddInfo> contractsB;
+  std::unique_ptr<RegDocVBS0Model> modelB;
+  paytest::RecordingView viewB;
+};
+
+TEST_F(TwoDesks, TheSilentCheckOfAnotherDocumentGivesTheOperatorsLockBack) {
+  testsupport::MessageBoxAnswerer answerer;
+  ServerAnswers(1);
+  Clean(800, {{"STATEDOCCODE", "0"}});
+  Clean(801, {{"STATEDOCCODE", "-2"}});
+  Read(800);
+  ASSERT_EQ(model->FAccessMode, 1);
+  ASSERT_EQ(MyLocks(800), 1);
+  QString text;
+  EXPECT_EQ(dm->CheckPaymentDoc(801, text), 0) << text.toStdString();
+  EXPECT_EQ(MyLocks(801), 0);
+  EXPECT_EQ(MyLocks(800), 1) << "the operator's lock is back";
+  // Desk B therefore opens the document read-only and cannot write it.
+  ReadB(800);
+  EXPECT_EQ(modelB->FAccessMode, 2);
+}
+
+TEST_F(TwoDesks, ASaveOverAChangeOfAnotherDeskIsRefusedEvenInTheSameState) {
+  testsupport::MessageBoxAnswerer answerer(mb::IDYES);
+  ServerAnswers(1);
+  Clean(810, {{"STATEDOCCODE", "0"}});
+  Clean(811, {{"STATEDOCCODE", "0"}});
+  Read(810);
+  ASSERT_EQ(model->FAccessMode, 1);
+  // A second register window of desk A opens another document: an attachment holds one lock
+  // of the kind, so desk A's lock of 810 goes.
+  std::unique_ptr<RegDocVBS0Model> secondWindow = NewModel();
+  secondWindow->LocateById(811);
+  secondWindow->ReloadDocument();
+  EXPECT_EQ(MyLocks(810), 0);
+  // Desk B opens 810 for editing, stores a purpose of its own and leaves the document ready.
+  ReadB(810);
+  ASSERT_EQ(modelB->FAccessMode, 1);
+  modelB->Controls.PurposeText = QStringLiteral("Правка B");
+  ASSERT_TRUE(modelB->CheckAndSave(false, errors)) << errors.toStdString();
+  ASSERT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка B"));
+  ASSERT_EQ(State(810), 0);
+  // Desk A's save would overwrite it unseen: refused with the state-changed text.
+  model->Controls.PurposeText = QStringLiteral("Правка A");
+  EXPECT_FALSE(model->CheckAndSave(true, errors));
+  EXPECT_EQ(errors, changed);
+  EXPECT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка B")) << "nothing overwritten";
+  EXPECT_EQ(model->Controls.PurposeText, QStringLiteral("Правка A")) << "the edit stays";
+  modelB.reset();
+  secondWindow.reset();
+
+  // Read again, the document saves; the window's own writes are no one else's change.
+  Read(810);
+  model->Controls.PurposeText = QStringLiteral("Правка A");
+  EXPECT_TRUE(model->CheckAndSave(true, errors)) << errors.toStdString();
+  EXPECT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка A"));
+  model->Controls.PurposeText = QStringLiteral("Правка A2");
+  EXPECT_TRUE(model->CheckAndSave(false, errors)) << errors.toStdString();
+  EXPECT_NE(errors, changed);
+  EXPECT_EQ(Column(810, "ASSIGNMENT1").toString(), QStringLiteral("Правка A2"));
+}
+
+TEST_F(TwoDesks, DuplicatingADocumentAnotherDeskHoldsWritesNothingOfIt) {
+  ServerAnswers(1);
+  Clean(820, {{"STATEDOCCODE", "-1"}, {"PERSONALNUMBER", "null"}});
+  Read(820);
+  ASSERT_EQ(model->FAccessMode, 1);
+  const QVariant codes = Column(820, "DATEGOODS");
+  testsupport::MessageBoxAnswerer answerer;
+  ReadB(820);
+  ASSERT_EQ(modelB->FAccessMode, 2);
+  modelB->acCopyExecute();
+  const int copy = modelB->FDocId;
+  EXPECT_NE(copy, 820);
+  EXPECT_EQ(State(copy), -1);
+  EXPECT_EQ(State(820), -1);
+  EXPECT_EQ(Column(820, "DATEGOODS"), codes) << "desk A's document is not checked or written";
+  EXPECT_EQ(MyLocks(820), 1) << "and stays desk A's";
 }
 
 }  // namespace

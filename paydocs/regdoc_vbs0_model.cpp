@@ -78,7 +78,9 @@ RegDocVBS0Model::RegDocVBS0Model(TDM& dm, TDMContractsAddInfo* contracts)
   ibqSetState0.Database = &dm.IBDB;
   ibqSetState0.Transaction = &IBTransactRegDoc;
   ibqSetState0.SetSQL(QStringLiteral("update PaymentDoc set StateDocCode = 0 where Id = :Id and StateDocCode < 0"));
-  ibqGetDocState.SetSQL(QStringLiteral("select StateDocCode from PaymentDoc where Id = :DocId"));
+  // The row's record version is its change stamp: any write of another party moves it on.
+  ibqGetDocState.SetSQL(
+      QStringLiteral("select StateDocCode, RDB$RECORD_VERSION as CHANGESTAMP from PaymentDoc where Id = :DocId"));
   for (data::Query* q : {&ibqGetBankAccProv, &ibqCheckProvider, &ibqGetDocState}) {
     q->Database = &dm.IBDB;
     q->Transaction = &dm.IBTransactRead;
@@ -154,6 +156,12 @@ void RegDocVBS0Model::SetUpList() {
   doc->FieldsSettings << kDocFieldsSettings;
   doc->OnItemBeforeOpen = [this](TSIBSQLItem& it) { DocBeforeOpen(it); };
   doc->OnItemAfterOpen = [this](TSIBSQLItem&) { HeaderAfterOpen(); };
+  // What the window believes is stored is what the header item just stored, whatever a later
+  // row of the same save meets.
+  doc->OnItemAfterUpdate = doc->OnItemAfterInsert = [this](TSIBSQLItem&) {
+    remember(MtDoc, &stored_.Header, nullptr);
+    RememberStamp();
+  };
   doc->OnItemBeforePost = [this](TSIBSQLItem&) {
     data::Field* unn2 = MtDoc.FindField(QStringLiteral("UNN2"));
     if (unn2 && !unn2->IsNull() && unn2->AsString().trimmed().isEmpty()) unn2->Clear();
@@ -188,7 +196,10 @@ void RegDocVBS0Model::SetUpList() {
   refs->GeneratorName = QStringLiteral("GEN_PAYMENTDOC_REF_ID");
   refs->MasterId = QStringLiteral("Master_ID");
   refs->SaveOptions = TSaveOptions::tgAll;
-  refs->FieldsSettings << QStringLiteral("NAME_REF======T");
+  // The operator sees the kind's name, the date and the number; the keys stay hidden.
+  refs->FieldsSettings << QStringLiteral("NAME_REF==Тип документа====T") << QStringLiteral("DATA_DOC_REF==Дата")
+                       << QStringLiteral("NUMBER_DOC_REF==Номер") << QStringLiteral("ID=====F")
+                       << QStringLiteral("MASTER_ID=====F") << QStringLiteral("TYPE_DOC_REF=====F");
   refs->OnItemBeforeOpen = [this](TSIBSQLItem& it) { DetailBeforeOpen(it); };
   refs->OnItemAfterOpen = [this](TSIBSQLItem&) { remember(MTRef, nullptr, &stored_.Refs); };
 
@@ -295,6 +306,7 @@ void RegDocVBS0Model::RememberStored() {
   remember(MtScores, nullptr, &stored_.Rows);
   remember(MTRef, nullptr, &stored_.Refs);
   stored_.Valid = headerHasRow();
+  RememberStamp();
 }
 
 QString RegDocVBS0Model::EditorText(const QString& editor) const {
@@ -483,6 +495,7 @@ bool RegDocVBS0Model::ReadDocument() {
 void RegDocVBS0Model::HeaderAfterOpen() {
   remember(MtDoc, &stored_.Header, nullptr);
   stored_.Valid = headerHasRow();
+  RememberStamp();
   stored_.Rows.clear();
   stored_.Refs.clear();
 

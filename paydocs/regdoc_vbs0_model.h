@@ -96,6 +96,8 @@ enum class RegDocVariant { Budget, VbsGo, VbsBo };
 // stored columns and those of every row and referred document, in the order read.
 struct StoredDocument {
   bool Valid = false;
+  // The header row's change stamp as this window last read or wrote it; -1 unknown.
+  qint64 Stamp = -1;
   QVariantMap Header;
   QList<QVariantMap> Rows;
   QList<QVariantMap> Refs;
@@ -196,6 +198,8 @@ class RegDocVBS0Model {
   const StoredDocument& Stored() const { return stored_; }
   // What memory holds now is what the database holds (after a write of the model's own).
   void RememberStored();
+  // The stored header's change stamp, read again after a write of the model's own.
+  void RememberStamp();
 
 
   // ---- registration, states, signing, copies and deleting
@@ -484,6 +488,9 @@ class RegDocVBS0Model {
   QString lockWarning(int docId);
   // The steps of CheckAndSave after the erroneous store, and the state tests around it.
   bool saveStoredStateUnchanged(SaveRun& run);
+  // Every text of the header and the referred documents the code page carries; the first that
+  // it does not is reported at its editor.
+  bool saveTextsEncodable(SaveRun& run);
   bool saveStateCheck(SaveRun& run, const QVariant& expected);
   bool saveHeaderRules(SaveRun& run);
   void saveFinish(SaveRun& run);

@@ -313,6 +313,7 @@ void RegDocVBS0Model::setHeaderState(int state) {
   if (began) MtDoc.Post();
   stored_.Header.insert(QStringLiteral("STATEDOCCODE"), state);
   stored_.Header.insert(QStringLiteral("STATEDOCCODENAME"), name);
+  RememberStamp();
   Controls.Caption = CaptionPrefix() + name;
   notify(RegDocLook::Caption);
 }
@@ -361,9 +362,11 @@ void RegDocVBS0Model::acSaveExecute() {
 
 void RegDocVBS0Model::DuplicateDocument(int targetSetId) {
   if (Controls.NumberText.trimmed().isEmpty()) return;
-  if (StateDocCode() <= 0 && headerHasRow() && SignCount() <= 0) {
+  // The copy is made of what is stored: the window saves first, unless another user holds the
+  // document, whose stored text is then the one copied and nothing of it is written.
+  if (FAccessMode != 2 && StateDocCode() <= 0 && headerHasRow() && SignCount() <= 0) {
     QString errors;
-    CheckAndSave(false, errors);  // the copy is made of what is stored
+    CheckAndSave(false, errors);
   }
   if (IBSqlListVBS0.UseDebug())
     IBSqlListVBS0.WriteLog(withValues(kCopySQL, {{QStringLiteral("PDOCID"), QString::number(FDocId)},

@@ -3,6 +3,7 @@
 // windows run the same routine through the hooks of the model.
 #include <QHash>
 
+#include "common/encodable.h"
 #include "common/logsink.h"
 #include "common/msgbox.h"
 #include "common/wait_cursor.h"
@@ -101,7 +102,12 @@ class StoreErrors {
 
 // The stored state of the document through the query (the main data module's read
 // transaction); none when the document is gone.
-std::optional<int> storedState(data::Query& q, int docId) {
+struct StoredRow {
+  int state;
+  qint64 stamp;
+};
+
+std::optional<StoredRow> storedRow(data::Query& q, int docId) {
   q.Close();
   q.ParamByName(QStringLiteral("DocId")).SetAsInteger(docId);
   struct Closed {
@@ -110,7 +116,14 @@ std::optional<int> storedState(data::Query& q, int docId) {
   } closed{q};
   data::ReopenQuery(q);
   if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName(QStringLiteral("STATEDOCCODE")).AsInteger();
+  return StoredRow{q.FieldByName(QStringLiteral("STATEDOCCODE")).AsInteger(),
+                   q.FieldByName(QStringLiteral("CHANGESTAMP")).AsLargeInt()};
+}
+
+std::optional<int> storedState(data::Query& q, int docId) {
+  const std::optional<StoredRow> row = storedRow(q, docId);
+  if (!row) return std::nullopt;
+  return row->state;
 }
 
 bool emptyDateText(const QString& text) { return text.isEmpty() || text == QLatin1String(DateEditBase::kEmptyMask); }
@@ -156,6 +169,20 @@ void RegDocVBS0Model::LogSumMismatch(int id) {
 bool RegDocVBS0Model::CheckAndSave(bool interactive, QString& errorText) {
   errorText.clear();
   SaveRun run{interactive, errorText};
+  // What this save wrote itself (the server check, the state, the e-document) is no one
+  // else's change: the stamp is read again once it stored anything.
+  struct Restamp {
+    RegDocVBS0Model& m;
+    const SaveRun& run;
+    ~Restamp() {
+      if (!run.Stored) return;
+      try {
+        m.RememberStamp();
+      } catch (const std::exception& e) {
+        LogError(QString::fromUtf8(e.what()));
+      }
+    }
+  } restamp{*this, run};
   if (!headerHasRow()) return false;
   StoreErrors storeErrors({FDocItem, FRowsItem, FRefItem}, run, Hidden);
 
@@ -186,6 +213,8 @@ bool RegDocVBS0Model::CheckAndSave(bool interactive, QString& errorText) {
     SaveStop(run, kBadTerm, QStringLiteral("dbdeDateCommidity"));
     return false;
   }
+  // What the database and the e-document would get as "?" is named before anything is stored.
+  if (!saveTextsEncodable(run)) return false;
   // Nothing is stored over a change that another party made since the document was read.
   if (!saveStoredStateUnchanged(run)) return false;
   if (SaveBudgetRecompute() == BudgetRecompute::BeforeStore) {
@@ -201,7 +230,6 @@ bool RegDocVBS0Model::CheckAndSave(bool interactive, QString& errorText) {
   MtDoc.Post();
   if (!applyHeader(run)) return false;
   run.Stored = true;
-  stored_.Header.insert(QStringLiteral("STATEDOCCODE"), -1);
   // 10. A collecting agency becomes the actual beneficiary.
   if (!interactive && MovesAgencyWhenSilent() && SetAgencyActualBeneficiary(FDocItem)) {
     Controls.FBenefStatusIndex = 1;
@@ -262,9 +290,64 @@ bool RegDocVBS0Model::applyHeader(SaveRun& run) {
   return ok && !run.StoreFailed;
 }
 
+bool RegDocVBS0Model::saveTextsEncodable(SaveRun& run) {
+  struct Text {
+    const char* column;
+    const char* caption;
+    const char* editor;
+  };
+  static const Text kTexts[] = {
+      {"PERSONALNUMBER", "Внеш. номер", "dbePersonalNumber"},
+      {"NAMEPROVIDER", "Наименование бенефициара", "dbeProviderName"},
+      {"NAMEBANKPROVIDER", "Банк бенефициара", "dbeProviderBankName"},
+      {"ACCOUNTPROVIDER", "Счет", "dbeAccountProvider"},
+      {"BANKCODEPROVIDER", "Банк", "dbeBankCodeProvider"},
+      {"UNPPROVIDER", "УНП бенефициара", "dbeProviderUNN"},
+      {"UNN2", "УНП фактического плательщика", "dbeUNP3"},
+      {"ASSIGNMENTSYMBOL", "Код платежа", "dbeAssignmentSymbol"},
+      {"FBENEF_UNN", "УНП фактического бенефициара", "EdFBENEF_UNN"},
+      {"FBENEF_NAME", "Наименование фактического бенефициара", "EdFBENEF_NAME"},
+      {"FBENEF_IDENTIF", "Идентификатор фактического бенефициара", "EdFBENEF_IDENTIF"},
+  };
+  const auto refuse = [&](const QString& message, const QString& editor) {
+    SaveStop(run, message, editor);
+    return false;
+  };
+  QString message = win1251::unencodableMessage(QStringLiteral("Назначение платежа"), EditorText(QStringLiteral("memAssign")));
+  if (!message.isEmpty()) return refuse(message, QStringLiteral("memAssign"));
+  for (const Text& t : kTexts) {
+    const data::Field* f = MtDoc.FindField(QLatin1String(t.column));
+    if (!f || f->IsNull()) continue;
+    message = win1251::unencodableMessage(QString::fromUtf8(t.caption), f->AsString());
+    if (!message.isEmpty()) return refuse(message, QLatin1String(t.editor));
+  }
+  if (MTRef.Active())
+    for (int r = 0; r < MTRef.ViewRowCount(); ++r)
+      for (int i = 0; i < MTRef.FieldCount(); ++i) {
+        const data::Field* f = MTRef.GetField(i);
+        if (f->Kind() != data::FieldKind::Data || f->DataType() != data::FieldType::String) continue;
+        message = win1251::unencodableMessage(QStringLiteral("Ссылочные документы"), MTRef.ViewValue(r, *f).toString());
+        if (!message.isEmpty()) return refuse(message, QStringLiteral("FramePayDocRef"));
+      }
+  return true;
+}
+
+void RegDocVBS0Model::RememberStamp() {
+  const std::optional<StoredRow> row = headerHasRow() ? storedRow(ibqGetDocState, FDocId) : std::nullopt;
+  stored_.Stamp = row ? row->stamp : -1;
+}
+
 bool RegDocVBS0Model::saveStoredStateUnchanged(SaveRun& run) {
   if (!stored_.Valid || !stored_.Header.contains(QStringLiteral("STATEDOCCODE"))) return true;
-  return saveStateCheck(run, stored_.Header.value(QStringLiteral("STATEDOCCODE")).toInt());
+  if (!saveStateCheck(run, stored_.Header.value(QStringLiteral("STATEDOCCODE")).toInt())) return false;
+  // The same state is not enough: another workstation may have changed the document and left
+  // it in the state it had.
+  if (stored_.Stamp < 0) return true;
+  const std::optional<StoredRow> row = storedRow(ibqGetDocState, FDocId);
+  if (!row || row->stamp == stored_.Stamp) return true;
+  appendLine(run.ErrorText, kStateChanged);
+  if (run.Interactive && !Hidden) MsgBox(kStateChanged, QStringLiteral("Внимание"), mb::OK | mb::ICONERROR);
+  return false;
 }
 
 bool RegDocVBS0Model::saveStateCheck(SaveRun& run, const QVariant& expected) {
@@ -390,7 +473,10 @@ int RegDocVBS0Model::JudgeServerResult(int result, QString& text, QString& edito
     put({-20, -21}, "dbdeDateCommidity");
     put({-24}, "EdFBENEF_UNN");
     put({-32}, "dbeUNP3");
-    put({-60}, "memAssign");
+    put({-60, -173}, "memAssign");
+    put({-10, -172}, "dbeProviderUNN");
+    put({-83}, "dbeAssignmentSymbol");
+    put({-170}, "dbeAllSum");
     return e;
   }();
   if (result == -17)
@@ -491,21 +577,29 @@ int RegDocVBS0Model::CheckDocument(int id, QString& errorText) {
     return storedState(ibqGetDocState, id).value_or(-5);
   }
   const bool lockedBefore = dm_.IsDocLockedByMe(id, 1);
+  // This attachment holds one lock of the kind: the check takes it from the operator's open
+  // document while it writes the checked one, and gives it back when done.
+  const int operatorDoc = lockedBefore ? id : dm_.DocLockedByMe(1);
   struct Release {
     RegDocVBS0Model& m;
     int id;
     bool keep;
+    int giveBack;
     ~Release() {
       // The lock this check took goes; one that this program held before stays.
       if (keep) return;
       try {
         m.dm_.UnlockDoc(id, 1);
+        if (giveBack >= 0 && !m.dm_.LockDoc(giveBack, 1))
+          LogError(QStringLiteral("Блокировка документа %1 перешла к другому пользователю во время проверки документа %2")
+                       .arg(giveBack)
+                       .arg(id));
       } catch (const std::exception& e) {
         LogError(QString::fromUtf8(e.what()));
       }
       if (m.heldLock_ == id) m.heldLock_ = -1;
     }
-  } release{*this, id, lockedBefore};
+  } release{*this, id, lockedBefore, operatorDoc};
 
   // 2. and 3.
   CheckNalogFlag(IBSqlListVBS0, id, true);

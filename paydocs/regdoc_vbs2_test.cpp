@@ -23,7 +23,7 @@ QString Text(int code) {
   return text;
 }
 
-const char* const kTreasuryAccount = "BY70AKBB36020000000000000060";
+const char* const kTreasuryAccount = "BY98AKBB36020000000000000060";
 
 class VbsBo : public ModelTest {
  protected:

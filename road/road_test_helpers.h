@@ -61,7 +61,7 @@ constexpr int kOwner = 190000001;
 constexpr int kFinId = 90100;
 constexpr char kProviderUnp[] = "100000007";
 constexpr char kProviderBank[] = "153001749";
-constexpr char kProviderAccount[] = "BY21AKBB30120000000000000021";
+constexpr char kProviderAccount[] = "BY90AKBB30120000000000000021";
 
 using testsupport::WaitFor;
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "common/objectlist.h"
 #include "data/memtable.h"
@@ -149,22 +150,35 @@ class TDMMnuGrdEh : public QObject {
   // BuxLines as one text without the line breaks beside bytes 2 and 3.
   QString BuildBuxText();
   // The whole file's text for the current document of the list (the rows in their current
-  // order); nothing when a template is missing.
+  // order); nothing when a template is missing. A text that holds a byte of the format (2 or
+  // 3, or "*" in a reference slot) would split its field: EBuxFileError names the document
+  // and the field, and no text is made. Characters outside the code page, which the file
+  // carries as "?", are listed in BuxReplaced.
   std::optional<QString> BuxFileText(TSIBSqlList* sqlList, TSIBSQLItem* rowsItem, TSIBSQLItem* refItem);
+  QString BuxReplaced;
   // Builds the text, proposes the file name in the save dialog and writes the file (in the
-  // program's 8-bit text, through a temporary name). False when nothing was written; a
-  // failed write raises EFCreateError.
+  // program's 8-bit text, through a temporary name), after telling once which characters go
+  // as "?". False when nothing was written; a failed write raises EFCreateError, a text the
+  // format cannot carry EBuxFileError.
   bool CreateInBuxFile(TSIBSqlList* sqlList, TSIBSQLItem* docItem, TSIBSQLItem* rowsItem, TSIBSQLItem* refItem);
   // The budget's letter ("l" … "v", "p" for any other budget), the owner's UNP and "2121.000".
   static QString BuxFileName(int budget, const QString& ownerUnp);
 
  private:
+  // The first field of the walk whose text the format cannot carry, as its message.
+  QString buxRefusal_;
   void initBuxTemplates();
   void createMenu();
   void showRecordNumbers(TDBGridEh& grid);
   void fitCurrentGrid(bool countTitles, QAction* sender);
   void exportCurrentGrid(int kind);
   QString sectionKey(QWidget* form, bool useClassKey) const;
+};
+
+// A document the accounting program's file cannot carry as it stands.
+class EBuxFileError : public std::runtime_error {
+ public:
+  explicit EBuxFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The one instance, created at start-up (tests create their own); nullptr before.

@@ -1,11 +1,14 @@
 // The accounting program's file of one payment document (TDMMnuGrdEh::CreateInBuxFile).
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include "common/codec.h"
+#include "common/encodable.h"
 #include "common/file_dialog.h"
 #include "common/file_errors.h"
 #include "common/format.h"
+#include "common/msgbox.h"
 #include "core/dm.h"
 #include "core/dm_rules.h"
 #include "framework/sib_sql_list.h"
@@ -152,6 +155,30 @@ class KeepPosition {
   data::Bookmark mark_ = 0;
 };
 
+// "№ N" of the list's document, for a message.
+QString buxDocNumber(TSIBSqlList* list) {
+  TSIBSQLItem* doc = list ? list->ItemByName(QStringLiteral("Doc")) : nullptr;
+  const data::MemTable* t = doc ? doc->MemTable() : nullptr;
+  const data::Field* number = t && t->Active() ? t->FindField(QStringLiteral("DOCNUMBER")) : nullptr;
+  return number ? number->AsString() : QString();
+}
+
+// The caption the operator knows a column by.
+QString buxFieldCaption(const QString& fieldName) {
+  static const QHash<QString, QString> captions = {
+      {QStringLiteral("NAMEPROVIDER"), QStringLiteral("Наименование бенефициара")},
+      {QStringLiteral("ASSIGNMENT1"), QStringLiteral("Назначение платежа")},
+      {QStringLiteral("ASSIGNMENT2"), QStringLiteral("Назначение платежа")},
+      {QStringLiteral("FBENEF_NAME"), QStringLiteral("Наименование фактического бенефициара")},
+      {QStringLiteral("FBENEF_IDENTIF"), QStringLiteral("Идентификатор фактического бенефициара")},
+      {QStringLiteral("NUMBER_DOC_REF"), QStringLiteral("Номер ссылочного документа")},
+      {QStringLiteral("TYPE_DOC_REF"), QStringLiteral("Тип ссылочного документа")},
+      {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("Счет")},
+      {QStringLiteral("BANKCODEPROVIDER"), QStringLiteral("Банк")},
+  };
+  return captions.value(fieldName.trimmed().toUpper(), fieldName.trimmed());
+}
+
 }  // namespace
 
 void TDMMnuGrdEh::initBuxTemplates() {
@@ -216,6 +243,18 @@ void TDMMnuGrdEh::SXMLLoadDataCheckByShablon(TSXMLLoader&, XmlNode* shNode, XmlN
     const int mask = value.trimmed().toInt(&ok);
     value = ok ? QString::number(mask >> 1) : QString();
   }
+  // A byte of the format inside a text would split its field or record for the reader; "*"
+  // splits a reference slot.
+  const bool refSlot = item && AnsiSameText(item->Name, QStringLiteral("DocRef"));
+  if (buxRefusal_.isEmpty() && (value.contains(kFieldEnd) || value.contains(kRecordEnd) || (refSlot && value.contains(u'*'))))
+    buxRefusal_ = QStringLiteral("Документ № %1 не выгружен в файл бухгалтерской программы: поле \"%2\" содержит знак "
+                                 "%3, которым в файле разделяются %4. Исправьте текст поля.")
+                      .arg(buxDocNumber(SXMLLoad.SIBList), buxFieldCaption(fieldName),
+                           value.contains(u'*') && refSlot ? QStringLiteral("\"*\"")
+                                                           : QStringLiteral("с кодом %1").arg(value.contains(kFieldEnd) ? 2 : 3),
+                           value.contains(u'*') && refSlot ? QStringLiteral("части ссылочного документа")
+                                                           : QStringLiteral("поля и записи"));
+  BuxReplaced = win1251::unencodable(BuxReplaced + value);
   if (BuxLines.isEmpty()) BuxLines.append(QString());
   BuxLines.last() += value;
   if (const auto sep = separatorOf(shNode, QStringLiteral("separatorcode"))) BuxLines.last() += *sep;
@@ -236,6 +275,8 @@ std::optional<QString> TDMMnuGrdEh::BuxFileText(TSIBSqlList* sqlList, TSIBSQLIte
   TStringsItem* header = ListCol.FindList(QStringLiteral("BuxDocH"));
   if (!header) return std::nullopt;
   BuxLines.clear();
+  BuxReplaced.clear();
+  buxRefusal_.clear();
   SXMLLoad.SIBList = sqlList;
   SXMLLoad.ListXmlShablon = header->List;
   SXMLLoad.PrepareTemplate(true);
@@ -253,6 +294,10 @@ std::optional<QString> TDMMnuGrdEh::BuxFileText(TSIBSqlList* sqlList, TSIBSQLIte
     if (data::MemTable* t = keep.table())
       for (t->First(); !t->Eof(); t->Next()) SXMLLoad.BuildCheckedXML();
   }
+  if (!buxRefusal_.isEmpty()) {
+    BuxLines.clear();
+    throw EBuxFileError(buxRefusal_);
+  }
   QString text = BuildBuxText();
   text.replace(QString(kFieldEnd) + kRecordEnd, QString(kRecordEnd));
   return text;
@@ -267,6 +312,11 @@ bool TDMMnuGrdEh::CreateInBuxFile(TSIBSqlList* sqlList, TSIBSQLItem* /*docItem*/
                                   TSIBSQLItem* refItem) {
   const std::optional<QString> text = BuxFileText(sqlList, rowsItem, refItem);
   if (!text) return false;
+  if (!BuxReplaced.isEmpty())
+    MsgBox(QStringLiteral("Знаков %1 нет в кодировке windows-1251: в файле бухгалтерской программы они будут заменены "
+                          "знаком \"?\".")
+               .arg(win1251::unencodableList(BuxReplaced)),
+           QString(), mb::OK | mb::ICONWARNING);
   FileDialogRequest request;
   request.mode = FileDialogRequest::Save;
   request.filter = QStringLiteral("*");

@@ -415,7 +415,7 @@ TEST(AccountGetText, AccountsAndBankCodesInGroups) {
     const char* shown;
   } cases[] = {
       {"ACCOUNT", "3012000000001", "3012 0000 0000 1"},
-      {"AccountProvider", " BY11AKBB30120000000000000001 ", "BY11 AKBB 3012 0000 0000 0000 0001"},
+      {"AccountProvider", " BY48AKBB30120000000000000001 ", "BY48 AKBB 3012 0000 0000 0000 0001"},
       {"ACCOUNTRECIPIENT", "30120000", "3012 0000"},
       {"BANKCODE", "153001749", "153 001 749"},
       {"PARENTBANKCODE", "AKBBBY2X", "AKB BBY 2X"},

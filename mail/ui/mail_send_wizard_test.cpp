@@ -237,7 +237,7 @@ TEST_F(RequestWizard, TheProviderParametersAndTheirAccountCheck) {
     bool valid, rejected;
   } cases[] = {{"301200000", false, false},                      // too short to be checked
                {"3012000000001", true, false},                   // 13 beside a 9-character code
-               {"BY00AKBB36020000000000000000", true, true}};  // 28 beside a 9-character code
+               {"BY69AKBB36020000000000000000", true, true}};  // 28 beside a 9-character code
   for (const auto& c : cases) {
     w->dbeAccount->setText(QLatin1String(c.account));
     Q_EMIT w->dbeAccount->textEdited(w->dbeAccount->text());

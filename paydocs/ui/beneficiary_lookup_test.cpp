@@ -26,12 +26,12 @@ TEST_F(BeneficiaryLookupTest, TheModelsLookUpRunsThroughThePickDialog) {
   EXPECT_EQ(list.Filter(), lookup->BenefFilter);
   EXPECT_EQ(list.FieldByName("UNN").AsString(), "600000011") << "on the document's provider";
 
-  ASSERT_TRUE(list.Locate("ACCOUNT", "BY11AKBB30120000000000000001"));
+  ASSERT_TRUE(list.Locate("ACCOUNT", "BY48AKBB30120000000000000001"));
   w->btnOK->click();
   model->AfterBeneficiaryLookup();
   EXPECT_EQ(Header().FieldByName("UNPPROVIDER").AsString(), "100000004");
   EXPECT_EQ(Header().FieldByName("BANKCODEPROVIDER").AsString(), "153001749");
-  EXPECT_EQ(Header().FieldByName("ACCOUNTPROVIDER").AsString(), "BY11AKBB30120000000000000001");
+  EXPECT_EQ(Header().FieldByName("ACCOUNTPROVIDER").AsString(), "BY48AKBB30120000000000000001");
   EXPECT_EQ(Header().FieldByName("NAMEPROVIDER").AsString(), "ОАО \"Энергосбыт\"");
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include "common/encodable.h"
 #include "common/winutils.h"
 #include "core/dm.h"
 #include "core/form_services.h"
@@ -116,6 +117,13 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
   lblCalcInfo = Label(client, "lblCalcInfo", QStringLiteral("Порядок расчетов и условия поставки:"));
   dbcbCalcInfo = Editor<TDBComboBox>(client, "dbcbCalcInfo", &dsMain, "CALCULATIONINFO");
   for (TDBComboBox* c : {dbcbKindBuy, dbcbBasisInfo, dbcbCalcInfo}) c->setEditable(true);
+  // The subject and the country take what their columns hold, nothing is cut at the store.
+  ibqMain.AfterOpen = [this](data::DataSet& ds) {
+    if (const data::Field* reason = ds.FindField(QStringLiteral("REASON")); reason && reason->Size() > 0)
+      dbmmReason->SetMaxLength(reason->Size());
+    if (const data::Field* country = ds.FindField(QStringLiteral("COUNTRY")); country && country->Size() > 0)
+      dbeCountry->setMaxLength(country->Size());
+  };
   lblDocDate->setBuddy(dbdeDocDate);
   lblTotalSum->setBuddy(dbeTotalSum);
   lblReason->setBuddy(dbmmReason);
@@ -258,6 +266,23 @@ bool TfrmRegContrStat::ValidateDocument() {
     showCheck(message, control);
     ok = false;
   };
+  const struct {
+    const char* field;
+    QString caption;
+    QWidget* control;
+  } texts[] = {{"REASON", QStringLiteral("Наименование предмета договора"), dbmmReason},
+               {"PROVIDERNAME", QStringLiteral("Поставщик"), dbeProviderName},
+               {"COUNTRY", QStringLiteral("Страна"), dbeCountry},
+               {"KINDBUYING", QStringLiteral("Вид процедуры закупки"), dbcbKindBuy},
+               {"BASISINFO", QStringLiteral("Основание заключения договора"), dbcbBasisInfo},
+               {"CALCULATIONINFO", QStringLiteral("Порядок расчетов и условия поставки"), dbcbCalcInfo}};
+  for (const auto& t : texts) {
+    const data::Field* f = MainField(QLatin1String(t.field));
+    const QString message = f ? win1251::unencodableMessage(t.caption, f->AsString()) : QString();
+    if (message.isEmpty()) continue;
+    showCheck(message, t.control);
+    return false;
+  }
   const data::Field* total = MainField(QStringLiteral("TOTALSUM"));
   const double sum = total ? QString::number(total->AsFloat(), 'f', 2).toDouble() : 0;
   check(sum > 0, QStringLiteral("Не указана сумма"), dbeTotalSum);

@@ -3,8 +3,10 @@
 // printed amount in words and signing through the crypto stand-in.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include "core/window_openers.h"
 #include "framework/qr_printer.h"
@@ -200,7 +202,7 @@ TEST_F(ContrStatTest, TheListsHoldTheValuesOfTheDataSetAndFinanceBodyAndTheProvi
   QString filter;
   payuitest::Then<TfrmProviderFind>(modal, [&](TfrmProviderFind& find) {
     filter = find.List()->Filter();
-    ASSERT_TRUE(find.List()->Locate(QStringLiteral("ACCOUNT"), QStringLiteral("BY11AKBB30120000000000000001")));
+    ASSERT_TRUE(find.List()->Locate(QStringLiteral("ACCOUNT"), QStringLiteral("BY48AKBB30120000000000000001")));
     find.btnOK->click();
   });
   w->dbeProviderNameButton->trigger();
@@ -209,7 +211,7 @@ TEST_F(ContrStatTest, TheListsHoldTheValuesOfTheDataSetAndFinanceBodyAndTheProvi
   EXPECT_EQ(w->ibqMain.FieldByName(QStringLiteral("PROVIDERNAME")).AsString(), QStringLiteral("ОАО \"Энергосбыт\""));
   EXPECT_EQ(w->ibqMain.FieldByName(QStringLiteral("BANKCODEPROVIDER")).AsString(), QStringLiteral("153001749"));
   EXPECT_EQ(w->ibqMain.FieldByName(QStringLiteral("ACCOUNTPROVIDER")).AsString(),
-            QStringLiteral("BY11AKBB30120000000000000001"));
+            QStringLiteral("BY48AKBB30120000000000000001"));
 }
 
 TEST_F(ContrStatTest, AStatementOpenElsewhereOpensReadOnlyAndTheLockGoesWithTheWindow) {
@@ -306,3 +308,88 @@ TEST_F(ContrStatTest, SigningASavedStatementReloadsItReadOnly) {
 }
 
 }  // namespace
+
+TEST_F(ContrStatTest, TheSubjectAndCountryTakeWhatTheirColumnsHoldAndTheCounterStopsThere) {
+  Statement(3301, "100", "null", "'ОАО'");
+  auto w = Open(3301);
+  w->UnlockForm();
+  w->show();
+  const QString full = QString(250, u'p') + QStringLiteral("LongT");
+  w->dbmmReason->setFocus();
+  QTest::keyClicks(w->dbmmReason, QString(250, u'p'));
+  QTest::keyClicks(w->dbmmReason, QStringLiteral("LongTail"));
+  EXPECT_EQ(w->LbCount->text(), QStringLiteral("(255)"));
+  EXPECT_EQ(w->dbmmReason->toPlainText(), full);
+  // Pasted in the middle: what does not fit is dropped where it went in, the rest stays.
+  QTextCursor cursor = w->dbmmReason->textCursor();
+  cursor.setPosition(10);
+  w->dbmmReason->setTextCursor(cursor);
+  w->dbmmReason->insertPlainText(QStringLiteral("ВСТАВКА"));
+  EXPECT_EQ(w->dbmmReason->toPlainText(), full);
+  EXPECT_EQ(w->LbCount->text(), QStringLiteral("(255)"));
+  w->dbeCountry->setFocus();
+  QTest::keyClicks(w->dbeCountry, QString(120, u'Z'));
+  EXPECT_EQ(w->dbeCountry->text(), QString(100, u'Z'));
+  w->acSave->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select STATEDOCCODE || ':' || char_length(REASON) || ':' || REASON || ':' || COUNTRY "
+                                  "from CONTRACTSTATEMENT where ID = 3301")).toString(),
+            QStringLiteral("0:255:") + full + u':' + QString(100, u'Z'));
+}
+
+TEST_F(ContrStatTest, LongTextsPrintOnLinesOfTheirOwnAboveTheirCaptions) {
+  // A provider name of 140 characters and a subject of 255, both of words of their own.
+  QStringList nameWords, subjectWords;
+  for (int i = 0; nameWords.join(u' ').size() < 140; ++i) nameWords << QStringLiteral("Пост%1").arg(i, 2, 10, QLatin1Char('0'));
+  for (int i = 0; subjectWords.join(u' ').size() < 255; ++i) subjectWords << QStringLiteral("Пред%1").arg(i, 2, 10, QLatin1Char('0'));
+  const QString name = nameWords.join(u' ').left(140);
+  const QString subject = subjectWords.join(u' ').left(255);
+  Statement(3401, "1500", QLatin1Char('\'') + subject + QLatin1Char('\''), QLatin1Char('\'') + name + QLatin1Char('\''));
+  const QString out = testsupport::TestOutputFolder(QStringLiteral("purchase-statement"));
+  const QString pdf = out + QStringLiteral("/long-texts.pdf");
+  const TQRPreviewOpener previous = SetQRPreviewOpener([&](TQRPrinter& printer, const QString&, const QString&) {
+    printer.Generate();
+    EXPECT_TRUE(printer.ExportToPdf(pdf));
+  });
+  Open(3401)->acPrint->trigger();
+  SetQRPreviewOpener(previous);
+  ASSERT_TRUE(testsupport::PdfToPng(pdf, out, QStringLiteral("long-texts")));
+  const auto words = testsupport::PdfWords(pdf);
+  double nameBottom = 0, subjectBottom = 0, nameTop = 1e9;
+  int nameCount = 0, subjectCount = 0;
+  for (const auto& w : words) {
+    if (w.text.startsWith(QStringLiteral("Пост"))) {
+      ++nameCount;
+      nameBottom = std::max(nameBottom, w.yMax);
+      nameTop = std::min(nameTop, w.yMin);
+    }
+    if (w.text.startsWith(QStringLiteral("Пред"))) {
+      ++subjectCount;
+      subjectBottom = std::max(subjectBottom, w.yMax);
+    }
+  }
+  const auto count = [](const QString& text, const QString& prefix) {
+    return int(text.split(u' ').filter(QRegularExpression(QLatin1Char('^') + prefix)).size());
+  };
+  EXPECT_EQ(nameCount, count(name, QStringLiteral("Пост"))) << "every word of the name printed";
+  EXPECT_EQ(subjectCount, count(subject, QStringLiteral("Пред"))) << "every word of the subject printed";
+  const auto captionTop = [&](const QString& word, double after) {
+    for (const auto& w : words)
+      if (w.text == word && w.yMin > after) return w.yMin;
+    return -1.0;
+  };
+  // The subject's caption "(с указанием ..." and the provider's "(наименование поставщика ...".
+  const double subjectCaption = captionTop(QStringLiteral("указанием"), 0);
+  ASSERT_GT(subjectCaption, 0);
+  // A glyph's box may touch the next line's by a fraction of a point; a line under its caption
+  // would be a whole line lower.
+  constexpr double kTouch = 1.0;
+  EXPECT_LT(subjectBottom, subjectCaption + kTouch) << "the subject ends above its caption";
+  const double itemFour = captionTop(QStringLiteral("4."), 0);
+  EXPECT_GT(itemFour, subjectCaption) << "what follows moved down with it";
+  const double providerCaptionTop = captionTop(QStringLiteral("поставщика"), nameTop);
+  ASSERT_GT(providerCaptionTop, 0);
+  EXPECT_LT(nameBottom, providerCaptionTop + kTouch) << "the provider's name ends above its caption";
+  const double country = captionTop(QStringLiteral("(страна"), nameBottom);
+  EXPECT_GT(country, providerCaptionTop);
+  EXPECT_EQ(testsupport::PdfPageCount(words), 1) << "the form still fits its page";
+}

@@ -326,16 +326,40 @@ void TfrmRegData::acSaveExecute() {
     ApplyDataSetUpdates(GetMainDataSet(), tr);
     ApplyDataSetUpdates(GetItemsDataSet(), tr);
     CommitIfActive(tr);
-    // Written: the cached changes count as read only now, so that a refused save keeps them.
-    for (data::DataSet* ds : {GetMainDataSet(), GetItemsDataSet()})
-      if (auto* cached = dynamic_cast<data::CachedDataSet*>(ds)) cached->CommitUpdates();
-    if (GetStateDocCode() == 0) DM->CreateDocEDoc(GetDocId(), EDocCode);
-    SaveEDocument(GetDocId());
-    LoadDocument(GetDocId());
   } catch (...) {
     RollbackQuietly(tr);
     throw;
   }
+  const int id = GetDocId();
+  try {
+    if (GetStateDocCode() == 0) DM->CreateDocEDoc(id, EDocCode);
+    SaveEDocument(id);
+  } catch (const std::exception& e) {
+    // A document whose e-document was not stored would stand ready without it: its rows go
+    // back to what they were, and the edits stay in the window for the next save.
+    const QString reason = QString::fromUtf8(e.what());
+    try {
+      tr.ensureActive();
+      for (data::DataSet* ds : {GetItemsDataSet(), GetMainDataSet()})
+        if (auto* cached = dynamic_cast<data::CachedDataSet*>(ds); cached && cached->Active()) cached->WriteReverse(tr);
+      CommitIfActive(tr);
+    } catch (const std::exception& undo) {
+      RollbackQuietly(tr);
+      MsgBox(QStringLiteral("Электронный документ не сохранен: %1\nПрежнее состояние документа не восстановлено: %2")
+                 .arg(reason, QString::fromUtf8(undo.what())),
+             QString(), mb::OK | mb::ICONERROR);
+      return;
+    }
+    MsgBox(QStringLiteral("Электронный документ не сохранен: %1\nДокумент оставлен в прежнем состоянии, изменения не "
+                          "потеряны.").arg(reason),
+           QString(), mb::OK | mb::ICONERROR);
+    return;
+  }
+  // Written with the e-document: the cached changes count as read only now, so that a refused
+  // save keeps them.
+  for (data::DataSet* ds : {GetMainDataSet(), GetItemsDataSet()})
+    if (auto* cached = dynamic_cast<data::CachedDataSet*>(ds)) cached->CommitUpdates();
+  LoadDocument(id);
 }
 
 void TfrmRegData::acSaveUpdate() {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
+#include "common/encodable.h"
 #include "common/msgbox.h"
 #include "core/dm.h"
 #include "paydocs/ui/form_class.h"
@@ -345,6 +346,10 @@ bool TfrmRegNotice::ValidateDocument() {
   }
   const data::Field* reason = MainField(QStringLiteral("ASSIGNMENT"));
   UpdateError(QStringLiteral("Не заполнено основание!"), reason && !reason->AsString().trimmed().isEmpty());
+  // A text the database and the e-document would get as "?" is named, never changed silently.
+  RemoveError(encodingError_);
+  encodingError_ = reason ? win1251::unencodableMessage(QStringLiteral("Основание"), reason->AsString()) : QString();
+  if (!encodingError_.isEmpty()) AddError(encodingError_);
   UpdateError(QStringLiteral("Нет детальных строк."), rows > 0);
   UpdateError(QStringLiteral("Сумма всех детальных строк должна быть равна 0!"), total == 0);
   const data::Field* date = MainField(QStringLiteral("DOCDATE"));

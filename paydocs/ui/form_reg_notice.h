@@ -87,4 +87,6 @@ class TfrmRegNotice : public TfrmRegData {
   void updateNavigator();
   bool locked_ = true;
   int nextTempKey_ = 0;
+  // The message of the text that the code page could not carry at the last check.
+  QString encodingError_;
 };

@@ -72,6 +72,10 @@ TEST_F(NoticeTest, SavingChecksTheRowsAndLeavesTheRequestInStateZeroWithItsEDocu
        QStringLiteral("Сумма всех детальных строк должна быть равна 0!")},
       {"no rows", QStringLiteral("Перенос"), {}, QStringLiteral("Нет детальных строк.")},
       {"no reason", QStringLiteral("  "), {kLine3 + "=100", kLine4 + "=-100"}, QStringLiteral("Не заполнено основание!")},
+      {"a pasted vertical tab goes out as a blank", QString::fromUtf8("Перенос\vсредств"), {kLine3 + "=100", kLine4 + "=-100"}, {}},
+      {"letters outside windows-1251", QStringLiteral("Перенос Zürich 中"), {kLine3 + "=100", kLine4 + "=-100"},
+       QStringLiteral("Поле \"Основание\" содержит знаки, которых нет в кодировке windows-1251: ü 中. Замените их: такой "
+                      "текст нельзя ни сохранить, ни отправить.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

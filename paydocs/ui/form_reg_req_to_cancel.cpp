@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGridLayout>
+#include <tuple>
 
+#include "common/encodable.h"
 #include "common/vossel.h"
 #include "core/app_settings.h"
 #include "core/db_facts.h"
@@ -11,6 +13,7 @@
 #include "core/shared_sql.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "edocs/card_line.h"
 #include "edocs/orvane_bodies.h"
 
 namespace {
@@ -49,6 +52,16 @@ struct ReleaseLock {
     }
   }
 };
+
+// The longest outer number the e-document's card line carries.
+int longestDocNum() {
+  static const int longest = [] {
+    int n = 0;
+    while (CardLineHoldsDocNum(QString(n + 1, QLatin1Char('0')))) ++n;
+    return n;
+  }();
+  return longest;
+}
 
 }  // namespace
 
@@ -91,6 +104,7 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
   dbeNumber->SetReadOnly(true);
   lblDocNum = Label(client, "lblDocNum", QStringLiteral("&Внеш. номер:"));
   dbeDocNum = Editor<TDBEdit>(client, "dbeDocNum", &dsMain, "DOCNUM");
+  dbeDocNum->setMaxLength(longestDocNum());
   connect(dbeDocNum, &QLineEdit::textEdited, this, [this](const QString& text) {
     // The window's rule decides again at the next update.
     if (!ReadOnly) acSave->setEnabled(!text.trimmed().isEmpty());
@@ -339,6 +353,21 @@ bool TfrmRegReqToCancel::ValidateDocument() {
     showCheck(QStringLiteral("Неверно указана дата"), dbdeDocDate);
     return false;
   }
+  const data::Field* number = MainField(QStringLiteral("DOCNUM"));
+  if (number && !CardLineHoldsDocNum(number->AsString().trimmed())) {
+    showCheck(QStringLiteral("Внешний номер длиннее %1 символов: такой номер не поместится в карточку электронного "
+                             "документа").arg(longestDocNum()),
+              dbeDocNum);
+    return false;
+  }
+  for (const auto& [caption, text, control] :
+       {std::tuple<QString, QString, QWidget*>{QStringLiteral("Внеш. номер"), number ? number->AsString() : QString(), dbeDocNum},
+        {QStringLiteral("Текст обращения"), mmASSIGNMENT->toPlainText(), mmASSIGNMENT}}) {
+    const QString message = win1251::unencodableMessage(caption, text);
+    if (message.isEmpty()) continue;
+    showCheck(message, control);
+    return false;
+  }
   if (GetStateDocCode() != 0) SetStateDocCode(0);
   if (ibqMain.Editing()) ibqMain.Post();
   if (mmASSIGNMENT->toPlainText().trimmed().isEmpty()) {
@@ -392,9 +421,8 @@ void TfrmRegReqToCancel::BuildEDoc() {
   QString card;
   body.GetCardXML(card);
   const QString fileName = body.className() + QStringLiteral("-%1.xml").arg(body.DocNumberOstrel);
-  mmASSIGNMENT->document()->setModified(false);
   QBuffer data;
-  data.setData(body.SaveToStream());
+  data.setData(body.SendableStream());
   data.open(QIODevice::ReadOnly);
   QBuffer envelope;
   envelope.open(QIODevice::ReadWrite);
@@ -402,7 +430,10 @@ void TfrmRegReqToCancel::BuildEDoc() {
   envelope.seek(0);
   // Stored under the request's payment order, whose tie the registration made: the request's
   // own id would tie it to whatever payment order bears that number.
-  DM->StoreEDoc(envelope, field("DOCID").AsInteger(), field("EDOCID").AsInteger(), QString());
+  if (DM->StoreEDoc(envelope, field("DOCID").AsInteger(), field("EDOCID").AsInteger(), QString()) < 0)
+    throw ECSException(QStringLiteral("библиотека Vossel не построила электронный документ обращения"));
+  // Only a stored text counts as saved: a refused store keeps the memo's edit pending.
+  mmASSIGNMENT->document()->setModified(false);
 }
 
 void TfrmRegReqToCancel::LinkToPaymentEDoc() {

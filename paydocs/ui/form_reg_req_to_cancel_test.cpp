@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QTest>
 
 #include "common/codec.h"
 #include "common/vossel.h"
+#include "common/xml_dom.h"
 #include "core/window_openers.h"
+#include "edocs/card_line.h"
 #include "edocs/orvane_bodies.h"
 #include "paydocs/ui/form_reg_req_to_cancel.h"
 #include "paydocs/ui/regdata_test_helpers.h"
@@ -51,7 +54,7 @@ class ReqToCancelTest : public regdatatest::RegDataTest {
     return Scalar(QStringLiteral("select %1 from EDOCDATA where ID = %2").arg(QLatin1String(column)).arg(id)).toString();
   }
   // The stored body, unpacked as the window reads it.
-  QString StoredBody(int id) {
+  QByteArray StoredBodyBytes(int id) {
     QBuffer envelope;
     envelope.open(QIODevice::ReadWrite);
     dm->LoadEDoc(envelope, id);
@@ -59,8 +62,9 @@ class ReqToCancelTest : public regdatatest::RegDataTest {
     QBuffer body;
     body.open(QIODevice::ReadWrite);
     library.CSExtractDataFromXMLEDoc(envelope, body);
-    return win1251::toUnicode(body.data());
+    return body.data();
   }
+  QString StoredBody(int id) { return win1251::toUnicode(StoredBodyBytes(id)); }
   qint64 Links(const QString& child) {
     return Scalar(QStringLiteral("select count(*) from EDOCLINKS where PARENT_UID = '%1' and CHILD_UID = '%2'")
                       .arg(kOrderUid, child))
@@ -252,3 +256,92 @@ TEST_F(ReqToCancelTest, NewIsOfferedOnlyForARequestInStateSixOrNine) {
 }
 
 }  // namespace
+
+TEST_F(ReqToCancelTest, ALongOuterNumberIsRefusedBeforeAnythingIsWrittenAndAnUnstoredEDocumentKeepsTheEarlierState) {
+  auto w = NewRequest();
+  const int id = w->GetDocId();
+  w->show();
+  // Typed: the editor stops where the card line would overflow.
+  w->dbeDocNum->setFocus();
+  QTest::keyClicks(w->dbeDocNum, QString(104, u'7'));
+  EXPECT_LT(w->dbeDocNum->text().size(), 104);
+  EXPECT_TRUE(CardLineHoldsDocNum(w->dbeDocNum->text()));
+  // Read or set longer: refused in Russian, nothing written.
+  w->ibqMain.Edit();
+  w->ibqMain.FieldByName(QStringLiteral("DOCNUM")).SetAsString(QString(104, u'7'));
+  w->mmASSIGNMENT->setPlainText(QStringLiteral("Прошу аннулировать"));
+  {
+    Boxes boxes;
+    w->acSave->trigger();
+    EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.Texts().join(u'\n').toStdString();
+  }
+  EXPECT_TRUE(w->zBall->Prompt().value(0).startsWith(QStringLiteral("Внешний номер длиннее "))) << w->zBall->Prompt().value(0).toStdString();
+  EXPECT_EQ(w->BalloonControl, w->dbeDocNum);
+  EXPECT_EQ(Column(id, "STATEDOCCODE"), QStringLiteral("-1"));
+  EXPECT_EQ(Column(id, "DOCNUM"), QString());
+
+  // The e-document cannot be built: the request stays as it was, the text and Сохранить stay.
+  w->ibqMain.Edit();
+  w->ibqMain.FieldByName(QStringLiteral("DOCNUM")).SetAsString(QStringLiteral("A-17"));
+  Vossel missing{QStringLiteral("/nonexistent/libvossel.so")};
+  dm->SetAdapter(&missing);
+  {
+    Boxes boxes;
+    w->acSave->trigger();
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_TRUE(boxes.Texts().value(0).startsWith(QStringLiteral("Электронный документ не сохранен: ")))
+        << boxes.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.Texts().value(0).contains(QStringLiteral("Документ оставлен в прежнем состоянии")));
+  }
+  EXPECT_EQ(Column(id, "STATEDOCCODE"), QStringLiteral("-1"));
+  EXPECT_EQ(Column(id, "DOCNUM"), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from EDOCDATA where ID = %1 and ECP is not null").arg(id)).toInt(), 0);
+  EXPECT_EQ(w->mmASSIGNMENT->toPlainText(), QStringLiteral("Прошу аннулировать"));
+  w->UpdateActions();
+  EXPECT_TRUE(w->acSave->isEnabled());
+
+  dm->SetAdapter(&library);
+  {
+    Boxes boxes;
+    w->acSave->trigger();
+    EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.Texts().join(u'\n').toStdString();
+  }
+  EXPECT_EQ(Column(id, "STATEDOCCODE"), QStringLiteral("0"));
+  EXPECT_EQ(Column(id, "DOCNUM"), QStringLiteral("A-17"));
+  EXPECT_TRUE(StoredBody(id).contains(QStringLiteral("<Assignment>Прошу аннулировать</Assignment>")));
+  w->UpdateActions();
+  EXPECT_FALSE(w->acSave->isEnabled());
+}
+
+TEST_F(ReqToCancelTest, APastedTextIsSentAsXmlReadsItOrRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    QString text;
+    QString sent;     // the body's text; empty: refused
+    QString refusal;
+  } cases[] = {
+      {"a vertical tab and byte 1", QString::fromUtf8("Прошу\vаннулировать\x01заявку"), QStringLiteral("Прошу аннулировать заявку"), {}},
+      {"letters outside windows-1251", QStringLiteral("Zürich 中 😀"), {},
+       QStringLiteral("Поле \"Текст обращения\" содержит знаки, которых нет в кодировке windows-1251: ü 中 😀. Замените их: "
+                      "такой текст нельзя ни сохранить, ни отправить.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = NewRequest();
+    const int id = w->GetDocId();
+    w->mmASSIGNMENT->setPlainText(c.text);
+    Boxes boxes;
+    w->acSave->trigger();
+    EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.Texts().join(u'\n').toStdString();
+    if (c.sent.isEmpty()) {
+      EXPECT_EQ(w->zBall->Prompt(), QStringList{c.refusal});
+      EXPECT_EQ(Column(id, "STATEDOCCODE"), QStringLiteral("-1"));
+      EXPECT_EQ(w->mmASSIGNMENT->toPlainText(), c.text);
+      continue;
+    }
+    EXPECT_EQ(Column(id, "STATEDOCCODE"), QStringLiteral("0"));
+    EXPECT_TRUE(XmlDocument::parse(StoredBodyBytes(id))) << StoredBody(id).toStdString();
+    EXPECT_TRUE(StoredBody(id).contains(QStringLiteral("<Assignment>") + c.sent + QStringLiteral("</Assignment>")))
+        << StoredBody(id).toStdString();
+  }
+}

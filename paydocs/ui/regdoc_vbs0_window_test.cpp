@@ -119,7 +119,7 @@ class RegDocWindowSaveTest : public RegDocWindowTest {
         {QStringLiteral("KODPUR"), QStringLiteral("'OTHR'")},
         {QStringLiteral("KODKNP"), QStringLiteral("'90104'")},
         {QStringLiteral("BANKCODEPROVIDER"), QStringLiteral("'153001749'")},
-        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY11AKBB30120000000000000001'")},
+        {QStringLiteral("ACCOUNTPROVIDER"), QStringLiteral("'BY48AKBB30120000000000000001'")},
         {QStringLiteral("NAMEBANKPROVIDER"), QStringLiteral("'ДЕМОБАНК'")},
         {QStringLiteral("ASSIGNMENT1"), QStringLiteral("'Оплата'")},
         {QStringLiteral("CURRENCYCODE"), QStringLiteral("933")},

@@ -126,7 +126,7 @@ TEST_F(Vbs2WindowTest, FinancialHelpPicksTheChapterFromTheOrganisationsChapters)
   EXPECT_FALSE(editButton);
   EXPECT_FALSE(addEnabled);
   EXPECT_FALSE(pickerEnabled);
-  EXPECT_EQ(account, QStringLiteral("BY70AKBB36020000000000000060"));
+  EXPECT_EQ(account, QStringLiteral("BY98AKBB36020000000000000060"));
   EXPECT_EQ(mask, 4);
   EXPECT_EQ(TfrmRegDocVBS2::Shared()->TypePayDoc(), TTypePayDoc::tpdVbs2Hlp);
 }

@@ -30,11 +30,13 @@ TfrmPrintContrStat::TfrmPrintContrStat() {
     l->Font.Size = 7;
     return l;
   };
-  // A value on a ruled line from left to the right edge.
+  // A value on a ruled line from left to the right edge; a long one takes more lines and
+  // pushes what follows down.
   const auto value = [&](TQRBand* band, double left, double top, const char* field) {
     TQRDBText* t = band->Add<TQRDBText>(left, top, width - left, kLine, QLatin1String(field));
     t->Frame.DrawBottom = true;
     t->WordWrap = true;
+    t->AutoStretch = true;
     return t;
   };
   const auto text = [&](TQRBand* band, double left, double top, double w, const QString& caption) {
@@ -43,6 +45,7 @@ TfrmPrintContrStat::TfrmPrintContrStat() {
 
   Title = AddBand(TQRBandType::rbTitle, 44);
   Title->Name = QStringLiteral("Title");
+  Title->StretchPushesDown = true;
   centred(Title, 2, QStringLiteral("ЗАЯВЛЕНИЕ"), 12, true);
   centred(Title, 9, QStringLiteral("о проведенной процедуре закупки"), 11, true);
   value(Title, 0, 18, "TREASURYNAME")->Alignment = TQRAlignment::taCenter;
@@ -55,6 +58,7 @@ TfrmPrintContrStat::TfrmPrintContrStat() {
 
   Detail = AddBand(TQRBandType::rbDetail, 150);
   Detail->Name = QStringLiteral("Detail");
+  Detail->StretchPushesDown = true;
   value(Detail, 0, 0, "ORGNAME");
   caption(Detail, 0, 5, width,
           QStringLiteral("(наименование заказчика (получателя бюджетных средств), осуществляющего закупку)"));
@@ -93,6 +97,7 @@ TfrmPrintContrStat::TfrmPrintContrStat() {
   lblSumWrite = Detail->Add<TQRLabel>(0, 115, width, 2 * kLine);
   lblSumWrite->Name = QStringLiteral("lblSumWrite");
   lblSumWrite->WordWrap = true;
+  lblSumWrite->AutoStretch = true;
   lblSumWrite->Frame.DrawBottom = true;
   lblSumWrite->OnPrint = [this](TQRPrintable&, QString& v) { lblSumWritePrint(v); };
   caption(Detail, 0, 125, width / 2, QStringLiteral("(в белорусских"));

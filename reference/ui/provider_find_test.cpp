@@ -136,7 +136,7 @@ TEST_F(ProviderFindTest, ADocumentStandsOnItsBanksFirstRowWhenItsAccountIsNotLis
 
   List().Last();
   const QString last = List().FieldByName("ACCOUNT").AsString();
-  SetHeader("999999999", "BY11AKBB30120000000000000001");
+  SetHeader("999999999", "BY48AKBB30120000000000000001");
   auto none = Shown(kProviders, &header);
   EXPECT_EQ(List().FieldByName("ACCOUNT").AsString(), last) << "an unknown bank moves nothing";
   none->btnCancel->click();

@@ -8,7 +8,7 @@ INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUM
                         USERNAME)
   SELECT 1014, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', 14, 114, CURRENT_DATE - 1, 1,
          780.00, 'Оплата электроэнергии по счету № 21 за февраль', '01001', 0, 1, '153001749',
-         'BY11AKBB30120000000000000001', 'ОАО "Энергосбыт"', '100000004', 'ОАО "ДЕМОБАНК"', '01', '01',
+         'BY48AKBB30120000000000000001', 'ОАО "Энергосбыт"', '100000004', 'ОАО "ДЕМОБАНК"', '01', '01',
          CURRENT_DATE - 1, '190000001', 'INN', 'OTHR', '90104', 933, 0, 4, 55014, 'SYSDBA'
   FROM RDB$DATABASE;
 INSERT INTO PAYMENTDOCSCORES (ID, MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, SUBPROGRAM,
