@@ -1,8 +1,6 @@
 #include "printserver/print_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,11 +9,11 @@
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include "common/termination_signals.h"
 #include "core/edoc_viewer_client.h"
 #include "orvane_version.h"
 #include "printserver/adapter_binding.h"
@@ -27,33 +25,6 @@
 namespace brinly {
 
 namespace {
-
-// The write end of the pipe through which a termination signal reaches the main loop.
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
-// the program through its normal end. The handler stays for one signal only: a second one
-// ends the program at once, should the first wait behind a job that does not return.
-void onTerminationSignals(QObject* context, std::function<void()> handler) {
-  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
-    char bytes[16];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    handler();
-  });
-  struct sigaction action {};
-  action.sa_handler = onTerminationSignal;
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
-}
 
 // A display to show a message box on, or a platform chosen explicitly.
 bool haveDisplay() {
@@ -228,7 +199,9 @@ int RunPrintServer(int argc, char** argv) {
     server.Shutdown();
     return 0;
   }
-  onTerminationSignals(&server, [&server] { server.RequestQuit(); });
+  // SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
+  // the program through its normal end.
+  OnTerminationSignals(&server, [&server] { server.RequestQuit(); }, {SIGTERM, SIGHUP, SIGINT});
   return server.Run();
 }
 
