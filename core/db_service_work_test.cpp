@@ -190,7 +190,8 @@ TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
       EXPECT_FALSE(QFile::exists(TDbServiceWork::RestoredCopyName(path))) << "the new file is removed";
     }
 
-    // A good backup still replaces the database, keeping the file's mode.
+    // A good backup still replaces the database, keeping the file's mode where this computer
+    // replaces the file.
     TDbServiceWork work(setting->dm.get());
     if (!reachable) work.FileReachable = [](const QString&) { return false; };
     QStringList lines;
@@ -199,7 +200,10 @@ TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
     EXPECT_TRUE(work.DoRestore(good, progress, result)) << lines.join(u'\n').toStdString();
     EXPECT_EQ(result.last(), QStringLiteral("БД восстановлена успешно..."));
     EXPECT_EQ(marks(), before.mid(0, before.size() - 1));
-    EXPECT_EQ(QFile::permissions(path), mode);
+    // (The server's own restore over the database makes the file anew, with its mode.)
+    if (reachable) {
+      EXPECT_EQ(QFile::permissions(path), mode);
+    }
     EXPECT_FALSE(QFile::exists(TDbServiceWork::RestoredCopyName(path)));
     mark(QStringLiteral("после восстановления"));
   }
