@@ -630,8 +630,11 @@ TEST_F(MainWindowTest, TheDatabaseServiceWizardGivesTheMainConnectionBack) {
     setting->modal->then([accept](QWidget* window) {
       auto* login = qobject_cast<TfrmLogin*>(window);
       ASSERT_TRUE(login) << window->metaObject()->className();
-      if (accept) login->btOK->click();
-      else login->btCancel->click();
+      if (accept) {
+        login->edPass->setText(QStringLiteral("demo"));
+        login->btOK->click();
+      }
+      if (login->isVisible()) login->btCancel->click();
     });
     w->acDbServCopy->trigger();
     EXPECT_TRUE(setting->modal->done());
