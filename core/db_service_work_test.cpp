@@ -209,6 +209,31 @@ TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
   }
 }
 
+TEST_P(DbServiceWorkTest, WhenTheServersOwnRestoreFailsTheResultSaysWhereTheRestoredCopyIs) {
+  TDbServiceWork first(setting->dm.get());
+  const QString good = setting->dir.file(QStringLiteral("good.fbk"));
+  updtest::RecordingProgress progress;
+  QStringList result;
+  ASSERT_TRUE(first.DoBackup(good, progress, result));
+  // Out of this computer's reach, and someone attaches while the copy is restored: the
+  // server will not restore over a database in use.
+  TDbServiceWork work(setting->dm.get());
+  work.FileReachable = [](const QString&) { return false; };
+  std::unique_ptr<db::Database> other;
+  work.OnServiceLine = [&](const QString&) {
+    if (!other) other = attach();
+  };
+  result.clear();
+  EXPECT_FALSE(work.DoRestore(good, progress, result));
+  const QString copy = TDbServiceWork::RestoredCopyName(path);
+  ASSERT_GE(result.size(), 4) << result.join(u'\n').toStdString();
+  EXPECT_EQ(result[1], QStringLiteral("Ошибка восстановления БД!"));
+  EXPECT_TRUE(result[2].startsWith(QStringLiteral("Причина: "))) << result[2].toStdString();
+  EXPECT_EQ(result.last(), QStringLiteral("Восстановленная копия БД: ") + copy);
+  EXPECT_TRUE(QFile::exists(copy)) << "the proven copy is kept";
+  other.reset();
+}
+
 TEST(DbServiceNames, TheRestoredCopyIsAHiddenSiblingNoMaskTakes) {
   EXPECT_EQ(TDbServiceWork::RestoredCopyName(QStringLiteral("/data/DATA/ORVANE.FDB")), QStringLiteral("/data/DATA/.ORVANE.FDB.~restore"));
   EXPECT_EQ(TDbServiceWork::RestoredCopyName(QStringLiteral("C:\\DATA\\ORVANE.FDB")), QStringLiteral("C:\\DATA\\.ORVANE.FDB.~restore"));
