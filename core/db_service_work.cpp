@@ -1,11 +1,15 @@
 #include "core/db_service_work.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
 
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/log_thread.h"
+#include "core/winapierror.h"
 #include "core/wizard_progress.h"
 #include "db/error.h"
 #include "db/service.h"
@@ -90,6 +94,7 @@ void TDbServiceWork::serverRefused(const QString& text) {
 bool TDbServiceWork::runService(TWizardProgress& progress, int total, QLatin1String closingLine, const ServiceJob& job) {
   progress.ProcessMessages();
   bool success = false;
+  failure_.clear();
   progress.SetProgress(0);
   progress.SetStartTime(QDateTime::currentDateTime());
   db::Service service;
@@ -105,15 +110,23 @@ bool TDbServiceWork::runService(TWizardProgress& progress, int total, QLatin1Str
       if (progress.Cancelled()) throw Cancelled{};
       progress.StepProgress();
     });
+    if (!success) failure_ = QStringLiteral("служба сервера не сообщила об успешном завершении");
   } catch (const Cancelled&) {
     success = false;
+    failure_ = QStringLiteral("операция прервана пользователем");
   } catch (const db::Error& e) {
     // The server's refusal is what the administrator needs to read.
     serverRefused(e.text());
     success = false;
+    failure_ = QStringLiteral("сообщение сервера: ") + e.text().trimmed();
   }
   service.detach();
   return success;
+}
+
+void TDbServiceWork::addFailure(QStringList& result, const QString& headline) const {
+  result << headline;
+  if (!failure_.isEmpty()) result << QStringLiteral("Причина: ") + failure_;
 }
 
 bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QStringList& result) {
@@ -128,25 +141,97 @@ bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QS
     // "Фaйл" with a Latin "a", as the program has always written it.
     result << QStringLiteral("Ф") + QLatin1Char('a') + QStringLiteral("йл \"") + file + QStringLiteral("\" - сформирован успешно...");
   } else {
-    result << QStringLiteral("Ошибка копирования БД!");
+    addFailure(result, QStringLiteral("Ошибка копирования БД!"));
   }
   return success;
 }
 
+QString TDbServiceWork::RestoredCopyName(const QString& database) {
+  const QChar sep = database.contains(u'/') || !database.contains(u'\\') ? u'/' : u'\\';
+  const qsizetype folderEnd = database.lastIndexOf(sep);
+  if (folderEnd < 0) return {};
+  // Hidden, and ending in none of the extensions that masks of databases or backups take.
+  return database.left(folderEnd + 1) + u'.' + database.mid(folderEnd + 1) + QStringLiteral(".~restore");
+}
+
+bool TDbServiceWork::restoreInto(const QString& file, const QString& database, bool replace, TWizardProgress& progress) {
+  db::RestoreOptions options;
+  options.replace = replace;
+  options.useAllSpace = true;
+  options.pageSize = 4096;
+  return runService(progress, options.pageSize, QLatin1String("gbak:finishing, closing, and going home"),
+                    [&](db::Service& service, const db::ProgressLine& line) { service.restore(file, database, line, options); });
+}
+
+void TDbServiceWork::removeRestoredCopy(const QString& copy) {
+  if (QFileInfo::exists(copy)) {
+    QFile::remove(copy);
+    return;
+  }
+  // On a server whose files this computer cannot reach, the copy goes the way it came.
+  try {
+    db::Database d;
+    d.setDatabaseName(ServiceServer.isEmpty() ? copy : ServiceServer + u':' + copy);
+    d.setUser(DbUserName);
+    d.setPassword(DbPassword);
+    d.open();
+    d.drop();
+  } catch (const db::Error&) {
+    // Nothing there, or a half-made file the server itself gave up on.
+  }
+}
+
+bool TDbServiceWork::replaceLive(const QString& copy, const QString& live) {
+  const QFile::Permissions mode = QFileInfo::exists(live) ? QFile::permissions(live) : QFile::permissions(copy);
+  QFile::setPermissions(copy, mode);
+  if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(live).constData()) == 0) return true;
+  failure_ = SysErrorMessage(errno);
+  return false;
+}
+
 bool TDbServiceWork::DoRestore(const QString& file, TWizardProgress& progress, QStringList& result) {
   result << QStringLiteral("Результат восстановления БД:");
-  if (ReadDbInfo() && DbInfoValue(QStringLiteral("UserNames")).contains(u',')) {
+  const bool haveInfo = ReadDbInfo();
+  if (haveInfo && DbInfoValue(QStringLiteral("UserNames")).contains(u',')) {
     result << QStringLiteral("Восстановление не возможно!") << QStringLiteral("Есть активные соединения с БД!");
     return false;
   }
-  db::RestoreOptions options;
-  options.replace = true;
-  options.useAllSpace = true;
-  options.pageSize = 4096;
-  const bool success = runService(progress, options.pageSize, QLatin1String("gbak:finishing, closing, and going home"),
-                                  [&](db::Service& service, const db::ProgressLine& line) {
-                                    service.restore(file, ServiceDatabase, line, options);
-                                  });
-  result << (success ? QStringLiteral("БД восстановлена успешно...") : QStringLiteral("Ошибка восстановления БД!"));
-  return success;
+  // The live database stays as it is until a restore has proven the backup whole: the backup
+  // goes into a new file beside it first.
+  const QString live = haveInfo ? DbInfoValue(QStringLiteral("DBFileName")) : ServiceDatabase;
+  const QString copy = RestoredCopyName(live);
+  if (copy.isEmpty()) {
+    // A database known by its alias alone, and unreadable: nothing to keep.
+    const bool success = restoreInto(file, ServiceDatabase, true, progress);
+    if (success) result << QStringLiteral("БД восстановлена успешно...");
+    else addFailure(result, QStringLiteral("Ошибка восстановления БД!"));
+    return success;
+  }
+  removeRestoredCopy(copy);  // the one an interrupted run left
+  if (!restoreInto(file, copy, false, progress)) {
+    removeRestoredCopy(copy);
+    addFailure(result, QStringLiteral("Ошибка восстановления БД!"));
+    result << QStringLiteral("База данных оставлена без изменений.");
+    return false;
+  }
+  if (FileReachable(copy) && FileReachable(QFileInfo(live).absolutePath())) {
+    if (!replaceLive(copy, live)) {
+      removeRestoredCopy(copy);
+      addFailure(result, QStringLiteral("Ошибка восстановления БД!"));
+      result << QStringLiteral("База данных оставлена без изменений.");
+      return false;
+    }
+    result << QStringLiteral("БД восстановлена успешно...");
+    return true;
+  }
+  // The server's files lie out of this computer's reach: the proven backup is restored over
+  // the live database by the server, and the copy stays until that has worked.
+  if (!restoreInto(file, ServiceDatabase, true, progress)) {
+    addFailure(result, QStringLiteral("Ошибка восстановления БД!"));
+    result << QStringLiteral("Восстановленная копия БД: ") + copy;
+    return false;
+  }
+  removeRestoredCopy(copy);
+  result << QStringLiteral("БД восстановлена успешно...");
+  return true;
 }

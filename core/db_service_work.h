@@ -5,6 +5,7 @@
 // database file: its folder "DATA" becomes "BACKUP" with the day in front of the name, and the
 // extension becomes ".FBK".
 #include <QDate>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,11 +55,21 @@ class TDbServiceWork {
   // The path page's Next: the folder of the file exists.
   static bool PathReady(const QString& fileName);
 
-  // The work procedures: the result lines go to Result; every line of the service goes to
-  // OnServiceLine, and a refusal of the server (its own message) to OnServiceLine and
-  // OnErrorLine too. True when the closing line of the service came.
+  // The work procedures: the result lines go to Result, a failure with its reason; every line
+  // of the service goes to OnServiceLine, and a refusal of the server (its own message) to
+  // OnServiceLine and OnErrorLine too. True when the closing line of the service came.
+  // A restore goes into RestoredCopyName beside the live database first, and the copy
+  // replaces the live file only once it is complete; whatever fails, the live database stays
+  // as it was, open to its users. Where this computer cannot reach the server's files
+  // (FileReachable), the proven backup is then restored over the live database by the server,
+  // and the copy stays, named on the result page, until that has worked.
   bool DoBackup(const QString& file, TWizardProgress& progress, QStringList& result);
   bool DoRestore(const QString& file, TWizardProgress& progress, QStringList& result);
+
+  // The hidden name beside the database that a restore goes to first; empty for a database
+  // named without its folder.
+  static QString RestoredCopyName(const QString& database);
+  std::function<bool(const QString& path)> FileReachable = [](const QString& path) { return QFileInfo::exists(path); };
 
   std::function<void(const QString& line)> OnServiceLine;
   std::function<void(const QString& line)> OnErrorLine;
@@ -71,6 +82,13 @@ class TDbServiceWork {
   // refusal of the server told. True when the job's closing line came.
   using ServiceJob = std::function<void(db::Service& service, const std::function<void(const QString& line)>& onLine)>;
   bool runService(TWizardProgress& progress, int total, QLatin1String closingLine, const ServiceJob& job);
+  // The headline of a failure and, when known, its reason.
+  void addFailure(QStringList& result, const QString& headline) const;
+  bool restoreInto(const QString& file, const QString& database, bool replace, TWizardProgress& progress);
+  void removeRestoredCopy(const QString& copy);
+  bool replaceLive(const QString& copy, const QString& live);
+
+  QString failure_;  // why the last job failed, in the administrator's words
 
   TDM* dm_;
 };

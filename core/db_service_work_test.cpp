@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/upd_test_helpers.h"
 
 namespace {
@@ -81,9 +83,11 @@ TEST_P(DbServiceWorkTest, ABackupTheServerCannotWriteIsAFailureWithTheServersLin
   updtest::RecordingProgress progress;
   QStringList result;
   EXPECT_FALSE(work.DoBackup(folder, progress, result));
-  EXPECT_EQ(result.last(), QStringLiteral("Ошибка копирования БД!"));
+  ASSERT_EQ(result.size(), 3);
+  EXPECT_EQ(result[1], QStringLiteral("Ошибка копирования БД!"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_FALSE(errors[0].isEmpty());
+  EXPECT_EQ(result[2], QStringLiteral("Причина: сообщение сервера: ") + errors[0].trimmed()) << "the reason is on the result page";
 }
 
 TEST_P(DbServiceWorkTest, ACancelledBackupIsNoSuccess) {
@@ -92,7 +96,7 @@ TEST_P(DbServiceWorkTest, ACancelledBackupIsNoSuccess) {
   progress.cancelAfter = 0;
   QStringList result;
   EXPECT_FALSE(work.DoBackup(setting->dir.file(QStringLiteral("cancelled.fbk")), progress, result));
-  EXPECT_EQ(result.last(), QStringLiteral("Ошибка копирования БД!"));
+  EXPECT_EQ(result.mid(1), (QStringList{QStringLiteral("Ошибка копирования БД!"), QStringLiteral("Причина: операция прервана пользователем")}));
 }
 
 TEST_P(DbServiceWorkTest, ARestoreIsRefusedWhileAnotherConnectionIsOpen) {
@@ -126,6 +130,114 @@ TEST_P(DbServiceWorkTest, WithoutTheDatabaseFileTheRestoreRunsWithoutTheTest) {
   EXPECT_TRUE(work.DoRestore(backup, progress, result));
   EXPECT_TRUE(QFile::exists(missing));
   EXPECT_EQ(result.last(), QStringLiteral("БД восстановлена успешно..."));
+}
+
+// A backup of the database with a mark in it, damaged in each way measured in the field.
+struct DamagedBackup {
+  const char* name;
+  std::function<QByteArray(const QByteArray& good)> damage;
+};
+
+const DamagedBackup kDamagedBackups[] = {
+    {"cut to half", [](const QByteArray& good) { return good.left(good.size() / 2); }},
+    {"4 KB flipped in the middle",
+     [](const QByteArray& good) {
+       QByteArray b = good;
+       for (qsizetype i = b.size() / 2; i < std::min<qsizetype>(b.size(), b.size() / 2 + 4096); ++i) b[i] = char(~b[i]);
+       return b;
+     }},
+    {"empty", [](const QByteArray&) { return QByteArray(); }},
+    {"junk", [](const QByteArray&) { return QByteArray("this is no backup of a database\n").repeated(300); }},
+};
+
+TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
+  // Both ways of replacing: the file renamed here, and the server's own second run where
+  // this computer cannot reach the server's files.
+  for (const bool reachable : {true, false}) {
+    TDbServiceWork first(setting->dm.get());
+    const QString good = setting->dir.file(QStringLiteral("good.fbk"));
+    QFile::remove(good);
+    updtest::RecordingProgress progress;
+    QStringList result;
+    ASSERT_TRUE(first.DoBackup(good, progress, result));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    const QStringList before = marks() << QStringLiteral("после копии");
+    mark(QStringLiteral("после копии"));
+    const QFile::Permissions mode = QFile::permissions(path);
+
+    for (const DamagedBackup& c : kDamagedBackups) {
+      SCOPED_TRACE(std::string(c.name) + (reachable ? ", files reachable" : ", files out of reach"));
+      const QString damaged = setting->dir.file(QStringLiteral("damaged.fbk"));
+      QFile f(damaged);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.damage(bytes));
+      f.close();
+      TDbServiceWork work(setting->dm.get());
+      if (!reachable) work.FileReachable = [](const QString&) { return false; };
+      result.clear();
+      EXPECT_FALSE(work.DoRestore(damaged, progress, result));
+      ASSERT_GE(result.size(), 4) << result.join(u'\n').toStdString();
+      EXPECT_EQ(result[1], QStringLiteral("Ошибка восстановления БД!"));
+      EXPECT_TRUE(result[2].startsWith(QStringLiteral("Причина: "))) << result[2].toStdString();
+      EXPECT_GT(result[2].size(), 12) << "the reason itself";
+      EXPECT_EQ(result[3], QStringLiteral("База данных оставлена без изменений."));
+      EXPECT_EQ(marks(), before) << "the live database opens with its rows";
+      EXPECT_EQ(dmtest::Scalar(*attach(), QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt(), 0)
+          << "and is not shut down";
+      EXPECT_EQ(QFile::permissions(path), mode);
+      EXPECT_FALSE(QFile::exists(TDbServiceWork::RestoredCopyName(path))) << "the new file is removed";
+    }
+
+    // A good backup still replaces the database, keeping the file's mode where this computer
+    // replaces the file.
+    TDbServiceWork work(setting->dm.get());
+    if (!reachable) work.FileReachable = [](const QString&) { return false; };
+    QStringList lines;
+    work.OnServiceLine = [&](const QString& line) { lines << line; };
+    result.clear();
+    EXPECT_TRUE(work.DoRestore(good, progress, result)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(result.last(), QStringLiteral("БД восстановлена успешно..."));
+    EXPECT_EQ(marks(), before.mid(0, before.size() - 1));
+    // (The server's own restore over the database makes the file anew, with its mode.)
+    if (reachable) {
+      EXPECT_EQ(QFile::permissions(path), mode);
+    }
+    EXPECT_FALSE(QFile::exists(TDbServiceWork::RestoredCopyName(path)));
+    mark(QStringLiteral("после восстановления"));
+  }
+}
+
+TEST_P(DbServiceWorkTest, WhenTheServersOwnRestoreFailsTheResultSaysWhereTheRestoredCopyIs) {
+  TDbServiceWork first(setting->dm.get());
+  const QString good = setting->dir.file(QStringLiteral("good.fbk"));
+  updtest::RecordingProgress progress;
+  QStringList result;
+  ASSERT_TRUE(first.DoBackup(good, progress, result));
+  // Out of this computer's reach, and someone attaches while the copy is restored: the
+  // server will not restore over a database in use.
+  TDbServiceWork work(setting->dm.get());
+  work.FileReachable = [](const QString&) { return false; };
+  std::unique_ptr<db::Database> other;
+  work.OnServiceLine = [&](const QString&) {
+    if (!other) other = attach();
+  };
+  result.clear();
+  EXPECT_FALSE(work.DoRestore(good, progress, result));
+  const QString copy = TDbServiceWork::RestoredCopyName(path);
+  ASSERT_GE(result.size(), 4) << result.join(u'\n').toStdString();
+  EXPECT_EQ(result[1], QStringLiteral("Ошибка восстановления БД!"));
+  EXPECT_TRUE(result[2].startsWith(QStringLiteral("Причина: "))) << result[2].toStdString();
+  EXPECT_EQ(result.last(), QStringLiteral("Восстановленная копия БД: ") + copy);
+  EXPECT_TRUE(QFile::exists(copy)) << "the proven copy is kept";
+  other.reset();
+}
+
+TEST(DbServiceNames, TheRestoredCopyIsAHiddenSiblingNoMaskTakes) {
+  EXPECT_EQ(TDbServiceWork::RestoredCopyName(QStringLiteral("/data/DATA/ORVANE.FDB")), QStringLiteral("/data/DATA/.ORVANE.FDB.~restore"));
+  EXPECT_EQ(TDbServiceWork::RestoredCopyName(QStringLiteral("C:\\DATA\\ORVANE.FDB")), QStringLiteral("C:\\DATA\\.ORVANE.FDB.~restore"));
+  EXPECT_EQ(TDbServiceWork::RestoredCopyName(QStringLiteral("Ostrel")), QString());
 }
 
 TEST(DbServiceNames, TheBackupLiesBesideADatabaseOutsideADataFolder) {

@@ -306,7 +306,11 @@ void TDM::ReloadMailPaths() {
 void TDM::SetDataSet(int setId) {
   SetId = setId;
   IsClosingDB = IsClosingTurnoverDB(setId);
-  if (AppIni) AppIni->WriteInteger(QStringLiteral("Common"), QStringLiteral("SetID"), setId);
+  try {
+    if (AppIni) AppIni->WriteInteger(QStringLiteral("Common"), QStringLiteral("SetID"), setId);
+  } catch (const IniFileError& e) {
+    LogError(QStringLiteral("Выбранный год не сохранён в настройках. ") + e.message());
+  }
 }
 
 void TDM::LoadOptions() {

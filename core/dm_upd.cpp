@@ -311,6 +311,10 @@ bool TDmUpd::unpackPackage(const QString& packageFile, const QString& sqlFile) {
     decoded = false;
   }
   if (!decoded) return false;
+  // The package carries no checksum: a damaged one may still decode, into noise. A script is
+  // text, so control bytes other than TAB, CR and LF mean damage, and nothing of it runs.
+  for (const char c : plain.data())
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
   try {
     WriteFileAtomically(sqlFile, plain.data());
   } catch (const EWinAPIError& e) {

@@ -148,6 +148,48 @@ TEST_F(DmUpdTest, PackagesThatDoNotDecodeAreReportedAndKept) {
   EXPECT_TRUE(texts(1).contains(QStringLiteral("Нет новых обновлений.")));
 }
 
+TEST_F(DmUpdTest, APackageThatDecodesToNoTextIsRefusedBeforeAnyStatementRuns) {
+  // Each script's first statement would create a table, so a run shows.
+  const QString head = QStringLiteral("create table UPD_BIN (A integer);\n");
+  struct Case {
+    const char* name;
+    QString script;
+  } cases[] = {
+      {"UPD_20250101_D_0.ups", head + QChar(0) + QStringLiteral("insert into UPD_BIN values (1);")},
+      {"UPD_20250101_E_0.ups", head + QChar(1) + QChar(0x7f) + QChar(0x1b)},
+      {"UPD_20250101_F_0.ups", head + QStringLiteral("-- конец\f")},
+  };
+  for (const Case& c : cases) package(QLatin1String(c.name), c.script);
+  // The damage measured: one NUL byte in the middle of a good package's file.
+  const QString damaged = package(QStringLiteral("UPD_20250101_G_0.ups"), head + QStringLiteral("insert into UPD_BIN values (2);\r\n"));
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.insert(bytes.size() / 2, '\0');
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  testsupport::MessageBoxAnswerer answer(mb::IDYES);
+  upd->ApplyPackages(inbox());
+  for (const char* name : {"UPD_20250101_D_0.ups", "UPD_20250101_E_0.ups", "UPD_20250101_F_0.ups", "UPD_20250101_G_0.ups"}) {
+    const QString path = inbox() + u'/' + QLatin1String(name);
+    EXPECT_TRUE(QFile::exists(path)) << name;
+    EXPECT_FALSE(QFile::exists(upd->UpdSqlDir + FileNameNoExt(path) + QStringLiteral(".sql"))) << name;
+    EXPECT_TRUE(texts(2).contains(QStringLiteral("Ошибка распаковки файла: ") + path)) << texts().join(u'\n').toStdString();
+  }
+  EXPECT_FALSE(tableExists(QStringLiteral("UPD_BIN")));
+  EXPECT_TRUE(texts(1).contains(QStringLiteral("Нет новых обновлений.")));
+  EXPECT_FALSE(texts(1).contains(QStringLiteral("Обновление завершено.")));
+
+  // TAB, CR and LF are a script's own: such a package runs.
+  lines.clear();
+  package(QStringLiteral("UPD_20250102_H_0.ups"), QStringLiteral("create table UPD_TXT (A integer);\t\r\n"));
+  upd->ApplyPackages(inbox());
+  EXPECT_TRUE(tableExists(QStringLiteral("UPD_TXT"))) << texts().join(u'\n').toStdString();
+}
+
 TEST_F(DmUpdTest, AFailingScriptIsLoggedMaskedNotRecordedAndTriedAgain) {
   sqlScript(QStringLiteral("UPD_20250103_C_0.sql"),
             QStringLiteral("create table UPD_F (A integer);\ninsert into NO_SUCH values (1);\n"));

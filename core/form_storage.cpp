@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "common/logsink.h"
 #include "core/ini_file.h"
 
 FormStorage::FormStorage(QWidget* window) : QObject(window), window_(window) {
@@ -62,23 +63,39 @@ bool FormStorage::ReadBool(const QString& name, bool def) const {
   return IniFile(iniFileName_).ReadBool(IniSection(), name, def);
 }
 
+// A remembered choice that cannot be written is told in the log and given up: the window
+// works on without it.
+void FormStorage::write(const std::function<void(IniFile& ini)>& change) {
+  if (!usable()) return;
+  try {
+    IniFile ini(iniFileName_);
+    change(ini);
+  } catch (const IniFileError& e) {
+    LogError(QStringLiteral("Настройки окна не сохранены. ") + e.message());
+  }
+}
+
 void FormStorage::WriteString(const QString& name, const QString& value) {
-  if (usable()) IniFile(iniFileName_).WriteString(IniSection(), name, value);
+  write([&](IniFile& ini) { ini.WriteString(IniSection(), name, value); });
 }
 
 void FormStorage::WriteInteger(const QString& name, int value) {
-  if (usable()) IniFile(iniFileName_).WriteInteger(IniSection(), name, value);
+  write([&](IniFile& ini) { ini.WriteInteger(IniSection(), name, value); });
 }
 
 void FormStorage::WriteBool(const QString& name, bool value) {
-  if (usable()) IniFile(iniFileName_).WriteBool(IniSection(), name, value);
+  write([&](IniFile& ini) { ini.WriteBool(IniSection(), name, value); });
 }
 
-void FormStorage::SavePlacementQuietly() {
+void FormStorage::SavePlacementQuietly() { savePlacementLogged(); }
+
+void FormStorage::savePlacementLogged() {
   if (!usable()) return;
   try {
     SaveFormPlacement();
-  } catch (const IniFileError&) {
+  } catch (const IniFileError& e) {
+    // A placement that cannot be saved is not worth keeping a window open for.
+    LogError(QStringLiteral("Настройки окна не сохранены. ") + e.message());
   }
 }
 
@@ -92,11 +109,7 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
       case QEvent::Close:
-        try {
-          SaveFormPlacement();
-        } catch (const IniFileError&) {
-          // A placement that cannot be saved is not worth keeping a window open for.
-        }
+        savePlacementLogged();
         break;
       default:
         break;

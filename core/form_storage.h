@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+class IniFile;
 
 class FormStorage : public QObject {
   Q_OBJECT
@@ -38,6 +41,8 @@ class FormStorage : public QObject {
   void WriteString(const QString& name, const QString& value);
   void WriteInteger(const QString& name, int value);
   void WriteBool(const QString& name, bool value);
+  // A value that cannot be written (the file unwritable, a link loop) is told in the log,
+  // in the user's words, and the window goes on without it.
 
  Q_SIGNALS:
   // Raised after the placement was restored or saved, for windows that keep more with it.
@@ -49,6 +54,8 @@ class FormStorage : public QObject {
 
  private:
   bool usable() const { return active_ && !iniFileName_.isEmpty(); }
+  void write(const std::function<void(IniFile& ini)>& change);
+  void savePlacementLogged();
 
   QPointer<QWidget> window_;
   QString iniFileName_;

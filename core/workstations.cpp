@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include "common/strutils.h"
 #include "common/winutils.h"
 #include "core/dm_rules.h"
 #include "db/error.h"
@@ -43,7 +44,7 @@ QString Workstations::IdentityCondition() {
 
 WorkstationIdentity Workstations::StoredForm(WorkstationIdentity id) {
   for (QString* text : {&id.AppVers, &id.FbVers, &id.DbGuid, &id.ComputerName, &id.WinVer, &id.Caption, &id.Unn})
-    text->replace(QLatin1Char('"'), QChar(0x201D));
+    *text = CurlyDoubleQuotes(*text);
   return id;
 }
 

@@ -13,7 +13,7 @@ namespace db {
 namespace {
 
 void putString(QByteArray& b, unsigned char tag, const QByteArray& value) {
-  if (value.size() > 255) throw Error(QStringLiteral("Database parameter value is too long"));
+  if (value.size() > 255) throw Error(ErrorKind::ParameterTooLong, QStringLiteral("Слишком длинное значение параметра подключения к БД"));
   b.append(char(tag));
   b.append(char(value.size()));
   b.append(value);
@@ -74,7 +74,7 @@ Database::~Database() {
 }
 
 Firebird::IAttachment* Database::attachment() const {
-  if (!attachment_) throw Error(QStringLiteral("Database is not connected"));
+  if (!attachment_) throw Error(ErrorKind::NotConnected, QStringLiteral("Нет соединения с БД"));
   return attachment_;
 }
 
@@ -96,7 +96,7 @@ QByteArray Database::dpb(bool creating, int pageSize) const {
     else if (name == u"num_buffers") putNumber(b, isc_dpb_num_buffers, value.toUInt());
     else if (name == u"connect_timeout") putNumber(b, isc_dpb_connect_timeout, value.toUInt());
     else if (name == u"config") putString(b, isc_dpb_config, value.toUtf8());
-    else throw Error(QStringLiteral("Unknown database parameter \"%1\"").arg(name));
+    else throw Error(ErrorKind::UnknownParameter, QStringLiteral("Неизвестный параметр подключения к БД \"%1\"").arg(name));
   }
   if (!user.isEmpty()) putString(b, isc_dpb_user_name, win1251::fromUnicode(user));
   if (!password.isEmpty()) putString(b, isc_dpb_password, win1251::fromUnicode(password));
@@ -112,7 +112,7 @@ QByteArray Database::dpb(bool creating, int pageSize) const {
 
 void Database::open() {
   if (attachment_) return;
-  if (databaseName_.isEmpty()) throw Error(QStringLiteral("No database name given"));
+  if (databaseName_.isEmpty()) throw Error(ErrorKind::NoDatabaseName, QStringLiteral("Не указана база данных"));
   PrepareEmbedded();
   const QByteArray d = dpb(false, 0);
   const QByteArray name = QFile::encodeName(databaseName_);
@@ -122,8 +122,8 @@ void Database::open() {
 }
 
 void Database::create(int pageSize) {
-  if (attachment_) throw Error(QStringLiteral("Database is already connected"));
-  if (databaseName_.isEmpty()) throw Error(QStringLiteral("No database name given"));
+  if (attachment_) throw Error(ErrorKind::AlreadyConnected, QStringLiteral("Соединение с БД уже установлено"));
+  if (databaseName_.isEmpty()) throw Error(ErrorKind::NoDatabaseName, QStringLiteral("Не указана база данных"));
   PrepareEmbedded();
   const QByteArray d = dpb(true, pageSize);
   const QByteArray name = QFile::encodeName(databaseName_);

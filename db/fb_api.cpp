@@ -41,8 +41,11 @@ static_assert(gds::deadlock == isc_deadlock && gds::io_error == isc_io_error && 
 
 Error::Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
 
+Error::Error(ErrorKind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
+
 Error::Error(const QString& text, int sqlCode, QList<std::intptr_t> gdsCodes, QString sqlState)
     : std::runtime_error(text.toStdString()),
+      kind_(ErrorKind::Server),
       text_(text),
       sqlCode_(sqlCode),
       gdsCodes_(std::move(gdsCodes)),

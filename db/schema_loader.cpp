@@ -115,10 +115,10 @@ QStringList SchemaFiles(const QString& dir, bool demo, bool testOverlay) {
 
 void ApplySchema(Database& database, const QString& dir, bool demo, bool testOverlay) {
   const QStringList files = SchemaFiles(dir, demo, testOverlay);
-  if (files.isEmpty()) throw Error(QStringLiteral("No schema scripts in %1").arg(dir));
+  if (files.isEmpty()) throw Error(ErrorKind::NotFound, QStringLiteral("Нет сценариев схемы в %1").arg(dir));
   for (const QString& path : files) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Cannot read %1").arg(path));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(ErrorKind::NotFound, QStringLiteral("Не удаётся прочитать %1").arg(path));
     RunScript(database, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
   }
 }

@@ -43,7 +43,7 @@ ScriptRunner::~ScriptRunner() {
 }
 
 Database& ScriptRunner::current() {
-  if (!current_) throw Error(QStringLiteral("The script is not connected to a database"));
+  if (!current_) throw Error(ErrorKind::NotConnected, QStringLiteral("Сценарий не подключён к базе данных"));
   return *current_;
 }
 
@@ -67,7 +67,7 @@ void ScriptRunner::finishUnit() {
 }
 
 void ScriptRunner::attach(std::unique_ptr<Database> database, bool create, int pageSize) {
-  if (!connectAllowed_) throw Error(QStringLiteral("a script may not create or connect to a database"));
+  if (!connectAllowed_) throw Error(ErrorKind::ScriptConnectRefused, QStringLiteral("Сценарию не разрешено создавать базу данных или подключаться к ней"));
   finishUnit();
   if (!charSet_.isEmpty()) database->setCharSet(charSet_);
   if (create) {
@@ -105,7 +105,7 @@ void ScriptRunner::execute(const ScriptStatement& statement, const QString& comm
   }
   if (auto m = dialect.match(command); m.hasMatch()) {
     if (m.captured(1) != QLatin1String("3"))
-      throw Error(QStringLiteral("SQL dialect %1 is not supported, only dialect 3").arg(m.captured(1)));
+      throw Error(ErrorKind::DialectNotSupported, QStringLiteral("Диалект SQL %1 не поддерживается, только диалект 3").arg(m.captured(1)));
     return;
   }
   if (auto m = autoDdl.match(command); m.hasMatch()) {

@@ -13,7 +13,7 @@ namespace db {
 namespace {
 
 void putShortString(QByteArray& b, unsigned char tag, const QByteArray& v) {
-  if (v.size() > 255) throw Error(QStringLiteral("Service parameter value is too long"));
+  if (v.size() > 255) throw Error(ErrorKind::ParameterTooLong, QStringLiteral("Слишком длинное значение параметра службы сервера"));
   b.append(char(tag));
   b.append(char(v.size()));
   b.append(v);
@@ -21,7 +21,7 @@ void putShortString(QByteArray& b, unsigned char tag, const QByteArray& v) {
 
 // Arguments of a service action: strings with a two-byte length, numbers in four bytes.
 void putString(QByteArray& b, unsigned char tag, const QByteArray& v) {
-  if (v.size() > 65535) throw Error(QStringLiteral("Service parameter value is too long"));
+  if (v.size() > 65535) throw Error(ErrorKind::ParameterTooLong, QStringLiteral("Слишком длинное значение параметра службы сервера"));
   b.append(char(tag));
   fb::putInt16(b, unsigned(v.size()));
   b.append(v);
@@ -80,7 +80,7 @@ void Service::detach() {
 }
 
 void Service::start(const QByteArray& spb) {
-  if (!service_) throw Error(QStringLiteral("Service manager is not attached"));
+  if (!service_) throw Error(ErrorKind::ServiceNotAttached, QStringLiteral("Нет соединения со службой сервера"));
   try {
     service_->start(status_.get(), unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
   } catch (const Error&) {
@@ -125,14 +125,14 @@ void Service::drain(const ProgressLine& progress) {
     if (buffer[0] != isc_info_svc_running || fb::getInt(buffer.data() + 1, 4) == 0) return;
     if (waited.elapsed() > kRunningTailMs) {
       detach();
-      throw Error(QStringLiteral("Служба сервера не сообщила о завершении действия"));
+      throw Error(ErrorKind::ServiceUnfinished, QStringLiteral("Служба сервера не сообщила о завершении действия"));
     }
     QThread::msleep(2);
   }
 }
 
 QByteArray Service::query(unsigned char item) {
-  if (!service_) throw Error(QStringLiteral("Service manager is not attached"));
+  if (!service_) throw Error(ErrorKind::ServiceNotAttached, QStringLiteral("Нет соединения со службой сервера"));
   const unsigned char items[] = {item};
   QByteArray out;
   std::vector<unsigned char> buffer(kAnswerSize);
@@ -224,7 +224,7 @@ void Service::bringOnline(const QString& database) {
 namespace {
 
 QByteArray userSpb(unsigned char action, const UserRecord& u, bool withPassword) {
-  if (u.name.isEmpty()) throw Error(QStringLiteral("No user name given"));
+  if (u.name.isEmpty()) throw Error(ErrorKind::NoUserName, QStringLiteral("Не указано имя пользователя"));
   QByteArray spb;
   spb.append(char(action));
   putString(spb, isc_spb_sec_username, userText(u.name));
@@ -258,7 +258,7 @@ void Service::traceUser(const QString& action, const UserRecord& user) {
 }
 
 void Service::addUser(const UserRecord& user) {
-  if (user.password.isEmpty()) throw Error(QStringLiteral("A new user needs a password"));
+  if (user.password.isEmpty()) throw Error(ErrorKind::PasswordNeeded, QStringLiteral("Для нового пользователя нужен пароль"));
   traceUser(QStringLiteral("add"), user);
   start(userSpb(isc_action_svc_add_user, user, true));
   drain({});

@@ -31,7 +31,7 @@ QString userOptions(const UserRecord& u, bool withPassword) {
 
 QString QuoteIdentifier(const QString& name) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-  if (name.isEmpty() || name.size() > 63) throw Error(QStringLiteral("Invalid name \"%1\"").arg(name));
+  if (name.isEmpty() || name.size() > 63) throw Error(ErrorKind::InvalidName, QStringLiteral("Недопустимое имя \"%1\"").arg(name));
   if (plain.match(name).hasMatch()) return name.toUpper();
   return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
@@ -39,7 +39,7 @@ QString QuoteIdentifier(const QString& name) {
 QString QuoteLiteral(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 void CreateUser(Transaction& t, const UserRecord& user) {
-  if (user.password.isEmpty()) throw Error(QStringLiteral("A new user needs a password"));
+  if (user.password.isEmpty()) throw Error(ErrorKind::PasswordNeeded, QStringLiteral("Для нового пользователя нужен пароль"));
   QString sql = QStringLiteral("CREATE USER ") + QuoteIdentifier(user.name) + userOptions(user, true);
   // CREATE USER takes no REVOKE ADMIN ROLE.
   if (!user.admin) sql.chop(QStringLiteral(" REVOKE ADMIN ROLE").size());
@@ -67,7 +67,7 @@ void GrantPrivileges(Transaction& t, const QString& privileges, const QString& o
   else if (tableList.match(p).hasMatch())
     sql = QStringLiteral("GRANT %1 ON %2 TO %3").arg(p, QuoteIdentifier(object), QuoteIdentifier(user));
   else
-    throw Error(QStringLiteral("Invalid privileges \"%1\"").arg(privileges));
+    throw Error(ErrorKind::InvalidPrivileges, QStringLiteral("Недопустимые права \"%1\"").arg(privileges));
   run(t, sql);
 }
 

@@ -141,7 +141,7 @@ QDateTime parseDateTime(const QString& s) {
 }
 
 [[noreturn]] void badValue(const FieldInfo& info, const QString& what) {
-  throw Error(QStringLiteral("Parameter %1: %2").arg(info.name.isEmpty() ? QStringLiteral("?") : info.name, what));
+  throw Error(ErrorKind::BadValue, QStringLiteral("Параметр %1: %2").arg(info.name.isEmpty() ? QStringLiteral("?") : info.name, what));
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ qint64 Field::asInt64() const {
     default: {
       const QString s = asString().trimmed();
       qint64 v = 0;
-      if (!parseScaled(s, 0, v)) throw Error(QStringLiteral("Field %1: \"%2\" is not an integer").arg(f.name, s));
+      if (!parseScaled(s, 0, v)) throw Error(ErrorKind::BadValue, QStringLiteral("Поле %1: \"%2\" не целое число").arg(f.name, s));
       return v;
     }
   }
@@ -234,7 +234,7 @@ double Field::asDouble() const {
       const QString s = asString().trimmed();
       bool ok = false;
       const double d = QString(s).replace(u',', u'.').toDouble(&ok);
-      if (!ok) throw Error(QStringLiteral("Field %1: \"%2\" is not a number").arg(f.name, s));
+      if (!ok) throw Error(ErrorKind::BadValue, QStringLiteral("Поле %1: \"%2\" не число").arg(f.name, s));
       return d;
     }
   }
@@ -356,7 +356,7 @@ void putText(unsigned char* base, Slot& slot, const QByteArray& bytes) {
     return;  // the BLOB is written and marked at execute
   }
   if (unsigned(bytes.size()) > unsigned(f.size))
-    badValue(f, QStringLiteral("a value of %1 bytes exceeds its length of %2").arg(bytes.size()).arg(f.size));
+    badValue(f, QStringLiteral("значение длиной %1 байт больше его длины %2").arg(bytes.size()).arg(f.size));
   unsigned char* p = base + f.offset;
   store(p, quint16(bytes.size()));
   std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
@@ -373,8 +373,8 @@ void putString(unsigned char* base, Slot& slot, const QString& v) {
     case SQL_LONG:
     case SQL_INT64: {
       qint64 scaled = 0;
-      if (!parseScaled(v, f.scale, scaled)) badValue(f, QStringLiteral("\"%1\" is not a number").arg(v));
-      if (!fitsExact(f.sqlType, scaled)) badValue(f, QStringLiteral("%1 is out of range").arg(v));
+      if (!parseScaled(v, f.scale, scaled)) badValue(f, QStringLiteral("\"%1\" не число").arg(v));
+      if (!fitsExact(f.sqlType, scaled)) badValue(f, QStringLiteral("%1 вне допустимых пределов").arg(v));
       storeExact(p, f.sqlType, scaled);
       break;
     }
@@ -383,26 +383,26 @@ void putString(unsigned char* base, Slot& slot, const QString& v) {
     case SQL_D_FLOAT: {
       bool ok = false;
       const double d = QString(v).trimmed().replace(u',', u'.').toDouble(&ok);
-      if (!ok) badValue(f, QStringLiteral("\"%1\" is not a number").arg(v));
+      if (!ok) badValue(f, QStringLiteral("\"%1\" не число").arg(v));
       if (f.sqlType == SQL_FLOAT) store(p, float(d));
       else store(p, d);
       break;
     }
     case SQL_TYPE_DATE: {
       const QDate d = parseDate(v);
-      if (!d.isValid()) badValue(f, QStringLiteral("\"%1\" is not a date").arg(v));
+      if (!d.isValid()) badValue(f, QStringLiteral("\"%1\" не дата").arg(v));
       store(p, encodeDate(d));
       break;
     }
     case SQL_TYPE_TIME: {
       const QTime t = parseDateTime(QStringLiteral("2000-01-01T") + v.trimmed()).time();
-      if (!t.isValid()) badValue(f, QStringLiteral("\"%1\" is not a time").arg(v));
+      if (!t.isValid()) badValue(f, QStringLiteral("\"%1\" не время").arg(v));
       store(p, encodeTime(t));
       break;
     }
     case SQL_TIMESTAMP: {
       const QDateTime d = parseDateTime(v);
-      if (!d.isValid()) badValue(f, QStringLiteral("\"%1\" is not a date and time").arg(v));
+      if (!d.isValid()) badValue(f, QStringLiteral("\"%1\" не дата и время").arg(v));
       store(p, encodeDate(d.date()));
       store(p + sizeof(ISC_DATE), encodeTime(d.time()));
       break;
@@ -411,10 +411,10 @@ void putString(unsigned char* base, Slot& slot, const QString& v) {
       const QString t = v.trimmed();
       if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == u"1") *p = 1;
       else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == u"0") *p = 0;
-      else badValue(f, QStringLiteral("\"%1\" is not a boolean").arg(v));
+      else badValue(f, QStringLiteral("\"%1\" не логическое значение").arg(v));
       break;
     }
-    default: badValue(f, QStringLiteral("its type cannot take a text"));
+    default: badValue(f, QStringLiteral("его тип не принимает текст"));
   }
   markNull(base, slot, false);
 }
@@ -429,7 +429,7 @@ void putInt(unsigned char* base, Slot& slot, qint64 v) {
       const qint64 factor = power10(-std::min(f.scale, 0));
       if ((v > 0 && v > std::numeric_limits<qint64>::max() / factor) ||
           (v < 0 && v < std::numeric_limits<qint64>::min() / factor) || !fitsExact(f.sqlType, v * factor))
-        badValue(f, QStringLiteral("%1 is out of range").arg(v));
+        badValue(f, QStringLiteral("%1 вне допустимых пределов").arg(v));
       storeExact(p, f.sqlType, v * factor);
       break;
     }
@@ -439,7 +439,7 @@ void putInt(unsigned char* base, Slot& slot, qint64 v) {
     case SQL_BOOLEAN: *p = v != 0; break;
     case SQL_VARYING:
     case SQL_BLOB: return putText(base, slot, QByteArray::number(v));
-    default: badValue(f, QStringLiteral("its type cannot take a number"));
+    default: badValue(f, QStringLiteral("его тип не принимает число"));
   }
   markNull(base, slot, false);
 }
@@ -447,7 +447,7 @@ void putInt(unsigned char* base, Slot& slot, qint64 v) {
 void putDouble(unsigned char* base, Slot& slot, double v) {
   const FieldInfo& f = slot.info;
   unsigned char* p = base + f.offset;
-  if (!std::isfinite(v)) badValue(f, QStringLiteral("the number is not finite"));
+  if (!std::isfinite(v)) badValue(f, QStringLiteral("число не конечно"));
   switch (f.sqlType) {
     case SQL_FLOAT: store(p, float(v)); break;
     case SQL_DOUBLE:
@@ -460,14 +460,14 @@ void putDouble(unsigned char* base, Slot& slot, double v) {
       const int fraction = -std::min(f.scale, 0);
       qint64 scaled = 0;
       if (!parseScaled(QString::number(v, 'f', std::min(fraction + 3, 15)), f.scale, scaled) || !fitsExact(f.sqlType, scaled))
-        badValue(f, QStringLiteral("%1 is out of range").arg(v));
+        badValue(f, QStringLiteral("%1 вне допустимых пределов").arg(v));
       storeExact(p, f.sqlType, scaled);
       break;
     }
     case SQL_BOOLEAN: *p = v != 0; break;
     case SQL_VARYING:
     case SQL_BLOB: return putText(base, slot, QByteArray::number(v, 'g', 15));
-    default: badValue(f, QStringLiteral("its type cannot take a number"));
+    default: badValue(f, QStringLiteral("его тип не принимает число"));
   }
   markNull(base, slot, false);
 }
@@ -477,16 +477,16 @@ void putDateTime(unsigned char* base, Slot& slot, const QDate& d, const QTime& t
   unsigned char* p = base + f.offset;
   switch (f.sqlType) {
     case SQL_TIMESTAMP:
-      if (!hasDate) badValue(f, QStringLiteral("a time without a date"));
+      if (!hasDate) badValue(f, QStringLiteral("время без даты"));
       store(p, encodeDate(d));
       store(p + sizeof(ISC_DATE), encodeTime(hasTime ? t : QTime(0, 0)));
       break;
     case SQL_TYPE_DATE:
-      if (!hasDate) badValue(f, QStringLiteral("a time is not a date"));
+      if (!hasDate) badValue(f, QStringLiteral("время не является датой"));
       store(p, encodeDate(d));
       break;
     case SQL_TYPE_TIME:
-      if (!hasTime) badValue(f, QStringLiteral("a date is not a time"));
+      if (!hasTime) badValue(f, QStringLiteral("дата не является временем"));
       store(p, encodeTime(t));
       break;
     case SQL_VARYING: {
@@ -496,7 +496,7 @@ void putDateTime(unsigned char* base, Slot& slot, const QDate& d, const QTime& t
       if (hasTime) text += t.toString(QStringLiteral("hh:mm:ss.zzz"));
       return putText(base, slot, text.toLatin1());
     }
-    default: badValue(f, QStringLiteral("its type cannot take a date or time"));
+    default: badValue(f, QStringLiteral("его тип не принимает дату или время"));
   }
   markNull(base, slot, false);
 }
@@ -651,7 +651,7 @@ void Statement::transactionEnding() {
 
 void Statement::prepare(const QString& sql) {
   unprepare();
-  if (!transaction_ || !database_) throw Error(QStringLiteral("Statement has no transaction"));
+  if (!transaction_ || !database_) throw Error(ErrorKind::NoTransaction, QStringLiteral("У запроса нет транзакции"));
   sql_ = sql;
   traceText_ = MaskPasswords(sql);
   QList<int> named;
@@ -673,7 +673,7 @@ void Statement::prepare(const QString& sql) {
     // "?" written as such and every parameter of an unchecked text are positional: each has
     // an index (and an empty name) of its own.
     if (paramCheck_ && named.size() != qsizetype(slots_.size()))
-      throw Error(QStringLiteral("The statement has %1 parameters where its text names %2")
+      throw Error(ErrorKind::NotFound, QStringLiteral("В запросе %1 параметров, а в его тексте названо %2")
                       .arg(slots_.size())
                       .arg(named.size()));
     for (size_t k = 0; k < slots_.size(); ++k) {
@@ -754,12 +754,12 @@ int Statement::paramIndex(const QString& name) const {
 
 Param Statement::param(const QString& name) {
   const int i = paramIndex(name);
-  if (i < 0) throw Error(QStringLiteral("Parameter \"%1\" not found").arg(name));
+  if (i < 0) throw Error(ErrorKind::NotFound, QStringLiteral("Параметр \"%1\" не найден").arg(name));
   return Param(this, i);
 }
 
 Param Statement::param(int index) {
-  if (index < 0 || index >= paramNames_.size()) throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
+  if (index < 0 || index >= paramNames_.size()) throw Error(ErrorKind::NotFound, QStringLiteral("Номер параметра %1 вне допустимых пределов").arg(index));
   return Param(this, index);
 }
 
@@ -780,13 +780,13 @@ int Statement::fieldIndex(const QString& name) const {
 }
 
 Field Statement::field(int index) const {
-  if (index < 0 || index >= int(fields_.size())) throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+  if (index < 0 || index >= int(fields_.size())) throw Error(ErrorKind::NotFound, QStringLiteral("Номер поля %1 вне допустимых пределов").arg(index));
   return Field(this, index);
 }
 
 Field Statement::field(const QString& name) const {
   const int i = fieldIndex(name);
-  if (i < 0) throw Error(QStringLiteral("Field \"%1\" not found").arg(name));
+  if (i < 0) throw Error(ErrorKind::NotFound, QStringLiteral("Поле \"%1\" не найдено").arg(name));
   return Field(this, i);
 }
 
@@ -814,7 +814,7 @@ void Statement::bindBlobs() {
 }
 
 QByteArray Statement::readBlob(const unsigned char* quad) const {
-  if (!transaction_ || !transaction_->active()) throw Error(QStringLiteral("BLOB read outside its transaction"));
+  if (!transaction_ || !transaction_->active()) throw Error(ErrorKind::NoTransaction, QStringLiteral("BLOB читается вне своей транзакции"));
   fb::Status& st = database_->status();
   ISC_QUAD id = load<ISC_QUAD>(quad);
   Firebird::IBlob* blob = database_->attachment()->openBlob(&st, transaction_->handle(), &id, 0, nullptr);
@@ -845,9 +845,9 @@ QByteArray Statement::readBlob(const unsigned char* quad) const {
 }
 
 void Statement::execute() {
-  if (!stmt_) throw Error(QStringLiteral("Statement is not prepared"));
+  if (!stmt_) throw Error(ErrorKind::NotPrepared, QStringLiteral("Запрос не подготовлен"));
   if (type_ == StatementType::Select || type_ == StatementType::SelectForUpdate) return open();
-  if (!transaction_) throw Error(QStringLiteral("Statement has no transaction"));
+  if (!transaction_) throw Error(ErrorKind::NoTransaction, QStringLiteral("У запроса нет транзакции"));
   close();
   transaction_->ensureActive();
   database_->trace(traceText_);
@@ -863,8 +863,8 @@ void Statement::execute() {
 }
 
 void Statement::open() {
-  if (!stmt_) throw Error(QStringLiteral("Statement is not prepared"));
-  if (!transaction_) throw Error(QStringLiteral("Statement has no transaction"));
+  if (!stmt_) throw Error(ErrorKind::NotPrepared, QStringLiteral("Запрос не подготовлен"));
+  if (!transaction_) throw Error(ErrorKind::NoTransaction, QStringLiteral("У запроса нет транзакции"));
   close();
   transaction_->ensureActive();
   database_->trace(traceText_);
@@ -878,7 +878,7 @@ void Statement::open() {
 }
 
 bool Statement::fetch() {
-  if (!cursor_) throw Error(QStringLiteral("The statement has no open cursor"));
+  if (!cursor_) throw Error(ErrorKind::NotPrepared, QStringLiteral("У запроса нет открытого курсора"));
   if (eof_) return false;
   if (cursor_->fetchNext(&database_->status(), outBuffer_.data()) == Firebird::IStatus::RESULT_OK) {
     hasRow_ = true;

@@ -55,20 +55,20 @@ QByteArray Transaction::tpb() const {
     else if (word.startsWith(QLatin1String("lock_timeout="))) {
       bool ok = false;
       const uint seconds = word.mid(13).toUInt(&ok);
-      if (!ok) throw Error(QStringLiteral("Invalid transaction parameter \"%1\"").arg(raw));
+      if (!ok) throw Error(ErrorKind::UnknownParameter, QStringLiteral("Недопустимый параметр транзакции \"%1\"").arg(raw));
       b.append(char(isc_tpb_lock_timeout));
       b.append(char(4));
       fb::putInt32(b, seconds);
     } else {
-      throw Error(QStringLiteral("Unknown transaction parameter \"%1\"").arg(raw));
+      throw Error(ErrorKind::UnknownParameter, QStringLiteral("Неизвестный параметр транзакции \"%1\"").arg(raw));
     }
   }
   return b;
 }
 
 void Transaction::start() {
-  if (handle_) throw Error(QStringLiteral("Transaction is already active"));
-  if (!database_) throw Error(QStringLiteral("Database is not connected"));
+  if (handle_) throw Error(ErrorKind::TransactionActive, QStringLiteral("Транзакция уже начата"));
+  if (!database_) throw Error(ErrorKind::NotConnected, QStringLiteral("Нет соединения с БД"));
   const QByteArray t = tpb();
   handle_ = database_->attachment()->startTransaction(&database_->status(), unsigned(t.size()),
                                                      reinterpret_cast<const unsigned char*>(t.constData()));
@@ -81,14 +81,14 @@ void Transaction::ended() {
 }
 
 void Transaction::commit() {
-  if (!handle_) throw Error(QStringLiteral("Transaction is not active"));
+  if (!handle_) throw Error(ErrorKind::TransactionNotActive, QStringLiteral("Транзакция не начата"));
   for (Statement* s : statements_) s->transactionEnding();
   handle_->commit(&database_->status());
   ended();
 }
 
 void Transaction::rollback() {
-  if (!handle_) throw Error(QStringLiteral("Transaction is not active"));
+  if (!handle_) throw Error(ErrorKind::TransactionNotActive, QStringLiteral("Транзакция не начата"));
   for (Statement* s : statements_) s->transactionEnding();
   fb::QuietStatus quiet;
   handle_->rollback(&quiet);
@@ -103,12 +103,12 @@ void Transaction::rollback() {
 }
 
 void Transaction::commitRetaining() {
-  if (!handle_) throw Error(QStringLiteral("Transaction is not active"));
+  if (!handle_) throw Error(ErrorKind::TransactionNotActive, QStringLiteral("Транзакция не начата"));
   handle_->commitRetaining(&database_->status());
 }
 
 void Transaction::rollbackRetaining() {
-  if (!handle_) throw Error(QStringLiteral("Transaction is not active"));
+  if (!handle_) throw Error(ErrorKind::TransactionNotActive, QStringLiteral("Транзакция не начата"));
   handle_->rollbackRetaining(&database_->status());
 }
 
@@ -124,7 +124,7 @@ void Transaction::statementDone() {
 qint64 Transaction::genId(const QString& generator, qint64 increment) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
   if (!plain.match(generator).hasMatch())
-    throw Error(QStringLiteral("Invalid generator name \"%1\"").arg(generator));
+    throw Error(ErrorKind::InvalidName, QStringLiteral("Недопустимое имя генератора \"%1\"").arg(generator));
   Statement s(*this, QStringLiteral("select gen_id(%1, cast(:INC as bigint)) from rdb$database").arg(generator.toUpper()));
   s.param(0).setInt(increment);
   s.open();

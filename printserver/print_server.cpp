@@ -1,10 +1,6 @@
 #include "printserver/print_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +9,11 @@
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include "common/termination_signals.h"
 #include "core/edoc_viewer_client.h"
 #include "orvane_version.h"
 #include "printserver/adapter_binding.h"
@@ -29,38 +25,6 @@
 namespace brinly {
 
 namespace {
-
-// The write end of the pipe through which a termination signal reaches the main loop.
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-  const int saved = errno;
-  // A conversion that runs now sees this in its wait and ends first.
-  InterruptJobs();
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-  errno = saved;
-}
-
-// SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
-// the program through its normal end: the running job's conversion is ended at once, and the
-// main loop then ends. Every further signal is taken the same way, so that none ends the
-// program half-way through its end.
-void onTerminationSignals(QObject* context, std::function<void()> handler) {
-  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
-    char bytes[16];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    handler();
-  });
-  struct sigaction action {};
-  action.sa_handler = onTerminationSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(s, &action, nullptr);
-}
 
 // A display to show a message box on, or a platform chosen explicitly.
 bool haveDisplay() {
@@ -240,7 +204,14 @@ int RunPrintServer(int argc, char** argv) {
     server.Shutdown();
     return 0;
   }
-  onTerminationSignals(&server, [&server] { server.RequestQuit(); });
+  // SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
+  // the program through its normal end.
+  // SIGTERM (the system, the session manager), SIGHUP (the end of the session) and SIGINT end
+  // the program through its normal end: the running job's conversion is ended at once, in the
+  // signal itself, and the main loop then ends. Every further signal is taken the same way, so
+  // that none ends the program half-way through its end.
+  OnTerminationSignals(&server, [&server] { server.RequestQuit(); }, {SIGTERM, SIGHUP, SIGINT},
+                       TerminationRepeat::SameWay, &InterruptJobs);
   return server.Run();
 }
 

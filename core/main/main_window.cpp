@@ -47,6 +47,30 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
+// A status bar panel whose text, when the panel was given less room than it asks for, is
+// shown shortened in its middle instead of cut at its end.
+class StatusPanel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect room = contentsRect().adjusted(2, 0, -2, 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+    if (shown == text()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setPen(palette().windowText().color());
+    p.drawText(room, int(alignment()), shown);
+  }
+};
+
+// The least room of a panel that gives way on a short status bar.
+constexpr int kShrunkPanelWidth = 60;
+
 const QStringList& topLevelCaptions() {
   static const QStringList captions = {QStringLiteral("Документы"), QStringLiteral("Договоры"),
                                        QStringLiteral("Справочники"), QStringLiteral("Отчёты"),
@@ -599,7 +623,7 @@ void TfrmMain::CreateStatusBar() {
   sbMain->setObjectName(QStringLiteral("sbMain"));
   sbMain->setSizeGripEnabled(false);
   for (int i = 0; i < kPanelCount; ++i) {
-    auto* panel = new QLabel(sbMain);
+    auto* panel = new StatusPanel(sbMain);
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -711,7 +735,16 @@ void TfrmMain::SetPanel(int panel, const QString& text, int width) {
   QLabel* p = StatusPanels.value(panel);
   if (!p) return;
   p->setText(text);
-  p->setFixedWidth(width >= 0 ? width : p->fontMetrics().horizontalAdvance(text) + 15);
+  const int wanted = width >= 0 ? width : p->fontMetrics().horizontalAdvance(text) + 15;
+  if (panel == 3 || panel == 4) {
+    // The owner's and the database's names give way when the bar is short (the window's
+    // first size, a long path), so that no other panel is cut off.
+    p->setMinimumWidth(std::min(wanted, kShrunkPanelWidth));
+    p->setMaximumWidth(wanted);
+    p->setToolTip(text);
+  } else {
+    p->setFixedWidth(wanted);
+  }
 }
 
 QString TfrmMain::PanelText(int panel) const { return StatusPanels.value(panel) ? StatusPanels[panel]->text() : QString(); }

@@ -108,6 +108,9 @@ class TfrmMain : public QMainWindow, public TMainTimerHost {
   void ShowContractTerms();
   void ChangeOwner();
   void ChangeDatabase();
+  // "Копировать БД" (0) and "Восстановить БД" (1): the database service wizard, then the main
+  // connection back.
+  void RunDBService(int mode);
   void Restart();
   void SwitchAutomaticUpdates();
   void SwitchSqlMonitor();

@@ -162,8 +162,8 @@ void TfrmMain::BindActions() {
   on(acAutoCheckMail, [this] { ToggleAutoCheck(); });
 
   on(acUsers, [] { ShowUsersWindow(); });
-  on(acDbServCopy, [] { ExecuteDBService(0); });
-  on(acDbServRestore, [] { ExecuteDBService(1); });
+  on(acDbServCopy, [this] { RunDBService(0); });
+  on(acDbServRestore, [this] { RunDBService(1); });
   on(acClearAll, [] { ShowClearDbWizard(); });
   on(acUpdate, [] { ShowUpdateLog(); });
 
@@ -585,6 +585,20 @@ void TfrmMain::ChangeDatabase() {
   AppClosing = false;
   Timer().SetEnabled(true);
   QApplication::processEvents();
+}
+
+void TfrmMain::RunDBService(int mode) {
+  ExecuteDBService(mode);
+  // The wizard closes the main connection to read the database's facts; the program gets it
+  // back as after an update run, and keeps the old login when the user declines a new one.
+  if (!DM || DM->IBDB.connected()) return;
+  ChangeDatabase();
+  if (DM->IBDB.connected()) return;
+  try {
+    DM->IBDB.open();
+  } catch (const std::exception& e) {
+    WriteTimedError(QString::fromUtf8(e.what()));
+  }
 }
 
 void TfrmMain::Restart() {

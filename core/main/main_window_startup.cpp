@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "common/colour.h"
+#include "common/logsink.h"
 #include "common/msgbox.h"
 #include "common/process.h"
 #include "common/winutils.h"
@@ -104,8 +105,12 @@ void TfrmMain::FormCreate() {
       }
       DbPassword = password;
       if (TestAdminAccess(true)) {
-        IniFile(AppIniPath).WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"),
-                                        SecEncode(LocalComputerName() + DbPassword));
+        try {
+          IniFile(AppIniPath).WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"),
+                                          SecEncode(LocalComputerName() + DbPassword));
+        } catch (const IniFileError& e) {
+          LogError(QStringLiteral("Пароль администратора базы данных не сохранён. ") + e.message());
+        }
         break;
       }
       if (attempt >= 3) {

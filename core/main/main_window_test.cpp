@@ -1,7 +1,10 @@
 #include "core/main/main_window.h"
 
+#include <signal.h>
+
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,10 @@
 #include "core/main/orvane_startup.h"
 #include "core/main/startup_test_helpers.h"
 #include "core/security.h"
+#include "core/ui/login_window.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "framework/ui/form_wizard.h"
 #include "core/window_openers.h"
 #include "core/main/startup_dialogue.h"
 #include "framework/qr_printer.h"
@@ -107,6 +114,16 @@ TEST_F(MainWindowTest, TheStatusBarShowsTheDemosContext) {
                                 QStringLiteral("00:00"),
                                 QStringLiteral("Валюта:933")};
   for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(w->PanelText(i), expected[i]) << i;
+  // At the first start (no placement remembered) every panel is seen whole.
+  QCoreApplication::processEvents();
+  const QString shots = testsupport::BinDir() + QStringLiteral("/../test-output/administration");
+  QDir().mkpath(shots);
+  w->grab().save(shots + QStringLiteral("/main-first-start.png"));
+  for (int i = 0; i < expected.size(); ++i) {
+    const QLabel* p = w->StatusPanels[i];
+    EXPECT_LE(p->geometry().right(), w->sbMain->contentsRect().right()) << "panel " << i << " is cut";
+    EXPECT_TRUE(p->isVisible()) << i;
+  }
   EXPECT_EQ(w->PanelWidth(5), 7);
   const QFontMetrics m(w->StatusPanels[6]->font());
   EXPECT_EQ(w->PanelWidth(6), m.horizontalAdvance(expected[6]) + 15);
@@ -481,6 +498,75 @@ TEST_F(MainWindowTest, ExitClosesTheWindowOnceTheTimerHasStopped) {
 
 namespace {
 
+// The day log of a run of the demo from its first showing to its end, its times, folder and
+// title taken out.
+QStringList DayLogOfARunEndedBy(const std::function<void(TfrmMain* w)>& end) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
+  QString log;
+  {
+    TOrvaneStartup startup(&clock);
+    EXPECT_EQ(startup.Start(), TOrvaneStartup::Ready);
+    TfrmMain* w = startup.MainWindow();
+    if (!w) return {};
+    CloseOnTerminationSignals(w);
+    w->show();
+    EXPECT_TRUE(WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Версия FireBird")); }));
+    // Idle: the log writer has written what the start queued.
+    EXPECT_TRUE(WaitFor([] { return !MainLog || MainLog->Pending() == 0; }));
+    WaitFor([] { return false; }, 200);
+    log = w->DayLogName();
+    end(w);
+    EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); }, 5000)) << "the window closes within 5 s";
+    EXPECT_TRUE(AppClosing);
+  }
+  QFile f(log);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+  QStringList lines = win1251::toUnicode(f.readAll()).split(QStringLiteral("\r\n"));
+  static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\t"));
+  for (QString& line : lines) {
+    line.remove(time);
+    line.replace(setting.dir.path(), QStringLiteral("<folder>")).replace(setting.title, QStringLiteral("<title>"));
+  }
+  return lines;
+}
+
+TEST(MainWindowEnd, TerminationSignalsCloseTheWindowAsExitDoesWithTheSameDayLog) {
+  const QStringList exited = DayLogOfARunEndedBy([](TfrmMain* w) { w->acExit->trigger(); });
+  ASSERT_TRUE(exited.join(u'\n').contains(QStringLiteral("Работа начата."))) << exited.join(u'\n').toStdString();
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const QStringList signalled = DayLogOfARunEndedBy([signal](TfrmMain*) { ::raise(signal); });
+    EXPECT_EQ(signalled.join(u'\n').toStdString(), exited.join(u'\n').toStdString()) << "signal " << signal;
+  }
+}
+
+TEST(MainWindowSettings, SettingsFilesThatAreLinkLoopsAreLoggedInRussianAndTheProgramGoesOn) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  // The forms file a link to itself from the start; the settings file once it was read.
+  QFile::remove(FormsIniPath);
+  ASSERT_TRUE(QFile::link(FormsIniPath, FormsIniPath));
+  TOrvaneStartup startup;
+  ASSERT_EQ(startup.Start(), TOrvaneStartup::Ready);
+  TfrmMain* w = startup.MainWindow();
+  w->show();
+  ASSERT_TRUE(WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Версия FireBird")); }));
+  const QString forms = QStringLiteral("Настройки окна не сохранены. Невозможно записать файл ") + FormsIniPath;
+  EXPECT_TRUE(WaitFor([&] { return PaneText(*w).contains(forms); })) << PaneText(*w).toStdString();
+
+  const QString ini = AppIniPath;
+  ASSERT_TRUE(QFile::remove(ini));
+  ASSERT_TRUE(QFile::link(ini, ini));
+  DM->SetDataSet(DM->SetId);
+  EXPECT_TRUE(WaitFor([&] {
+    return PaneText(*w).contains(QStringLiteral("Выбранный год не сохранён в настройках. Невозможно записать файл ") + ini);
+  })) << PaneText(*w).toStdString();
+
+  w->acExit->trigger();
+  EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); }, 5000)) << "the program closes as usual";
+  QFile::remove(ini);
+  QFile::remove(FormsIniPath);
+}
+
 TEST(MainWindowPrinters, TheDefaultPrinterIsCheckedAtTheFirstShowing) {
   const struct {
     QStringList printers;
@@ -527,6 +613,41 @@ TEST_F(MainWindowTest, AFailedChangeOfDatabaseGivesTheWindowAndTheTimerBack) {
   EXPECT_TRUE(w->Timer().Enabled());
   EXPECT_EQ(w->MainTimer->interval(), 60000);
   EXPECT_EQ(setting->modal->answered(), 1);
+}
+
+TEST_F(MainWindowTest, TheDatabaseServiceWizardGivesTheMainConnectionBack) {
+  // The wizard reads the database's facts (which closes the main connection) and is left;
+  // then the login of the reconnection is accepted, or declined, which keeps the old login.
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "login accepted" : "login declined");
+    setting->modal->then([](QWidget* window) {
+      auto* wizard = qobject_cast<TfrmWizard*>(window);
+      ASSERT_TRUE(wizard) << window->metaObject()->className();
+      wizard->btnNext->click();
+      EXPECT_FALSE(DM->IBDB.connected()) << "the wizard closed the main connection";
+      wizard->btnCancel->click();
+    });
+    setting->modal->then([accept](QWidget* window) {
+      auto* login = qobject_cast<TfrmLogin*>(window);
+      ASSERT_TRUE(login) << window->metaObject()->className();
+      if (accept) {
+        login->edPass->setText(QStringLiteral("demo"));
+        login->btOK->click();
+      }
+      if (login->isVisible()) login->btCancel->click();
+    });
+    w->acDbServCopy->trigger();
+    EXPECT_TRUE(setting->modal->done());
+    ASSERT_TRUE(DM->IBDB.connected());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(AppClosing);
+    // The next command finds its database.
+    db::Transaction t(DM->IBDB);
+    db::Statement q(t, QStringLiteral("select count(*) from RDB$DATABASE"));
+    q.open();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.field(0).asInt(), 1);
+  }
 }
 
 TEST_F(MainWindowTest, TheRestartGivesUpTheTitleStartsTheProgramWithDelayAndCloses) {

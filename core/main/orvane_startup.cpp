@@ -1,8 +1,11 @@
 #include "core/main/orvane_startup.h"
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QTimer>
 
+#include "common/termination_signals.h"
 #include "core/adapter_startup.h"
 #include "core/alert_window.h"
 #include "core/clock.h"
@@ -111,12 +114,17 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   return main_->ShowMainFormAllowed() ? Ready : Stopped;
 }
 
+void CloseOnTerminationSignals(TfrmMain* window) {
+  OnTerminationSignals(window, [window] { window->close(); }, {SIGTERM, SIGINT});
+}
+
 int RunOrvane(QStringList* created) {
   TOrvaneStartup startup;
   const TOrvaneStartup::Outcome outcome = startup.Start();
   if (created) *created = startup.Created;
   if (outcome != TOrvaneStartup::Ready) return 0;
   TfrmMain* window = startup.MainWindow();
+  CloseOnTerminationSignals(window);
   window->show();
   if (OnMainWindowShown) QTimer::singleShot(0, window, [window] { OnMainWindowShown(window); });
   return QApplication::exec();

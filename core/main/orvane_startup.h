@@ -57,6 +57,10 @@ class TOrvaneStartup {
 // start-up ended without it. The modules made go to created when asked for.
 int RunOrvane(QStringList* created = nullptr);
 
+// SIGTERM (a logout, a kill) and SIGINT close the main window as "Выход" does; a second
+// signal ends the program at once.
+void CloseOnTerminationSignals(TfrmMain* window);
+
 // Runs once the main window is shown and the message loop runs (tests and the benchmark look
 // at the window there); null by default.
 extern std::function<void(TfrmMain* window)> OnMainWindowShown;

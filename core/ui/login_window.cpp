@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "common/logsink.h"
 #include "common/msgbox.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
@@ -101,6 +102,9 @@ TfrmLogin::TfrmLogin(db::Database* database, QWidget* parent)
   acOK->setObjectName(QStringLiteral("acOK"));
   acUNP = new QAction(QStringLiteral("..."), this);
   acUNP->setObjectName(QStringLiteral("acUNP"));
+  // A button takes its action's icon text, which drops a trailing "...": the button would
+  // show nothing.
+  acUNP->setIconText(acUNP->text());
   spbUNP->setDefaultAction(acUNP);
   spbUNP->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(btOK, &QPushButton::clicked, acOK, &QAction::trigger);
@@ -273,14 +277,23 @@ void TfrmLogin::acOKExecute() {
           DM->OwnerUnp = edUNP->text();
         } else {
           DM->OwnerUnp = QStringLiteral("0");
-          ini_->WriteString(QStringLiteral("DOP"), QStringLiteral("DefUnp"), QString());
+          try {
+            ini_->WriteString(QStringLiteral("DOP"), QStringLiteral("DefUnp"), QString());
+          } catch (const IniFileError& e) {
+            LogError(e.message());
+          }
         }
       }
     }
-    if (ini_->SectionExists(kListBases)) {
-      ini_->WriteInteger(kListBasesIndex, QStringLiteral("Index"), EdComboBases->currentIndex());
-      ini_->WriteString(kListBases, EdComboBases->currentText(), edUNP->text());
-      ini_->WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), database_->databaseName());
+    try {
+      if (ini_->SectionExists(kListBases)) {
+        ini_->WriteInteger(kListBasesIndex, QStringLiteral("Index"), EdComboBases->currentIndex());
+        ini_->WriteString(kListBases, EdComboBases->currentText(), edUNP->text());
+        ini_->WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), database_->databaseName());
+      }
+    } catch (const IniFileError& e) {
+      // The login holds; only the choice is not remembered.
+      LogError(QStringLiteral("Выбор базы данных не сохранён в настройках. ") + e.message());
     }
   } catch (const db::Error& e) {
     throw LoginError(QStringLiteral("Ошибка соединения с БД!\r") + e.text());

@@ -1,5 +1,8 @@
 #include "core/ui/options_window.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
@@ -91,7 +94,12 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     col->SetFieldName(QLatin1String(c.field));
     col->Title.Caption = c.title;
     col->Title.WordWrap = true;  // two title lines
-    col->SetWidth(c.width);
+    // Wide enough for the longest word of its title, which a line break cannot shorten.
+    int width = c.width;
+    const QFontMetrics title(dbgOptions->TitleFont());
+    for (const QString& word : c.title.split(u' '))
+      width = std::max(width, title.horizontalAdvance(word) + 2 * dbgOptions->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4);
+    col->SetWidth(width);
     if (QLatin1String(c.field).startsWith(QLatin1String("CRYPT"))) {
       col->SetAlignment(data::Alignment::Center);
       col->OnGetText = [](TColumnEh&, int, QString& text) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTableView>
 
 #include "core/ui/login_window.h"
 #include "core/ui/new_user.h"
@@ -38,6 +41,7 @@ TEST(Screenshots, LoginWindow) {
   w.edUser->setText("MAIN");
   w.edPass->setText("secret");
   Save(w, "login");
+  EXPECT_EQ(w.spbUNP->text(), QStringLiteral("...")) << "the button shows its dots";
   w.ShapeWindow();
   EXPECT_EQ(w.EdComboBases->count(), 2);
 }
@@ -69,6 +73,7 @@ TEST(Screenshots, UsersWindow) {
   w.LoadUsers();
   ASSERT_TRUE(w.cdsUsers.Locate("UserName", clerk));
   Save(w, "users");
+  EXPECT_EQ(w.spbUNP->text(), QStringLiteral("...")) << "the button shows its dots";
   EXPECT_EQ(w.edUNP->text(), "190000001");
 }
 
@@ -83,6 +88,13 @@ TEST(Screenshots, SettingsWindow) {
     TfrmOptions w;
     w.ShowData();
     Save(w, "settings-common");
+    // The grid's titles take their two lines, each word whole.
+    const QHeaderView* titles = w.dbgOptions->view()->horizontalHeader();
+    const QFontMetrics m(titles->font());
+    EXPECT_GE(titles->height(), 2 * m.lineSpacing()) << "two title lines";
+    for (int i = 0; i < w.dbgOptions->Columns.Count(); ++i)
+      for (const QString& word : w.dbgOptions->Columns[i]->Title.Caption.split(u' '))
+        EXPECT_LT(m.horizontalAdvance(word), titles->sectionSize(i)) << word.toStdString();
     w.pcOptions->setCurrentWidget(w.tsMail);
     f.dm->ibqMailPath.Locate("DOMENCODE", 24000);
     Save(w, "settings-folders");

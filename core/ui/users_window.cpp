@@ -102,6 +102,9 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
   unpLabel->setBuddy(edUNP);
   spbUNP = new QToolButton(gbRights);
   spbUNP->setObjectName(QStringLiteral("spbUNP"));
+  // A button takes its action's icon text, which drops a trailing "...": the button would
+  // show nothing.
+  acUnpList->setIconText(acUnpList->text());
   spbUNP->setDefaultAction(acUnpList);
   spbUNP->setToolButtonStyle(Qt::ToolButtonTextOnly);
   unpRow->addWidget(unpLabel);

@@ -1,5 +1,7 @@
 #include "framework/ui/grid_parts.h"
 
+#include <QStyle>
+
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
@@ -106,7 +108,18 @@ int GridTitleHeader::filterHeight() const {
 
 QSize GridTitleHeader::sizeHint() const {
   QSize s = QHeaderView::sizeHint();
-  s.setHeight(std::max(s.height(), fontMetrics().height() + 6) + filterHeight());
+  int height = std::max(s.height(), fontMetrics().height() + 6);
+  // A title that wraps gets the lines it needs at its column's width: the header view itself
+  // measures every title as one line.
+  const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+  for (int i = 0; i < count(); ++i) {
+    const TColumnEh* c = grid_->model()->columnAt(i);
+    if (!c || !c->Title.WordWrap || isSectionHidden(i)) continue;
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(sectionSize(i) - margin, 1), 10000),
+                                                  int(Qt::TextWordWrap | Qt::AlignCenter), c->Title.Caption);
+    height = std::max(height, text.height() + 6);
+  }
+  s.setHeight(height + filterHeight());
   return s;
 }
 

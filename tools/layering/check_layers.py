@@ -8,7 +8,8 @@ the include lines of those sources, and fails when
     libraries it links, or take one whose sources it compiles itself;
   - the libraries form a cycle, through their declared links or through their include lines.
 A header belongs to the library whose sources list it, or else to the library of the deepest
-folder that holds it. Includes that name no file of the source tree (system and generated
+folder that holds it. Both include forms are read, "..." (beside the including file first, then from the root) and
+<...> (from the root). Includes that name no file of the source tree (system and generated
 headers) are not looked at.
 """
 
@@ -18,7 +19,9 @@ import re
 import sys
 
 LIBRARY_KINDS = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Both forms: "..." and <...> (the source root is on the include path, so <core/dm.h> reaches
+# the tree as well).
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 class Target:
@@ -62,12 +65,26 @@ def includes_of(root, rel, extra):
             for number, line in enumerate(f, 1):
                 m = INCLUDE.match(line)
                 if m:
-                    found.append((number, m.group(1)))
+                    found.append((number, m.group(1) if m.group(1) is not None else m.group(2), m.group(1) is not None))
     except OSError:
         pass
     for inc in extra.get(rel, []):
-        found.append((0, inc))
+        found.append((0, inc, True))
     return found
+
+
+def resolve(root, rel, inc, quoted):
+    """The tree's file an include line names, as a path from the root, or None when it names
+    no file of the tree: a quoted name is looked up beside the including file first, as the
+    compiler does, then from the root; a bracketed one from the root only."""
+    bases = [os.path.dirname(rel), ""] if quoted else [""]
+    for base in bases:
+        path = os.path.normpath(os.path.join(base, inc))
+        if path == ".." or path.startswith("../") or os.path.isabs(path):
+            continue
+        if os.path.isfile(os.path.join(root, path)):
+            return path
+    return None
 
 
 def closure(targets, name):
@@ -193,10 +210,11 @@ def check(root, targets, extra_includes=None):
             # their headers along.
             allowed = closure(targets, name) | {owners[s][0] for s in t.sources if s in owners}
         for rel in t.sources:
-            for number, inc in includes_of(root, rel, extra):
-                if not os.path.isfile(os.path.join(root, inc)):
+            for number, inc, quoted in includes_of(root, rel, extra):
+                path = resolve(root, rel, inc, quoted)
+                if path is None:
                     continue
-                lib = owner_of(os.path.normpath(inc))
+                lib = owner_of(path)
                 if lib is None or lib == name or variant_key(lib) == variant_key(name):
                     continue
                 where = f"{rel}:{number}" if number else rel

@@ -120,6 +120,56 @@ class SmallTrees(unittest.TestCase):
                          ['top/t.cpp: includes "top/ui/w.h" of library top_ui, which target top does not link',
                           "libraries form a cycle: top -> top_ui -> top"])
 
+    def test_every_include_form_that_reaches_the_tree_is_read(self):
+        # mid does not link top: each spelling of an include of top/t.h is the same fault
+        cases = [
+            ("quoted from the root", '#include "top/t.h"', "top/t.h"),
+            ("bracketed from the root", "#include <top/t.h>", "top/t.h"),
+            ("quoted relative", '#include "../top/t.h"', "../top/t.h"),
+            ("quoted relative through a folder", '#include "../base/../top/t.h"', "../base/../top/t.h"),
+            ("spaces inside", '  #  include   <top/t.h>', "top/t.h"),
+        ]
+        for name, line, written in cases:
+            with self.subTest(name):
+                tree = small_tree()
+                try:
+                    write_lines(tree, "mid/n.cpp", [line])
+                    tree.targets["mid"].sources.append("mid/n.cpp")
+                    self.assertEqual(tree.check()[0],
+                                     f'mid/n.cpp:2: includes "{written}" of library top, which target mid does not link')
+                finally:
+                    tree.close()
+
+    def test_includes_that_name_no_file_of_the_tree_are_left_alone(self):
+        for line in ["#include <QString>", "#include <../top/t.h>", '#include "../../top/t.h"', '#include "t.h"']:
+            with self.subTest(line):
+                tree = small_tree()
+                try:
+                    write_lines(tree, "mid/n.cpp", [line])
+                    tree.targets["mid"].sources.append("mid/n.cpp")
+                    self.assertEqual(tree.check(), [])
+                finally:
+                    tree.close()
+
+    def test_a_quoted_name_is_found_beside_the_including_file_first(self):
+        # "t.h" inside top/ is top's own header; the same line in mid/ names no file
+        t = self.tree
+        t.targets["top"].sources.append(write_lines(t, "top/u.cpp", ['#include "t.h"']))
+        self.assertEqual(t.check(), [])
+        t.targets["mid"].sources.append(write_lines(t, "mid/x.cpp", ['#include "m.h"', '#include "../top/t.h"']))
+        self.assertEqual(t.check(), ['mid/x.cpp:3: includes "../top/t.h" of library top, which target mid does not link',
+                                     "libraries form a cycle: mid -> top -> mid"])
+
+
+def write_lines(tree, rel, lines):
+    path = os.path.join(tree.root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("// test\n")
+        for line in lines:
+            f.write(line + "\n")
+    return rel
+
 
 def write(tree, rel, includes):
     path = os.path.join(tree.root, rel)
