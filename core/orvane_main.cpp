@@ -1,6 +1,7 @@
 // Orvane, the main program.
 #include <QApplication>
 
+#include "common/process.h"
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/main/orvane_startup.h"
@@ -8,6 +9,8 @@
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
+  // The administrator's and the user's passwords live in this process's memory.
+  MakeProcessUndumpable();
   QApplication app(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());

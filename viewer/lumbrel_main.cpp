@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "common/process.h"
 #include "orvane_version.h"
 
 int main(int argc, char** argv) {
+  // No core file of the documents it shows; print servers still read its executable.
+  DisableCoreFiles();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumbrel"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));

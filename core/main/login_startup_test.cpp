@@ -133,7 +133,7 @@ TEST_F(DevRunPath, TheLoginWindowOpensTheMainWindowAndExitEndsTheRoutine) {
   DevSettings(ini, setting.tdb.path());
   setting.Ini(QStringLiteral("Titles"), QStringLiteral("App"), setting.title);
   EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("user_name")), QStringLiteral("MAIN"));
-  EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("sql_role")), QStringLiteral("RDB$ADMIN"));
+  EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("sql_role")), QStringLiteral("ORVANE_USER"));
   EXPECT_TRUE(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("password")).isEmpty());
 
   QString loginUser;
