@@ -32,12 +32,15 @@ BEGIN
   NEW.USERNAME = UPPER(NEW.USERNAME);
 END^
 
--- Who may change users' rights and e-document access: the server administrator, and a user
+-- Who may change users' rights and e-document access: the server administrator (or the
+-- database's owner), and a user
 -- whose own row holds the users right (right 8). The program's role only reads USERS,
 -- SHARING and USERTOEDOC; the two procedures below hold the rights to write them.
 CREATE PROCEDURE CHECK_USERS_RIGHT AS
 BEGIN
-  IF (CURRENT_USER = 'SYSDBA' OR RDB$ROLE_IN_USE('RDB$ADMIN')) THEN EXIT;
+  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN' OR
+      CURRENT_USER = (SELECT TRIM(R.RDB$OWNER_NAME) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = 'RDB$DATABASE'))
+    THEN EXIT;
   IF (NOT EXISTS (SELECT 1 FROM USERS U WHERE U.USERNAME = UPPER(CURRENT_USER) AND BIN_AND(U.SHARES, 256) <> 0)) THEN
     EXCEPTION EXC_NO_USERS_RIGHT;
 END^
