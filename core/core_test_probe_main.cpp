@@ -10,8 +10,9 @@
 //     writes two long values in turns until it is killed.
 //   lock-rounds <database> <user> <password> <administrator's password>
 //     a workstation of the edit locks, as a user with the program's role: prints "ready"
-//     when attached, then reads commands: "lock <document>" prints "mine" or "another"
-//     (and "error <text>" before it for a failure it logged), "reattach" ends the
+//     when attached, then reads commands: "lock <document>" asks whether another holds the
+//     document and locks it, as a window does, and prints "mine" or "another" (and
+//     "error <text>" before it for any failure), "reattach" ends the
 //     attachment without unlocking and attaches anew ("ready"), "quit" ends.
 //   embedded-security <password> <database>
 //     creates the database on the embedded engine's own configuration, with the password of
@@ -138,7 +139,15 @@ int lockRounds(const QStringList& a) {
     for (std::string line; std::getline(std::cin, line);) {
       const QStringList command = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
       if (command.value(0) == QLatin1String("lock")) {
-        say(station->locks.LockDoc(command.value(1).toInt(), 1) ? "mine" : "another");
+        // As a window opens a document for editing.
+        const int doc = command.value(1).toInt();
+        bool mine = false;
+        try {
+          mine = !station->locks.IsDocLockedByOther(doc, 1) && station->locks.LockDoc(doc, 1);
+        } catch (const std::exception& e) {
+          std::printf("error %s\n", e.what());
+        }
+        say(mine ? "mine" : "another");
       } else if (command.value(0) == QLatin1String("reattach")) {
         station->database.close();
         station = std::make_unique<Station>(a);

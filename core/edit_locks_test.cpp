@@ -170,6 +170,50 @@ TEST_F(EditLocksTest, ALockBeingTakenElsewhereIsWaitedFor) {
   EXPECT_EQ(LockRows(), 1);
 }
 
+TEST_F(EditLocksTest, ARowThatAnotherWorkstationIsRemovingCountsAsGoneAndLockingNeverThrows) {
+  qint64 gone = 0;
+  {
+    auto d = tdb->newAttachment();
+    d->open();
+    gone = dmtest::Scalar(*d, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+  }
+  for (int doc : {7, 8})
+    Exec(tdb->database(), QStringLiteral("INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) "
+                                         "VALUES ('GONE', 'GONE', %1, %2, 1)")
+                              .arg(gone)
+                              .arg(doc));
+  // B is removing the rows of the gone attachment when A opens the documents.
+  db::Transaction removing(b->database);
+  {
+    db::Statement s(removing, QStringLiteral("DELETE FROM DOCLOCKS WHERE ATTACH_ID = :A"));
+    s.param(QStringLiteral("A")).setInt(gone);
+    s.execute();
+  }
+  QStringList errors;
+  a->locks.SetErrorLog([&errors](const QString& text) { errors << text; });
+  bool other = true, got = false;
+  std::thread t([&] {
+    other = a->locks.IsDocLockedByOther(7, 1);
+    got = a->locks.LockDoc(7, 1);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  removing.rollback();  // B gave up: the rows are back, still of a gone attachment
+  t.join();
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(got);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+  EXPECT_TRUE(b->locks.IsDocLockedByOther(7, 1));
+
+  // A database error is answered as another's lock, logged, and leaves no row behind.
+  Exec(tdb->database(), "CREATE EXCEPTION EXC_LOCK_TEST 'refused'");
+  Exec(tdb->database(), "CREATE TRIGGER DOCLOCKS_REFUSE FOR DOCLOCKS BEFORE INSERT AS BEGIN "
+                        "IF (NEW.DOC_ID = 9) THEN EXCEPTION EXC_LOCK_TEST; END");
+  EXPECT_FALSE(a->locks.LockDoc(9, 31));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QLatin1String("refused"))) << errors[0].toStdString();
+  EXPECT_EQ(Count(tdb->database(), "SELECT count(*) FROM DOCLOCKS WHERE DOC_ID = 9"), 0);
+}
+
 TEST_F(EditLocksTest, TheRoleAloneSeesNoOtherAttachment) {
   // Without the administrator's view every other holder would look gone.
   EXPECT_EQ(Count(a->database, "SELECT count(*) FROM MON$ATTACHMENTS"), 1);
@@ -216,6 +260,7 @@ TEST_F(EditLocksTest, TwoProgramsOpeningOneDocumentAtOnceGiveItToExactlyOne) {
   QProcess* probes[] = {&pa, &pb};
   const QString users[] = {userA, userB};
   for (int i = 0; i < 2; ++i) {
+    probes[i]->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probes[i]->start(probe, {QStringLiteral("lock-rounds"), tdb->connectionString(), users[i], QStringLiteral("pw"),
                              testsupport::ServerPassword()});
     ASSERT_TRUE(probes[i]->waitForStarted());
@@ -226,15 +271,20 @@ TEST_F(EditLocksTest, TwoProgramsOpeningOneDocumentAtOnceGiveItToExactlyOne) {
   elapsed.start();
   int rounds = 0;
   for (int doc = 1000; elapsed.elapsed() < 4000 || rounds < 8; ++doc, ++rounds) {
-    // A killed session held 61 documents, this one among them.
-    for (int i = 0; i < 61; ++i)
-      Exec(tdb->database(), QStringLiteral("INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) "
-                                           "VALUES ('GONE', 'GONE', %1, %2, 1)")
-                                .arg(gone[i % gone.size()])
-                                .arg(i == 0 ? doc : 5000 + i));
+    // Killed sessions held many documents, this one among them: removing their rows takes
+    // long enough for both programs to be at it at once.
+    Exec(tdb->database(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                                         "INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) "
+                                         "VALUES ('GONE', 'GONE', IIF(MOD(:I, 2) = 0, %1, %2), IIF(:I = 0, %3, 5000 + :I), 1); "
+                                         "I = I + 1; END END")
+                              .arg(gone[0])
+                              .arg(gone[1])
+                              .arg(doc));
     const QByteArray command = "lock " + QByteArray::number(doc) + '\n';
     pa.write(command);
     pb.write(command);
+    pa.waitForBytesWritten();
+    pb.waitForBytesWritten();
     const QString answers[] = {Answer(pa), Answer(pb)};
     const int holders = int(answers[0] == QLatin1String("mine")) + int(answers[1] == QLatin1String("mine"));
     ASSERT_EQ(holders, 1) << "document " << doc << ": " << answers[0].toStdString() << " / " << answers[1].toStdString();
