@@ -11,12 +11,15 @@
 
 namespace {
 
-// A lock row's holder is still attached: the monitor sees its attachment, or the
-// attachment began after the monitor's view of the server was taken (attachment ids only
-// grow), so that a workstation that has just attached is never taken for a gone one.
+// A lock row's holder is still attached: the monitor sees its attachment, or the row was
+// just written by an attachment that began after the monitor's view of the server was taken
+// (attachment ids only grow), so that a workstation that has just attached is never taken
+// for a gone one. An old row with a higher id (a database restored from a copy numbers its
+// attachments anew) is judged by the view alone.
 const QString kHolderAttached = QStringLiteral(
     "(exists (select 1 from MON$ATTACHMENTS MA where MA.MON$ATTACHMENT_ID = DL.ATTACH_ID) "
-    "or DL.ATTACH_ID > (select max(MA.MON$ATTACHMENT_ID) from MON$ATTACHMENTS MA))");
+    "or (DL.ATTACH_ID > (select max(MA.MON$ATTACHMENT_ID) from MON$ATTACHMENTS MA) "
+    "and DL.DATE_LOCK > dateadd(-1 minute to current_timestamp)))");
 
 const QString kLiveLocksOfDoc = QStringLiteral(
     "select count(*) from doclocks DL where DL.doc_type = :DOC_TYPE and DL.DOC_ID = :DOC_ID and ") +

@@ -6,8 +6,9 @@
 //
 // A program user's attachment sees only its own row of MON$ATTACHMENTS, so the statements
 // that ask whether a holder is still attached run over an attachment of the server
-// administrator (SetMonitorLogin), opened for the one operation. An attachment newer than
-// the monitor's view of the server counts as attached: its row cannot be judged yet.
+// administrator (SetMonitorLogin), opened for the one operation. A row written a moment ago
+// by an attachment newer than the monitor's view of the server counts as attached: it
+// cannot be judged yet.
 // Removing the rows of gone attachments never fails an operation: a row that another
 // workstation is removing at the same moment counts as gone.
 //

@@ -112,6 +112,24 @@ TEST_F(EditLocksTest, ALockOfAGoneAttachmentNoLongerCountsAndIsRemoved) {
   EXPECT_TRUE(b->locks.LockDoc(7, 1));
 }
 
+// A row of an attachment newer than any the server shows was written a moment ago by one
+// that has just attached; an old one (of a database restored from a copy, whose attachments
+// are numbered anew) belongs to nobody.
+TEST_F(EditLocksTest, ARowOfANewerAttachmentCountsOnlyWhileItIsFresh) {
+  const qint64 newer = b->locks.AttachmentId() + 1000000;
+  Exec(tdb->database(), QStringLiteral("INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE, DATE_LOCK) "
+                                       "VALUES ('NEW', 'NEW', %1, 7, 1, CURRENT_TIMESTAMP)")
+                            .arg(newer));
+  Exec(tdb->database(), QStringLiteral("INSERT INTO DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE, DATE_LOCK) "
+                                       "VALUES ('OLD', 'OLD', %1, 8, 1, DATEADD(-2 HOUR TO CURRENT_TIMESTAMP))")
+                            .arg(newer + 1));
+  EXPECT_TRUE(a->locks.IsDocLockedByOther(7, 1));
+  EXPECT_FALSE(a->locks.LockDoc(7, 1));
+  EXPECT_FALSE(a->locks.IsDocLockedByOther(8, 1));
+  EXPECT_TRUE(a->locks.LockDoc(8, 1));
+  EXPECT_EQ(Count(tdb->database(), "SELECT count(*) FROM DOCLOCKS WHERE HOSTNAME = 'OLD'"), 0);
+}
+
 TEST_F(EditLocksTest, OneLockPerKindOfDocument) {
   ASSERT_TRUE(a->locks.LockDoc(7, 1));
   ASSERT_TRUE(a->locks.LockDoc(9, 31));
