@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   SetProgramFolder(QCoreApplication::applicationDirPath());
   SetProgramArguments(QCoreApplication::arguments().mid(1));
+  // The program keeps its own copy; the process list shows the -P switch without its password.
+  HideArgumentValue(QStringLiteral("-P"));
   // The core's windows see the mail exchange through the core's interface; its mail data
   // module shows the document list. The mail windows open through the window openers.
   RegisterMailWindows();
