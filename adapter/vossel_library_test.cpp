@@ -1,5 +1,7 @@
 // libvossel.so as the programs use it: loaded with dlopen by file name, exports bound by name.
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -274,6 +276,32 @@ TEST_F(VosselLibrary, CryptoExportsWithoutAServiceFailWithAText) {
   buf = nullptr;
   EXPECT_EQ(lib.fn<Crypto>("VerifySignData")(params.constData(), int32_t(params.size()), "data", 4, &buf, &len), -1);
   EXPECT_FALSE(Library::take(buf, len).isEmpty());
+}
+
+// The host decides whether it may be dumped and how large its core files may be: an
+// undumpable host (the main program) and one with core files allowed (a print server's
+// test) keep their settings through loading and calls.
+TEST(VosselHost, KeepsItsDumpableSettingAndCoreLimitThroughTheLibrary) {
+  for (int dumpable : {0, 1}) {
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, dumpable, 0, 0, 0), 0);
+    rlimit before{};
+    getrlimit(RLIMIT_CORE, &before);
+    {
+      Library lib;
+      ASSERT_TRUE(lib.loaded()) << dlerror();
+      QByteArray out;
+      lib.call("MimeEncodeAndPack", QByteArrayLiteral("data"), out);
+      char* buf = nullptr;
+      int32_t len = 0;
+      lib.fn<Crypto>("SignData")("<Other/>", 8, "data", 4, &buf, &len);
+      Library::take(buf, len);
+    }
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), dumpable);
+    rlimit after{};
+    getrlimit(RLIMIT_CORE, &after);
+    EXPECT_EQ(after.rlim_cur, before.rlim_cur);
+    EXPECT_EQ(after.rlim_max, before.rlim_max);
+  }
 }
 
 using Archive = int32_t (*)(const char*, int32_t, signed char, const char*, int32_t, char**, int32_t*);

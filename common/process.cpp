@@ -9,6 +9,8 @@
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -210,4 +212,11 @@ QStringList SplitCommandLine(const QString& s, bool* ok) {
   if (inWord) words.append(word);
   if (ok) *ok = true;
   return words;
+}
+
+bool MakeProcessUndumpable() { return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0; }
+
+bool DisableCoreFiles() {
+  rlimit none{};
+  return setrlimit(RLIMIT_CORE, &none) == 0;
 }

@@ -60,3 +60,11 @@ ProcessLayer* SetProcessLayer(ProcessLayer* layer);
 // backslash outside quotes escapes the next character. An unclosed quote gives ok = false and
 // an empty list.
 QStringList SplitCommandLine(const QString& commandLine, bool* ok = nullptr);
+
+// Keeps the secrets a process holds in memory out of core files. MakeProcessUndumpable also
+// closes its /proc entries to other processes of the same user (the main program, which
+// nobody looks for by its executable); DisableCoreFiles only sets the core-file limit to 0
+// (the print server and the viewer, whose executables other print servers read). False
+// when the system refused.
+bool MakeProcessUndumpable();
+bool DisableCoreFiles();

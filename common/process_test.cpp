@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tools/testsupport/testsupport.h"
 
@@ -104,6 +108,35 @@ TEST(ProcessLayer, EndsAWholeGroupAndKillsWhatIgnoresTheRequest) {
   EXPECT_FALSE(Processes().endProcess(0, true));
   EXPECT_FALSE(Processes().endProcess(1, false));
   EXPECT_FALSE(Processes().endProcess(-1, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The exit code of a forked child that runs the step and answers with its checks.
+int InChild(int (*step)()) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(step());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProcessSecrets, TheMainProgramsFormWritesNoCoreAndThePrintServersStillShowsItsExecutable) {
+  EXPECT_EQ(InChild([] {
+              if (!MakeProcessUndumpable()) return 1;
+              return prctl(PR_GET_DUMPABLE) == 0 ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(InChild([] {
+              if (!DisableCoreFiles()) return 1;
+              rlimit limit{};
+              getrlimit(RLIMIT_CORE, &limit);
+              if (limit.rlim_cur != 0) return 2;
+              return prctl(PR_GET_DUMPABLE) == 1 ? 0 : 3;  // its /proc entries stay readable
+            }),
+            0);
 }
 
 }  // namespace

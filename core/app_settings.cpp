@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,27 @@ bool ParamValue(const QStringList& args, const QString& prefix, QString& value) 
 }
 
 bool ParamValue(const QString& prefix, QString& value) { return ParamValue(ProgramArguments(), prefix, value); }
+
+bool HideArgumentValue(const QString& prefix) {
+  // The kernel shows the arguments from the memory that begins with the program's name, one
+  // after the other, each ended by a zero byte: the same bytes /proc/self/cmdline gives.
+  QFile file(QStringLiteral("/proc/self/cmdline"));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray shown = file.readAll();
+  char* memory = program_invocation_name;
+  if (!memory || shown.isEmpty() || std::memcmp(memory, shown.constData(), size_t(shown.size())) != 0) return false;
+  const QByteArray wanted = prefix.toUtf8();
+  qsizetype start = std::strlen(memory) + 1;  // past the program's name
+  while (start < shown.size()) {
+    const qsizetype length = qsizetype(std::strlen(memory + start));
+    if (QByteArray::fromRawData(memory + start, length).contains(wanted)) {
+      if (length > wanted.size()) std::memset(memory + start + wanted.size(), 0, size_t(length - wanted.size()));
+      return true;
+    }
+    start += length + 1;
+  }
+  return false;
+}
 
 void ZCompressStream(QIODevice& source, QIODevice& destination) {
   const QByteArray input = source.readAll();

@@ -77,6 +77,12 @@ QString SqlFolder();
 // rest of it after the prefix's length counted from its start.
 bool ParamValue(const QString& prefix, QString& value);
 bool ParamValue(const QStringList& args, const QString& prefix, QString& value);
+// Blanks, in this process's own argument memory (what the process list shows), the rest of
+// the first argument that contains the prefix, after the prefix's length, as ParamValue
+// reads it: a password given on the command line is then no longer shown. The program's
+// own copy of the arguments (ProgramArguments) keeps the value. False when the process
+// shows no such argument.
+bool HideArgumentValue(const QString& prefix);
 void ZCompressStream(QIODevice& source, QIODevice& destination);
 // Inflates the one zlib stream at the source's position (PackingError when it is damaged or
 // cut) and leaves the source right after it.

@@ -8,6 +8,12 @@
 //     writes that many keys into section [Keys], one call each.
 //   ini-loop <file> <value size>
 //     writes two long values in turns until it is killed.
+//   lock-rounds <database> <user> <password> <administrator's password>
+//     a workstation of the edit locks, as a user with the program's role: prints "ready"
+//     when attached, then reads commands: "lock <document>" asks whether another holds the
+//     document and locks it, as a window does, and prints "mine" or "another" (and
+//     "error <text>" before it for any failure), "reattach" ends the
+//     attachment without unlocking and attaches anew ("ready"), "quit" ends.
 //   embedded-security <password> <database>
 //     creates the database on the embedded engine's own configuration, with the password of
 //     its security database set first, and prints that security database and its users.
@@ -17,6 +23,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "core/edit_locks.h"
 #include "core/ini_file.h"
 #include "db/database.h"
 #include "db/embedded.h"
@@ -101,6 +112,58 @@ int embeddedSecurity(const QStringList& a) {
   return 0;
 }
 
+int lockRounds(const QStringList& a) {
+  struct Station {
+    explicit Station(const QStringList& a)
+        : database(a.value(0)), lockTransaction(database, EditLocks::TransactionParams()),
+          locks(database, lockTransaction) {
+      database.setUser(a.value(1));
+      database.setPassword(a.value(2));
+      database.setRole(QStringLiteral("ORVANE_USER"));
+      database.open();
+      const QString admin = a.value(3);
+      locks.SetMonitorLogin([admin] { return EditLocks::MonitorLogin{QStringLiteral("SYSDBA"), admin}; });
+      locks.SetComputerName(QStringLiteral("PROBE"));
+      locks.SetErrorLog([](const QString& text) {
+        std::printf("error %s\n", text.simplified().toUtf8().constData());
+      });
+      locks.AttachmentId();
+    }
+    db::Database database;
+    db::Transaction lockTransaction;
+    EditLocks locks;
+  };
+  try {
+    auto station = std::make_unique<Station>(a);
+    say("ready");
+    for (std::string line; std::getline(std::cin, line);) {
+      const QStringList command = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+      if (command.value(0) == QLatin1String("lock")) {
+        // As a window opens a document for editing.
+        const int doc = command.value(1).toInt();
+        bool mine = false;
+        try {
+          mine = !station->locks.IsDocLockedByOther(doc, 1) && station->locks.LockDoc(doc, 1);
+        } catch (const std::exception& e) {
+          std::printf("error %s\n", e.what());
+        }
+        say(mine ? "mine" : "another");
+      } else if (command.value(0) == QLatin1String("reattach")) {
+        station->database.close();
+        station = std::make_unique<Station>(a);
+        say("ready");
+      } else if (command.value(0) == QLatin1String("quit")) {
+        return 0;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::printf("error %s\n", e.what());
+    say("failed");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +174,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("instance")) return instance(args.mid(1));
     if (command == QLatin1String("ini-write")) return iniWrite(args.mid(1));
     if (command == QLatin1String("ini-loop")) return iniLoop(args.mid(1));
+    if (command == QLatin1String("lock-rounds")) return lockRounds(args.mid(1));
     if (command == QLatin1String("embedded-security")) return embeddedSecurity(args.mid(1));
   } catch (const IniFileError& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -1,5 +1,7 @@
 #include "core/db_facts.h"
 
+#include "db/database.h"
+#include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -18,4 +20,31 @@ bool UserTableExists(db::Transaction& t, const QString& tableName) {
   }
   CommitIfActive(t);
   return exists;
+}
+
+bool GrantWorkingRights(db::Database& administrator, QString& error) {
+  try {
+    db::Transaction t(administrator);
+    bool present = false;
+    {
+      db::Statement s(t, QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = "
+                                        "'SP_GRANT_WORKING_RIGHTS'"));
+      s.open();
+      present = s.fetch() && s.field(0).asInt() > 0;
+    }
+    if (!present) {
+      t.commit();
+      error = QStringLiteral("в базе нет процедуры SP_GRANT_WORKING_RIGHTS");
+      return false;
+    }
+    {
+      db::Statement s(t, QStringLiteral("EXECUTE PROCEDURE SP_GRANT_WORKING_RIGHTS"));
+      s.execute();
+    }
+    t.commit();
+    return true;
+  } catch (const db::Error& e) {
+    error = e.text();
+    return false;
+  }
 }

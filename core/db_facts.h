@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace db {
+class Database;
 class Transaction;
 }
 
@@ -25,3 +26,8 @@ class TriState {
  private:
   Value value_ = Untested;
 };
+
+// Gives the program's users' role its working rights on every object that has none yet,
+// through the database's SP_GRANT_WORKING_RIGHTS, over an administrator's attachment; for
+// what update scripts added. False with the reason (in Russian) when it could not be done.
+bool GrantWorkingRights(db::Database& administrator, QString& error);

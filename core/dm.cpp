@@ -124,6 +124,8 @@ TDM::TDM(QObject* parent, const Clock* clock)
   locks_.SetUserName([this] { return CurrentUserName(); });
   auto log = [this](const QString& text) { LogError(text); };
   locks_.SetErrorLog(log);
+  // The program's users see no other attachment; the administrator's login does.
+  locks_.SetMonitorLogin([] { return EditLocks::MonitorLogin{DbUserName, DbPassword}; });
   workstations_.SetErrorLog(log);
   SharedSql.Bind(&IBDB, &IBTransactSQL, this);
   SetUpDataLists();

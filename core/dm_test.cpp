@@ -396,16 +396,19 @@ TEST(DMServerTest, LocksOfTwoUsersThroughTheSettingsRole) {
     AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), user);
     AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("Hash21"),
                         TIBDatabaseINI::EncodePassword(QStringLiteral("pw")));
-    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
+    AppIni->WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("ORVANE_USER"));
     auto dm = std::make_unique<TDM>();
     dm->IBDB.open();
     return dm;
   };
+  // The administrator's login, as the start-up holds it.
+  DbUserName = testsupport::ServerUser();
+  DbPassword = testsupport::ServerPassword();
   auto a = workstation(userA);
   auto b = workstation(userB);
   EXPECT_EQ(a->CurrentUserName(), userA);
   EXPECT_EQ(dmtest::Scalar(b->IBDB, "SELECT CURRENT_ROLE FROM RDB$DATABASE").toString().trimmed(),
-            QStringLiteral("RDB$ADMIN"));
+            QStringLiteral("ORVANE_USER"));
 
   ASSERT_TRUE(a->LockDoc(7, 1));
   EXPECT_TRUE(b->IsDocLockedByOther(7, 1));
@@ -418,6 +421,8 @@ TEST(DMServerTest, LocksOfTwoUsersThroughTheSettingsRole) {
   a.reset();
   b.reset();
   AppIni.reset();
+  DbUserName.clear();
+  DbPassword.clear();
   for (const QString& u : {userA, userB}) tdb.database().executeImmediate(QStringLiteral("DROP USER %1").arg(u));
 }
 

@@ -15,6 +15,7 @@
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/db_attachments.h"
+#include "core/db_facts.h"
 #include "core/dm.h"
 #include "core/ibe_script.h"
 #include "core/secret.h"
@@ -498,6 +499,7 @@ void TDmUpd::ApplyPackages(const QString& Folder) {
     if (run && applyScriptFile(script, attempted, aborted) < 0) break;
   }
 
+  if (attempted > 0) GrantWorkingRights();
   if (attempted > 0 && !aborted) {
     log(1, QStringLiteral("Обновление завершено."));
     if (IBDbUpd.connected()) {
@@ -537,7 +539,20 @@ bool TDmUpd::RunScriptStream(QIODevice& Stream) {
   const bool ok = RunIBEScript(ScriptHeader() + text,
                                [this](const QString& s, const QString& m, bool& a) { onScriptError(s, m, a); });
   if (ok && TransactUPD.active()) TransactUPD.commit();
+  if (ok) GrantWorkingRights();
   return ok;
+}
+
+bool TDmUpd::GrantWorkingRights() {
+  QString error;
+  try {
+    if (!IBDbUpd.connected()) ConnectUpdDb(mainDatabaseName());
+    if (::GrantWorkingRights(IBDbUpd, error)) return true;
+  } catch (const db::Error& e) {
+    error = e.text();
+  }
+  log(2, QStringLiteral("Права пользователей на новые объекты базы не выданы: ") + error);
+  return false;
 }
 
 bool TDmUpd::GetProgramUpdate(QStringList& List) {

@@ -91,6 +91,10 @@ class TDmUpd : public QObject {
   // Records an applied script in VERSIONLOG; false (logged) when the database refused it.
   bool RecordVersion(const QString& ScriptFile, const QString& Script);
   QString ScriptHeader() const;
+  // Gives the program's role (ORVANE_USER) its working rights on what scripts added, through
+  // the database's own SP_GRANT_WORKING_RIGHTS, as the administrator; false (logged) when
+  // that could not be done.
+  bool GrantWorkingRights();
 
   // The named scripts that switch automatic updates on and off.
   QString EnableUpdatesScript() { return namedText(QStringLiteral("EnableUpdates")); }

@@ -1,6 +1,7 @@
 #include "core/dm_upd.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "core/fileutils.h"
 #include "core/secret.h"
 #include "core/upd_test_helpers.h"
+#include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -441,6 +443,36 @@ TEST_F(ExclusiveUpdateTest, AnExclusiveScriptWaitsForOtherWorkstationsAndRunsAlo
   auto after = setting.tdb.newAttachment();
   after->open();
   EXPECT_TRUE(after->connected());
+}
+
+TEST_F(ExclusiveUpdateTest, TheShutdownAdmitsOnlyTheAdministratorAndWhatScriptsAddIsGrantedToTheUsers) {
+  const QString user = QStringLiteral("UPDU_") + QString::number(QCoreApplication::applicationPid());
+  setting.Exec(QStringLiteral("CREATE USER %1 PASSWORD 'pw'").arg(user));
+  auto clerk = [&] {
+    auto d = std::make_unique<db::Database>(setting.tdb.connectionString());
+    d->setUser(user);
+    d->setPassword(QStringLiteral("pw"));
+    d->setRole(QStringLiteral("ORVANE_USER"));
+    return d;
+  };
+  setting.dm->IBDB.close();
+  ASSERT_TRUE(upd->ShutdownDatabase());
+  EXPECT_THROW(clerk()->open(), db::Error) << "a workstation with the users' role";
+  auto admin = setting.tdb.newAttachment();
+  EXPECT_NO_THROW(admin->open()) << "the administrator who runs the script";
+  admin->close();
+  upd->BringDatabaseOnline();
+  setting.Connect();
+
+  sqlScript(QStringLiteral("UPD_20250101_N_0.sql"), QStringLiteral("create table UPD_N (A integer);"));
+  upd->ApplyPackages(QString());
+  {
+    auto d = clerk();
+    d->open();
+    dmtest::Exec(*d, "insert into UPD_N values (1)");
+    EXPECT_EQ(dmtest::Count(*d, "select count(*) from UPD_N"), 1);
+  }
+  setting.Exec(QStringLiteral("DROP USER %1").arg(user));
 }
 
 TEST_F(ExclusiveUpdateTest, AKindThreeScriptIsDeletedNotRecorded) {

@@ -10,6 +10,7 @@
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/db_attachments.h"
+#include "core/db_facts.h"
 #include "core/dm.h"
 #include "core/fileutils.h"
 #include "core/ibe_script.h"
@@ -35,6 +36,8 @@ TUpdateDbWork::TUpdateDbWork(TDM* dm)
   IBDbINI.SetSection(QStringLiteral("DB Settings"));
   IBDbINI.SetFileName(AppIniPath);
   IBDbINI.LoadFromIni();
+  // The administrator's own login: the users' role would take the administrator's rights away.
+  IBDbINI.SetSQLRole(QString());
   IBDbINI.SetUsername(DbUserName);
   IBDbINI.SetPassword(DbPassword);
   IBDbINI.ApplyToDatabase(&dbTK);
@@ -238,6 +241,22 @@ bool TUpdateDbWork::RunScripts() {
       memo(e.text());
       RunLog << e.text();
       failed_ = true;
+    }
+  }
+  if (shutDown) {
+    // What the scripts added is usable with the program's users' role too.
+    QString error;
+    try {
+      connect();
+      GrantWorkingRights(dbTK, error);
+      disconnect();
+    } catch (const db::Error& e) {
+      error = e.text();
+    }
+    if (!error.isEmpty()) {
+      const QString line = QStringLiteral("Права пользователей на новые объекты базы не выданы: ") + error;
+      memo(line);
+      RunLog << line;
     }
   }
   if (reopenMain) {

@@ -98,9 +98,13 @@ QByteArray Database::dpb(bool creating, int pageSize) const {
     else if (name == u"config") putString(b, isc_dpb_config, value.toUtf8());
     else throw Error(ErrorKind::UnknownParameter, QStringLiteral("Неизвестный параметр подключения к БД \"%1\"").arg(name));
   }
-  if (!user.isEmpty()) putString(b, isc_dpb_user_name, win1251::fromUnicode(user));
-  if (!password.isEmpty()) putString(b, isc_dpb_password, win1251::fromUnicode(password));
-  if (!role.isEmpty()) putString(b, isc_dpb_sql_role_name, win1251::fromUnicode(role));
+  // Every login text, the file name among them, travels in UTF-8, the security database's
+  // own encoding: a name or password with letters outside ASCII logs in as it was made.
+  b.append(char(isc_dpb_utf8_filename));
+  b.append(char(0));
+  if (!user.isEmpty()) putString(b, isc_dpb_user_name, user.toUtf8());
+  if (!password.isEmpty()) putString(b, isc_dpb_password, password.toUtf8());
+  if (!role.isEmpty()) putString(b, isc_dpb_sql_role_name, role.toUtf8());
   if (!charSet.isEmpty()) putString(b, isc_dpb_lc_ctype, charSet.toLatin1());
   if (creating) {
     putNumber(b, isc_dpb_page_size, quint32(pageSize));
@@ -115,7 +119,7 @@ void Database::open() {
   if (databaseName_.isEmpty()) throw Error(ErrorKind::NoDatabaseName, QStringLiteral("Не указана база данных"));
   PrepareEmbedded();
   const QByteArray d = dpb(false, 0);
-  const QByteArray name = QFile::encodeName(databaseName_);
+  const QByteArray name = databaseName_.toUtf8();
   attachment_ = fb::provider()->attachDatabase(status_.get(), name.constData(), unsigned(d.size()),
                                                reinterpret_cast<const unsigned char*>(d.constData()));
   attached();
@@ -126,7 +130,7 @@ void Database::create(int pageSize) {
   if (databaseName_.isEmpty()) throw Error(ErrorKind::NoDatabaseName, QStringLiteral("Не указана база данных"));
   PrepareEmbedded();
   const QByteArray d = dpb(true, pageSize);
-  const QByteArray name = QFile::encodeName(databaseName_);
+  const QByteArray name = databaseName_.toUtf8();
   attachment_ = fb::provider()->createDatabase(status_.get(), name.constData(), unsigned(d.size()),
                                                reinterpret_cast<const unsigned char*>(d.constData()));
   attached();

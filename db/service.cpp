@@ -64,8 +64,11 @@ void Service::attach() {
   QByteArray spb;
   spb.append(char(isc_spb_version));
   spb.append(char(isc_spb_current_version));
-  if (!user_.isEmpty()) putShortString(spb, isc_spb_user_name, win1251::fromUnicode(user_));
-  if (!password_.isEmpty()) putShortString(spb, isc_spb_password, win1251::fromUnicode(password_));
+  // The login in UTF-8, as the accounts are made (see userText).
+  spb.append(char(isc_spb_utf8_filename));
+  spb.append(char(0));
+  if (!user_.isEmpty()) putShortString(spb, isc_spb_user_name, userText(user_));
+  if (!password_.isEmpty()) putShortString(spb, isc_spb_password, userText(password_));
   const QByteArray name = (server_.isEmpty() ? QString() : server_ + u':').toUtf8() + "service_mgr";
   service_ = fb::provider()->attachServiceManager(status_.get(), name.constData(), unsigned(spb.size()),
                                                   reinterpret_cast<const unsigned char*>(spb.constData()));

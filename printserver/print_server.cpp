@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include "common/process.h"
 #include "common/termination_signals.h"
 #include "core/edoc_viewer_client.h"
 #include "orvane_version.h"
@@ -165,6 +166,9 @@ void PrintServer::Shutdown() {
 }
 
 int RunPrintServer(int argc, char** argv) {
+  // No core file of the documents it prints; the other print servers still read its
+  // executable to count the running ones.
+  DisableCoreFiles();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const CommandLine line = ParseCommandLine(arguments);

@@ -17,6 +17,8 @@ CREATE TABLE SHARING (
   NAME      VARCHAR(100) NOT NULL
 );
 
+CREATE EXCEPTION EXC_NO_USERS_RIGHT 'Нет права на администрирование пользователей';
+
 SET TERM ^ ;
 
 CREATE TRIGGER USERS_BI FOR USERS ACTIVE BEFORE INSERT POSITION 0 AS
@@ -30,9 +32,23 @@ BEGIN
   NEW.USERNAME = UPPER(NEW.USERNAME);
 END^
 
+-- Who may change users' rights and e-document access: the server administrator (or the
+-- database's owner), and a user
+-- whose own row holds the users right (right 8). The program's role only reads USERS,
+-- SHARING and USERTOEDOC; the two procedures below hold the rights to write them.
+CREATE PROCEDURE CHECK_USERS_RIGHT AS
+BEGIN
+  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN' OR
+      CURRENT_USER = (SELECT TRIM(R.RDB$OWNER_NAME) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = 'RDB$DATABASE'))
+    THEN EXIT;
+  IF (NOT EXISTS (SELECT 1 FROM USERS U WHERE U.USERNAME = UPPER(CURRENT_USER) AND BIN_AND(U.SHARES, 256) <> 0)) THEN
+    EXCEPTION EXC_NO_USERS_RIGHT;
+END^
+
 -- Stores a user's rights and default owner UNP, adding the user's row when it is missing.
 CREATE PROCEDURE SP_USER_RIGHTS (USERNAME VARCHAR(31), SHARES BIGINT, OWNERID INTEGER) AS
 BEGIN
+  EXECUTE PROCEDURE CHECK_USERS_RIGHT;
   UPDATE OR INSERT INTO USERS (USERNAME, SHARES, OWNERID)
     VALUES (UPPER(:USERNAME), COALESCE(:SHARES, 0), :OWNERID)
     MATCHING (USERNAME);

@@ -482,6 +482,7 @@ END^
 
 CREATE PROCEDURE SP_USERTOEDOC (USERNAME VARCHAR(31), EDOCCODE INTEGER, ENABLE SMALLINT) AS
 BEGIN
+  EXECUTE PROCEDURE CHECK_USERS_RIGHT;
   IF (ENABLE = 1) THEN
     UPDATE OR INSERT INTO USERTOEDOC (USERNAME, EDOCCODE) VALUES (UPPER(:USERNAME), :EDOCCODE)
       MATCHING (USERNAME, EDOCCODE);
@@ -621,10 +622,5 @@ BEGIN
 END^
 
 SET TERM ; ^
-
-/* The program's users must see every attachment of MON$ATTACHMENTS (the edit locks
-   rest on it); Firebird 3 shows them only to holders of RDB$ADMIN, and the program
-   attaches with the role that "DB Settings" names. */
-GRANT RDB$ADMIN TO PUBLIC;
 
 COMMIT;

@@ -76,6 +76,22 @@ TEST_F(AdminPasswordStartup, ThreeWrongPasswordsStopTheStartUp) {
   EXPECT_EQ(stored, LocalComputerName() + QStringLiteral("stale"));
 }
 
+TEST_F(AdminPasswordStartup, AServerThatDoesNotAnswerIsNamedAndCostsNoTry) {
+  setting->Ini(QStringLiteral("DB Settings"), QStringLiteral("database"), QStringLiteral("localhost/1:") + setting->tdb.path());
+  int asked = 0;
+  for (int i = 0; i < 4; ++i) TypePassword(*setting->modal, setting->tdb.password(), &asked);
+  setting->modal->then([&asked](QWidget* w) {
+    ++asked;
+    w->close();  // the prompt closed: the start-up ends
+  });
+  TOrvaneStartup startup;
+  EXPECT_EQ(startup.Start(), TOrvaneStartup::Stopped);
+  EXPECT_EQ(asked, 5) << "four answers to a server that is not there are no three wrong passwords";
+  ASSERT_EQ(boxes.asked().size(), 5) << "the silent test and each try";
+  for (const MessageBoxRequest& r : boxes.asked())
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Сервер БД localhost/1 недоступен: "))) << r.text.toStdString();
+}
+
 TEST_F(AdminPasswordStartup, ARightSecondPasswordIsStoredBeforeLogin) {
   TypePassword(*setting->modal, QStringLiteral("wrong"));
   TypePassword(*setting->modal, setting->tdb.password());
@@ -133,7 +149,7 @@ TEST_F(DevRunPath, TheLoginWindowOpensTheMainWindowAndExitEndsTheRoutine) {
   DevSettings(ini, setting.tdb.path());
   setting.Ini(QStringLiteral("Titles"), QStringLiteral("App"), setting.title);
   EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("user_name")), QStringLiteral("MAIN"));
-  EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("sql_role")), QStringLiteral("RDB$ADMIN"));
+  EXPECT_EQ(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("sql_role")), QStringLiteral("ORVANE_USER"));
   EXPECT_TRUE(setting.IniValue(QStringLiteral("DB Settings"), QStringLiteral("password")).isEmpty());
 
   QString loginUser;

@@ -95,16 +95,18 @@ void TfrmMain::FormCreate() {
     }
   }
 
-  // The database administrator's password.
-  if (!TestAdminAccess(false)) {
-    for (int attempt = 1;; ++attempt) {
+  // The database administrator's password: three refused tries end the start-up; a server
+  // that does not answer is named and costs no try.
+  if (CheckAdminAccess(false) != AdminAccess::Granted) {
+    for (int refused = 0;;) {
       QString password;
       if (!AskAdminPassword(password)) {
         StopStartup = true;
         return;
       }
       DbPassword = password;
-      if (TestAdminAccess(true)) {
+      const AdminAccess access = CheckAdminAccess(true);
+      if (access == AdminAccess::Granted) {
         try {
           IniFile(AppIniPath).WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"),
                                           SecEncode(LocalComputerName() + DbPassword));
@@ -113,7 +115,7 @@ void TfrmMain::FormCreate() {
         }
         break;
       }
-      if (attempt >= 3) {
+      if (access == AdminAccess::Refused && ++refused >= 3) {
         StopStartup = true;
         return;
       }

@@ -18,6 +18,8 @@
 #include "core/wizards/form_wizard_config.h"
 #include "core/wizards/form_wizard_db_service.h"
 
+using AdminAccess = TfrmNewUser::AdminAccess;
+inline AdminAccess CheckAdminAccess(bool showError) { return TfrmNewUser::CheckAdminAccess(showError); }
 inline bool TestAdminAccess(bool showError) { return TfrmNewUser::TestAdminAccess(showError); }
 inline void EnsureMainAccount() { TfrmNewUser::EnsureMainAccount(); }
 inline bool ShowUserDialog(const QString& userName) { return TfrmNewUser::ShowUserDialog(userName); }

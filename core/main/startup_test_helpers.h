@@ -47,7 +47,7 @@ class ProgramSetting {
     if (mode == testsupport::DbMode::Server)
       ini.WriteString(QStringLiteral("DataStamp"), QStringLiteral("Cat"), SecEncode(LocalComputerName() + tdb.password()));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), QStringLiteral("MAIN"));
-    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
+    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("ORVANE_USER"));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("lc_ctype"), QStringLiteral("WIN1251"));
     // The day log and the mail folders of the demo lie below the program folder.
     QDir::setCurrent(dir.path());

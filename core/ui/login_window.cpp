@@ -228,7 +228,11 @@ void TfrmLogin::ApplySwitches() {
   QString value;
   if (ParamValue(QStringLiteral("-D"), value)) database_->setDatabaseName(value);
   if (ParamValue(QStringLiteral("-U"), value)) DM->IBDbINI.SetParam(QStringLiteral("user_name"), value);
-  if (ParamValue(QStringLiteral("-P"), value)) DM->IBDbINI.SetParam(QStringLiteral("password"), value);
+  if (ParamValue(QStringLiteral("-P"), value)) {
+    DM->IBDbINI.SetParam(QStringLiteral("password"), value);
+    // Read once; other local users see the process list.
+    HideArgumentValue(QStringLiteral("-P"));
+  }
   for (const QString& arg : ProgramArguments())
     if (arg.contains(QStringLiteral("/?"))) {
       MsgBox(QStringLiteral("Параметры командной строки:\r-DБД -UПользователь -PПароль"), QString(),

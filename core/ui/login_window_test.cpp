@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QScreen>
 
 #include "core/ui/admin_password.h"
@@ -77,6 +80,44 @@ TEST_F(LoginTest, SwitchesGiveTheLoginAndSlashQuestionMarkExplainsThem) {
   EXPECT_FALSE(w.TrySilentLogin()) << "no password: no attempt";
   ASSERT_EQ(boxes.asked().size(), 1);
   EXPECT_EQ(boxes.asked()[0].text, "Параметры командной строки:\r-DБД -UПользователь -PПароль  ");
+}
+
+// The password given with -P logs in and is gone from what other local users see of the
+// process (its /proc/<pid>/cmdline) once the start-up read it. The test runs itself once more
+// with the switch on its own command line.
+TEST_F(LoginTest, ThePasswordSwitchLeavesTheProcessList) {
+  auto cmdline = [] {
+    QFile f(QStringLiteral("/proc/self/cmdline"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  if (qEnvironmentVariableIsEmpty("ORVANE_PASSWORD_SWITCH_CHILD")) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_PASSWORD_SWITCH_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LoginTest.ThePasswordSwitchLeavesTheProcessList"),
+                 QStringLiteral("-P") + f->tdb.password()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    return;
+  }
+  // As the program's main routine takes its arguments.
+  QStringList arguments;
+  for (const QByteArray& a : cmdline().split('\0').mid(1))
+    if (!a.isEmpty()) arguments << QString::fromUtf8(a);
+  SetProgramArguments(arguments);
+  ASSERT_TRUE(cmdline().contains("-P" + f->tdb.password().toUtf8()));
+  TDM& dm = f->Module();
+  dm.IBDbINI.RemoveParam("password");
+  TfrmLogin w(&dm.IBDB);
+  EXPECT_TRUE(w.TrySilentLogin());
+  const QByteArray shown = cmdline();
+  EXPECT_FALSE(shown.contains(f->tdb.password().toUtf8())) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QByteArray("-P\0", 3)));
+  EXPECT_TRUE(shown.contains("--gtest_filter")) << "the other arguments stay";
 }
 
 TEST_F(LoginTest, AFailingConnectShowsTheServersTextAndKeepsTheWindow) {

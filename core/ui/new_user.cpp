@@ -188,14 +188,23 @@ void TfrmNewUser::FillUserList(data::MemTable& list) {
   list.First();
 }
 
-bool TfrmNewUser::TestAdminAccess(bool showError) {
+TfrmNewUser::AdminAccess TfrmNewUser::CheckAdminAccess(bool showError) {
   TfrmNewUser w;
   try {
     w.withService([](db::Service&) {});
-    return true;
+    return AdminAccess::Granted;
+  } catch (const db::Error& e) {
+    if (e.hasGdsCode(db::gds::network_error)) {
+      // Not a wrong password: the server is not there to ask.
+      MsgBox(QStringLiteral("Сервер БД %1 недоступен: %2").arg(ServerOfConnectString(), e.text().simplified()), QString(),
+             mb::ICONERROR);
+      return AdminAccess::Unreachable;
+    }
+    if (showError) MsgBox(QStringLiteral("Ошибка ввода пароля"), QString(), mb::ICONERROR);
+    return AdminAccess::Refused;
   } catch (const std::exception&) {
     if (showError) MsgBox(QStringLiteral("Ошибка ввода пароля"), QString(), mb::ICONERROR);
-    return false;
+    return AdminAccess::Refused;
   }
 }
 

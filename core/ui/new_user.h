@@ -55,7 +55,12 @@ class TfrmNewUser : public QDialog {
   // The security service of this window, logged in as the administrator; not attached.
   db::Service& SecService() { return service_; }
 
-  static bool TestAdminAccess(bool showError);
+  // Whether the administrator's login opens the server's security service. A server that
+  // does not answer is named with the reason ("Сервер БД <host> недоступен: <reason>") at
+  // every test; a refused login shows "Ошибка ввода пароля" when showError is set.
+  enum class AdminAccess { Granted, Refused, Unreachable };
+  static AdminAccess CheckAdminAccess(bool showError);
+  static bool TestAdminAccess(bool showError) { return CheckAdminAccess(showError) == AdminAccess::Granted; }
   // Makes "MAIN" when the server does not list it; an existing one is never changed.
   static void EnsureMainAccount();
   static void ListServerUsers(data::MemTable& list);

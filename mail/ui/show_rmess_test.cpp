@@ -116,8 +116,8 @@ class MessageWindowsTest : public ::testing::Test {
     dm->IBDB.setDatabaseName(tdb.connectionString());
     dm->IBDbINI.SetParam(QStringLiteral("user_name"), QLatin1String(kUser));
     dm->IBDbINI.SetParam(QStringLiteral("password"), QStringLiteral("x"));
-    // Every user of the reference database may take the administrator's role.
-    dm->IBDbINI.SetParam(QStringLiteral("sql_role_name"), QStringLiteral("RDB$ADMIN"));
+    // Every user of the reference database holds the program's role.
+    dm->IBDbINI.SetParam(QStringLiteral("sql_role_name"), QStringLiteral("ORVANE_USER"));
     dm->IBDB.open();
     dm->OwnerUnp = QStringLiteral("190000001");
     DmEvents = &events;
