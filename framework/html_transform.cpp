@@ -101,15 +101,22 @@ struct Messages {
   }
 };
 
+// Collects them while it lives; the handlers before it come back afterwards.
 struct CollectMessages {
-  explicit CollectMessages(Messages& m) {
+  explicit CollectMessages(Messages& m)
+      : xsltHandler(xsltGenericError), xsltContext(xsltGenericErrorContext), xmlHandler(xmlGenericError),
+        xmlContext(xmlGenericErrorContext) {
     xsltSetGenericErrorFunc(&m, &Messages::collect);
     xmlSetGenericErrorFunc(&m, &Messages::collect);
   }
   ~CollectMessages() {
-    xsltSetGenericErrorFunc(nullptr, nullptr);
-    xmlSetGenericErrorFunc(nullptr, nullptr);
+    xsltSetGenericErrorFunc(xsltContext, xsltHandler);
+    xmlSetGenericErrorFunc(xmlContext, xmlHandler);
   }
+  xmlGenericErrorFunc xsltHandler;
+  void* xsltContext;
+  xmlGenericErrorFunc xmlHandler;
+  void* xmlContext;
 };
 
 // A stylesheet may read documents but neither write files nor reach the network, as the
