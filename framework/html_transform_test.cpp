@@ -54,6 +54,11 @@ TEST(HtmlTransform, StylesheetsAndTheirResults) {
            "<xsl:template match=\"/\"><td>Организация: <xsl:value-of select=\"Card/Org\"/></td></xsl:template>"
            "</xsl:stylesheet>")),
        QStringLiteral("<td>Организация: Школа № 5</td>")},
+      {"HTML output without an encoding keeps the Cyrillic", cyrillicXml,
+       u8("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:output method=\"html\"/>"
+          "<xsl:template match=\"/\"><html><body><i><xsl:value-of select=\"Card/Org\"/></i></body></html></xsl:template>"
+          "</xsl:stylesheet>"),
+       QStringLiteral("<i>Школа № 5</i>")},
       {"UTF-8 output decodes to Cyrillic", cyrillicXml,
        u8("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
           "<xsl:output method=\"xml\" encoding=\"UTF-8\" omit-xml-declaration=\"yes\"/>"
