@@ -10,6 +10,7 @@
 
 #include "common/codec.h"
 #include "common/process_fake.h"
+#include "contracts/contract_balances.h"
 #include "core/dm.h"
 #include "core/dm_events.h"
 #include "core/fake_mail_test_helpers.h"
@@ -24,6 +25,7 @@
 #include "core/window_openers.h"
 #include "core/main/startup_dialogue.h"
 #include "framework/qr_printer.h"
+#include "tools/testsupport/pdf_words.h"
 
 namespace {
 
@@ -371,6 +373,26 @@ TEST_F(MainWindowTest, ACommandWhoseWindowIsNotInThisBuildSaysSoInOneLine) {
   EXPECT_EQ(got, QVariantList{7});
   WaitFor([] { return MainLog->Pending() == 0; }, 2000);
   EXPECT_EQ(PaneText(*w).count(QStringLiteral("TfrmCertFromAccBo")), 1);
+}
+
+TEST_F(MainWindowTest, TheContractBalancesOpenThroughTheRegistry) {
+  int listed = -1;
+  setting->modal->then([&](QWidget* shown) {
+    auto* contracts = qobject_cast<TfrmContracts*>(shown);
+    ASSERT_TRUE(contracts) << shown->metaObject()->className();
+    EXPECT_EQ(contracts->windowTitle(), QStringLiteral("Остатки по договорам"));
+    listed = contracts->ibqMain.RecordCount();
+    contracts->grab().save(testsupport::TestOutputFolder(QStringLiteral("contracts")) +
+                           QStringLiteral("/contract_balances_from_main_window.png"));
+    contracts->reject();
+  });
+  ASSERT_TRUE(TWindowOpeners::Instance().Has(QStringLiteral("TfrmContracts"))) << "registered at start-up";
+  ASSERT_TRUE(w->acContracts->isEnabled());
+  w->acContracts->trigger();
+  EXPECT_EQ(setting->modal->answered(), 1);
+  EXPECT_EQ(listed, 6) << "the demo owner's contracts with lines in the current finance body";
+  WaitFor([] { return MainLog->Pending() == 0; }, 1000);
+  EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("TfrmContracts"))) << PaneText(*w).toStdString();
 }
 
 TEST_F(MainWindowTest, RegistrationOpensTheRegisterWindowOfTheEntryAfterTheFinanceBodyCheck) {

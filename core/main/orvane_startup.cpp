@@ -16,6 +16,7 @@
 #include "core/log_thread.h"
 #include "core/mail_services.h"
 #include "core/main/main_window.h"
+#include "contracts/contract_balances.h"
 #include "contracts/dm_contracts_add_info.h"
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
@@ -93,6 +94,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   TfrmRegDocVBS0::RegisterOpeners();
   TfrmRegDocVBS1::RegisterOpeners();
   TfrmRegDocVBS2::RegisterOpeners();
+  TfrmContracts::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();

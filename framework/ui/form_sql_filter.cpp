@@ -203,6 +203,20 @@ void TfrmSqlFilter::SetLabelCaptions(QWidget* container, const QStringList& capt
   }
 }
 
+QStringList TfrmSqlFilter::ClassCaptions() {
+  return {QStringLiteral("Глава:"),     QStringLiteral("Раздел:"),       QStringLiteral("Подраздел:"),
+          QStringLiteral("Вид:"),       QStringLiteral("Параграф:"),     QStringLiteral("Программа:"),
+          QStringLiteral("Подпрограмма:"), QStringLiteral("Статья:"),    QStringLiteral("Подстатья:"),
+          QStringLiteral("Элемент:")};
+}
+
+QStringList TfrmSqlFilter::SocialFundClassCaptions() {
+  return {QStringLiteral("Глава:"),     QStringLiteral("Раздел:"), QStringLiteral("Подраздел:"),
+          QStringLiteral("Цель:"),      QStringLiteral("Вид:"),    QStringLiteral("Программа:"),
+          QStringLiteral("Группа:"),    QStringLiteral("Подгруппа:"), QStringLiteral("Статья:"),
+          QStringLiteral("Подст.+Элем:")};
+}
+
 void TfrmSqlFilter::ClearEditors() {
   for (QWidget* editor : Editors) {
     if (auto* box = qobject_cast<QCheckBox*>(editor)) box->setCheckState(Qt::Unchecked);

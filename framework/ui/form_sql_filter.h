@@ -61,6 +61,10 @@ class TfrmSqlFilter : public TOrvaneForm {
   // Relabels the budget-classification labels among the container's direct children: the
   // label named like the i-th of "lbChapter" ... "lbItem" gets the i-th caption.
   virtual void SetLabelCaptions(QWidget* container, const QStringList& captions);
+  // The ten classification labels of the dialogs, "Глава:" ... "Элемент:", and their
+  // captions in the social protection fund's budget.
+  static QStringList ClassCaptions();
+  static QStringList SocialFundClassCaptions();
   // Every editor to its "no condition" value.
   virtual void ClearEditors();
   // The editors' values into the parameters of the same names.

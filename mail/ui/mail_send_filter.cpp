@@ -15,10 +15,6 @@
 
 namespace {
 
-const char* const kClassLabels[] = {"Глава:",    "Раздел:",       "Подраздел:", "Вид:",      "Параграф:",
-                                    "Программа:", "Подпрограмма:", "Статья:",    "Подстатья:", "Элемент:"};
-const char* const kSocialLabels[] = {"Глава:",     "Раздел:", "Подраздел:", "Цель:",    "Вид:",
-                                     "Программа:", "Группа:", "Подгруппа:", "Статья:", "Подст.+Элем:"};
 const char* const kLabelNames[] = {"lbChapter", "lbSection", "lbSubSection", "lbDView",      "lbParagraph",
                                    "lbProgram", "lbSubProgram", "lbArticle", "lbSubArticle", "lbItem"};
 
@@ -64,7 +60,7 @@ TfrmMailSendFilter::TfrmMailSendFilter(QWidget* owner) : TfrmSqlFilter(owner) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
     SetControlTag(e, 103 + i);
     *edits[i] = e;
-    auto* label = new QLabel(QString::fromUtf8(kClassLabels[i]), cls);
+    auto* label = new QLabel(ClassCaptions()[i], cls);
     label->setObjectName(QLatin1String(kLabelNames[i]));
     label->setBuddy(e);
     ClassLabels << label;
@@ -91,11 +87,7 @@ void TfrmMailSendFilter::FormCreate() {
   cbEDocType->addItem(QStringLiteral("Доходы"), 0);
   cbEDocType->model()->sort(0);
   cbEDocType->setCurrentIndex(-1);
-  if (DM->IsSocialFundBudget()) {
-    QStringList captions;
-    for (const char* c : kSocialLabels) captions << QString::fromUtf8(c);
-    SetLabelCaptions(ClassLabels.first()->parentWidget(), captions);
-  }
+  if (DM->IsSocialFundBudget()) SetLabelCaptions(ClassLabels.first()->parentWidget(), SocialFundClassCaptions());
 }
 
 void TfrmMailSendFilter::fillKinds() {

@@ -15,6 +15,7 @@
 
 #include "common/logsink.h"
 #include "common/vossel.h"
+#include "contracts/contract_balances.h"
 #include "core/form_services.h"
 #include "core/window_openers.h"
 #include "framework/ui/form_shared_data.h"
@@ -687,6 +688,24 @@ TEST_F(RegDocWindowTest, SideWindowsGetTheDocumentAndTheWindowIsReadAgain) {
   RecordingLogSink log;
   w.acShowNSI->trigger();
   EXPECT_TRUE(log.lines.contains(QStringLiteral("Окно «TfrmNSI» не входит в эту сборку программы.")));
+}
+
+TEST_F(RegDocWindowTest, TheReferenceMenuOpensTheContractBalancesThroughTheRegistry) {
+  TfrmContracts::RegisterOpeners();  // as the program's start-up does
+  Document(9193);
+  testsupport::MessageBoxAnswerer boxes(mb::IDNO);
+  TfrmRegDocVBS0& w = Show(9193);
+  testsupport::ModalAnswerer modal;
+  int listed = -1;
+  Then<TfrmContracts>(modal, [&](TfrmContracts& c) {
+    listed = c.ibqMain.RecordCount();
+    c.reject();
+  });
+  RecordingLogSink log;
+  w.acOstDog->trigger();
+  EXPECT_EQ(listed, 6);
+  EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("TfrmContracts"))) << log.lines.join(u'\n').toStdString();
+  TWindowOpeners::Instance().Unregister(QStringLiteral("TfrmContracts"));
 }
 
 // ---- 7: rows
