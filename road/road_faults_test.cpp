@@ -84,9 +84,12 @@ TEST_P(RoadFault, LeavesTheDatabaseAndTheFoldersAsTheUserCanRelyOn) {
       const QString packet = Formed(id);
       ASSERT_FALSE(packet.isEmpty());
       const QByteArray bytes = dir.read(QStringLiteral("Mail/Treasury/Out/") + packet);
+      // A slow line: the server takes the packet a few bytes at a time and goes while it is
+      // on its way.
+      ftp.Kill();
+      ftp.SetReadLimit(qMax<qint64>(bytes.size() / 8, 64));
+      ASSERT_TRUE(ftp.Start());
       SwitchOnFtp();
-      // A slow line: the server goes while the packet is on its way.
-      TFtpWorker::MaxSendSpeed = qMax<qint64>(bytes.size() / 4, 64);
       auto worker = FrmFtp->StartPutThread();
       ASSERT_TRUE(worker);
       const QDir serverOut(ftp.path(QStringLiteral("out")));
@@ -101,7 +104,7 @@ TEST_P(RoadFault, LeavesTheDatabaseAndTheFoldersAsTheUserCanRelyOn) {
       EXPECT_FALSE(QFile::exists(ftp.path(QStringLiteral("out/") + packet))) << "no packet on the server under its name";
 
       // The next run, with the server back, sends it; the run after that sends nothing.
-      TFtpWorker::MaxSendSpeed = 0;
+      ftp.SetReadLimit(0);
       ASSERT_TRUE(ftp.Start());
       SwitchOnFtp();
       ASSERT_TRUE(FtpPut());

@@ -70,9 +70,9 @@ bool FtpServer::Start() {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
     process_.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("-p"), QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,
-                    QStringLiteral("-u"), user(), QStringLiteral("-P"), password_});
+                   {SourceDir() + QStringLiteral("/tools/testsupport/ftp_server.py"), QStringLiteral("--port"),
+                    QString::number(port_), QStringLiteral("--root"), root_, QStringLiteral("--user"), user(),
+                    QStringLiteral("--password"), password_, QStringLiteral("--read-limit"), QString::number(readLimit_)});
     if (!process_.waitForStarted(10000)) return false;
     QElapsedTimer waited;
     waited.start();

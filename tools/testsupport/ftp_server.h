@@ -4,7 +4,9 @@
 //
 // FtpServer is pyftpdlib (Debian's module works only with /usr/bin/python3) with a private
 // root folder, user and password; Kill ends it at once, as a broken network would, and Start
-// brings it back on the same port and root. A failed login costs it three seconds.
+// brings it back on the same port and root. A failed login costs it three seconds. A read
+// limit (bytes a second, from the next Start on) makes it take uploads slowly, so that a test
+// can end it while a file is on its way.
 //
 // FakeFtpServer is tools/testsupport/fake_ftp_server.py: a server that goes silent, stalls in
 // the middle of a file, or lists names of its choosing; it records the commands it receives.
@@ -34,12 +36,14 @@ class FtpServer {
 
   bool Start();
   void Kill();
+  void SetReadLimit(qint64 bytesPerSecond) { readLimit_ = bytesPerSecond; }
 
  private:
   QTemporaryDir dir_;
   QString root_;
   QString password_;
   quint16 port_ = 0;
+  qint64 readLimit_ = 0;
   QProcess process_;
 };
 
