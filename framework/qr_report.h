@@ -21,6 +21,9 @@
 
 class TQRPrinter;
 
+// Report pixels (96 to the inch) of a design drawn at `zoom` (1: full size) in millimetres.
+inline double ReportPixelsToMm(double pixels, double zoom = 1.0) { return pixels * 25.4 / 96.0 / zoom; }
+
 enum class TQRBandType {
   rbTitle,
   rbPageHeader,
