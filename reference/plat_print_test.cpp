@@ -88,6 +88,12 @@ TEST_F(PlatPrintTest, ModesOffSystemOrdersAccountsAmountsAndThePurposeAsTheFormP
   ASSERT_TRUE(words);
   EXPECT_FALSE(words->text.contains(QStringLiteral("коп")));
   EXPECT_FALSE(byn->FindPrefix(QStringLiteral("1 800,57")));
+
+  // A register without a row asks for DocId 0: an empty order, and nothing raised.
+  const auto none = Print(0, 0);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->pages, 1);
+  EXPECT_TRUE(none->Find(QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ №")));
 }
 
 TEST_F(PlatPrintTest, GeneratedColumnsStandInReportPixelsForBudgetOneAndTheSocialFund) {

@@ -1,4 +1,11 @@
 #pragma once
 // Registers the reference data's windows and reports with the main window's window openers:
-// the older payment-order print form "TfrmPlatPrint" (DocId, Mode), created and freed per call.
+// the payment-order print forms "TfrmPlatPrint" (DocId, Mode), created and freed per call, and
+// "TfrmPlatPrintFB" (DocId, Mode), whose one instance is made on first use and kept.
 void RegisterReferenceWindows();
+// Lets the kept payment-order form go; the program's end does it before the database closes.
+void ReleaseReferenceWindows();
+
+class TfrmPlatPrintFB;
+// The kept form, or null before its first use.
+TfrmPlatPrintFB* frmPlatPrintFB();
