@@ -7,6 +7,7 @@
 #include "core/window_openers.h"
 #include "reference/plat_print.h"
 #include "reference/plat_print_fb.h"
+#include "reference/print_alt.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -34,6 +35,14 @@ void RegisterReferenceWindows() {
     return QVariant();
   });
   // The program's end lets the kept form go while the database is still open.
+  // (Mode, DocId, Orientation): a posting, financing document or return, freed on every path.
+  openers.Register(QStringLiteral("TfrmPrintAlt"), [](const QVariantList& args) {
+    const auto form = std::make_unique<TfrmPrintAlt>();
+    const auto orientation = args.value(2).toInt() == 1 ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+    form->QuickRep.Page.Orientation = orientation;
+    form->PreviewDoc(args.value(0).toInt(), args.value(1).toInt(), orientation);
+    return QVariant();
+  });
   static QCoreApplication* connected = nullptr;
   if (QCoreApplication* app = QCoreApplication::instance(); app && app != connected) {
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseReferenceWindows(); });
