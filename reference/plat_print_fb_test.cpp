@@ -10,6 +10,7 @@
 #include "paydocs/paydocs_test_helpers.h"
 #include "reference/plat_print_fb.h"
 #include "reference/reference_windows.h"
+#include "tools/testsupport/pdf_words.h"
 
 namespace {
 
@@ -147,6 +148,32 @@ TEST_F(PlatPrintFBTest, APayerWithoutATreasuryAccountAndAMissingOrderPrintEmptyF
   ASSERT_TRUE(none);
   EXPECT_EQ(none->pages, 1);
   EXPECT_TRUE(none->Find(QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № :")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlatPrintFBTest, ThePdfStandsTheCopyMarkAndTheTitleWhereThePartPutsThem) {
+  testsupport::TempDir out;
+  const QString pdf = out.file(QStringLiteral("newer.pdf"));
+  const TQRPreviewOpener previous = SetQRPreviewOpener([&](TQRPrinter& printer, const QString&, const QString&) {
+    printer.Generate();
+    ASSERT_TRUE(printer.ExportToPdf(pdf));
+    printer.PageImage(0, 4).save(testsupport::TestOutputFolder(QStringLiteral("plat_print")) + QStringLiteral("/newer-page1.png"));
+  });
+  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPlatPrintFB"), {6502, 0});
+  SetQRPreviewOpener(previous);
+  std::map<QString, std::pair<double, double>> at;
+  for (const auto& w : testsupport::PdfWords(pdf))
+    if (!at.count(w.text)) at[w.text] = {w.xMin / testsupport::kPointsPerMm, w.yMin / testsupport::kPointsPerMm};
+  // Margin 20 mm left, none on top; the page header is 20 mm high.
+  ASSERT_TRUE(at.count(QStringLiteral("Копия")));
+  EXPECT_NEAR(at[QStringLiteral("Копия")].first, 187, 1.5);
+  EXPECT_NEAR(at[QStringLiteral("Копия")].second, 3, 1.5);
+  ASSERT_TRUE(at.count(QStringLiteral("ПЛАТЕЖНОЕ")));
+  EXPECT_NEAR(at[QStringLiteral("ПЛАТЕЖНОЕ")].first, 21, 1.5);
+  EXPECT_NEAR(at[QStringLiteral("ПЛАТЕЖНОЕ")].second, 20, 1.5);
 }
 
 }  // namespace

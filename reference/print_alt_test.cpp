@@ -9,6 +9,7 @@
 #include "paydocs/paydocs_test_helpers.h"
 #include "reference/print_alt.h"
 #include "reference/reference_windows.h"
+#include "tools/testsupport/pdf_words.h"
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(PrintAltTest, AssignmentTextAndTheKeptOrientation) {
   orientations.clear();
   Print(2, 6501, 1);
   EXPECT_EQ(orientations, QList<int>{1});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintAltTest, ThePdfStandsTheTitleWhereThePartPutsItOnALandscapePage) {
+  testsupport::TempDir out;
+  const QString pdf = out.file(QStringLiteral("notice.pdf"));
+  const TQRPreviewOpener previous = SetQRPreviewOpener([&](TQRPrinter& printer, const QString&, const QString&) {
+    printer.Generate();
+    ASSERT_TRUE(printer.ExportToPdf(pdf));
+    printer.PageImage(0, 4).save(testsupport::TestOutputFolder(QStringLiteral("print_alt")) + QStringLiteral("/notice-page1.png"));
+  });
+  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPrintAlt"), {0, 6501, 1});
+  SetQRPreviewOpener(previous);
+  bool found = false;
+  for (const auto& w : testsupport::PdfWords(pdf))
+    if (w.text == QStringLiteral("Извещение")) {
+      found = true;
+      EXPECT_NEAR(w.xMin / testsupport::kPointsPerMm, 15 + 86.4, 1.5);  // left margin and the title's place
+      EXPECT_NEAR(w.yMin / testsupport::kPointsPerMm, 10 + 6.2, 1.5);
+    }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
