@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kAmountMask = QStringLiteral("###,###,###,###,##0.00;-###,###,###,###,##0.00;#;");
-
 const QStringList kDocSql = {
     QStringLiteral("select F.Id, F.SetId, F.FinId, F.DocNumber, F.DocCode, F.Organization, F.DocDate, F.BankCodeProvider,"),
     QStringLiteral("  F.AccountProvider, F.AllSumm, cast(0.00 as double precision) as AllSummOst, F.StateDocCode,"),
@@ -280,7 +278,7 @@ TfrmPlatPrintFB::TfrmPlatPrintFB() {
   TQRDBText* total = value(QRSubDetailScores, 137, 0, 37, &MtScores, "TOTALSUM");
   total->Name = QStringLiteral("qrdbTotalSum");
   total->Alignment = TQRAlignment::taRightJustify;
-  if (DM && DM->CurrencyCode == 933) total->Mask = allSumm->Mask = kAmountMask;
+  if (DM && DM->CurrencyCode == 933) total->Mask = allSumm->Mask = ReportAmountMask();
 
   QRSubDetailRef = QuickRep.AddSubDetail(nullptr, 11);
   QRSubDetailRef->Name = QStringLiteral("QRSubDetailRef");

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "data/field.h"
+#include "reference/plat_print.h"
 
 namespace {
 
@@ -134,9 +135,7 @@ TfrmPrintAlt::TfrmPrintAlt() {
   qrdbAllSum = ItemBand->Add<TQRDBText>(0, units(3), 10, units(17), QStringLiteral("ALLSUM"));
   qrdbAllSum->Name = QStringLiteral("qrdbAllSum");
   qrdbAllSum->Alignment = TQRAlignment::taRightJustify;
-  qrdbAllSum->Mask = DM && DM->CurrencyCode == 974
-                         ? QStringLiteral("###,###,###,###,##0.##;-###,###,###,###,##0.##;#;")
-                         : QStringLiteral("###,###,###,###,##0.00;-###,###,###,###,##0.00;#;");
+  qrdbAllSum->Mask = ReportAmountMask(DM && DM->CurrencyCode == 974);
   qrlSumma = ChildBandTitles->Add<TQRLabel>(0, units(1), 10, units(10), QStringLiteral("Сумма"));
   qrlSumma->Name = QStringLiteral("qrlSumma");
   qrlSumma->Alignment = TQRAlignment::taCenter;
