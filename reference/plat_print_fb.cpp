@@ -3,6 +3,7 @@
 #include "common/strutils.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
+#include "core/dm_rules.h"
 #include "data/field.h"
 #include "framework/edit_mask.h"
 #include "reference/money/money_service.h"
@@ -49,23 +50,11 @@ QString text(const data::DataSet& ds, const char* field) {
   return f ? f->AsString() : QString();
 }
 
-// The article group as the order prints it.
+// The article group as the order prints it: the main data module's groups of the budget.
 QString articleGroup(const data::Field& article) {
-  if (article.IsNull()) return {};
-  const int a = article.AsInteger();
-  if (DM && DM->IsSocialFundBudget()) {
-    if (a >= 1 && a <= 3) return QStringLiteral("1");
-    if (a >= 4 && a <= 7) return QStringLiteral("2");
-    if (a == 8 || a == 9) return QStringLiteral("3");
-    return {};
-  }
-  if (a >= 1 && a <= 39) return QStringLiteral("1");
-  if (a >= 40 && a <= 70) return QStringLiteral("2");
-  if (a >= 71 && a <= 89) return QStringLiteral("3");
-  if (a == 90) return QStringLiteral("4");
-  if (a >= 91 && a <= 94) return QStringLiteral("5");
-  if (a >= 95 && a <= 99) return QStringLiteral("6");
-  return {};
+  if (article.IsNull() || !DM) return {};
+  const std::optional<int> group = dmrules::ArticleGroup(article.AsInteger(), DM->Budget);
+  return group ? QString::number(*group) : QString();
 }
 
 // The statement text with a key's value in place, as the debug log shows it.

@@ -49,7 +49,7 @@ class PlatPrintFBTest : public paytest::DemoDatabase {
                         "ASSIGNMENTSYMBOL, NALOGFLAG, MASKFS, BANKCODEPROVIDER, ACCOUNTPROVIDER, NAMEPROVIDER, "
                         "UNPPROVIDER, NAMEBANKPROVIDER, '%2', ORDERSYMBOL, DATECOMMIDITY, UNN2, BENEFICIARYSTATUS, "
                         "KODPUR, KODKNP, FBENEF_UNN, FBENEF_STATUS, FBENEF_NAME, CURRENCYCODE, SOURCE, STATEDOCCODE, "
-                        "USERNAME from PAYMENTDOC where ID = 6502")
+                        "USERNAME from PAYMENTDOC where ID = 1016")
              .arg(id)
              .arg(viewOperation));
     for (int i = 1; i <= rows; ++i)
@@ -68,7 +68,7 @@ class PlatPrintFBTest : public paytest::DemoDatabase {
 };
 
 TEST_F(PlatPrintFBTest, OnePageOrderHasNoSheetLineAndTheFormsTextsStandInIt) {
-  const auto r = Print(6502, 0);
+  const auto r = Print(1016, 0);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->pages, 1);
   const QStringList page = r->PageTexts(0);
@@ -107,7 +107,7 @@ TEST_F(PlatPrintFBTest, TwentyRowsRunToTwoSheetsWithTheCopyMarkOnBothAndTheDateO
 
 TEST_F(PlatPrintFBTest, ModeTwoAndOffSystemOrdersPrintNoClassification) {
   Order(7002, 3, 0, QStringLiteral("99"));
-  for (const auto& [id, mode] : {std::pair{6502, 2}, std::pair{7002, 0}}) {
+  for (const auto& [id, mode] : {std::pair{1016, 2}, std::pair{7002, 0}}) {
     const auto r = Print(id, mode);
     SCOPED_TRACE(id);
     EXPECT_FALSE(r->Find(QStringLiteral("Гл")));
@@ -134,13 +134,13 @@ TEST_F(PlatPrintFBTest, ReferredDocumentsSizeTheirBandAndTheKeptFormShowsTheLate
   }
   // One instance served every print.
   TfrmPlatPrintFB* kept = frmPlatPrintFB();
-  Print(6502, 0);
+  Print(1016, 0);
   EXPECT_EQ(frmPlatPrintFB(), kept);
 }
 
 TEST_F(PlatPrintFBTest, APayerWithoutATreasuryAccountAndAMissingOrderPrintEmptyFields) {
   Exec(QStringLiteral("update TREASURYSACCOUNTS set STATECODE = 0 where FINID = 90100 and BUDGET = 1"));
-  const auto r = Print(6502, 0);
+  const auto r = Print(1016, 0);
   EXPECT_TRUE(r->Find(QStringLiteral("INN")));  // the payer's UNP is empty after its prefix
   EXPECT_FALSE(r->Find(QStringLiteral("Управление казначейства по г. Минску")));
   EXPECT_FALSE(r->FindPrefix(QStringLiteral("BY00")));
@@ -162,7 +162,7 @@ TEST_F(PlatPrintFBTest, ThePdfStandsTheCopyMarkAndTheTitleWhereThePartPutsThem) 
     ASSERT_TRUE(printer.ExportToPdf(pdf));
     printer.PageImage(0, 4).save(testsupport::TestOutputFolder(QStringLiteral("plat_print")) + QStringLiteral("/newer-page1.png"));
   });
-  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPlatPrintFB"), {6502, 0});
+  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPlatPrintFB"), {1016, 0});
   SetQRPreviewOpener(previous);
   std::map<QString, std::pair<double, double>> at;
   for (const auto& w : testsupport::PdfWords(pdf))

@@ -62,10 +62,10 @@ TEST_F(PrintFormsWindowTest, PrintReachesTheFormOfTheDocumentsDateAndKeepsOneNew
                  r->Find(QStringLiteral("Копия")) != nullptr});
   });
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
-  Show(6501);
+  Show(1015);
   window->acPrint->trigger();
   window->acPrintOfficial->trigger();
-  Show(6502);
+  Show(1016);
   window->acPrint->trigger();
   TfrmPlatPrintFB* first = frmPlatPrintFB();
   ASSERT_TRUE(first);
@@ -94,7 +94,7 @@ TEST_F(PrintFormsWindowTest, AnOrderSavedAsRtfFromThePreviewReadsBackInPageOrder
     preview.tbtnSave->click();
     preview.close();
   });
-  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPlatPrint"), {6501, 0});
+  TWindowOpeners::Instance().Open(QStringLiteral("TfrmPlatPrint"), {1015, 0});
   SetQRPreviewOpener(previous);
   TQRExportFilterLibrary::Instance().Remove(QStringLiteral("RTF File"));
   ASSERT_EQ(dialogs.asked().size(), 1);
