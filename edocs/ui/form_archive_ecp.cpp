@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/codec.h"
 #include "common/logsink.h"
 #include "common/sign_list.h"
 #include "common/vossel.h"
@@ -164,7 +165,7 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   ibqMain.BeforeScroll = [this](data::DataSet&) { ibqMainBeforeScroll(); };
   ibqMain.AfterScroll = [this](data::DataSet&) {
     TimerLinks.Stop();
-    TimerLinks.Restart();
+    if (!ibqMain.IsEmpty()) TimerLinks.Restart();
   };
   ibqEDocItems.Name = QStringLiteral("ibqEDocItems");
   ibqEDocItems.Database = &DM->IBDB;
@@ -356,12 +357,10 @@ void TfrmArchiveECP::FormShow() {
       tbcMain->setCurrentIndex(2);
     }
   }
-  if (DMMnuGrdEh) {
-    DMMnuGrdEh->RestoreGridOrdered(this, dbgEDocItems, true, FS);
-    DMMnuGrdEh->RestoreGridOrdered(this, dbgMain, true, FS);
-  }
+  // The column layouts come back once the grids have their columns, at their first opening.
   tbcMainChange();
   TfrmSharedData::FormShow();
+  dbgEDocItems->SetFooterRowCount(1);
   dbgMain->SetAutoFitColWidths(false);
   dbgEDocItems->SetAutoFitColWidths(false);
   const int heights[] = {FS->ReadInteger(QStringLiteral("tbcMain.Height"), 0),
@@ -493,9 +492,11 @@ void TfrmArchiveECP::ibqMainBeforeOpen() {
 
 void TfrmArchiveECP::ibqMainAfterOpen() {
   if (!columnsBuilt_) {
-    prepareColumns(dbgMain, EDocGrid::Main);
     columnsBuilt_ = true;
+    prepareColumns(dbgMain, EDocGrid::Main, true);
+    if (DMMnuGrdEh) DMMnuGrdEh->RestoreGridOrdered(this, dbgMain, true, FS);
   }
+  prepareColumns(dbgMain, EDocGrid::Main, false);
   const bool rows = !ibqMain.IsEmpty();
   dbgMain->RowDetailPanel.SetActive(rows);
   if (rows) {
@@ -531,18 +532,23 @@ void TfrmArchiveECP::TimerLinksTimer() {
 }
 
 void TfrmArchiveECP::reopenLinks() {
-  const bool first = !ibqEDocItems.Active();
   if (ibqEDocItems.Active()) ibqEDocItems.Close();
+  if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
   ibqEDocItems.Open();
-  if (first || dbgEDocItems->Columns.DefaultColumns()) prepareColumns(dbgEDocItems, EDocGrid::Linked);
+  if (!linksBuilt_) {
+    linksBuilt_ = true;
+    prepareColumns(dbgEDocItems, EDocGrid::Linked, true);
+    if (DMMnuGrdEh) DMMnuGrdEh->RestoreGridOrdered(this, dbgEDocItems, true, FS);
+  }
+  prepareColumns(dbgEDocItems, EDocGrid::Linked, false);
   UpdateActions();
 }
 
-void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind) {
+void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build) {
   data::DataSet* ds = grid->DataSet();
   if (!ds || !ds->Active()) return;
   grid->Columns.BeginUpdate();
-  if (grid->Columns.DefaultColumns()) {
+  if (build) {
     grid->Columns.Clear();
     QStringList shown;
     if (kind == EDocGrid::Main)
@@ -585,7 +591,7 @@ void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind) {
   }
   if (kind == EDocGrid::Main) {
     if (TColumnEh* budget = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("BUDGET"))) budget->HideDuplicates = true;
-  } else if (TColumnEh* id = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("ID"))) {
+  } else if (TColumnEh* id = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("ID")); id && id->Footer.ValueType == fvtNon) {
     id->Footer.ValueType = fvtCount;
   }
   grid->Columns.EndUpdate();
@@ -610,9 +616,8 @@ void TfrmArchiveECP::rowPanelShow() {
   if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
   const QString envelope = ibqMain.FieldByName(QStringLiteral("ECP")).AsString();
   if (!envelope.isEmpty()) {
-    QByteArray bytes = envelope.toUtf8();
-    if (envelope.startsWith(QLatin1String("<?xml")) && envelope.left(80).contains(QLatin1String("1251")))
-      bytes = envelope.toLocal8Bit();
+    // The envelopes are stored in windows-1251.
+    QByteArray bytes = win1251::fromUnicode(envelope);
     QBuffer source(&bytes);
     source.open(QIODevice::ReadOnly);
     QByteArray signs;

@@ -91,7 +91,8 @@ class TfrmArchiveECP : public TfrmSharedData {
   void ibqMainAfterOpen();
   void ibqMainBeforeScroll();
   void ibqEDocItemsBeforeOpen();
-  void prepareColumns(TDBGridEh* grid, EDocGrid kind);
+  // Builds the grid's columns in the window's order (build) and puts the row display on them.
+  void prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build);
   void rowPanelShow();
   void rowPanelHide();
   void dbgMainEnter();
@@ -102,4 +103,5 @@ class TfrmArchiveECP : public TfrmSharedData {
   bool lastClickOnCell_ = true;
   int lastTitle_ = -1;
   bool columnsBuilt_ = false;
+  bool linksBuilt_ = false;
 };
