@@ -159,6 +159,8 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   ibqMain.Database = &DM->IBDB;
   ibqMain.Transaction = &DM->IBTransactRead;
   ibqMain.SetSQL(mainSql());
+  // The envelopes and logs are read only for the rows that need them.
+  ibqMain.BlobsOnDemand = true;
   addLookups(ibqMain, false);
   ibqMain.BeforeOpen = [this](data::DataSet&) { ibqMainBeforeOpen(); };
   ibqMain.AfterOpen = [this](data::DataSet&) { ibqMainAfterOpen(); };
@@ -171,8 +173,10 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   ibqEDocItems.Database = &DM->IBDB;
   ibqEDocItems.Transaction = &DM->IBTransactRead;
   ibqEDocItems.SetSQL(itemsSql());
+  ibqEDocItems.BlobsOnDemand = true;
   addLookups(ibqEDocItems, true);
   ibqEDocItems.BeforeOpen = [this](data::DataSet&) { ibqEDocItemsBeforeOpen(); };
+  ibqEDocItems.BeforeClose = [this](data::DataSet&) { refusedLinked_.clear(); };
   ibqEDocItems.AfterScroll = [this](data::DataSet&) { dbgEDocItems->Invalidate(); };
   dsEDocItems.SetDataSet(&ibqEDocItems);
 
@@ -491,6 +495,7 @@ void TfrmArchiveECP::ibqMainBeforeOpen() {
 }
 
 void TfrmArchiveECP::ibqMainAfterOpen() {
+  refusedMain_.clear();
   if (!columnsBuilt_) {
     columnsBuilt_ = true;
     prepareColumns(dbgMain, EDocGrid::Main, true);
@@ -573,10 +578,10 @@ void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build) 
   for (const auto& c : grid->Columns) {
     c->Title.TitleButton = true;
     const bool stateColumn = c->FieldName().compare(QLatin1String("STATEDOCCODENAME"), Qt::CaseInsensitive) == 0;
-    c->OnGetCellParams = [kind, stateColumn](TColumnEh& column, bool, TColCellParamsEh& params) {
+    c->OnGetCellParams = [this, kind, stateColumn](TColumnEh& column, bool, TColCellParamsEh& params) {
       const data::DataSet* set = column.Grid()->DataSet();
       if (!set || !set->Active() || params.Row < 0) return;
-      const EDocCellLook look = EDocCellDisplay(kind, EDocRowFactsAt(*set, params.Row, kind), stateColumn, params.Text);
+      const EDocCellLook look = EDocCellDisplay(kind, rowFacts(kind, params.Row), stateColumn, params.Text);
       if (look.font.isValid()) params.Foreground = look.font;
       if (look.background.isValid()) params.Background = look.background;
     };
@@ -595,17 +600,36 @@ void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build) 
     id->Footer.ValueType = fvtCount;
   }
   grid->Columns.EndUpdate();
-  grid->OnAfterDrawCell = [kind](TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter, const QRect& rect) {
+  grid->OnAfterDrawCell = [this, kind](TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter,
+                                       const QRect& rect) {
     if (column.FieldName().compare(QLatin1String("STATEDOCCODENAME"), Qt::CaseInsensitive) != 0) return;
     const data::DataSet* set = sender.DataSet();
     const data::Field* f = column.Field();
     if (!set || !set->Active() || !f) return;
-    const EDocCellLook look = EDocCellDisplay(kind, EDocRowFactsAt(*set, row, kind), true, f->DisplayTextAt(row));
+    const EDocCellLook look = EDocCellDisplay(kind, rowFacts(kind, row), true, f->DisplayTextAt(row));
     if (look.overlay.isEmpty()) return;
     painter.fillRect(rect.adjusted(1, 1, -1, -1), look.background.isValid() ? look.background : sender.palette().base().color());
     painter.setPen(look.font.isValid() ? look.font : sender.palette().text().color());
     painter.drawText(rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, look.overlay);
   };
+}
+
+EDocRowFacts TfrmArchiveECP::rowFacts(EDocGrid kind, int viewRow) {
+  data::Query& q = kind == EDocGrid::Main ? ibqMain : ibqEDocItems;
+  EDocRowFacts facts = EDocRowFactsAt(q, viewRow, kind);
+  // Each row's envelope is read once for its refusal, not once per painted cell.
+  QHash<int, bool>& known = kind == EDocGrid::Main ? refusedMain_ : refusedLinked_;
+  const data::Field* id = q.FindField(QStringLiteral("ID"));
+  const int key = id ? q.ViewValue(viewRow, *id).toInt() : viewRow;
+  auto ask = facts.refused;
+  facts.refused = [&known, key, ask] {
+    const auto at = known.constFind(key);
+    if (at != known.constEnd()) return *at;
+    const bool refused = ask();
+    known.insert(key, refused);
+    return refused;
+  };
+  return facts;
 }
 
 // ---- the panel under the row

@@ -103,18 +103,20 @@ class ArchiveTest : public ::testing::Test {
     w->UpdateActions();
     return w;
   }
-  // SEL_EDOC's calls in this attachment, the last first.
+  // SEL_EDOC's calls in this attachment, the last first, read in the register's transaction
+  // (which its open query holds).
   QList<Call> Calls() {
-    data::Query* q = dm->NewQuery();
-    q->SetSQL(QStringLiteral("select * from SEL_EDOC_CALLS order by ID desc"));
-    q->Open();
+    data::Query q;
+    q.Database = &dm->IBDB;
+    q.Transaction = &dm->IBTransactRead;
+    q.SetSQL(QStringLiteral("select * from SEL_EDOC_CALLS order by ID desc"));
+    q.Open();
     QList<Call> calls;
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (q.First(); !q.Eof(); q.Next()) {
       Call c;
-      for (int i = 0; i < q->FieldCount(); ++i) c.values.insert(q->GetField(i)->FieldName(), q->GetField(i)->Value());
+      for (int i = 0; i < q.FieldCount(); ++i) c.values.insert(q.GetField(i)->FieldName(), q.GetField(i)->Value());
       calls << c;
     }
-    dm->FreeQuery(q);
     return calls;
   }
   static QStringList Column(data::DataSet& ds, const char* field) {
@@ -365,6 +367,18 @@ TEST_F(ArchiveTest, TheRowsShowTheirStateRefusalAndCryptForm) {
   EXPECT_EQ(TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("UNK"))->TitleCaption(), QStringLiteral("УНК"));
   EXPECT_TRUE(TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("BUDGET"))->HideDuplicates);
   EXPECT_EQ(TDMMnuGrdEh::FindColumn(w->dbgMain, QStringLiteral("EDOCCODE"))->Title.SortMarker, smDownEh);
+
+  // The envelopes read are those of the rows that may hold a refusal, once each.
+  int qualifying = 0;
+  for (w->ibqMain.First(); !w->ibqMain.Eof(); w->ibqMain.Next())
+    qualifying += EDocMayBeRefusal(w->ibqMain.FieldByName(QStringLiteral("EDOCCODE")).AsInteger(),
+                                   w->ibqMain.FieldByName(QStringLiteral("SIGNCOUNT")).AsInteger());
+  EXPECT_GT(qualifying, 0);
+  w->dbgMain->resize(900, 2000);
+  w->dbgMain->grab();
+  EXPECT_LE(w->ibqMain.BlobReads(), qualifying);
+  w->dbgMain->grab();
+  EXPECT_LE(w->ibqMain.BlobReads(), qualifying) << "painted again without reading again";
 
   GoId(w->ibqMain, 1203);
   const int row5 = w->dbgMain->Row();
