@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -286,6 +287,7 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
     (void)grid;
   };
   dbgMain->OnDblClick = [this](TDBGridEh&) { dbgMainDblClick(); };
+  connect(dbgMain->view(), &QAbstractItemView::pressed, this, [this] { lastClickOnCell_ = true; });
   TimerLinksTicks.setInterval(20);
   connect(&TimerLinksTicks, &QTimer::timeout, this, [this] { TimerLinksTick(); });
   connect(FS, &FormStorage::saving, this, [this] { FSSavePlacement(); });

@@ -163,6 +163,21 @@ TEST(DBGridEh, CellParametersAndTheRowDetailPanel) {
   p.grid.RowDetailPanel.SetVisible(false);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0));
+
+  // A window may keep the panel from rows of its choice and hears it come and go.
+  QList<int> shown;
+  int hidden = 0;
+  p.grid.RowDetailPanel.OnCheckRowHaveDetailPanel = [&](TDBGridEh&) { return p.id() != 3; };
+  p.grid.RowDetailPanel.OnShow = [&](TDBGridEh&) { shown << p.id(); };
+  p.grid.RowDetailPanel.OnHide = [&](TDBGridEh&) { ++hidden; };
+  p.grid.RowDetailPanel.SetVisible(true);
+  EXPECT_TRUE(panel->isVisible());
+  p.t.Next();
+  EXPECT_FALSE(panel->isVisible()) << "row 3 has none";
+  p.t.Next();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(shown, (QList<int>{2, 4}));
+  EXPECT_EQ(hidden, 1);
 }
 
 TEST(DBGridEh, AHideDuplicatesColumnShowsAValueOnlyWhereItDiffersFromTheRowAbove) {
