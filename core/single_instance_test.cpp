@@ -8,6 +8,8 @@
 #include <memory>
 #include <signal.h>
 
+#include "tools/testsupport/testsupport.h"
+
 namespace {
 
 QString probePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/core_test_probe"); }
@@ -56,7 +58,7 @@ TEST(SingleInstance, CopyThatDiedLeavesNothingInTheWayAndRestartGivesTheTitleUp)
   const QString title = freshTitle();
   auto killed = start(title, 0, 1000);
   ASSERT_EQ(firstLine(*killed), "running");
-  ::kill(pid_t(killed->processId()), SIGKILL);  // its socket and lock file stay behind
+  ASSERT_TRUE(testsupport::SignalProcess(*killed, SIGKILL));  // its socket and lock file stay behind
   killed->waitForFinished(5000);
 
   auto next = start(title, 0, 1);

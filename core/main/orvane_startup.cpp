@@ -20,6 +20,7 @@
 #include "contracts/dm_contracts_add_info.h"
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
+#include "edocs/ui/edoc_windows.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/qr_rtf_export.h"
 #include "framework/ui/qr_orvane_preview.h"
@@ -93,6 +94,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   TQRExportFilterLibrary::Instance().Add<TQRRTFExportFilter>();
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
+  RegisterEDocWindows();
   TfrmRegDocVBS0::RegisterOpeners();
   TfrmRegDocVBS1::RegisterOpeners();
   TfrmRegDocVBS2::RegisterOpeners();

@@ -76,7 +76,7 @@ TEST(ProgramEnd, SigtermAndSigintEndTheProgramThroughItsNormalEndWithinFiveSecon
 
     QElapsedTimer ending;
     ending.start();
-    ::kill(pid_t(program.processId()), signal);
+    ASSERT_TRUE(testsupport::SignalProcess(program, signal)) << "the program ended before the signal";
     ASSERT_TRUE(program.waitForFinished(5000)) << "still running 5 s after the signal";
     EXPECT_LT(ending.elapsed(), 5000);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by its own end, not by the signal";

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -297,13 +298,21 @@ TEST_F(PreviewFixture, ReportPreviewEntryShowsTheWindowModallyAndLaysPagesOutOnF
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TQROrvanePreview*>(w) && w->isVisible()) shownWhileLaidOut = true;
   };
-  QTimer::singleShot(50, [&] {
+  // The window is looked at once it is shown and has laid its pages out, however long a busy
+  // machine takes for that (at most ten seconds).
+  QTimer poll;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* w = qobject_cast<TQROrvanePreview*>(QApplication::activeModalWidget());
     if (!w) return;
+    if (!w->StatusText(0).startsWith(QStringLiteral(" Стр.")) && waited.elapsed() < 10000) return;
+    poll.stop();
     status = w->StatusText(0);
     duplex = w->QRPreview->QRPrinter()->Duplex;
     w->close();
   });
+  poll.start(20);
   dir.write("orvane.ini", "");
   rep.Preview(QStringLiteral("DefaultPrinter"), ini(), TPrinterOrientation::poLandscape);
   EXPECT_TRUE(shownWhileLaidOut);

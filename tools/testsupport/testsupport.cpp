@@ -1,5 +1,7 @@
 #include "tools/testsupport/testsupport.h"
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,11 @@ void EnsureApplication() {
   static char name[] = "orvane_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+}
+
+bool SignalProcess(const QProcess& process, int signal) {
+  const qint64 pid = process.processId();
+  return pid > 1 && ::kill(pid_t(pid), signal) == 0;
 }
 
 }  // namespace testsupport

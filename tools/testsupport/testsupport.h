@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -79,5 +80,10 @@ QString BinDir();
 
 // A QApplication for widget tests (offscreen), created once.
 void EnsureApplication();
+
+// Sends signal to the process a test started, and only to it: false when it has no process
+// (it ended already), where kill() would take pid 0 for the whole process group, which holds
+// the test runner itself.
+bool SignalProcess(const QProcess& process, int signal);
 
 }  // namespace testsupport
