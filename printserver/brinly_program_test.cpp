@@ -395,7 +395,9 @@ TEST_F(BrinlyProgram, TerminationDuringAConversionEndsItAndTheServerCleanly) {
     ending.start();
     for (int i = 0; i < row.signals; ++i) {
       if (i > 0) QThread::msleep(20);
-      if (!testsupport::SignalProcess(s, SIGTERM)) ASSERT_GT(i, 0) << row.name << ": the server ended before the signal";
+      if (!testsupport::SignalProcess(s, SIGTERM)) {
+        ASSERT_GT(i, 0) << row.name << ": the server ended before the signal";
+      }
     }
     ASSERT_TRUE(s.waitForFinished(5'000)) << row.name << ": the server still runs";
     EXPECT_LT(ending.elapsed(), 5'000) << row.name;
