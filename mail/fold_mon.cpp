@@ -9,17 +9,6 @@
 #include "data/field.h"
 #include "mail/orvane_mail_listener.h"
 
-void TChangeDelay::Restart() {
-  due_ = clock_.now().addMSecs(delayMs_);
-  pending_ = true;
-}
-
-bool TChangeDelay::Expired() {
-  if (!pending_ || clock_.now() < due_) return false;
-  pending_ = false;
-  return true;
-}
-
 void TFoldMonMail::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 TFoldMon::TFoldMon(TDMFoldMon& monitor, int domainCode, const QString& path, const Clock& clock)

@@ -14,27 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/change_delay.h"
 #include "core/clock.h"
 
 namespace data {
 class DataSet;
 }
-
-// A one-shot that every change starts again: it runs out once nothing changed for its delay.
-class TChangeDelay {
- public:
-  explicit TChangeDelay(const Clock& clock, qint64 delayMs) : clock_(clock), delayMs_(delayMs) {}
-  void Restart();
-  bool Pending() const { return pending_; }
-  // True once, at the first look after the delay ran out.
-  bool Expired();
-
- private:
-  const Clock& clock_;
-  qint64 delayMs_;
-  QDateTime due_;
-  bool pending_ = false;
-};
 
 // What the monitor needs of the mail data module and its three listeners.
 class TFoldMonMail {

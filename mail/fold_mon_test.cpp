@@ -179,19 +179,6 @@ TEST_F(FoldMonTest, ABurstOfCopiesQueuesTheFolderAtMostTwice) {
   EXPECT_EQ(mail.checks(), 2);
 }
 
-TEST_F(FoldMonTest, EveryChangeStartsTheDelayAgain) {
-  TChangeDelay delay(clock, 3000);
-  EXPECT_FALSE(delay.Expired()) << "nothing changed";
-  delay.Restart();
-  clock.advanceMs(2000);
-  delay.Restart();
-  clock.advanceMs(2000);
-  EXPECT_FALSE(delay.Expired());
-  clock.advanceMs(1000);
-  EXPECT_TRUE(delay.Expired());
-  EXPECT_FALSE(delay.Expired()) << "one report";
-}
-
 TEST_F(FoldMonTest, ABusyListenerKeepsTheQueueUntilTheNextTick) {
   FillMailPaths(paths, {{24000, "Казначейство", folder("In"), "", "", ""}});
   TDMFoldMon mon(mail, paths, nullptr, clock);

@@ -16,6 +16,7 @@
 #include "contracts/dm_contracts_add_info.h"
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
+#include "edocs/ui/edoc_windows.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
@@ -87,6 +88,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   InstallOrvanePreview();
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
+  RegisterEDocWindows();
   TfrmRegDocVBS0::RegisterOpeners();
   TfrmRegDocVBS1::RegisterOpeners();
   TfrmRegDocVBS2::RegisterOpeners();

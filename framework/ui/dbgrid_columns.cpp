@@ -113,6 +113,7 @@ QString TColumnEh::DisplayText(int row) const {
     const bool textField = data::IsStringType(f->DataType()) || data::IsTextBlobType(f->DataType());
     if (!DisplayFormat.isEmpty() && !textField) text = FormatFieldValue(*f, f->ValueAt(row), DisplayFormat);
     else text = f->DisplayTextAt(row);
+    if (HideDuplicates && row > 0 && f->dataSet()->ViewValue(row - 1, *f) == f->dataSet()->ViewValue(row, *f)) text.clear();
   }
   if (OnGetText) OnGetText(const_cast<TColumnEh&>(*this), row, text);
   return text;

@@ -565,15 +565,18 @@ void TDBGridEh::sectionMovedByUser(int, int, int) {
 void TDBGridEh::placeDetailPanel() {
   if (!view_ || !detail_) return;
   const int row = Row();
-  const bool show = RowDetailPanel.Active() && RowDetailPanel.Visible() && row >= 0 && model_->columnCount() > 0;
+  const bool show = RowDetailPanel.Active() && RowDetailPanel.Visible() && row >= 0 && model_->columnCount() > 0 &&
+                    (!RowDetailPanel.OnCheckRowHaveDetailPanel || RowDetailPanel.OnCheckRowHaveDetailPanel(*this));
   static constexpr const char* kRow = "detailRow";
   const int previous = detail_->property(kRow).isValid() ? detail_->property(kRow).toInt() : -1;
+  const bool wasShown = detail_->isVisibleTo(view_->viewport()) && previous >= 0;
   const int base = rowHeight();
   if (previous >= 0 && previous != row && previous < indicator_->count()) indicator_->resizeSection(previous, base);
   if (!show) {
     if (previous >= 0 && previous < indicator_->count()) indicator_->resizeSection(previous, base);
     detail_->setProperty(kRow, QVariant());
     detail_->hide();
+    if (wasShown && RowDetailPanel.OnHide) RowDetailPanel.OnHide(*this);
     return;
   }
   if (indicator_->sectionSize(row) != base + RowDetailPanel.Height()) indicator_->resizeSection(row, base + RowDetailPanel.Height());
@@ -582,6 +585,7 @@ void TDBGridEh::placeDetailPanel() {
   detail_->setGeometry(0, cell.top() + base, view_->viewport()->width(), RowDetailPanel.Height());
   detail_->show();
   detail_->raise();
+  if ((!wasShown || previous != row) && RowDetailPanel.OnShow) RowDetailPanel.OnShow(*this);
 }
 
 void TDBGridEh::keyTyped(QChar& key) {

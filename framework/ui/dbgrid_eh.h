@@ -18,6 +18,7 @@
 
 #include "data/dataset.h"
 
+class QPainter;
 class QTableView;
 class TDBGridEh;
 class GridModel;
@@ -166,6 +167,9 @@ class TColumnEh {
   QStringList PickList;
   // Where the button lies in a cell's rectangle.
   static QRect EditButtonRect(const QRect& cell);
+  // A value equal to the one in the row above is not shown, so that rows of one group read
+  // under their first.
+  bool HideDuplicates = false;
 
   // The text the cell of that view row shows (before the cell-parameters event): the
   // column's display format over the value when it has one, else the field's display text.
@@ -268,6 +272,11 @@ class TRowDetailPanelEh {
   void SetVisible(bool visible);
   // The panel's container: windows put their controls on it.
   QWidget* Panel() const;
+  // Whether the current row has a panel (none: every row), and the panel coming up for a row
+  // (also when the current row moves under it) and going away.
+  std::function<bool(TDBGridEh& sender)> OnCheckRowHaveDetailPanel;
+  std::function<void(TDBGridEh& sender)> OnShow;
+  std::function<void(TDBGridEh& sender)> OnHide;
 
  private:
   TDBGridEh* grid_;
@@ -368,6 +377,9 @@ class TDBGridEh : public QFrame {
   // The ellipsis button of the current column, as a click on it (Ctrl+Enter in the grid):
   // false when the column has none.
   bool EditButtonClick();
+  // Called after the grid has painted a data cell (row a view row of the dataset, rect the
+  // cell's rectangle in the painter's coordinates), to draw over it.
+  std::function<void(TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter, const QRect& rect)> OnAfterDrawCell;
 
   void Invalidate();
   QTableView* view() const;

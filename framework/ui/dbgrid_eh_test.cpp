@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <map>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -160,6 +163,55 @@ TEST(DBGridEh, CellParametersAndTheRowDetailPanel) {
   p.grid.RowDetailPanel.SetVisible(false);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(p.grid.view()->rowHeight(1), p.grid.view()->rowHeight(0));
+}
+
+TEST(DBGridEh, AHideDuplicatesColumnShowsAValueOnlyWhereItDiffersFromTheRowAbove) {
+  testsupport::EnsureApplication();
+  People p(false);
+  p.add(1, "A", 1, "");
+  p.add(2, "A", 1, "");
+  p.add(3, "B", 1, "");
+  p.add(4, "A", 2, "");
+  p.t.First();
+  TColumnEh* name = p.grid.Columns[p.column("NAME")];
+  name->HideDuplicates = true;
+  QStringList shown, amounts;
+  for (int r = 0; r < 4; ++r) {
+    shown << name->DisplayText(r);
+    amounts << p.grid.Columns[p.column("AMOUNT")]->DisplayText(r);
+  }
+  EXPECT_EQ(shown, (QStringList{"A", "", "B", "A"}));
+  EXPECT_EQ(amounts.count(QString()), 0) << "other columns show every value";
+  // The hook still sees the hidden text and may change it.
+  name->OnGetText = [](TColumnEh&, int, QString& text) { text = "[" + text + "]"; };
+  EXPECT_EQ(name->DisplayText(1), "[]");
+}
+
+TEST(DBGridEh, OnAfterDrawCellIsCalledOncePerPaintedCellWithItsRectangle) {
+  testsupport::EnsureApplication();
+  People p;
+  p.grid.resize(600, 300);
+  p.grid.show();
+  QTableView* view = p.grid.view();
+  std::map<std::pair<int, int>, int> calls;
+  std::map<std::pair<int, int>, QRect> rects;
+  p.grid.OnAfterDrawCell = [&](TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter, const QRect& rect) {
+    EXPECT_EQ(&sender, &p.grid);
+    const std::pair<int, int> key{row, column.Index()};
+    ++calls[key];
+    rects[key] = rect;
+    painter.fillRect(rect.adjusted(1, 1, -1, -1), Qt::red);
+  };
+  QImage image(view->viewport()->size(), QImage::Format_ARGB32);
+  view->viewport()->render(&image);
+  ASSERT_EQ(calls.size(), size_t(4 * p.grid.Columns.Count()));
+  for (const auto& [key, n] : calls) {
+    EXPECT_EQ(n, 1) << key.first << "," << key.second;
+    const QModelIndex cell = view->model()->index(key.first, key.second);
+    EXPECT_EQ(rects[key], view->visualRect(cell));
+  }
+  const QRect r = view->visualRect(view->model()->index(2, 1));
+  EXPECT_EQ(QColor(image.pixel(r.center())), QColor(Qt::red)) << "what the hook draws stays over the cell";
 }
 
 TEST(DBGridEh, AnEditButtonOfAColumnRunsItsHandlerOnItsRowAndTheRestOfTheCellDoesNot) {

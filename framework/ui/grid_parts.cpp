@@ -302,14 +302,20 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
-  const TColumnEh* c = grid_->model()->columnAt(index.column());
-  if (!c || !c->AlwaysShowEditButton) return;
-  QStyleOptionButton button;
-  button.rect = TColumnEh::EditButtonRect(option.rect);
-  button.text = QStringLiteral("…");
-  button.state = QStyle::State_Raised | (grid_->isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
-  const QWidget* widget = option.widget;
-  (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+  TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && c->AlwaysShowEditButton) {
+    QStyleOptionButton button;
+    button.rect = TColumnEh::EditButtonRect(option.rect);
+    button.text = QStringLiteral("…");
+    button.state = QStyle::State_Raised | (grid_->isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+  }
+  if (c && grid_->OnAfterDrawCell) {
+    painter->save();
+    grid_->OnAfterDrawCell(*grid_, *c, index.row(), *painter, option.rect);
+    painter->restore();
+  }
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

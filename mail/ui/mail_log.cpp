@@ -254,13 +254,7 @@ void TfrmMailLog::prepareColumns(data::Query& query) {
   for (const auto& c : dbgMain->Columns) {
     c->Title.TitleButton = true;
     c->OnGetCellParams = [this](TColumnEh& column, bool, TColCellParamsEh& params) { dbgMainGetCellParams(column, params); };
-    if (hidesRepeats(c->FieldName())) {
-      c->OnGetText = [](TColumnEh& column, int row, QString& text) {
-        const data::Field* f = column.Field();
-        if (!f || row <= 0) return;
-        if (f->dataSet()->ViewValue(row - 1, *f) == f->dataSet()->ViewValue(row, *f)) text.clear();
-      };
-    }
+    c->HideDuplicates = hidesRepeats(c->FieldName());
   }
   // The treasury's texts are read in the grid itself.
   if (TColumnEh* text = TDMMnuGrdEh::FindColumn(dbgMain, QStringLiteral("TEXT"))) {
@@ -280,7 +274,7 @@ void TfrmMailLog::prepareColumns(data::Query& query) {
 
 void TfrmMailLog::dbgMainGetCellParams(TColumnEh& column, TColCellParamsEh& params) {
   data::DataSet* ds = GetMainDataSet();
-  if (!ds || !ds->Active() || params.Row < 0 || hidesRepeats(column.FieldName())) return;
+  if (!ds || !ds->Active() || params.Row < 0 || column.HideDuplicates) return;
   const data::Field* state = ds->FindField(QStringLiteral("STATE"));
   if (!state) return;
   const QVariant v = ds->ViewValue(params.Row, *state);

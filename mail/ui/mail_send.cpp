@@ -213,12 +213,7 @@ void TfrmMailSend::FormShow() {
   UpdateFooters();
   for (const auto& c : dbgMain->Columns) {
     c->OnGetCellParams = [this](TColumnEh& column, bool, TColCellParamsEh& params) { dbgMainGetCellParams(column, params); };
-    if (hidesRepeats(c->FieldName()))
-      c->OnGetText = [](TColumnEh& column, int row, QString& text) {
-        const data::Field* f = column.Field();
-        if (!f || row <= 0) return;
-        if (f->dataSet()->ViewValue(row - 1, *f) == f->dataSet()->ViewValue(row, *f)) text.clear();
-      };
+    c->HideDuplicates = hidesRepeats(c->FieldName());
   }
 }
 
