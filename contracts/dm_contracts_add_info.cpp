@@ -47,7 +47,9 @@ const QStringList kContrItemsSQL = {
 
 const QStringList kContrPaySQL = {
     QStringLiteral("select ID, MASTER_ID, TYPE_PAY, DATE_PAY, SUM_PAY,"),
-    QStringLiteral("  cast(case TYPE_PAY when 2 then 'Расчёт' when 1 then 'Авансовый' end as varchar(10)) as TYPE_PAY_TEXT"),
+    // The branches are padded to the longer one, nine characters.
+    QStringLiteral("  cast(cast(case TYPE_PAY when 2 then 'Расчёт' when 1 then 'Авансовый' end as char(9)) as varchar(10))"),
+    QStringLiteral("    as TYPE_PAY_TEXT"),
     QStringLiteral("from ORVANE_CONTRPAY"),
     QStringLiteral("where 1=1"),
     QStringLiteral("order by DATE_PAY, ID"),
@@ -632,9 +634,10 @@ int TDMContractsAddInfo::OpenContractList() {
   const QString key = CurrentContractKey();
   RefreshContracts();
   if (!key.isEmpty() && ItemContrView->IsOpen(true)) {
-    if (MtContrView.Locate(QStringLiteral("ID"), KeyValue(key))) {
+    // The record follows the list row it stands on again.
+    if (MtContrView.Locate(QStringLiteral("ID"), KeyValue(key)) && key != CurrentContractKey()) {
       LastContractId = key;
-      SyncCurrentRecord();
+      ItemContr->Reopen();
     }
   }
   return 0;
