@@ -103,8 +103,8 @@ void WriteLogLine(QTextEdit* logEdit, const QString& text, int size, bool bold, 
   format.setFontPointSize(size);
   format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
   cursor.insertText(text, format);
-  logEdit->setCurrentCharFormat(previous);
   logEdit->setTextCursor(cursor);
+  logEdit->setCurrentCharFormat(previous);
   logEdit->ensureCursorVisible();
   if (QScrollBar* bar = logEdit->verticalScrollBar()) bar->setValue(bar->maximum());
 }
