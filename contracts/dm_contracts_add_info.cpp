@@ -1,6 +1,7 @@
 #include "contracts/dm_contracts_add_info.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "common/logsink.h"
@@ -289,6 +290,16 @@ void TDMContractsAddInfo::SetUpLists() {
   ListCol.Add(QStringLiteral("TypePay"), {QStringLiteral("Авансовый"), QStringLiteral("Расчёт   ")});
   ListCol.Add(QStringLiteral("Log"));
   ListCol.Add(QStringLiteral("ListSqlReestr"));
+  // The default layouts, as the text resources of the module hold them.
+  for (const char* name : {"DefColumns", "DefColumns1", "DefColumns2", "DefForms"}) {
+    QFile file(QStringLiteral(":/contracts/%1.ini").arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+      if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    ListCol.Add(QLatin1String(name), lines);
+  }
 }
 
 void TDMContractsAddInfo::SetUpItems() {
