@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include "contracts/contracts_test_helpers.h"
 #include "contracts/dm_contracts_add_info.h"
@@ -336,6 +338,26 @@ TEST_F(ContractTerms, PayTypeCodesFollowTheTextsOfChangedRowsOnly) {
   }
   m.SyncPayTypeCodes();
   EXPECT_EQ(Column(p, QStringLiteral("TYPE_PAY")), (QStringList{"1", "2", "1", "2", "0"}));
+}
+
+TEST_F(ContractTerms, APaymentDateThatIsNoDateIsRefusedWithABalloonForThreeSeconds) {
+  TDMContractsAddInfo m(*dm);
+  QLineEdit editor;
+  editor.show();
+  EXPECT_TRUE(m.ValidatePayDateCell(&editor, QStringLiteral("28.02.2024")));
+  EXPECT_TRUE(m.ValidatePayDateCell(&editor, QString()));
+  EXPECT_FALSE(m.zAPI.Shown());
+  QTest::keyClicks(&editor, QStringLiteral("31.02.2024"));
+  EXPECT_FALSE(m.ValidatePayDateCell(&editor, editor.text()));
+  EXPECT_TRUE(m.zAPI.Shown());
+  EXPECT_EQ(m.zAPI.Title(), QStringLiteral("Ошибка"));
+  EXPECT_EQ(m.zAPI.Prompt(), QStringList{QStringLiteral("Неверно указана дата: 31.02.2024")});
+  clock.advanceMs(2999);
+  m.zAPI.Tick();
+  EXPECT_TRUE(m.zAPI.Shown());
+  clock.advanceMs(1);
+  m.zAPI.Tick();
+  EXPECT_FALSE(m.zAPI.Shown());
 }
 
 }  // namespace
