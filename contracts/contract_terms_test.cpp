@@ -11,6 +11,9 @@
 #include "contracts/dm_contracts_add_info.h"
 #include "core/form_services.h"
 #include "data/field.h"
+#include "framework/db_edit.h"
+#include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/grid_find_dialog.h"
 
 using dmtest::Count;
 using dmtest::Exec;
@@ -358,6 +361,49 @@ TEST_F(ContractTerms, APaymentDateThatIsNoDateIsRefusedWithABalloonForThreeSecon
   clock.advanceMs(1);
   m.zAPI.Tick();
   EXPECT_FALSE(m.zAPI.Shown());
+}
+
+TEST_F(ContractTerms, TheGridRoutinesFindResetFilterAndColour) {
+  TDMContractsAddInfo m(*dm);
+  m.ItemContrView->Open();
+  TDBGridEh grid;
+  grid.SetDataSource(&m.DSContrView);
+  grid.Columns.RebuildColumns();
+  TColumnEh* num = TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral(" contract_num "));
+  ASSERT_TRUE(num);
+  EXPECT_EQ(num->FieldName(), QStringLiteral("CONTRACT_NUM"));
+  EXPECT_EQ(TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral("NOTHING")), nullptr);
+  num->SetWidth(999);
+  TDMContractsAddInfo::ResetGridColumns(&grid);
+  EXPECT_NE(TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral("CONTRACT_NUM"))->Width(), 999);
+
+  TDMContractsAddInfo::ShowGridFilterRow(&grid, true);
+  EXPECT_TRUE(grid.STFilter.Visible());
+  EXPECT_FALSE(grid.STFilter.Local());
+  TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral("CONTRACT_NUM"))->STFilter.ExpressionStr = QStringLiteral("1");
+  TDMContractsAddInfo::ShowGridFilterRow(&grid, false);
+  EXPECT_FALSE(grid.STFilter.Visible());
+  EXPECT_TRUE(TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral("CONTRACT_NUM"))->STFilter.ExpressionStr.isEmpty());
+
+  QString asked;
+  const auto oldShow = TGridFindDialog::ShowModal();
+  TGridFindDialog::ShowModal() = [&asked](TGridFindDialog& d) {
+    asked = d.EdText->text();
+    return 0;
+  };
+  grid.SetSelectedIndex(grid.Columns.IndexOf(TDMContractsAddInfo::FindGridColumn(&grid, QStringLiteral("CONTRACT_NUM"))));
+  TDMContractsAddInfo::ShowGridFindDialog(&grid);
+  TGridFindDialog::ShowModal() = oldShow;
+  EXPECT_EQ(asked, m.MtContrView.FieldByName(QStringLiteral("CONTRACT_NUM")).AsString());
+  EXPECT_TRUE(grid.OptionsEh() & dghDialogFind);
+
+  QWidget panel;
+  auto* edit = new TDBEdit(&panel);
+  auto* plain = new QLineEdit(&panel);
+  TDMContractsAddInfo::SetPanelColor(&panel, QColor(255, 255, 200));
+  EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(255, 255, 200));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 200));
+  EXPECT_NE(plain->palette().color(QPalette::Base), QColor(255, 255, 200));
 }
 
 }  // namespace

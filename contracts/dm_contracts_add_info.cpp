@@ -12,7 +12,10 @@
 #include "core/log_thread.h"
 #include "core/window_openers.h"
 #include "db/error.h"
+#include "framework/date_edit.h"
+#include "framework/db_edit.h"
 #include "framework/ui/dbgrid_eh.h"
+#include "framework/ui/dbgrid_eh_list.h"
 
 TDMContractsAddInfo* DMContractsAddInfo = nullptr;
 
@@ -258,9 +261,9 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
   ActShowProviders.setObjectName(QStringLiteral("ActShowProviders"));
   ActShowReestrED.setObjectName(QStringLiteral("ActShowReestrED"));
   connect(&ActShowNSI, &QAction::triggered, this,
-          [] { TWindowOpeners::Instance().OpenOrTell(QStringLiteral("ShowNSI")); });
+          [] { TWindowOpeners::Instance().OpenOrTell(QStringLiteral("TfrmNSI")); });
   connect(&ActShowProviders, &QAction::triggered, this,
-          [] { TWindowOpeners::Instance().OpenOrTell(QStringLiteral("ShowProviders")); });
+          [] { TWindowOpeners::Instance().OpenOrTell(QStringLiteral("TfrmProviders")); });
   ResetFormatSettings();
   DMContractsAddInfo = this;
   FormServices::Instance().IBList = &IBList;
@@ -726,6 +729,28 @@ TColumnEh* TDMContractsAddInfo::FindGridColumn(TDBGridEh* grid, const QString& f
   for (const auto& c : grid->Columns)
     if (c->FieldName().trimmed().toUpper() == wanted) return c.get();
   return nullptr;
+}
+
+void TDMContractsAddInfo::ResetGridColumns(TDBGridEh* grid) {
+  if (grid) grid->Columns.RebuildColumns();
+}
+
+void TDMContractsAddInfo::ShowGridFindDialog(TDBGridEh* grid) { TDBGridEhList::FindIn(grid); }
+
+void TDMContractsAddInfo::ShowGridFilterRow(TDBGridEh* grid, bool visible) { TDBGridEhList::ShowFilterRowOf(grid, visible); }
+
+void TDMContractsAddInfo::SetPanelColor(QWidget* panel, const QColor& color) {
+  if (!panel) return;
+  auto paint = [&color](QWidget* w, QPalette::ColorRole role) {
+    QPalette p = w->palette();
+    p.setColor(role, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  };
+  paint(panel, QPalette::Window);
+  for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (qobject_cast<TDBEdit*>(child) || qobject_cast<TDBMemo*>(child) || qobject_cast<DateEditBase*>(child))
+      paint(child, QPalette::Base);
 }
 
 void TDMContractsAddInfo::SortGridByColumn(TDBGridEh* grid, TColumnEh* column) {

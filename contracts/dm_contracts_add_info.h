@@ -184,6 +184,14 @@ class TDMContractsAddInfo : public QObject {
 
   // Grid routines of the contract windows.
   static TColumnEh* FindGridColumn(TDBGridEh* grid, const QString& fieldName);
+  // Every column back to its field's defaults.
+  static void ResetGridColumns(TDBGridEh* grid);
+  static void ShowGridFindDialog(TDBGridEh* grid);
+  // Shown without the grid's local filtering (the filter goes to the grid's apply-filter
+  // event); hidden, the filter is cleared and applied.
+  static void ShowGridFilterRow(TDBGridEh* grid, bool visible);
+  // The panel's colour and that of the data edits, date edits and memos directly on it.
+  static void SetPanelColor(QWidget* panel, const QColor& color);
   // A title click of a grid over one of the module's memory tables: a new column sorts
   // ascending, letter case not counting, with its arrow up; the sorted one switches between
   // descending (arrow down) and ascending. Other grids are left alone.
