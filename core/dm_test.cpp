@@ -236,7 +236,7 @@ TEST_F(DMTest, NamesOfBanksStatesAndErrors) {
   dm->FindBankCode(QStringLiteral("153001749"), text);
   EXPECT_EQ(text, QStringLiteral("153001749"));
   dm->DocStateName(9, text);
-  EXPECT_EQ(text, QStringLiteral("Исполнен_9"));
+  EXPECT_EQ(text, QStringLiteral("Обработан_9"));
   dm->DocStateName(1, text);
   EXPECT_EQ(text, QString()) << "state 1 is not listed";
   dm->ErrMessage(-983, text);

@@ -271,7 +271,8 @@ QVariant DataSet::currentValue(const Field& f) const {
   const DataSetState s = state_ == DataSetState::CalcFields ? calcPrevState_ : state_;
   if (s == DataSetState::Edit || s == DataSetState::Insert) return buf_[size_t(f.storage_)];
   if (cur_ < 0 || cur_ >= viewCount()) return {};
-  return layout_->decode(rows_[size_t(storeIndex(cur_))].bytes, f.storage_);
+  const Row& row = rows_[size_t(storeIndex(cur_))];
+  return ResolveStored(row, f.storage_, layout_->decode(row.bytes, f.storage_));
 }
 
 QVariant DataSet::ViewValue(int row, const Field& f) const {
@@ -286,7 +287,8 @@ QVariant DataSet::ViewValue(int row, const Field& f) const {
   if (bufferRow) return buf_[size_t(f.storage_)];
   const int pos = inserting && row > insPos_ ? row - 1 : row;
   if (pos < 0 || pos >= viewCount()) return {};
-  return layout_->decode(rows_[size_t(storeIndex(pos))].bytes, f.storage_);
+  const Row& stored = rows_[size_t(storeIndex(pos))];
+  return ResolveStored(stored, f.storage_, layout_->decode(stored.bytes, f.storage_));
 }
 
 QVariant DataSet::calcValueAt(const Field& f, int viewRow) const {

@@ -173,6 +173,13 @@ class DataSet {
   std::vector<Row>& rows() { return rows_; }
   const std::vector<Row>& rows() const { return rows_; }
   QVariant StoredValue(const Row& row, int column) const;
+  // A value that a derived dataset keeps elsewhere until a field's value is asked for (a
+  // query's BLOBs read on demand): the value of the row's column, from the stored one.
+  virtual QVariant ResolveStored(const Row& row, int column, QVariant stored) const {
+    (void)row;
+    (void)column;
+    return stored;
+  }
   void SortRows(const QStringList& fieldNames, bool descending, bool caseInsensitive);
   void RemoveAllRows();  // without events; callers tell the data sources
   void ResetView();      // after the rows changed behind the cursor: refilter, go to the first row

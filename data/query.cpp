@@ -1,5 +1,8 @@
 #include "data/query.h"
 
+#include <algorithm>
+
+#include "common/codec.h"
 #include "data/row_layout.h"
 #include "db/error.h"
 #include "db/statement.h"
@@ -197,7 +200,45 @@ void Query::InternalOpen() {
     }
   }
   PrepareStorage();
+  blobColumns_.clear();
+  blobIds_.clear();
+  if (BlobsOnDemand) {
+    for (int i = 0; i < int(FieldDefs().size()); ++i)
+      if (IsBlobType(FieldDefs()[size_t(i)].type)) blobColumns_.push_back(i);
+    if (!blobColumns_.empty()) {
+      // The ids are read in this transaction: it may not end on its own with the cursor.
+      held_ = Transaction;
+      held_->cursorOpened();
+    }
+  }
   if (!FetchOnDemand) FetchAll();
+}
+
+namespace {
+
+// What a row holds in place of a BLOB not read yet: texts no field would store.
+const QString kBlobPendingText = QString(QChar(0xFDD0)) + QStringLiteral("BLOB");
+const QByteArray kBlobPendingBytes = QByteArrayLiteral("\xEF\xB7\x90" "BLOB");
+
+}  // namespace
+
+QVariant Query::ResolveStored(const Row& row, int column, QVariant stored) const {
+  if (blobColumns_.empty()) return stored;
+  const auto at = std::find(blobColumns_.begin(), blobColumns_.end(), column);
+  if (at == blobColumns_.end()) return stored;
+  const bool text = FieldDefs()[size_t(column)].type == FieldType::Memo || IsTextBlobType(FieldDefs()[size_t(column)].type);
+  if (text ? stored != QVariant(kBlobPendingText) : stored != QVariant(kBlobPendingBytes)) return stored;
+  const auto ids = blobIds_.find(row.id);
+  if (ids == blobIds_.end() || !Transaction) return {};
+  const QByteArray& id = ids->second[size_t(at - blobColumns_.begin())];
+  if (id.isEmpty()) return {};
+  ++blobReads_;
+  try {
+    const QByteArray bytes = db::ReadBlob(*Transaction, id);
+    return text ? QVariant(win1251::toUnicode(bytes)) : QVariant(bytes);
+  } catch (const db::Error& e) {
+    throw DataError(e.text());
+  }
 }
 
 bool Query::FetchMore() {
@@ -208,8 +249,21 @@ bool Query::FetchMore() {
   }
   const auto& defs = FieldDefs();
   std::vector<QVariant> values(defs.size());
-  for (int i = 0; i < int(defs.size()); ++i) values[size_t(i)] = storedValue(cursor_->field(i), defs[size_t(i)].type);
+  std::vector<QByteArray> ids;
+  size_t nextBlob = 0;
+  for (int i = 0; i < int(defs.size()); ++i) {
+    const FieldType type = defs[size_t(i)].type;
+    if (nextBlob < blobColumns_.size() && blobColumns_[nextBlob] == i) {
+      ++nextBlob;
+      const db::Field f = cursor_->field(i);
+      ids.push_back(f.blobId());
+      if (!f.isNull()) values[size_t(i)] = IsTextBlobType(type) ? QVariant(kBlobPendingText) : QVariant(kBlobPendingBytes);
+      continue;
+    }
+    values[size_t(i)] = storedValue(cursor_->field(i), type);
+  }
   AppendStoredRow(values);
+  if (!ids.empty()) blobIds_[rows().back().id] = std::move(ids);
   return true;
 }
 
@@ -218,7 +272,14 @@ void Query::FetchAll() {
   }
 }
 
-void Query::InternalClose() { cursor_.reset(); }
+void Query::InternalClose() {
+  cursor_.reset();
+  blobIds_.clear();
+  if (db::Transaction* t = held_) {
+    held_ = nullptr;
+    t->cursorClosed();
+  }
+}
 
 void Query::Refresh() {
   const int recNo = RecNo();

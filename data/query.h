@@ -4,6 +4,7 @@
 // demand as the cursor moves), and other statements run with ExecSQL.
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 
 #include "data/dataset.h"
 
@@ -70,6 +71,10 @@ class Query : public DataSet {
   db::Database* Database = nullptr;
   db::Transaction* Transaction = nullptr;
   bool FetchOnDemand = false;  // fetch rows as the cursor needs them instead of all at open
+  // Rows keep the ids of their BLOBs, and a BLOB field's content is read from the database when
+  // its value is asked for, in the query's transaction, which stays open while the query is
+  // open: a list of large texts costs only what is looked at. For queries that are not edited.
+  bool BlobsOnDemand = false;
 
   QStringList SQL() const { return sql_; }
   QString Text() const { return sql_.join(QLatin1Char('\n')); }
@@ -86,11 +91,14 @@ class Query : public DataSet {
   // Closes and opens again, back on the row of the same number.
   void Refresh();
   void FetchAll() override;
+  // The BLOB contents read so far on demand (for tests and benchmarks).
+  int BlobReads() const { return blobReads_; }
 
  protected:
   void InternalOpen() override;
   void InternalClose() override;
   bool FetchMore() override;
+  QVariant ResolveStored(const Row& row, int column, QVariant stored) const override;
 
  private:
   void checkTransaction() const;
@@ -99,6 +107,11 @@ class Query : public DataSet {
   Params params_;
   std::unique_ptr<db::Statement> cursor_;
   int rowsAffected_ = 0;
+  // BLOBs on demand: the stored columns that hold them, and each row's BLOB ids by its id.
+  std::vector<int> blobColumns_;
+  std::unordered_map<Bookmark, std::vector<QByteArray>> blobIds_;
+  db::Transaction* held_ = nullptr;
+  mutable int blobReads_ = 0;
 };
 
 }  // namespace data

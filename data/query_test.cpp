@@ -257,3 +257,46 @@ TEST_F(QueryTest, ReopenQueryRestoresTheCursorAlsoOnFailure) {
   EXPECT_THROW(ReopenQuery(q), db::Error);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(QueryTest, BlobsOnDemandAreReadWhenAskedForInTheHeldTransaction) {
+  exec(u("insert into FW_DOC (ID, NUM, BODY, PIC) values (1, 'a', 'первый текст', x'00FF')"));
+  exec("insert into FW_DOC (ID, NUM) values (2, 'b')");
+  exec(u("insert into FW_DOC (ID, NUM, BODY) values (3, 'c', 'третий')"));
+  tr.setAutoCommit(true);
+  Query q;
+  q.Transaction = &tr;
+  q.BlobsOnDemand = true;
+  q.SetSQL(QStringList{"select ID, NUM, BODY, PIC from FW_DOC order by ID"});
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 3);
+  EXPECT_EQ(q.BlobReads(), 0) << "nothing read at the fetch";
+  EXPECT_TRUE(tr.active()) << "the cursor is done, the transaction stays for the ids";
+  EXPECT_EQ(q.FieldByName("NUM").AsString(), "a");
+  EXPECT_EQ(q.BlobReads(), 0);
+  EXPECT_FALSE(q.FieldByName("BODY").IsNull());
+  EXPECT_EQ(q.FieldByName("BODY").AsString(), u("первый текст"));
+  EXPECT_EQ(q.FieldByName("PIC").AsBytes(), QByteArray("\x00\xFF", 2));
+  const Field& body = q.FieldByName("BODY");
+  EXPECT_TRUE(q.ViewValue(1, body).isNull()) << "a NULL stays NULL without a read";
+  EXPECT_EQ(q.ViewValue(2, body).toString(), u("третий"));
+  const int reads = q.BlobReads();
+  EXPECT_GE(reads, 3);
+  // Another cursor of the shared transaction coming and going does not end it.
+  EXPECT_EQ(names("select NUM from FW_DOC where ID = 2"), QStringList{"b"});
+  {
+    db::Statement other(tr, "select count(*) from FW_DOC");
+    other.open();
+    other.fetch();
+  }
+  EXPECT_TRUE(tr.active());
+  EXPECT_EQ(q.ViewValue(0, body).toString(), u("первый текст"));
+  q.Close();
+  EXPECT_FALSE(tr.active()) << "closing the query lets the transaction end";
+  // Without the option the contents come with the rows.
+  Query plain;
+  plain.Transaction = &tr;
+  plain.SetSQL(QStringList{"select ID, BODY from FW_DOC order by ID"});
+  plain.Open();
+  EXPECT_EQ(plain.FieldByName("BODY").AsString(), u("первый текст"));
+  EXPECT_EQ(plain.BlobReads(), 0);
+}

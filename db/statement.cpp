@@ -815,9 +815,21 @@ void Statement::bindBlobs() {
 
 QByteArray Statement::readBlob(const unsigned char* quad) const {
   if (!transaction_ || !transaction_->active()) throw Error(QStringLiteral("BLOB read outside its transaction"));
-  fb::Status& st = database_->status();
-  ISC_QUAD id = load<ISC_QUAD>(quad);
-  Firebird::IBlob* blob = database_->attachment()->openBlob(&st, transaction_->handle(), &id, 0, nullptr);
+  return ReadBlob(*transaction_, QByteArray(reinterpret_cast<const char*>(quad), sizeof(ISC_QUAD)));
+}
+
+QByteArray Field::blobId() const {
+  if (isNull() || info().sqlType != SQL_BLOB) return {};
+  return QByteArray(reinterpret_cast<const char*>(data()), sizeof(ISC_QUAD));
+}
+
+QByteArray ReadBlob(Transaction& transaction, const QByteArray& blobId) {
+  if (blobId.size() != qsizetype(sizeof(ISC_QUAD))) throw Error(QStringLiteral("Not a BLOB id"));
+  transaction.ensureActive();
+  Database* database = &transaction.database();
+  fb::Status& st = database->status();
+  ISC_QUAD id = load<ISC_QUAD>(reinterpret_cast<const unsigned char*>(blobId.constData()));
+  Firebird::IBlob* blob = database->attachment()->openBlob(&st, transaction.handle(), &id, 0, nullptr);
   QByteArray out;
   try {
     const unsigned char items[] = {isc_info_blob_total_length};

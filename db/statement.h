@@ -83,6 +83,8 @@ class Field {
   qint64 scaledValue() const;
   // NULL as an invalid QVariant; exact numerics with a scale as double; text BLOBs as QString.
   QVariant value() const;
+  // A BLOB's id (empty for NULL or another type), for reading its content later with ReadBlob.
+  QByteArray blobId() const;
 
  private:
   const unsigned char* data() const;
@@ -112,6 +114,9 @@ class Param {
   Statement* s_;
   int i_;
 };
+
+// The content of a BLOB by its id, in the transaction (started when it is not active).
+QByteArray ReadBlob(Transaction& transaction, const QByteArray& blobId);
 
 class Statement {
  public:

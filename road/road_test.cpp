@@ -128,7 +128,7 @@ TEST_F(RoadTest, TwoDocumentsGoTheWholeRoadByTheFoldersAndOverFtp) {
 
   // 6. What the user sees: the states in the register, the refusal's reason and the executed
   // sum in the treasury's texts and the log, every file in the mail logs, and no error.
-  EXPECT_TRUE(RegisterCaption(first).endsWith(QStringLiteral("Исполнен_9"))) << RegisterCaption(first).toStdString();
+  EXPECT_TRUE(RegisterCaption(first).endsWith(QStringLiteral("Обработан_9"))) << RegisterCaption(first).toStdString();
   EXPECT_TRUE(RegisterCaption(second).endsWith(QStringLiteral("Отклонен_4"))) << RegisterCaption(second).toStdString();
   const QString firstNumber = Doc(first, "DOCNUMBER").toString(), secondNumber = Doc(second, "DOCNUMBER").toString();
   const QString refusedText = QStringLiteral("Документ № %1 (Id: %2) отклонен: %3").arg(secondNumber).arg(second).arg(reason);

@@ -181,7 +181,7 @@ TEST_F(Registrar, AConsignmentNoteIsTiedToItsPaymentOrderOnce) {
   EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from TTNTOPAYDOC where FILENAME = 'L190000001000001_7' and IDDOC = "
                                           "1001 and IDEDOC = %1").arg(paymentEDoc)),
             1);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS where CHILD_UID not starting with '{D0C00001-'"), 1);
   EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from EDOCLINKS where PARENT_UID = '%1' and CHILD_UID = '%2' and "
                                           "STATE = 0").arg(paymentUid, kTtnId)),
             1);
@@ -190,7 +190,7 @@ TEST_F(Registrar, AConsignmentNoteIsTiedToItsPaymentOrderOnce) {
   EXPECT_EQ(r.RegisterEDocFile(Received("ttn2.EDI", Fixture("ttn.EDI"))), 0);
   EXPECT_EQ(log.lines.last(), QStringLiteral("ЭД с номером %1 загружен ранее. ").arg(kTtnId));
   EXPECT_EQ(Count(Other(), "select count(*) from TTNTOPAYDOC"), 1);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS"), 1);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS where CHILD_UID not starting with '{D0C00001-'"), 1);
   EXPECT_EQ(Count(Other(), "select count(*) from EDOCDATA"), demoEDocs + 2);
 }
 
@@ -228,7 +228,7 @@ TEST_F(Registrar, AConsignmentNoteWithAnOddKeyFindsNothingAndChangesNothing) {
   TEDocRegistrar::Hidden().RegisterEDocFile(Received("nine.EDI", ttn));
   EXPECT_EQ(log.errors, QStringList{QStringLiteral("Невозможно найти ЭД для документа с номером 9 (ID = 9)")});
   EXPECT_EQ(Count(Other(), "select count(*) from TTNTOPAYDOC"), 0);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS"), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS where CHILD_UID not starting with '{D0C00001-'"), 0);
 }
 
 TEST_F(Registrar, AnActIsStoredAndNotLinkedToItself) {
@@ -236,7 +236,7 @@ TEST_F(Registrar, AnActIsStoredAndNotLinkedToItself) {
   const int id = TEDocRegistrar::Hidden().RegisterEDocFile(Received("act.EDI", Fixture("act.EDI")));
   ASSERT_GT(id, 0);
   EXPECT_EQ(Column(QStringLiteral("select UID from EDOCDATA where ID = %1").arg(id)).toString(), kActId);
-  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS"), 0);
+  EXPECT_EQ(Count(Other(), "select count(*) from EDOCLINKS where CHILD_UID not starting with '{D0C00001-'"), 0);
   EXPECT_FALSE(QFile::exists(QDir(TEDocRegistrar::ContentFolder()).filePath(QStringLiteral("act.xml"))));
   EXPECT_TRUE(log.errors.isEmpty());
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/codec.h"
 #include "common/logsink.h"
 #include "common/sign_list.h"
 #include "common/vossel.h"
@@ -158,20 +159,24 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   ibqMain.Database = &DM->IBDB;
   ibqMain.Transaction = &DM->IBTransactRead;
   ibqMain.SetSQL(mainSql());
+  // The envelopes and logs are read only for the rows that need them.
+  ibqMain.BlobsOnDemand = true;
   addLookups(ibqMain, false);
   ibqMain.BeforeOpen = [this](data::DataSet&) { ibqMainBeforeOpen(); };
   ibqMain.AfterOpen = [this](data::DataSet&) { ibqMainAfterOpen(); };
   ibqMain.BeforeScroll = [this](data::DataSet&) { ibqMainBeforeScroll(); };
   ibqMain.AfterScroll = [this](data::DataSet&) {
     TimerLinks.Stop();
-    TimerLinks.Restart();
+    if (!ibqMain.IsEmpty()) TimerLinks.Restart();
   };
   ibqEDocItems.Name = QStringLiteral("ibqEDocItems");
   ibqEDocItems.Database = &DM->IBDB;
   ibqEDocItems.Transaction = &DM->IBTransactRead;
   ibqEDocItems.SetSQL(itemsSql());
+  ibqEDocItems.BlobsOnDemand = true;
   addLookups(ibqEDocItems, true);
   ibqEDocItems.BeforeOpen = [this](data::DataSet&) { ibqEDocItemsBeforeOpen(); };
+  ibqEDocItems.BeforeClose = [this](data::DataSet&) { refusedLinked_.clear(); };
   ibqEDocItems.AfterScroll = [this](data::DataSet&) { dbgEDocItems->Invalidate(); };
   dsEDocItems.SetDataSet(&ibqEDocItems);
 
@@ -356,12 +361,10 @@ void TfrmArchiveECP::FormShow() {
       tbcMain->setCurrentIndex(2);
     }
   }
-  if (DMMnuGrdEh) {
-    DMMnuGrdEh->RestoreGridOrdered(this, dbgEDocItems, true, FS);
-    DMMnuGrdEh->RestoreGridOrdered(this, dbgMain, true, FS);
-  }
+  // The column layouts come back once the grids have their columns, at their first opening.
   tbcMainChange();
   TfrmSharedData::FormShow();
+  dbgEDocItems->SetFooterRowCount(1);
   dbgMain->SetAutoFitColWidths(false);
   dbgEDocItems->SetAutoFitColWidths(false);
   const int heights[] = {FS->ReadInteger(QStringLiteral("tbcMain.Height"), 0),
@@ -492,10 +495,13 @@ void TfrmArchiveECP::ibqMainBeforeOpen() {
 }
 
 void TfrmArchiveECP::ibqMainAfterOpen() {
+  refusedMain_.clear();
   if (!columnsBuilt_) {
-    prepareColumns(dbgMain, EDocGrid::Main);
     columnsBuilt_ = true;
+    prepareColumns(dbgMain, EDocGrid::Main, true);
+    if (DMMnuGrdEh) DMMnuGrdEh->RestoreGridOrdered(this, dbgMain, true, FS);
   }
+  prepareColumns(dbgMain, EDocGrid::Main, false);
   const bool rows = !ibqMain.IsEmpty();
   dbgMain->RowDetailPanel.SetActive(rows);
   if (rows) {
@@ -531,18 +537,23 @@ void TfrmArchiveECP::TimerLinksTimer() {
 }
 
 void TfrmArchiveECP::reopenLinks() {
-  const bool first = !ibqEDocItems.Active();
   if (ibqEDocItems.Active()) ibqEDocItems.Close();
+  if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
   ibqEDocItems.Open();
-  if (first || dbgEDocItems->Columns.DefaultColumns()) prepareColumns(dbgEDocItems, EDocGrid::Linked);
+  if (!linksBuilt_) {
+    linksBuilt_ = true;
+    prepareColumns(dbgEDocItems, EDocGrid::Linked, true);
+    if (DMMnuGrdEh) DMMnuGrdEh->RestoreGridOrdered(this, dbgEDocItems, true, FS);
+  }
+  prepareColumns(dbgEDocItems, EDocGrid::Linked, false);
   UpdateActions();
 }
 
-void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind) {
+void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build) {
   data::DataSet* ds = grid->DataSet();
   if (!ds || !ds->Active()) return;
   grid->Columns.BeginUpdate();
-  if (grid->Columns.DefaultColumns()) {
+  if (build) {
     grid->Columns.Clear();
     QStringList shown;
     if (kind == EDocGrid::Main)
@@ -567,10 +578,10 @@ void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind) {
   for (const auto& c : grid->Columns) {
     c->Title.TitleButton = true;
     const bool stateColumn = c->FieldName().compare(QLatin1String("STATEDOCCODENAME"), Qt::CaseInsensitive) == 0;
-    c->OnGetCellParams = [kind, stateColumn](TColumnEh& column, bool, TColCellParamsEh& params) {
+    c->OnGetCellParams = [this, kind, stateColumn](TColumnEh& column, bool, TColCellParamsEh& params) {
       const data::DataSet* set = column.Grid()->DataSet();
       if (!set || !set->Active() || params.Row < 0) return;
-      const EDocCellLook look = EDocCellDisplay(kind, EDocRowFactsAt(*set, params.Row, kind), stateColumn, params.Text);
+      const EDocCellLook look = EDocCellDisplay(kind, rowFacts(kind, params.Row), stateColumn, params.Text);
       if (look.font.isValid()) params.Foreground = look.font;
       if (look.background.isValid()) params.Background = look.background;
     };
@@ -585,21 +596,40 @@ void TfrmArchiveECP::prepareColumns(TDBGridEh* grid, EDocGrid kind) {
   }
   if (kind == EDocGrid::Main) {
     if (TColumnEh* budget = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("BUDGET"))) budget->HideDuplicates = true;
-  } else if (TColumnEh* id = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("ID"))) {
+  } else if (TColumnEh* id = TDMMnuGrdEh::FindColumn(grid, QStringLiteral("ID")); id && id->Footer.ValueType == fvtNon) {
     id->Footer.ValueType = fvtCount;
   }
   grid->Columns.EndUpdate();
-  grid->OnAfterDrawCell = [kind](TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter, const QRect& rect) {
+  grid->OnAfterDrawCell = [this, kind](TDBGridEh& sender, TColumnEh& column, int row, QPainter& painter,
+                                       const QRect& rect) {
     if (column.FieldName().compare(QLatin1String("STATEDOCCODENAME"), Qt::CaseInsensitive) != 0) return;
     const data::DataSet* set = sender.DataSet();
     const data::Field* f = column.Field();
     if (!set || !set->Active() || !f) return;
-    const EDocCellLook look = EDocCellDisplay(kind, EDocRowFactsAt(*set, row, kind), true, f->DisplayTextAt(row));
+    const EDocCellLook look = EDocCellDisplay(kind, rowFacts(kind, row), true, f->DisplayTextAt(row));
     if (look.overlay.isEmpty()) return;
     painter.fillRect(rect.adjusted(1, 1, -1, -1), look.background.isValid() ? look.background : sender.palette().base().color());
     painter.setPen(look.font.isValid() ? look.font : sender.palette().text().color());
     painter.drawText(rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, look.overlay);
   };
+}
+
+EDocRowFacts TfrmArchiveECP::rowFacts(EDocGrid kind, int viewRow) {
+  data::Query& q = kind == EDocGrid::Main ? ibqMain : ibqEDocItems;
+  EDocRowFacts facts = EDocRowFactsAt(q, viewRow, kind);
+  // Each row's envelope is read once for its refusal, not once per painted cell.
+  QHash<int, bool>& known = kind == EDocGrid::Main ? refusedMain_ : refusedLinked_;
+  const data::Field* id = q.FindField(QStringLiteral("ID"));
+  const int key = id ? q.ViewValue(viewRow, *id).toInt() : viewRow;
+  auto ask = facts.refused;
+  facts.refused = [&known, key, ask] {
+    const auto at = known.constFind(key);
+    if (at != known.constEnd()) return *at;
+    const bool refused = ask();
+    known.insert(key, refused);
+    return refused;
+  };
+  return facts;
 }
 
 // ---- the panel under the row
@@ -610,9 +640,8 @@ void TfrmArchiveECP::rowPanelShow() {
   if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
   const QString envelope = ibqMain.FieldByName(QStringLiteral("ECP")).AsString();
   if (!envelope.isEmpty()) {
-    QByteArray bytes = envelope.toUtf8();
-    if (envelope.startsWith(QLatin1String("<?xml")) && envelope.left(80).contains(QLatin1String("1251")))
-      bytes = envelope.toLocal8Bit();
+    // The envelopes are stored in windows-1251.
+    QByteArray bytes = win1251::fromUnicode(envelope);
     QBuffer source(&bytes);
     source.open(QIODevice::ReadOnly);
     QByteArray signs;

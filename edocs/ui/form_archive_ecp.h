@@ -8,6 +8,7 @@
 //
 // The contracts module works on it from outside: it replaces ibqMain's text (which must then
 // declare every parameter the window sets), presets the filter and switches actions by name.
+#include <QHash>
 #include <QTimer>
 
 #include "core/change_delay.h"
@@ -91,7 +92,10 @@ class TfrmArchiveECP : public TfrmSharedData {
   void ibqMainAfterOpen();
   void ibqMainBeforeScroll();
   void ibqEDocItemsBeforeOpen();
-  void prepareColumns(TDBGridEh* grid, EDocGrid kind);
+  // Builds the grid's columns in the window's order (build) and puts the row display on them.
+  void prepareColumns(TDBGridEh* grid, EDocGrid kind, bool build);
+  // A row's display facts, its refusal asked once per row and opening.
+  EDocRowFacts rowFacts(EDocGrid kind, int viewRow);
   void rowPanelShow();
   void rowPanelHide();
   void dbgMainEnter();
@@ -102,4 +106,6 @@ class TfrmArchiveECP : public TfrmSharedData {
   bool lastClickOnCell_ = true;
   int lastTitle_ = -1;
   bool columnsBuilt_ = false;
+  bool linksBuilt_ = false;
+  QHash<int, bool> refusedMain_, refusedLinked_;
 };
