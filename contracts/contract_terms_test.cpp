@@ -361,6 +361,29 @@ TEST_F(ContractTerms, APaymentDateThatIsNoDateIsRefusedWithABalloonForThreeSecon
   clock.advanceMs(1);
   m.zAPI.Tick();
   EXPECT_FALSE(m.zAPI.Shown());
+
+  // The editor's payment grid gets the check on its date column when the payments open.
+  struct Editor : IContractsListener {
+    TDBGridEh grid;
+    TDBGridEh* PayGrid() override { return &grid; }
+  } editorWindow;
+  editorWindow.grid.SetDataSource(&m.DSPay);
+  m.Listener = &editorWindow;
+  m.LastContractId = QStringLiteral("1002");
+  m.ItemContr->Reopen();
+  editorWindow.grid.Columns.RebuildColumns();
+  m.ItemContr->Reopen();
+  TColumnEh* date = TDMContractsAddInfo::FindGridColumn(&editorWindow.grid, QStringLiteral("DATE_PAY"));
+  ASSERT_TRUE(date && date->OnUpdateData);
+  EXPECT_FALSE(TDMContractsAddInfo::FindGridColumn(&editorWindow.grid, QStringLiteral("SUM_PAY"))->OnUpdateData);
+  for (const auto& [text, refused] : {std::pair{"31.02.2024", true}, std::pair{"01.03.2024", false}}) {
+    QString typed = QString::fromUtf8(text);
+    QVariant value;
+    bool useText = true, handled = false;
+    date->OnUpdateData(*date, typed, value, useText, handled);
+    EXPECT_EQ(handled, refused) << text;
+  }
+  m.Listener = nullptr;
 }
 
 TEST_F(ContractTerms, TheGridRoutinesFindResetFilterAndColour) {

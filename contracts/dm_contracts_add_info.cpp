@@ -1,5 +1,6 @@
 #include "contracts/dm_contracts_add_info.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
@@ -226,6 +227,7 @@ QVariant KeyValue(const QString& key) {
 TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
     : QObject(parent),
       IBTransact(dm.IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}),
+      LaySwitch(this),
       zAPI(this, dm.GetClock()),
       ShowDelay(dm.GetClock(), 300),
       ActShowNSI(QStringLiteral("НСИ")),
@@ -257,6 +259,7 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
   TimerShow.setObjectName(QStringLiteral("TimerShow"));
   TimerShow.setInterval(20);
   connect(&TimerShow, &QTimer::timeout, this, &TDMContractsAddInfo::TimerShowTimer);
+  LaySwitch.setObjectName(QStringLiteral("LaySwitch"));
   ActShowNSI.setObjectName(QStringLiteral("ActShowNSI"));
   ActShowProviders.setObjectName(QStringLiteral("ActShowProviders"));
   ActShowReestrED.setObjectName(QStringLiteral("ActShowReestrED"));
@@ -363,7 +366,9 @@ void TDMContractsAddInfo::SetUpItems() {
                       << QStringLiteral("DATE_PAY====C==");
   pay->OnItemBeforeOpen = [this](TSIBSQLItem& it) { DetailBeforeOpen(it); };
   pay->OnItemAfterOpen = [this](TSIBSQLItem&) {
-    if (Listener) Listener->ContractPayOpened();
+    if (!Listener) return;
+    Listener->ContractPayOpened();
+    if (TDBGridEh* grid = Listener->PayGrid()) HookPayDateColumns(grid);
   };
 
   TSIBSQLItem* view = add(IBList.Items, QStringLiteral("contrview"), qrContrView_, MtContrView);
@@ -792,6 +797,21 @@ bool TDMContractsAddInfo::ValidatePayDateCell(QWidget* cellEditor, const QString
   zAPI.SetPrompt({QStringLiteral("Неверно указана дата: ") + text});
   if (cellEditor) zAPI.ShowAt(cellEditor);
   return false;
+}
+
+void TDMContractsAddInfo::HookPayDateColumns(TDBGridEh* grid) {
+  if (!grid) return;
+  for (const auto& c : grid->Columns) {
+    const data::Field* f = c->Field();
+    if (!f || (f->DataType() != data::FieldType::Date && f->DataType() != data::FieldType::DateTime &&
+               f->DataType() != data::FieldType::TimeStamp))
+      continue;
+    c->OnUpdateData = [this, grid](TColumnEh&, QString& text, QVariant&, bool&, bool& handled) {
+      QWidget* editor = QApplication::focusWidget();
+      if (!editor || !grid->isAncestorOf(editor)) editor = grid;
+      if (!ValidatePayDateCell(editor, text)) handled = true;
+    };
+  }
 }
 
 void TDMContractsAddInfo::LogToMain(int kind, const QString& text) {

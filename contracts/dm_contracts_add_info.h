@@ -23,6 +23,7 @@
 #include "data/memtable.h"
 #include "data/query.h"
 #include "db/transaction.h"
+#include "framework/layout_switcher.h"
 #include "framework/sib_sql_list.h"
 #include "framework/ui/balloon.h"
 #include "core/img_list.h"
@@ -135,7 +136,8 @@ class TDMContractsAddInfo : public QObject {
   QString PaymentProcListFile;
   IContractsListener* Listener = nullptr;
 
-  // The balloon of the grid checks and the small pictures.
+  // The keyboard layout switcher, the balloon of the grid checks and the small pictures.
+  TLayoutSwitcher LaySwitch;
   TzAPIBalloon zAPI;
   TImageList ImList16;
   // The current-record timer: a restartable one-shot of 300 ms over the clock; the window
@@ -199,6 +201,8 @@ class TDMContractsAddInfo : public QObject {
   // The date check of the editor's payment grid: a text that is no date is refused with the
   // balloon "Ошибка" / "Неверно указана дата: <text>" at the cell editor.
   bool ValidatePayDateCell(QWidget* cellEditor, const QString& text);
+  // Puts that check on the date columns of a payment grid: a refused text is not stored.
+  void HookPayDateColumns(TDBGridEh* grid);
   static bool TryParseDate(const QString& text, QDate& date);
   // A line of the main window's log: 0 plain, 1 notice, 2 error; nothing without the log.
   static void LogToMain(int kind, const QString& text);
