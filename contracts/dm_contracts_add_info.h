@@ -1,28 +1,89 @@
 #pragma once
-// The contracts data module: the data list of the contract-terms records and the look-up
-// lists that other windows borrow. So far it holds the purpose-code lists of the payment
-// register windows: the purpose codes of each payment code ("ptkodpur"), the transfer
-// categories of the republic ("epurpose") and the payment purpose codes ("statpurp"). One
-// instance, DMContractsAddInfo, is created after login, before the mail data module, and
-// lives until the program ends; the main window runs InitLists again after a reconnect.
+// The contracts data module: the data list of the contract-terms records (a contract or a
+// supplementary agreement: its header in ORVANE_CONTR, its classification rows and its
+// payment schedule), the lists of contracts and agreements that the register shows, the
+// current-record timer that keeps the shown record in step with the list rows, the checks of
+// a record, and the look-up lists that other windows borrow: the purpose codes of each
+// payment code ("ptkodpur"), the transfer categories ("epurpose"), the payment purpose codes
+// ("statpurp"), the provider accounts ("Spr_Providers") and the investment objects
+// ("invest"). One instance, DMContractsAddInfo, is created after login, before the mail data
+// module, and lives until the program ends; the main window runs InitLists again after a
+// reconnect.
+#include <QAction>
 #include <QObject>
+#include <QTimer>
+#include <QVariant>
+#include <utility>
+#include <vector>
 
 #include "common/objectlist.h"
+#include "core/change_delay.h"
+#include "core/clock.h"
 #include "data/dataset.h"
 #include "data/memtable.h"
 #include "data/query.h"
 #include "db/transaction.h"
+#include "framework/layout_switcher.h"
 #include "framework/sib_sql_list.h"
+#include "framework/ui/balloon.h"
+#include "core/img_list.h"
 
 class TDM;
 class TColumnEh;
 class TDBGridEh;
+class QComboBox;
+class QWidget;
+class IContractCheckLog;
+
+// States of a contract-terms record.
+enum TContractState : int {
+  csFromFile = -3,   // a working copy loaded from a contract-terms file
+  csEditable = -2,   // edited like -1
+  csNew = -1,        // new, or failed its check
+  csChecked = 0,     // passed its check, ready for an e-document
+  csRegistered = 1,  // e-document registered, no answer yet
+  csReported = 4,    // the state the treasury office reported
+  csRefused = 6,     // refused by the treasury office
+  csConfirmed = 9,   // confirmed by the treasury office
+};
+
+// A search condition of the contract or agreement list: the text the log shows, and the
+// same condition with named parameters and their values, which is what runs. Conditions
+// that are joined name their parameters apart.
+struct TContractCondition {
+  QString Text;
+  QString Fragment;
+  std::vector<std::pair<QString, QVariant>> Params;
+  bool IsEmpty() const { return Fragment.trimmed().isEmpty(); }
+  void Clear() { *this = TContractCondition(); }
+};
+
+// What the register window and the editor do when the module's records change; the module
+// calls the windows that listen, and without a listener does its own part only.
+class IContractsListener {
+ public:
+  virtual ~IContractsListener() = default;
+  // The header was opened: the record is coloured by its state.
+  virtual void ContractOpened() {}
+  // The classification rows were opened or one of them posted: the footers' totals.
+  virtual void ContractItemsChanged() {}
+  // The payment rows were opened: the payment totals; the editor's payment grid (or null)
+  // gets the date check on its date columns.
+  virtual void ContractPayOpened() {}
+  virtual TDBGridEh* PayGrid() { return nullptr; }
+  // The agreement list was opened: its grid's filter row hidden, filter cleared, remembered
+  // row forgotten.
+  virtual void AgreementsOpened() {}
+  // Around a search of the lists.
+  virtual void BeforeSearch() {}
+  virtual void AfterSearch() {}
+};
 
 class TDMContractsAddInfo : public QObject {
   Q_OBJECT
  public:
-  // Works on the main data module's connection; becomes DMContractsAddInfo and gives its
-  // data list to the form services (the grid editing finds the grids' items there).
+  // Works on the main data module's connection and clock; becomes DMContractsAddInfo and
+  // gives its data list to the form services (the grid editing finds the grids' items there).
   explicit TDMContractsAddInfo(TDM& dm, QObject* parent = nullptr);
   ~TDMContractsAddInfo() override;
 
@@ -31,33 +92,142 @@ class TDMContractsAddInfo : public QObject {
   db::Transaction IBTransact;
   data::Query IBQrTemp;
   TSIBSqlList IBList;
-  // The named select texts of the items.
+  // The named select texts, required-field lists and default layouts of the module.
   TListCol ListCol;
 
+  data::MemTable MtContr, MtContrItems, MtContrPay, MtContrView, MtContrViewDop, MtSearch, MtSpr_Providers, MtYears,
+      MtDocStates, MtInvest;
   data::MemTable MtPtKodPur, MtEPurpose, MtStatPurp;
+  // The scratch table (also the CSV reader of the received reports' register) and the
+  // editor's copy buffer.
+  data::MemTable MtTemp, MtClip;
+  data::DataSource DSContr, DSContrItems, DSPay, DSContrView, DSContrViewDop, DSSearch, DSpr_Providers, DSInvest;
   data::DataSource DSEpurpose, DStatpurp;
-  // The provider directory that the provider picker shows by default; its list comes with
-  // the contract-terms records.
-  data::DataSource DSpr_Providers;
+
+  TSIBSQLItem* ItemContr = nullptr;
+  TSIBSQLItem* ItemContrItems = nullptr;
+  TSIBSQLItem* ItemContrPay = nullptr;
+  TSIBSQLItem* ItemContrView = nullptr;
+  TSIBSQLItem* ItemContrViewDop = nullptr;
+  TSIBSQLItem* ItemContrSearch = nullptr;
+  TSIBSQLItem* ItemYears = nullptr;
+  TSIBSQLItem* ItemSprProviders = nullptr;
+  TSIBSQLItem* ItemDocStates = nullptr;
   TSIBSQLItem* ItemPtKodPur = nullptr;
   TSIBSQLItem* ItemStatPurp = nullptr;
   TSIBSQLItem* ItemEPurpose = nullptr;
+  TSIBSQLItem* ItemInvest = nullptr;
+  // The list "Log": while it exists, empty required fields are reported one by one.
+  TStringsItem* LogList = nullptr;
 
-  // Binds the item references, closes the look-up lists with their field definitions and,
-  // while the database is connected, opens "ptkodpur"; a database error of that list goes
-  // to the log as an error line "<item name>: <message>".
+  // Key of the current header row, or empty; the next open of the header loads it.
+  QString LastContractId;
+  int FontSize = 8;
+  // A change of the current contract reopens the agreement list too.
+  bool SyncAgreements = false;
+  // 1: the contract list drives the current record; 2: the agreement list.
+  int TimerMode = 0;
+  // The list whose row moves the current record (set by the register window).
+  TSIBSQLItem* DrivingItem = nullptr;
+  // The contract list reopens with its last text and values.
+  bool KeepViewSql = false;
+  TContractCondition ContractCondition, AgreementCondition;
+  // "<program folder>list.txt": the editor's saved payment-procedure texts.
+  QString PaymentProcListFile;
+  IContractsListener* Listener = nullptr;
+
+  // The keyboard layout switcher, the balloon of the grid checks and the small pictures.
+  TLayoutSwitcher LaySwitch;
+  TzAPIBalloon zAPI;
+  TImageList ImList16;
+  // The current-record timer: a restartable one-shot of 300 ms over the clock; the window
+  // timer only forwards its ticks.
+  TChangeDelay ShowDelay;
+  QTimer TimerShow;
+  QAction ActShowNSI, ActShowProviders, ActShowReestrED;
+
+  // Binds the item references, closes the lists with their field definitions, and while the
+  // database is connected opens Years, DocStates, ContrSearch (one empty criteria row) and
+  // "ptkodpur"; a database error of "ptkodpur" goes to the log as "<item name>: <message>".
   void InitLists();
 
+  // Reopens the contract list and the header, then runs the current-record step at once
+  // (mode 1, agreements in step) and resets the number formats.
+  void RefreshContracts();
+  // -1 without the list "contrview"; else refreshes the lists standing on the remembered
+  // header key again, and gives 0.
+  int OpenContractList();
+  void RememberCurrentContract();
+  void RememberLoadedContract();
+  // An empty header, a new row in it, in edit.
+  void NewContract();
+  // Before a header row is saved: a term date without days gives TYPE_DAYS -1; empty days
+  // and an empty date are stored as null; the row is posted.
+  void NormalizeTermFields();
+  int YearOfSet(int setId);
+  // True while a newer data set of the current budget than the current one exists.
+  bool NextYearExists();
+  void FillComboItems(TSIBSQLItem* item, QComboBox* combo, bool reopen, bool addBlank);
+  // A pending current-record step runs now (the waits of the windows); nothing pending,
+  // nothing happens.
+  void SyncCurrentRecord();
+  // The timer's tick: the step runs once the delay has run out.
+  void TimerShowTimer();
+
+  // The checks of the current record; the log (or none) gets the report lines.
+  bool CheckContract(IContractCheckLog* log, int size);
+  // The state of the current header; a record in state 0 is checked silently first, and one
+  // that fails is stored in state -1, remembered, and gives -1.
+  int CheckBeforeEDoc();
+  // The type code of every added or edited payment row from its type text.
+  void SyncPayTypeCodes();
+  bool CheckRequiredFields(TSIBSQLItem* item, IContractCheckLog* log, int size);
+  bool CheckNonZeroSums(const QString& field, TSIBSQLItem* item, IContractCheckLog* log, int size);
+
+  // Grid routines of the contract windows.
+  static TColumnEh* FindGridColumn(TDBGridEh* grid, const QString& fieldName);
+  // Every column back to its field's defaults.
+  static void ResetGridColumns(TDBGridEh* grid);
+  static void ShowGridFindDialog(TDBGridEh* grid);
+  // Shown without the grid's local filtering (the filter goes to the grid's apply-filter
+  // event); hidden, the filter is cleared and applied.
+  static void ShowGridFilterRow(TDBGridEh* grid, bool visible);
+  // The panel's colour and that of the data edits, date edits and memos directly on it.
+  static void SetPanelColor(QWidget* panel, const QColor& color);
   // A title click of a grid over one of the module's memory tables: a new column sorts
   // ascending, letter case not counting, with its arrow up; the sorted one switches between
   // descending (arrow down) and ascending. Other grids are left alone.
   void SortGridByColumn(TDBGridEh* grid, TColumnEh* column);
+  // The date check of the editor's payment grid: a text that is no date is refused with the
+  // balloon "Ошибка" / "Неверно указана дата: <text>" at the cell editor.
+  bool ValidatePayDateCell(QWidget* cellEditor, const QString& text);
+  // Puts that check on the date columns of a payment grid: a refused text is not stored.
+  void HookPayDateColumns(TDBGridEh* grid);
+  static bool TryParseDate(const QString& text, QDate& date);
+  // A line of the main window's log: 0 plain, 1 notice, 2 error; nothing without the log.
+  static void LogToMain(int kind, const QString& text);
 
  private:
   void SetUpItems();
+  void SetUpLists();
   void ItemBeforeOpen(TSIBSQLItem& item);
+  void ContrBeforeOpen(TSIBSQLItem& item);
+  void DetailBeforeOpen(TSIBSQLItem& item);
+  void ContrViewBeforeOpen(TSIBSQLItem& item);
+  void ContrViewDopBeforeOpen(TSIBSQLItem& item);
+  void InvestBeforeOpen(TSIBSQLItem& item);
+  void ListScroll(TSIBSQLItem& item);
+  void NewRowDefaults(TSIBSQLItem& item);
+  void RunShowStep();
+  void ItemError(TSIBSQLItem& item, const QString& message);
+  QString CurrentContractKey() const;
   TDM& dm_;
-  data::Query qrPtKodPur_, qrEPurpose_, qrStatPurp_;
+  data::Query qrContr_, qrContrItems_, qrContrPay_, qrContrView_, qrContrViewDop_, qrSearch_, qrSpr_Providers_, qrYears_,
+      qrDocStates_, qrInvest_, qrPtKodPur_, qrEPurpose_, qrStatPurp_;
+  // What the contract list last ran with, for KeepViewSql.
+  QStringList lastViewSql_;
+  QStringList lastViewLogged_;
+  std::vector<std::pair<QString, QVariant>> lastViewParams_;
 };
 
 // The one instance; null before the program creates it and after it is gone.

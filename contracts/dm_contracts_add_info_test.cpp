@@ -3,53 +3,19 @@
 
 #include "common/logsink.h"
 #include "common/program_folder.h"
+#include "contracts/contracts_test_helpers.h"
 #include "contracts/dm_contracts_add_info.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
 #include "core/form_services.h"
-#include "tools/testsupport/test_database.h"
-#include "tools/testsupport/testsupport.h"
 
 using dmtest::Exec;
 
 namespace {
 
-class ContractsModule : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
-    dm = std::make_unique<TDM>(nullptr, &clock);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-  }
-  void TearDown() override {
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
-  }
-  db::Database& Other() {
-    if (!other) {
-      other = tdb.newAttachment();
-      other->open();
-    }
-    return *other;
-  }
-  static QStringList Column(data::DataSet& table, const QString& field) {
-    QStringList values;
-    for (table.First(); !table.Eof(); table.Next()) values << table.FieldByName(field).AsString();
-    return values;
-  }
-
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<db::Database> other;
-  ManualClock clock{QDateTime(QDate::currentDate(), QTime(10, 0))};
-  std::unique_ptr<TDM> dm;
-};
+// The demo owner's context of the shared fixture.
+class ContractsModule : public ContractsFixture {};
 
 TEST_F(ContractsModule, CreationOpensThePurposeCodesOfPaymentCodesAndHandsOverItsList) {
   dm->IBDB.open();

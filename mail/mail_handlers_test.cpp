@@ -303,7 +303,7 @@ TEST_F(MailHandlers, ContractAnswersAreLinkedEachToItsOwnContract) {
   EXPECT_EQ(Column("select EDOCID || '>' || DOCID from EDOCTODOC where DOCTYPE = 'FREE' order by EDOCID"),
             (QStringList{ids[0] + ">501", ids[1] + ">502", ids[2] + ">502", ids[3] + ">-1"}))
       << "the third has no card and leaves the contract of the second; the fourth is no contract answer";
-  EXPECT_EQ(Column("select CONTR_GUID || '|' || STATECODE || '|' || coalesce(REASONOFREFUSAL, '-') from ORVANE_CONTR order by CONTR_GUID"),
+  EXPECT_EQ(Column("select CONTR_GUID || '|' || STATECODE || '|' || coalesce(REASONOFREFUSAL, '-') from ORVANE_CONTR where CONTR_GUID like 'G%' order by CONTR_GUID"),
             (QStringList{u8("G1|6|Нет 'средств'"), "G2|3|-", u8("G3|6|Нет 'лимита'")}));
   const QStringList args = Args("MAIL_LOADFREEDOC_215");
   ASSERT_EQ(args.size(), 4);

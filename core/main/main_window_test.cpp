@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "common/msgbox.h"
 #include "common/process_fake.h"
 #include "contracts/contract_balances.h"
+#include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_events.h"
 #include "core/fake_mail_test_helpers.h"
@@ -693,6 +695,24 @@ TEST_F(MainWindowTest, AnOwnerWhoseCodesDifferIsWarnedAtCreation) {
   EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("ВНИМАНИЕ !!!\n")));
   EXPECT_TRUE(UnkWarningText().startsWith(QStringLiteral(" ВНИМАНИЕ !!!\r\nОбнаружена критическая ошибка !!!\r\n")));
   EXPECT_TRUE(UnkWarningText().endsWith(QStringLiteral("\r\nДо устранения данной ошибки дальнейшая работа не рекомендуется !")));
+}
+
+TEST_F(MainWindowTest, TheDefaultSettingsWriteTheContractsModulesNumberedColumnListsAndForms) {
+  const MessageBoxHandler old = SetMessageBoxHandler([](const MessageBoxRequest&) { return mb::IDOK; });
+  w->N69->trigger();
+  SetMessageBoxHandler(old);
+  QFile columns(ColumnsIniPath), forms(FormsIniPath);
+  ASSERT_TRUE(columns.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(forms.open(QIODevice::ReadOnly));
+  const QString c = win1251::toUnicode(columns.readAll());
+  EXPECT_TRUE(c.contains(QStringLiteral("[TfrmContractsAddInfo_GrdContr]\r\nID=6, 'Ключ'"))) << c.left(200).toStdString();
+  EXPECT_TRUE(c.contains(QStringLiteral("[TfrmContractsAddInfo_Spr_Providers_Grd]")));
+  EXPECT_LT(c.indexOf(QStringLiteral("[TfrmContractsAddInfo_GrdPay]")),
+            c.indexOf(QStringLiteral("[TfrmContractsAddInfo_Spr_Providers_Grd]")))
+      << "the first list, then the second";
+  EXPECT_FALSE(c.contains(QStringLiteral("[Columns933]"))) << "the general formats stay in the module";
+  EXPECT_TRUE(win1251::toUnicode(forms.readAll()).contains(QStringLiteral("[TfrmContractsAddInfo]\r\nFormVersion=1")));
+  EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("Настройки колонок по умолчанию")));
 }
 
 }  // namespace

@@ -392,8 +392,9 @@ bool TDBGridEhList::ExportToFile(const QString& defaultName) {
   return true;
 }
 
-void TDBGridEhList::Find() {
-  TDBGridEh* grid = GetActiveGrid();
+void TDBGridEhList::Find() { FindIn(GetActiveGrid()); }
+
+void TDBGridEhList::FindIn(TDBGridEh* grid) {
   if (!grid) return;
   grid->SetOptionsEh(grid->OptionsEh() | dghDialogFind);
   const data::Field* f = grid->SelectedField();
@@ -404,8 +405,9 @@ void TDBGridEhList::Find() {
   TGridFindDialog::ShowModal()(dialog);
 }
 
-void TDBGridEhList::ShowFilterRow(bool show) {
-  TDBGridEh* grid = GetActiveGrid();
+void TDBGridEhList::ShowFilterRow(bool show) { ShowFilterRowOf(GetActiveGrid(), show); }
+
+void TDBGridEhList::ShowFilterRowOf(TDBGridEh* grid, bool show) {
   if (!grid) return;
   grid->STFilter.SetLocal(false);
   grid->STFilter.SetVisible(show);

@@ -97,6 +97,10 @@ class TDBGridEhList : public QObject {
   bool ExportToFile(const QString& defaultName);
   void Find();
   void ShowFilterRow(bool show);
+  // The same for a given grid: its find dialog on the current column with the current cell's
+  // text; its filter row shown without local filtering, or hidden with its filter cleared.
+  static void FindIn(TDBGridEh* grid);
+  static void ShowFilterRowOf(TDBGridEh* grid, bool show);
   void ShowFooter(bool show);
   // Marker 1 sorts ascending, 2 descending.
   void SetColumnSort(TColumnEh* column, int marker);

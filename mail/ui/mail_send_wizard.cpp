@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "contracts/dm_contracts_add_info.h"
+#include "contracts/spr_providers.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/ini_file.h"
@@ -243,6 +245,9 @@ void TfrmMailSendWizard::buildRepPage() {
   BtnGetInvCode = new QPushButton(QStringLiteral("..."), p);
   BtnGetInvCode->setObjectName(QStringLiteral("BtnGetInvCode"));
   BtnGetInvCode->setFixedWidth(24);
+  EdComboInvest->setProperty("DataField", QStringLiteral("OBJCODE"));
+  connect(EdComboInvest, &QComboBox::editTextChanged, this, [this] { EdComboInvestChange(); });
+  connect(BtnGetInvCode, &QPushButton::clicked, this, [this] { BtnGetInvCodeClick(); });
 
   auto* g = new QGridLayout(p);
   int r = 0;
@@ -499,16 +504,57 @@ void TfrmMailSendWizard::OpenPage(int page) {
 
 void TfrmMailSendWizard::pgcQueryChange() {
   if (pgcQuery->currentWidget() == tbshRep) {
-    // The investment objects come from the contracts module, which this build has not got:
-    // the item is not open, so its reports and the object box stay disabled.
-    EdComboInvest->clear();
-    chbRepInvObj->setEnabled(false);
-    chbRepContrObj->setEnabled(false);
-    EdComboInvest->setEnabled(false);
-    BtnGetInvCode->setEnabled(false);
-    deRepContrObjEDate->setEnabled(false);
+    // The investment objects are the contracts module's.
+    TDMContractsAddInfo* module = DMContractsAddInfo;
+    TSIBSQLItem* item = module ? module->ItemInvest : nullptr;
+    if (item) module->FillComboItems(item, EdComboInvest, true, false);
+    else EdComboInvest->clear();
+    const bool rows = item && item->IsOpen(true);
+    bool eti = false;
+    if (rows) {
+      data::DataSet& t = *item->MemTable();
+      const data::Bookmark here = t.GetBookmark();
+      for (t.First(); !t.Eof() && !eti; t.Next()) eti = t.FieldByName(QStringLiteral("ISETI")).AsInteger() == 1;
+      if (t.BookmarkValid(here)) t.GotoBookmark(here);
+    }
+    chbRepInvObj->setEnabled(rows);
+    EdComboInvest->setEnabled(rows && chbRepInvObj->isChecked());
+    BtnGetInvCode->setEnabled(EdComboInvest->isEnabled());
+    chbRepContrObj->setEnabled(eti);
+    deRepContrObjEDate->setEnabled(eti && chbRepContrObj->isChecked());
+    if (EdComboInvest->count() > 0) EdComboInvest->setCurrentIndex(0);
   }
   chbNSIClick();
+}
+
+void TfrmMailSendWizard::EdComboInvestChange() {
+  TDMContractsAddInfo* module = DMContractsAddInfo;
+  TSIBSQLItem* item = module ? module->ItemInvest : nullptr;
+  const QString code = EdComboInvest->currentText().trimmed();
+  if (!item || !item->IsOpen(false) || code.isEmpty()) return;
+  data::DataSet& t = *item->MemTable();
+  if (t.Editing()) t.Cancel();
+  if (!t.Locate(QStringLiteral("OBJCODE"), code)) return;
+  EdComboInvest->setToolTip(t.FieldByName(QStringLiteral("OBJNAME")).AsString());
+}
+
+void TfrmMailSendWizard::BtnGetInvCodeClick() {
+  TDMContractsAddInfo* module = DMContractsAddInfo;
+  if (!module || !module->ItemInvest) return;
+  auto dialog = CreateForm<TfrmContractsAddInfo_Spr_Providers>(this);
+  dialog->ApplyFontOnShow = false;
+  dialog->GridSettingsKey = QLatin1Char('_') + module->ItemInvest->DisplayName + QLatin1Char('_');
+  dialog->Grd->Columns.Clear();
+  dialog->SetDataSource(&module->DSInvest);
+  data::DataSet& t = module->MtInvest;
+  const QString code = EdComboInvest->currentText().trimmed();
+  if (t.Active() && !code.isEmpty()) t.Locate(QStringLiteral("OBJCODE"), code);
+  dialog->setWindowTitle(QStringLiteral("Справочник инвест объектов"));
+  if (dialog->exec() != QDialog::Accepted || !t.Active() || t.IsEmpty()) return;
+  const QString chosen = t.FieldByName(QStringLiteral("OBJCODE")).AsString();
+  const QString name = t.FieldByName(QStringLiteral("OBJNAME")).AsString();
+  EdComboInvest->setEditText(chosen);
+  EdComboInvest->setToolTip(name);
 }
 
 QList<QCheckBox*> TfrmMailSendWizard::PageBoxes(QWidget* page) const {

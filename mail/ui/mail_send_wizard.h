@@ -150,6 +150,10 @@ class TfrmMailSendWizard : public TfrmWizard {
   void UpdateCurrentDayBox();
   void UpdateBudget6Box();
   void pgcQueryChange();
+  // A typed object code: the objects' list stands on it and the box's hint is its name.
+  void EdComboInvestChange();
+  // "...": the objects in the contracts module's picker; OK takes the chosen object.
+  void BtnGetInvCodeClick();
   void rbProvederAllClick();
   void btnFindProviderClick();
   // Throws "Проверите банк или счет поставщика!" when the database rejects a well-formed

@@ -13,10 +13,13 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "common/msgbox.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "contracts/spr_providers.h"
 #include "core/app_settings.h"
 #include "core/dm_test_helpers.h"
 #include "core/ini_file.h"
@@ -422,6 +425,44 @@ TEST_F(RequestWizard, ScreenshotsOfEveryPage) {
     shoot(*w, w->tsSendOptions, QStringLiteral("accounting-options"));
   }
   EXPECT_EQ(saved.size(), 11) << saved.join(u' ').toStdString();
+}
+
+TEST_F(RequestWizard, TheReportsPageOffersTheContractsModulesInvestmentObjects) {
+  TDMContractsAddInfo module(*dm);
+  auto w = Wizard(1);
+  ASSERT_EQ(w->EdComboInvest->count(), 3);
+  EXPECT_EQ(w->EdComboInvest->itemText(0), QStringLiteral("100"));
+  EXPECT_EQ(w->EdComboInvest->currentText(), QStringLiteral("100"));
+  EXPECT_TRUE(w->chbRepInvObj->isEnabled());
+  EXPECT_TRUE(w->chbRepContrObj->isEnabled()) << "one object is of the ETI list";
+  EXPECT_FALSE(w->EdComboInvest->isEnabled()) << "until its report is ticked";
+  w->chbRepInvObj->click();
+  EXPECT_TRUE(w->EdComboInvest->isEnabled());
+  EXPECT_TRUE(w->BtnGetInvCode->isEnabled());
+  EXPECT_TRUE(w->DataCodes.count(18));
+
+  w->EdComboInvest->lineEdit()->selectAll();
+  QTest::keyClicks(w->EdComboInvest->lineEdit(), QStringLiteral("200"));
+  EXPECT_EQ(w->EdComboInvest->toolTip(), QStringLiteral("Строительство котельной"));
+  QTest::keyClicks(w->EdComboInvest->lineEdit(), QStringLiteral("9"));  // "2009": no such object
+  EXPECT_EQ(w->EdComboInvest->toolTip(), QStringLiteral("Строительство котельной"));
+
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<TfrmContractsAddInfo_Spr_Providers*>(QApplication::activeModalWidget());
+    if (!picker) return;
+    title = picker->windowTitle();
+    picker->DataSet()->Last();
+    picker->BtnOk->click();
+  });
+  w->BtnGetInvCode->click();
+  EXPECT_EQ(title, QStringLiteral("Справочник инвест объектов"));
+  EXPECT_EQ(w->EdComboInvest->currentText(), QStringLiteral("300"));
+  EXPECT_EQ(w->EdComboInvest->toolTip(), QStringLiteral("Благоустройство территории"));
+
+  w->GoToPage(w->tsSendOptions);
+  w->resize(w->sizeHint().expandedTo(QSize(640, 480)));
+  w->grab().save(testsupport::TestOutputFolder(QStringLiteral("mail-wizards")) + QStringLiteral("/requests-reports-objects.png"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
    closed treasury accounts, current and finished chapters. Ids start at 1001, clear of the
    ids that tests give their own rows. */
 
-INSERT INTO FSTATESDOC (STATEDOCCODE, NAME) VALUES (-2, 'Импортированный');
+UPDATE OR INSERT INTO FSTATESDOC (STATEDOCCODE, NAME) VALUES (-2, 'Импортированный') MATCHING (STATEDOCCODE);
 INSERT INTO BOOKFS (FS, NAMESHORT, NAME) VALUES (1, 'ВБС ГО', 'Внебюджетные средства государственных органов');
 
 /* ------------------------------------------- payment types and purposes */
