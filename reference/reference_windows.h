@@ -1,0 +1,4 @@
+#pragma once
+// Registers the reference data's windows and reports with the main window's window openers:
+// the older payment-order print form "TfrmPlatPrint" (DocId, Mode), created and freed per call.
+void RegisterReferenceWindows();
