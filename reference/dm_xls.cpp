@@ -8,6 +8,8 @@
 #include "common/strutils.h"
 #include "core/fileutils.h"
 
+QPointer<TDmXls> DmXls;
+
 namespace {
 
 const char kWorkFolder[] = "ORVANETEMP";

@@ -5,6 +5,7 @@
 // set, and the workbook saved. The module's row buffer stands in for the clipboard, which stays
 // the user's. Rows and columns count from 1.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -56,6 +57,9 @@ class TDmXls : public QObject {
   xlsx::Sheet& sheet();
   bool closed_ = false;
 };
+
+// The program's module, made by the start-up; it never opens a workbook.
+extern QPointer<TDmXls> DmXls;
 
 // A numbered copy of the file in ORVANETEMP, opened by a new module; nothing (and no file, and
 // copyName unchanged) when the file does not exist.

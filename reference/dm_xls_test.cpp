@@ -10,6 +10,10 @@
 #include <QJsonArray>
 
 #include "common/sheet_editor_test_helpers.h"
+#include "core/report_modules.h"
+#include "reference/dm_exp_xls.h"
+#include "reference/reference_windows.h"
+#include "reference/ui/form_progress.h"
 #include "tools/testsupport/testsupport.h"
 
 namespace {
@@ -22,7 +26,7 @@ void touch(const QString& path, const QByteArray& bytes = "x") {
   f.write(bytes);
 }
 
-class DmXls : public ::testing::Test {
+class DmXlsModule : public ::testing::Test {
  protected:
   void SetUp() override {
     QDir(workFolder()).removeRecursively();
@@ -46,7 +50,7 @@ class DmXls : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-TEST_F(DmXls, UniqueTempNameTakesTheFirstFreeNumberInTheWorkingFolder) {
+TEST_F(DmXlsModule, UniqueTempNameTakesTheFirstFreeNumberInTheWorkingFolder) {
   touch(workFolder() + QStringLiteral("RepAccBO0.xlsx"));
   touch(workFolder() + QStringLiteral("RepAccBO1.xlsx"));
   EXPECT_EQ(UniqueTempName(dir.file(QStringLiteral("RepAccBO.xlsx"))), workFolder() + QStringLiteral("RepAccBO2.xlsx"));
@@ -54,7 +58,7 @@ TEST_F(DmXls, UniqueTempNameTakesTheFirstFreeNumberInTheWorkingFolder) {
   EXPECT_TRUE(workFolder().endsWith(QStringLiteral("/ORVANETEMP/")));
 }
 
-TEST_F(DmXls, DeleteOldCopiesKeepsWhatTheSpreadsheetProgramHoldsOpen) {
+TEST_F(DmXlsModule, DeleteOldCopiesKeepsWhatTheSpreadsheetProgramHoldsOpen) {
   for (const char* name : {"PP0.xlsx", "PP1.xlsx", "RepAccBO.xlsx", "note.txt", "PP.xls", ".~lock.PP1.xlsx#"})
     touch(workFolder() + QLatin1String(name));
   DeleteOldCopies();
@@ -64,7 +68,7 @@ TEST_F(DmXls, DeleteOldCopiesKeepsWhatTheSpreadsheetProgramHoldsOpen) {
                                QStringLiteral("note.txt")}));
 }
 
-TEST_F(DmXls, OpenExcelCopyOfAMissingFileGivesNothing) {
+TEST_F(DmXlsModule, OpenExcelCopyOfAMissingFileGivesNothing) {
   QString copy = QStringLiteral("unchanged");
   EXPECT_EQ(OpenExcelCopy(dir.file(QStringLiteral("none.xlsx")), copy), nullptr);
   EXPECT_EQ(copy, QStringLiteral("unchanged"));
@@ -75,13 +79,13 @@ TEST_F(DmXls, OpenExcelCopyOfAMissingFileGivesNothing) {
   EXPECT_EQ(module.Excel, nullptr);
 }
 
-TEST_F(DmXls, WhatIsNoWorkbookRaises) {
+TEST_F(DmXlsModule, WhatIsNoWorkbookRaises) {
   dir.write(QStringLiteral("text.xlsx"), "просто текст");
   QString copy;
   EXPECT_THROW(OpenExcelCopy(dir.file(QStringLiteral("text.xlsx")), copy), PackageError);
 }
 
-TEST_F(DmXls, ReplaceTextScansItsBlockColumnByColumn) {
+TEST_F(DmXlsModule, ReplaceTextScansItsBlockColumnByColumn) {
   QString copy;
   std::unique_ptr<TDmXls> module = OpenExcelCopy(book(), copy);
   ASSERT_NE(module, nullptr);
@@ -117,7 +121,7 @@ TEST_F(DmXls, ReplaceTextScansItsBlockColumnByColumn) {
   EXPECT_FALSE(cells.contains(QStringLiteral("B2")));
 }
 
-TEST_F(DmXls, ClosedAndQuitTheModuleHasNothingLeftToDo) {
+TEST_F(DmXlsModule, ClosedAndQuitTheModuleHasNothingLeftToDo) {
   QString copy;
   std::unique_ptr<TDmXls> module = OpenExcelCopy(book(), copy);
   ASSERT_NE(module, nullptr);
@@ -132,6 +136,26 @@ TEST_F(DmXls, ClosedAndQuitTheModuleHasNothingLeftToDo) {
   QFile f(copy);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_FALSE(f.readAll().isEmpty()) << "the copy stays as it was";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportModules, TheStartUpMakesTheSpreadsheetModulesAndTheProgressWindow) {
+  testsupport::EnsureApplication();
+  RegisterReferenceWindows();
+  std::vector<ReportModule> made = MakeReportModules();
+  QStringList names;
+  for (const ReportModule& m : made) names << m.name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("DmXls"), QStringLiteral("DmExpXls"), QStringLiteral("FormProgress")}));
+  EXPECT_FALSE(DmXls.isNull());
+  EXPECT_EQ(DmXls->Excel, nullptr) << "it never opens a workbook";
+  EXPECT_FALSE(FormProgress.isNull());
+  while (!made.empty()) made.pop_back();
+  EXPECT_TRUE(DmXls.isNull());
+  EXPECT_TRUE(DmExpXls.isNull());
+  EXPECT_TRUE(FormProgress.isNull());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <QVariant>
 
+#include "core/report_modules.h"
 #include "core/window_openers.h"
 #include "reference/dm_exp_xls.h"
+#include "reference/dm_xls.h"
 #include "reference/plat_print.h"
+#include "reference/ui/form_progress.h"
 
 void RegisterReferenceWindows() {
   TWindowOpeners& openers = TWindowOpeners::Instance();
@@ -23,5 +26,16 @@ void RegisterReferenceWindows() {
       exports.ExportPayDoc(form);
     }
     return QVariant();
+  });
+  // The spreadsheet modules and the progress window, made after the main window.
+  SetReportModulesMaker([] {
+    std::vector<ReportModule> made;
+    DmXls = new TDmXls();
+    made.push_back({QStringLiteral("DmXls"), std::unique_ptr<QObject>(DmXls.data())});
+    DmExpXls = new TDmExpXls();
+    made.push_back({QStringLiteral("DmExpXls"), std::unique_ptr<QObject>(DmExpXls.data())});
+    FormProgress = new TFormProgress();
+    made.push_back({QStringLiteral("FormProgress"), std::unique_ptr<QObject>(FormProgress.data())});
+    return made;
   });
 }
