@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kAmountMask = QStringLiteral("###,###,###,###,##0.00;-###,###,###,###,##0.00;#;");
 const QString kAccountMask = QStringLiteral("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_");
 const QString kTimes = QStringLiteral("Times New Roman");
 
@@ -29,6 +28,11 @@ QString fieldText(const data::DataSet& ds, const char* name) {
 }
 
 }  // namespace
+
+QString ReportAmountMask(bool optionalDecimals) {
+  return optionalDecimals ? QStringLiteral("###,###,###,###,##0.##;-###,###,###,###,##0.##;#;")
+                          : QStringLiteral("###,###,###,###,##0.00;-###,###,###,###,##0.00;#;");
+}
 
 TfrmPlatPrintBase::~TfrmPlatPrintBase() = default;
 
@@ -264,7 +268,7 @@ void TfrmPlatPrint::BuildColumns() {
   if (DM) DM->SetFundClassLabels(ibqReport);
   // In the display currency 933 the amounts print through the mask, a zero empty; otherwise
   // as the field shows them.
-  const QString mask = DM && DM->CurrencyCode == 933 ? kAmountMask : QString();
+  const QString mask = DM && DM->CurrencyCode == 933 ? ReportAmountMask() : QString();
   qrdbSummItem->Mask = mask;
   qrdbAllSumm->Mask = mask;
 

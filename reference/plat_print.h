@@ -9,6 +9,10 @@
 #include "data/query.h"
 #include "framework/qr_report.h"
 
+// The amounts' mask of the reports, a zero printed empty: two decimals, or with
+// optionalDecimals as many as the amount has up to two.
+QString ReportAmountMask(bool optionalDecimals = false);
+
 class TfrmPlatPrintBase {
  public:
   virtual ~TfrmPlatPrintBase();

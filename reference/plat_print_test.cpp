@@ -42,7 +42,7 @@ class PlatPrintTest : public paytest::DemoDatabase {
 
 TEST_F(PlatPrintTest, ModesOffSystemOrdersAccountsAmountsAndThePurposeAsTheFormPrintsThem) {
   // The demo order: three lines, a 28-character beneficiary account, 933, both codes.
-  const auto full = Print(6501, 0);
+  const auto full = Print(1015, 0);
   ASSERT_TRUE(full);
   const QStringList page = full->PageTexts(0);
   ASSERT_EQ(full->pages, 1) << page.join(u'|').toStdString();
@@ -65,7 +65,7 @@ TEST_F(PlatPrintTest, ModesOffSystemOrdersAccountsAmountsAndThePurposeAsTheFormP
   EXPECT_EQ(orientations, QList<int>{0});
 
   // Without classification: the bank part and the signatures, no rows.
-  const auto official = Print(6501, 2);
+  const auto official = Print(1015, 2);
   const QStringList page2 = official->PageTexts(0);
   EXPECT_TRUE(page2.contains(QStringLiteral("Заполняется банком")));
   EXPECT_TRUE(page2.contains(QStringLiteral("Подпись исполнителя ")));
@@ -73,7 +73,7 @@ TEST_F(PlatPrintTest, ModesOffSystemOrdersAccountsAmountsAndThePurposeAsTheFormP
   EXPECT_FALSE(page2.contains(QStringLiteral("600,00")));
 
   // An off-system order without lines prints the bank part in mode 0; its purpose has no codes.
-  const auto offSystem = Print(6503, 0);
+  const auto offSystem = Print(1017, 0);
   const QStringList page3 = offSystem->PageTexts(0);
   EXPECT_TRUE(page3.contains(QStringLiteral("Заполняется банком")));
   EXPECT_FALSE(page3.contains(QStringLiteral("Гл")));
@@ -81,13 +81,19 @@ TEST_F(PlatPrintTest, ModesOffSystemOrdersAccountsAmountsAndThePurposeAsTheFormP
 
   // 974: the amount as the field shows it, the words without kopecks; a 13-character account as stored.
   dm->CurrencyCode = 974;
-  Exec(QStringLiteral("update PAYMENTDOC set ACCOUNTPROVIDER = '3012000000001', ALLSUMM = 1800.57 where ID = 6503"));
-  const auto byn = Print(6503, 0);
+  Exec(QStringLiteral("update PAYMENTDOC set ACCOUNTPROVIDER = '3012000000001', ALLSUMM = 1800.57 where ID = 1017"));
+  const auto byn = Print(1017, 0);
   EXPECT_TRUE(byn->Find(QStringLiteral("3012000000001")));
   const qrtest::ExportedText* words = byn->FindPrefix(QStringLiteral("Одна тысяча восемьсот"));
   ASSERT_TRUE(words);
   EXPECT_FALSE(words->text.contains(QStringLiteral("коп")));
   EXPECT_FALSE(byn->FindPrefix(QStringLiteral("1 800,57")));
+
+  // A register without a row asks for DocId 0: an empty order, and nothing raised.
+  const auto none = Print(0, 0);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->pages, 1);
+  EXPECT_TRUE(none->Find(QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ №")));
 }
 
 TEST_F(PlatPrintTest, GeneratedColumnsStandInReportPixelsForBudgetOneAndTheSocialFund) {
@@ -100,7 +106,7 @@ TEST_F(PlatPrintTest, GeneratedColumnsStandInReportPixelsForBudgetOneAndTheSocia
   };
   const TQRPreviewOpener previous = SetQRPreviewOpener([](TQRPrinter&, const QString&, const QString&) {});
   TfrmPlatPrint older;
-  older.PrintDoc(6501, 0);
+  older.PrintDoc(1015, 0);
   // 190 mm of band are 718 report pixels: SUMMITEM from 395 to 708.
   EXPECT_EQ(columns(older), (QStringList{"SUMMITEM@395+313", "CHAPTER@170+18", "SECTION@188+18", "SUBSECTION@206+18",
                                          "DVIEW@224+18", "PARAGRAPH@242+18", "PROGRAM@260+18", "SUBPROGRAM@278+18",
@@ -109,7 +115,7 @@ TEST_F(PlatPrintTest, GeneratedColumnsStandInReportPixelsForBudgetOneAndTheSocia
   EXPECT_EQ(older.qrlSumma->Alignment, TQRAlignment::taRightJustify);
   dm->Budget = 5;
   TfrmPlatPrint fund;
-  fund.PrintDoc(6501, 0);
+  fund.PrintDoc(1015, 0);
   const QStringList fundColumns = columns(fund);
   EXPECT_FALSE(fundColumns.join(u' ').contains(QStringLiteral("Grp")));
   EXPECT_TRUE(fundColumns.contains(QStringLiteral("ITEM@332+45")));
@@ -126,7 +132,7 @@ TEST_F(PlatPrintTest, ThePdfStandsTheFormCodeWhereThePartPutsItAndTheFacesAreLib
     printer.PageImage(0, 4).save(folder + QStringLiteral("/older-page1.png"));
   });
   TfrmPlatPrint form;
-  form.PrintDoc(6501, 0);
+  form.PrintDoc(1015, 0);
   SetQRPreviewOpener(previous);
   bool found = false;
   for (const auto& w : testsupport::PdfWords(pdf))
