@@ -13,6 +13,8 @@
 #include "core/window_openers.h"
 #include "paydocs/ui/paydocs_ui_test_helpers.h"
 #include "paydocs/ui/regdoc_vbs0_window.h"
+#include "paydocs/ui/regdoc_vbs1_window.h"
+#include "paydocs/ui/regdoc_vbs2_window.h"
 #include "reference/dm_xls.h"
 #include "reference/reference_windows.h"
 
@@ -158,6 +160,37 @@ TEST_F(ExportPayDocTest, ThreeReferencesAndFourClassificationRowsAreCopiedDown) 
   EXPECT_EQ(w.Model().MtScores.RecNo(), 2) << "the items are back on their rows";
   EXPECT_EQ(w.Model().MTRef.RecNo(), 3);
   dm->Budget = 1;
+}
+
+TEST_F(ExportPayDocTest, TheOffBudgetWindowsExportAsWell) {
+  struct Case {
+    int id;
+    const char* mask;
+    std::function<TFormPtr<TfrmRegDocVBS0>()> make;
+  };
+  const Case cases[] = {
+      {9311, "2", [] { return TFormPtr<TfrmRegDocVBS0>(TfrmRegDocVBS1::Make().release()); }},
+      {9312, "4", [] { return TFormPtr<TfrmRegDocVBS0>(TfrmRegDocVBS2::Make().release()); }},
+  };
+  for (const Case& c : cases) {
+    QDir(TempSubFolder(QStringLiteral("ORVANETEMP"))).removeRecursively();
+    processes.calls.clear();
+    Document(c.id, QStringLiteral("Внебюджет"), {{QStringLiteral("MASKFS"), QLatin1String(c.mask)}, {QStringLiteral("VBSGRP"), QStringLiteral("1")}});
+    Row(c.id, QStringLiteral("1234567.5"), 40);
+    TFormPtr<TfrmRegDocVBS0> w = c.make();
+    w->LocateById(c.id);
+    w->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("TDmExpXls::ExportPayDoc"), {QVariant::fromValue<QObject*>(w.get())}));
+    auto book = Result();
+    ASSERT_NE(book, nullptr) << c.id;
+    EXPECT_EQ(book->ActiveSheet().Text(9, 14), QStringLiteral("Внебюджет")) << c.id;
+    EXPECT_EQ(book->ActiveSheet().Text(39, 56), QStringLiteral("2")) << c.id;
+    EXPECT_EQ(processes.calls.size(), 1) << c.id;
+    w.reset();
+  }
+  TfrmRegDocVBS1::FreeShared();
+  TfrmRegDocVBS2::FreeShared();
 }
 
 TEST_F(ExportPayDocTest, AnotherWindowGetsNoExportAndABadTemplateIsTold) {
