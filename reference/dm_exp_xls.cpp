@@ -1,16 +1,22 @@
 #include "reference/dm_exp_xls.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <memory>
 #include <vector>
 
+#include "common/format.h"
 #include "common/msgbox.h"
 #include "common/strutils.h"
 #include "common/winutils.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/fileutils.h"
+#include "core/log_thread.h"
 #include "core/secret.h"
 #include "data/memtable.h"
 #include "framework/db_glue.h"
@@ -19,6 +25,7 @@
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "reference/dm_xls.h"
 #include "reference/money/money_service.h"
+#include "reference/ui/form_progress.h"
 
 QPointer<TDmExpXls> DmExpXls;
 
@@ -58,6 +65,19 @@ QString fieldText(const data::DataSet& set, const char* name) {
   const data::Field* f = set.FindField(QLatin1String(name));
   return f ? f->AsString() : QString();
 }
+
+double numberOf(const QString& text) {
+  QString plain = text.trimmed();
+  plain.replace(FormatSettings().DecimalSeparator, u'.');
+  return plain.toDouble();
+}
+
+// A number as the statement writes it before formatting: two decimals, the program's separator.
+QString plainNumber(double value) {
+  return QString::number(value, 'f', 2).replace(u'.', FormatSettings().DecimalSeparator);
+}
+
+QString moneyText(const QString& text) { return FormatMoneyText(text, u','); }
 
 double rowHeight(const QString& text, double longer, double otherwise) { return text.size() > 230 ? longer : otherwise; }
 
@@ -246,4 +266,216 @@ void TDmExpXls::ExportPayDoc(QObject* registerForm) {
   x.QuitExcel();
   xls.reset();
   if (QFileInfo::exists(copyName)) ShellExecuteFile(copyName, QString(), QString(), kShowNormal);
+}
+
+bool TDmExpXls::cancelled() const { return FormProgress && FormProgress->Cancelled; }
+
+bool TDmExpXls::statementText(TDmXls& x, int row, int col, const char* placeholder, const QString& value) {
+  const QString name = QString::fromUtf8(placeholder);
+  const bool found = x.ReplaceText(row, 3, col, 3, name, value, true);
+  if (!found && MainLog) MainLog->AddError(name);
+  return found;
+}
+
+void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) {
+  if (FormProgress) FormProgress->UpdateElapsed();
+  const data::Query& q = QrRepAccBO;
+  const auto has = [&](const char* name) { return q.FindField(QLatin1String(name)) != nullptr; };
+  const auto text = [&](const char* name) { return fieldText(q, name); };
+  if (has("DATEBANK")) statementText(x, p, 1, "$DATEBANK", text("DATEBANK"));
+  if (has("DOCNUMBER")) {
+    const QString number = text("VIEWOPERATION").trimmed() == u"01"
+                               ? text("TKNUMBER") + u'(' + text("DOCNUMBERTK") + QStringLiteral(", ") + text("DOCNUMBER") + u')'
+                               : text("DOCNUMBER");
+    statementText(x, p, 12, "$DOCNUMBER", number);
+  }
+  if (has("VIEWOPERATION")) statementText(x, p, 30, "$VO", text("VIEWOPERATION"));
+  if (has("BANKCODE")) statementText(x, p, 35, "$BANKCODE", text("BANKCODE"));
+  if (has("ACCOUNT")) statementText(x, p, 46, "$ACCOUNT", text("ACCOUNT"));
+  if (has("UNNPAYER")) statementText(x, p, 77, "$UNNPAYER", text("UNNPAYER"));
+  const auto amount = [&](const char* field, const char* placeholder) {
+    if (!has(field)) return;
+    QString value = text(field);
+    if (IsDecimalNumber(value))
+      total += numberOf(value);
+    else
+      value = QStringLiteral("0");
+    statementText(x, p, 105, placeholder, moneyText(value));
+  };
+  if (debit) {
+    if (has("UNN2")) statementText(x, p, 88, "$UNN2", text("UNN2"));
+    amount("DEBITM", "$DEBITM");
+    if (has("ASSIGNMENTSYMBOL")) statementText(x, p, 99, "$ASSIGNMENTSYMBOL", text("ASSIGNMENTSYMBOL"));
+  } else {
+    statementText(x, p, 88, "$UNN3", QString());
+    amount("CREDITM", "$CREDITM");
+    statementText(x, p, 99, "$BUDGETCODE", QString());
+  }
+}
+
+void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c) {
+  data::Query& d = QrClassDetail;
+  if (!d.Active() || d.IsEmpty()) return;
+  d.First();
+  const char* amountField = debit ? "DEBIT" : "KREDIT";
+  // The rows with an amount.
+  while (!d.Eof()) {
+    QApplication::processEvents();
+    const data::Field* amount = d.FindField(QLatin1String(amountField));
+    if (!amount) return;
+    if (amount->IsNull()) break;
+    ++c;
+    x.InsertRow(p + c);
+    x.CopyRow(t + 1);
+    x.PasteSpecialRow(p + c);
+    statementText(x, p + c, 3, "$STRCLASSIF", fieldText(d, "NAME"));
+    statementText(x, p + c, 105, debit ? "$SUMDEBIT" : "$SUMCREDIT", moneyText(amount->AsString()));
+    if (cancelled()) return;
+    d.Next();
+  }
+  if (d.Eof()) return;
+  const auto block = [&](int first, const char* placeholder, double upTo124, double upTo230, double longer) {
+    for (int i = 1; i <= 3; ++i) x.InsertRow(p + c + i);
+    c += 3;
+    x.CopyRows(first, first + 2);
+    const int r = p + c - 2;
+    x.SetRange(QStringLiteral("A") + QString::number(r), QString());
+    x.PasteRows(r);
+    const QString name = fieldText(d, "NAME");
+    if (statementText(x, r, 3, placeholder, name))
+      x.SetRowHeight(r, name.size() <= 124 ? upTo124 : name.size() <= 230 ? upTo230 : longer);
+  };
+  QApplication::processEvents();
+  if (cancelled()) return;
+  if (debit) {
+    block(t + 2, "$BENEFNAME", 4.5, 5.5, 8.1);
+    d.Next();
+    if (d.Eof()) return;
+  }
+  QApplication::processEvents();
+  if (cancelled()) return;
+  block(t + 5, "$NAZN", 4.4, 10.3, 12.5);
+}
+
+void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
+  DeleteOldCopies();
+  ShowProgress(dialog.DialogWindow(), std::nullopt, Qt::black);
+  struct Hide {
+    ~Hide() { HideProgress(); }
+  } hide;
+  const QString shb = GetTemplateFolder() + QStringLiteral("RepAccBO.shb");
+  if (!QFileInfo::exists(shb)) {
+    MsgBox(QStringLiteral("Не найден файл шаблона: ") + shb, QString(), mb::OK | mb::ICONERROR);
+    return;
+  }
+  QBuffer decoded;
+  if (!SecDecodeFile(shb, decoded)) {
+    MsgBox(QStringLiteral("Ошибка распаковки шаблона"), QString(), mb::OK | mb::ICONERROR);
+    return;
+  }
+  const QString xlsxName = TempSubFolder(QStringLiteral("ORVANETEMP")) + QStringLiteral("RepAccBO.xlsx");
+  WriteFileAtomically(xlsxName, decoded.data(), WriteDurability::Unsynced);
+  QString copyName;
+  std::unique_ptr<TDmXls> xls = OpenExcelCopy(xlsxName, copyName);
+  if (!xls) return;
+  TDmXls& x = *xls;
+  TFormProgress& progress = *FormProgress;
+  data::Query& q = QrRepAccBO;
+
+  if (q.Active() && !q.IsEmpty()) {
+    q.FetchAll();
+    progress.PrBr->setMaximum(q.RecordCount());
+    q.First();
+    const auto text = [&](const char* name) { return fieldText(q, name); };
+    statementText(x, 4, 3, "$TREASURYCODE", text("TREASURYCODE"));
+    statementText(x, 4, 10, "$TREASURYNAME", text("TREASURYNAME"));
+    statementText(x, 8, 1, "$BONAME", text("BONAME"));
+    statementText(x, 13, 21, "$ORGANIZATION", text("ORGANIZATION"));
+    statementText(x, 16, 36, "$DATELASTMOVING", text("DATELASTMOVING"));
+    statementText(x, 25, 45, "$DATEBEGIN", dialog.BeginDateText());
+    statementText(x, 25, 69, "$DATEEND", dialog.EndDateText());
+    statementText(x, 13, 101, "$YEAR", dialog.EndDateText().split(u'.').value(2));
+    statementText(x, 28, 4, "$FS", dialog.FundCaption());
+    const QString rest = text("OUTOSTATOK");
+    statementText(x, 30, 24, "$OUTOSTATOK", moneyText(IsDecimalNumber(rest) ? plainNumber(numberOf(rest)) : rest));
+  }
+
+  // One walk over the statement rows for each side.
+  const auto walk = [&](int& p, int t, bool debit, double& total) {
+    int n = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+      ++n;
+      if (debit) {
+        progress.LbInfo->setText(QStringLiteral("Обработано записей: %1 из %2").arg(n).arg(progress.PrBr->maximum()));
+        QApplication::processEvents();
+      }
+      if (cancelled()) break;
+      const QString value = fieldText(q, debit ? "DEBITM" : "CREDITM");
+      if (!IsDecimalNumber(value) || numberOf(value) <= 0.001) continue;
+      progress.PrBr->setValue(std::min(progress.PrBr->value() + 1, progress.PrBr->maximum()));
+      x.InsertRow(p);
+      x.CopyRows(t, t);
+      x.SetRange(QStringLiteral("A") + QString::number(p), QString());
+      x.PasteRows(p);
+      if (cancelled()) break;
+      writeStatementLine(x, p, debit, total);
+      if (cancelled()) break;
+      int c = 0;
+      if (withClassDetail) {
+        QrClassDetail.Close();
+        const auto set = [&](const char* name, const QVariant& value) {
+          if (data::Param* param = QrClassDetail.GetParams().FindParam(QLatin1String(name))) param->SetValue(value);
+        };
+        set("SETID", DM ? DM->SetId : 0);
+        set("FINID", DM ? DM->FinId : 0);
+        set("OWNERID", DM ? DM->GetOwnerId() : 0);
+        for (const char* name : {"DOCNUMBER", "VIEWOPERATION", "CHAPTER", "ORGANIZATION"})
+          if (const data::Field* f = q.FindField(QLatin1String(name))) set(name, f->Value());
+        if (data::Param* mode = q.GetParams().FindParam(QStringLiteral("MODE"))) set("MODE", mode->Value);
+        QrClassDetail.Open();
+        writeClassDetailRows(x, p, t, debit, c);
+      }
+      p = p + c + 1;
+    }
+  };
+  const auto closeBlock = [&](int& p, int t) {
+    for (int i = 0; i < 9; ++i) {
+      x.DeleteRow(t);
+      --p;
+    }
+    x.DeleteRow(p + 1);
+    x.DeleteRow(p + 1);
+    ++p;
+  };
+
+  int p = 49;
+  double debitTotal = 0;
+  walk(p, 40, true, debitTotal);
+  closeBlock(p, 40);
+  statementText(x, p, 88, "$ALLSUMDEBET", moneyText(plainNumber(debitTotal)));
+  const bool stopped = cancelled();
+  if (!stopped) {
+    const int t = p + 11;
+    p += 20;
+    double creditTotal = 0;
+    walk(p, t, false, creditTotal);
+    if (!cancelled()) {
+      closeBlock(p, t);
+      statementText(x, p, 88, "$ALLSUMCREDIT", moneyText(plainNumber(creditTotal)));
+      const QString rest = fieldText(q, "OUTOSTATOK");
+      statementText(x, p + 2, 26, "$ISXOST", moneyText(plainNumber(numberOf(rest) + debitTotal - creditTotal)));
+      x.CopyRow(1);
+      x.PasteSpecialRow(1);
+      x.SetRange(QStringLiteral("A1"), QString());
+    }
+  }
+  x.SaveWorkbook();
+  x.CloseWorkbook();
+  x.QuitExcel();
+  xls.reset();
+  if (!QFileInfo::exists(copyName)) return;
+  if (stopped || cancelled())
+    QFile::remove(copyName);
+  else
+    ShellExecuteFile(copyName, QString(), QString(), kShowNormal);
 }
