@@ -154,7 +154,7 @@ Workbook::Workbook(const QString& path) : path_(path), package_(path) {
     if (entries_[i]->worksheet) entries_[i]->sheet.reset(new Sheet(*this, int(i), entries_[i]->part));
 }
 
-Workbook::~Workbook() = default;
+Workbook::~Workbook() { clearRowBuffer(); }
 
 XmlPart* Workbook::partIfAny(const QString& name) {
   for (const auto& p : parts_)

@@ -79,8 +79,33 @@ class Sheet {
   // The largest column of a cell that holds a value or a formula; 0 when none does.
   int LastValueColumn();
 
+  // The cell's text: a shared string (its runs joined), an inline string, or a number as it is
+  // stored. The cells of a merged range other than its top-left corner read empty.
+  QString Text(int row, int column);
   // The cell's value becomes the text (an inline string); its format stays.
   void SetText(int row, int column, const QString& text);
+  // The cell loses its value; its format stays.
+  void ClearValue(int row, int column);
+  // The row's own height in points, when it has one.
+  std::optional<double> RowHeight(int row);
+
+  // Row operations, as the spreadsheet program moves rows. A sheet holding what they cannot
+  // move with its rows (formulas, conditional formats, data validations, tables, drawings)
+  // refuses them with a SheetError and stays as it was.
+  //
+  // Inserting at a row shifts it and every row below down by one with their cells, heights and
+  // formats; merged ranges at or below it move down, one that spans it grows; the print area
+  // and row breaks follow. The new row is empty, with the height and cell formats of the row
+  // above.
+  void InsertRow(int row);
+  // The reverse: merged ranges lying in the row alone go, ranges that span it shrink.
+  void DeleteRow(int row);
+  // The rows' values, formats, heights and the merged ranges wholly inside them go into the
+  // workbook's row buffer, replacing what it held.
+  void CopyRows(int first, int last);
+  // The buffer's rows replace the rows from the target down, with the merged ranges that
+  // overlap them; false when the buffer is empty.
+  bool PasteRows(int target);
   void Format(int row, int column, const CellFormat& format);
   // The row's own format, which its new cells take, and the format of each of its cells.
   void FormatRow(int row, const CellFormat& format);
@@ -123,6 +148,17 @@ class Sheet {
   void scanCells();
   void changed();
   void beforeSave();
+  struct Merge {
+    int firstRow, lastRow, firstColumn, lastColumn;
+    _xmlNode* node;
+  };
+  void indexMerges();
+  void mergesChanged();
+  void setMergeRef(Merge& merge);
+  void renumberRow(_xmlNode* row, int number);
+  void requireMovableRows();
+  void shiftSheetRows(int from, int by);
+  void addMerge(Merge merge);
 
   Workbook& book_;
   int position_;  // among all sheets of the workbook, chart sheets included
@@ -139,6 +175,12 @@ class Sheet {
   bool cellsAdded_ = false;
   CellRef last_;
   int lastValueColumn_ = 0;
+  // Merged ranges in the order of their first rows; the tallest one bounds the search for the
+  // ranges that span a row.
+  std::vector<Merge> merges_;
+  bool mergesIndexed_ = false;
+  int tallestMerge_ = 0;
+  bool rowsMovable_ = false;
 };
 
 class Workbook {
@@ -157,6 +199,8 @@ class Workbook {
   void DeleteSheet(int index);
   // The worksheet the workbook opens on.
   void Activate(int index);
+  // The worksheet the workbook view names, else the first.
+  Sheet& ActiveSheet();
 
   // The package with every change; Save writes it back to Path, SaveAs elsewhere. Both write
   // by a temporary name and a rename.
@@ -179,6 +223,15 @@ class Workbook {
   void removePartWithRelations(const QString& name);
   QString relationshipTarget(const QString& relsPart, const QString& sourcePart, const QString& id);
   void flush();
+  const std::vector<QString>& sharedStrings();
+  void clearRowBuffer();
+  void shiftPrintArea(int position, int from, int by);
+
+  struct RowBuffer {
+    std::vector<std::pair<int, _xmlNode*>> rows;  // offset from the first row, an unlinked copy
+    std::vector<Sheet::Merge> merges;              // rows relative to the first row
+    int count = 0;
+  };
 
   QString path_;
   ZipPackage package_;
@@ -186,6 +239,9 @@ class Workbook {
   std::vector<std::unique_ptr<XmlPart>> parts_;
   std::vector<std::unique_ptr<Entry>> entries_;  // every sheet of the workbook, in order
   std::unique_ptr<StyleSheet> styles_;
+  std::vector<QString> sharedStrings_;
+  bool sharedStringsRead_ = false;
+  RowBuffer rowBuffer_;
 };
 
 }  // namespace xlsx

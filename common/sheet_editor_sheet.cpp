@@ -309,6 +309,7 @@ void Sheet::UnmergeRow(int rowNumber) {
     }
   }
   if (!removed) return;
+  mergesChanged();
   const int left = int(Children(merges, "mergeCell").size());
   if (left == 0)
     RemoveNode(merges);
@@ -394,13 +395,13 @@ void Sheet::SetFirstPageLeftHeader(const QString& text) {
     first = InsertInOrder(headers, "firstHeader", kHeaderOrder);
     // Until now the first page showed the other pages' header and footer.
     if (!ownFirstPage) {
-      SetNodeText(first, Text(FirstChild(headers, "oddHeader")));
+      SetNodeText(first, xlsx::Text(FirstChild(headers, "oddHeader")));
       if (xmlNodePtr footer = FirstChild(headers, "oddFooter"); footer && !FirstChild(headers, "firstFooter"))
-        SetNodeText(InsertInOrder(headers, "firstFooter", kHeaderOrder), Text(footer));
+        SetNodeText(InsertInOrder(headers, "firstFooter", kHeaderOrder), xlsx::Text(footer));
     }
   }
   SetAttr(headers, "differentFirst", QStringLiteral("1"));
-  HeaderParts parts = HeaderParts::parse(Text(first));
+  HeaderParts parts = HeaderParts::parse(xlsx::Text(first));
   parts.left = QString(text).replace(u'&', QStringLiteral("&&"));
   SetNodeText(first, parts.text());
   changed();

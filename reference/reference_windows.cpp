@@ -4,10 +4,14 @@
 #include <QVariant>
 
 #include "core/dm.h"
+#include "core/report_modules.h"
 #include "core/window_openers.h"
+#include "reference/dm_exp_xls.h"
+#include "reference/dm_xls.h"
 #include "reference/plat_print.h"
 #include "reference/plat_print_fb.h"
 #include "reference/print_alt.h"
+#include "reference/ui/form_progress.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -48,6 +52,28 @@ void RegisterReferenceWindows() {
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseReferenceWindows(); });
     connected = app;
   }
+  // The register windows of payment documents pass themselves.
+  openers.Register(QStringLiteral("TDmExpXls::ExportPayDoc"), [](const QVariantList& args) {
+    QObject* form = args.value(0).value<QObject*>();
+    if (DmExpXls) {
+      DmExpXls->ExportPayDoc(form);
+    } else {
+      TDmExpXls exports;
+      exports.ExportPayDoc(form);
+    }
+    return QVariant();
+  });
+  // The spreadsheet modules and the progress window, made after the main window.
+  SetReportModulesMaker([] {
+    std::vector<ReportModule> made;
+    DmXls = new TDmXls();
+    made.push_back({QStringLiteral("DmXls"), std::unique_ptr<QObject>(DmXls.data())});
+    DmExpXls = new TDmExpXls();
+    made.push_back({QStringLiteral("DmExpXls"), std::unique_ptr<QObject>(DmExpXls.data())});
+    FormProgress = new TFormProgress();
+    made.push_back({QStringLiteral("FormProgress"), std::unique_ptr<QObject>(FormProgress.data())});
+    return made;
+  });
 }
 
 void ReleaseReferenceWindows() {

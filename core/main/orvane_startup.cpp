@@ -54,6 +54,7 @@ TOrvaneStartup::~TOrvaneStartup() {
   vbsGoCheck_.reset();
   budgetCheck_.reset();
   contracts_.reset();
+  while (!reports_.empty()) reports_.pop_back();
   main_.reset();
   adapter_.reset();
   if (DmUpd == upd_.get()) DmUpd = nullptr;
@@ -103,6 +104,8 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
   if (StopStartup) return Stopped;
+  reports_ = MakeReportModules();
+  for (const ReportModule& m : reports_) Created << m.name;
 
   contracts_ = std::make_unique<TDMContractsAddInfo>(*dm_);
   Created << QStringLiteral("DMContractsAddInfo");

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "core/report_modules.h"
 
 class TDM;
 class TDMMnuGrdEh;
@@ -36,7 +39,8 @@ class TOrvaneStartup {
   Outcome Start();
   TfrmMain* MainWindow() const { return main_.get(); }
   // The modules made, in their order: "DM", "DMMnuGrdEh", "DmEvents", "DmUpd", "frmMain",
-  // "DMContractsAddInfo", "MailData".
+  // the reports' modules ("DmXls", "DmExpXls", "FormProgress" once the reports registered
+  // them), "DMContractsAddInfo", "MailData".
   QStringList Created;
 
  private:
@@ -47,6 +51,7 @@ class TOrvaneStartup {
   std::unique_ptr<TDmUpd> upd_;
   std::unique_ptr<MainProgramAdapter> adapter_;
   std::unique_ptr<TfrmMain> main_;
+  std::vector<ReportModule> reports_;
   std::unique_ptr<TDMContractsAddInfo> contracts_;
   std::unique_ptr<RegDocCheckService> budgetCheck_;
   std::unique_ptr<RegDocCheckService> vbsGoCheck_;

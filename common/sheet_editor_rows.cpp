@@ -1,0 +1,406 @@
+// The sheet editor's cell texts and row operations: reading what a cell shows, emptying it, and
+// inserting, deleting, copying and pasting whole rows with their heights, formats and merges.
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "common/sheet_editor.h"
+#include "common/sheet_editor_xml.h"
+
+namespace xlsx {
+
+namespace {
+
+int columnOfName(const char* name) {
+  int column = 0;
+  for (const char* p = name; *p; ++p) {
+    const char c = *p;
+    if (c == '$') continue;
+    if (c >= 'A' && c <= 'Z')
+      column = column * 26 + (c - 'A' + 1);
+    else if (c >= 'a' && c <= 'z')
+      column = column * 26 + (c - 'a' + 1);
+    else
+      break;
+    if (column > 1'000'000) return 0;
+  }
+  return column;
+}
+
+// The text of a string item: its own text, or its runs joined; phonetic hints are left out.
+QString stringItemText(const xmlNode* item) {
+  QString text;
+  for (const xmlNode* n = item->children; n; n = n->next) {
+    if (IsElement(n, "t")) {
+      text += Text(n);
+    } else if (IsElement(n, "r")) {
+      for (const xmlNode* t = n->children; t; t = t->next)
+        if (IsElement(t, "t")) text += Text(t);
+    }
+  }
+  return text;
+}
+
+bool parseRange(const QString& ref, int& firstRow, int& lastRow, int& firstColumn, int& lastColumn) {
+  const QStringList ends = ref.split(u':');
+  CellRef first, last;
+  if (ends.isEmpty() || ends.size() > 2 || !ParseCellName(ends.front(), first) || !ParseCellName(ends.back(), last))
+    return false;
+  firstRow = std::min(first.row, last.row);
+  lastRow = std::max(first.row, last.row);
+  firstColumn = std::min(first.column, last.column);
+  lastColumn = std::max(first.column, last.column);
+  return true;
+}
+
+// "$A$1:$V$30" with its rows from `from` on moved by `by`; other texts stay.
+QString shiftedRange(const QString& range, int from, int by) {
+  QStringList ends = range.split(u':');
+  for (QString& end : ends) {
+    CellRef cell;
+    if (!ParseCellName(end, cell)) return range;
+    if (cell.row >= from) cell.row = std::max(1, cell.row + by);
+    const bool absolute = end.startsWith(u'$');
+    end = absolute ? u'$' + ColumnName(cell.column) + u'$' + QString::number(cell.row) : CellName(cell.row, cell.column);
+  }
+  return ends.join(u':');
+}
+
+}  // namespace
+
+// ---- Cell texts -----------------------------------------------------------------------------
+
+const std::vector<QString>& Workbook::sharedStrings() {
+  if (sharedStringsRead_) return sharedStrings_;
+  sharedStringsRead_ = true;
+  const qsizetype slash = workbookPart_.lastIndexOf(u'/');
+  const QString folder = slash < 0 ? QString() : workbookPart_.left(slash + 1);
+  QString name;
+  if (XmlPart* relations = partIfAny(folder + QStringLiteral("_rels/") + workbookPart_.mid(slash + 1) + QStringLiteral(".rels"))) {
+    for (xmlNodePtr r : Children(relations->root(), "Relationship")) {
+      if (!Attr(r, "Type").endsWith(QStringLiteral("/sharedStrings"))) continue;
+      const QString target = Attr(r, "Target");
+      name = target.startsWith(u'/') ? target.mid(1) : folder + target;
+    }
+  }
+  if (name.isEmpty() || !package_.HasPart(name)) return sharedStrings_;
+  // Read once and let go: the strings are all the editor needs of the part.
+  std::unique_ptr<XmlPart> strings = ParsePart(QFileInfo(path_).fileName(), name, package_.ReadPart(name));
+  for (const xmlNode* n = strings->root()->children; n; n = n->next)
+    if (IsElement(n, "si")) sharedStrings_.push_back(stringItemText(n));
+  return sharedStrings_;
+}
+
+Sheet& Workbook::ActiveSheet() {
+  xmlNodePtr view = FirstChild(workbookChild("bookViews", false), "workbookView");
+  const int position = view ? IntAttr(view, "activeTab", 0) : 0;
+  if (position >= 0 && std::size_t(position) < entries_.size() && entries_[std::size_t(position)]->sheet)
+    return *entries_[std::size_t(position)]->sheet;
+  return sheet(0);
+}
+
+QString Sheet::Text(int rowNumber, int column) {
+  xmlNodePtr c = cell(rowNumber, column, false);
+  if (!c) return {};
+  indexMerges();
+  if (!merges_.empty()) {
+    auto at = std::upper_bound(merges_.begin(), merges_.end(), rowNumber,
+                               [](int r, const Merge& m) { return r < m.firstRow; });
+    while (at != merges_.begin()) {
+      --at;
+      if (at->firstRow < rowNumber - tallestMerge_) break;
+      if (at->lastRow >= rowNumber && at->firstColumn <= column && column <= at->lastColumn &&
+          (at->firstRow != rowNumber || at->firstColumn != column))
+        return {};
+    }
+  }
+  const char* type = RawAttr(c, "t");
+  if (type && std::strcmp(type, "inlineStr") == 0) {
+    const xmlNode* is = FirstChild(c, "is");
+    return is ? stringItemText(is) : QString();
+  }
+  const xmlNode* v = FirstChild(c, "v");
+  if (!v) return {};
+  const QString value = xlsx::Text(v);
+  if (type && std::strcmp(type, "s") == 0) {
+    bool ok = false;
+    const int index = value.trimmed().toInt(&ok);
+    const std::vector<QString>& strings = book_.sharedStrings();
+    return ok && index >= 0 && std::size_t(index) < strings.size() ? strings[std::size_t(index)] : QString();
+  }
+  return value;
+}
+
+void Sheet::ClearValue(int rowNumber, int column) {
+  xmlNodePtr c = cell(rowNumber, column, false);
+  if (!c) return;
+  for (xmlNodePtr n = c->children; n;) {
+    xmlNodePtr next = n->next;
+    if (!IsElement(n, "extLst")) RemoveNode(n);
+    n = next;
+  }
+  RemoveAttr(c, "t");
+  changed();
+}
+
+std::optional<double> Sheet::RowHeight(int rowNumber) {
+  xmlNodePtr r = row(rowNumber, false);
+  const char* height = r ? RawAttr(r, "ht") : nullptr;
+  if (!height) return std::nullopt;
+  return QByteArray(height).toDouble();
+}
+
+// ---- Merged ranges --------------------------------------------------------------------------
+
+void Sheet::indexMerges() {
+  load();
+  if (mergesIndexed_) return;
+  merges_.clear();
+  tallestMerge_ = 0;
+  for (xmlNodePtr m : Children(child("mergeCells", false), "mergeCell")) {
+    Merge merge{0, 0, 0, 0, m};
+    if (!parseRange(Attr(m, "ref"), merge.firstRow, merge.lastRow, merge.firstColumn, merge.lastColumn)) continue;
+    merges_.push_back(merge);
+    tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
+  }
+  std::stable_sort(merges_.begin(), merges_.end(), [](const Merge& a, const Merge& b) { return a.firstRow < b.firstRow; });
+  mergesIndexed_ = true;
+}
+
+void Sheet::mergesChanged() {
+  mergesIndexed_ = false;
+  merges_.clear();
+}
+
+void Sheet::setMergeRef(Merge& merge) {
+  SetAttr(merge.node, "ref", CellName(merge.firstRow, merge.firstColumn) + u':' + CellName(merge.lastRow, merge.lastColumn));
+  tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
+}
+
+void Sheet::addMerge(Merge merge) {
+  xmlNodePtr list = child("mergeCells", true);
+  merge.node = AppendChild(list, "mergeCell");
+  setMergeRef(merge);
+  auto at = std::upper_bound(merges_.begin(), merges_.end(), merge.firstRow,
+                             [](int r, const Merge& m) { return r < m.firstRow; });
+  merges_.insert(at, merge);
+  SetAttr(list, "count", QString::number(merges_.size()));
+}
+
+// ---- Row operations -------------------------------------------------------------------------
+
+void Sheet::requireMovableRows() {
+  indexRows();
+  if (rowsMovable_) return;
+  const auto refuse = [&](const QString& what) {
+    return SheetError(QStringLiteral("Лист \"%1\" книги %2 содержит %3: строки листа нельзя вставлять и удалять.")
+                          .arg(Name(), QFileInfo(book_.path_).fileName(), what));
+  };
+  xmlNodePtr r = root();
+  if (FirstChild(r, "conditionalFormatting")) throw refuse(QStringLiteral("условное форматирование"));
+  if (FirstChild(r, "dataValidations")) throw refuse(QStringLiteral("проверку данных"));
+  if (FirstChild(r, "tableParts")) throw refuse(QStringLiteral("таблицы"));
+  if (FirstChild(r, "drawing") || FirstChild(r, "legacyDrawing")) throw refuse(QStringLiteral("рисунки"));
+  for (const RowSlot& slot : rows_)
+    for (xmlNodePtr c = slot.node->children; c; c = c->next)
+      if (IsElement(c, "c") && FirstChild(c, "f")) throw refuse(QStringLiteral("формулы"));
+  rowsMovable_ = true;
+}
+
+void Sheet::renumberRow(_xmlNode* r, int number) {
+  SetAttr(r, "r", QString::number(number));
+  for (xmlNodePtr c = r->children; c; c = c->next) {
+    if (!IsElement(c, "c")) continue;
+    if (const char* name = RawAttr(c, "r")) SetAttr(c, "r", CellName(number, columnOfName(name)));
+  }
+}
+
+// The print area, the row breaks and the stated extent follow rows that move.
+void Sheet::shiftSheetRows(int from, int by) {
+  book_.shiftPrintArea(position_, from, by);
+  if (xmlNodePtr breaks = child("rowBreaks", false)) {
+    for (xmlNodePtr b : Children(breaks, "brk")) {
+      const int id = IntAttr(b, "id", 0);
+      if (id >= from) SetAttr(b, "id", QString::number(std::max(1, id + by)));
+    }
+  }
+  if (xmlNodePtr dimension = child("dimension", false)) {
+    const QString ref = Attr(dimension, "ref");
+    SetAttr(dimension, "ref", shiftedRange(ref, std::max(from, 2), by));
+  }
+}
+
+void Workbook::shiftPrintArea(int position, int from, int by) {
+  xmlNodePtr names = workbookChild("definedNames", false);
+  for (xmlNodePtr n : Children(names, "definedName")) {
+    if (Attr(n, "name") != u"_xlnm.Print_Area" || IntAttr(n, "localSheetId", -1) != position) continue;
+    QStringList areas = Text(n).split(u',');
+    for (QString& area : areas) {
+      const qsizetype bang = area.lastIndexOf(u'!');
+      area = area.left(bang + 1) + shiftedRange(area.mid(bang + 1), from, by);
+    }
+    SetNodeText(n, areas.join(u','));
+    part(workbookPart_).dirty = true;
+  }
+}
+
+void Sheet::InsertRow(int rowNumber) {
+  requireMovableRows();
+  indexMerges();
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const RowSlot& s, int n) { return s.number < n; });
+  for (auto slot = at; slot != rows_.end(); ++slot) renumberRow(slot->node, ++slot->number);
+
+  auto firstBelow = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
+                                     [](const Merge& m, int r) { return m.firstRow < r; });
+  for (auto m = firstBelow; m != merges_.end(); ++m) {
+    ++m->firstRow;
+    ++m->lastRow;
+    setMergeRef(*m);
+  }
+  for (auto m = firstBelow; m != merges_.begin();) {
+    --m;
+    if (m->firstRow < rowNumber - tallestMerge_) break;
+    if (m->lastRow >= rowNumber) {
+      ++m->lastRow;
+      setMergeRef(*m);
+    }
+  }
+  shiftSheetRows(rowNumber, 1);
+
+  // The new row takes the height and the formats of the row above.
+  if (rowNumber > 1) {
+    if (xmlNodePtr above = row(rowNumber - 1, false)) {
+      xmlNodePtr fresh = row(rowNumber, true);
+      for (const char* attr : {"ht", "customHeight", "s", "customFormat", "hidden"})
+        if (const char* value = RawAttr(above, attr)) SetAttr(fresh, attr, QString::fromUtf8(value));
+      int previous = 0;
+      for (xmlNodePtr c = above->children; c; c = c->next) {
+        if (!IsElement(c, "c")) continue;
+        const char* name = RawAttr(c, "r");
+        const int column = name ? columnOfName(name) : previous + 1;
+        previous = column;
+        const char* style = RawAttr(c, "s");
+        if (!style) continue;
+        xmlNodePtr copy = AppendChild(fresh, "c");
+        SetAttr(copy, "r", CellName(rowNumber, column));
+        SetAttr(copy, "s", QString::fromUtf8(style));
+      }
+    }
+  }
+  changed();
+}
+
+void Sheet::DeleteRow(int rowNumber) {
+  requireMovableRows();
+  indexMerges();
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const RowSlot& s, int n) { return s.number < n; });
+  if (at != rows_.end() && at->number == rowNumber) {
+    RemoveNode(at->node);
+    at = rows_.erase(at);
+  }
+  for (auto slot = at; slot != rows_.end(); ++slot) renumberRow(slot->node, --slot->number);
+
+  auto firstAt = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
+                                  [](const Merge& m, int r) { return m.firstRow < r; });
+  // Ranges that start above the row and reach it shrink.
+  for (auto m = firstAt; m != merges_.begin();) {
+    --m;
+    if (m->firstRow < rowNumber - tallestMerge_) break;
+    if (m->lastRow >= rowNumber) {
+      --m->lastRow;
+      setMergeRef(*m);
+    }
+  }
+  bool removed = false;
+  for (auto m = firstAt; m != merges_.end();) {
+    if (m->firstRow == rowNumber && m->lastRow == rowNumber) {
+      RemoveNode(m->node);
+      m = merges_.erase(m);
+      removed = true;
+      continue;
+    }
+    if (m->firstRow > rowNumber) --m->firstRow;
+    --m->lastRow;
+    setMergeRef(*m);
+    ++m;
+  }
+  if (removed) {
+    xmlNodePtr list = child("mergeCells", false);
+    if (merges_.empty())
+      RemoveNode(list);
+    else
+      SetAttr(list, "count", QString::number(merges_.size()));
+  }
+  shiftSheetRows(rowNumber + 1, -1);
+  changed();
+}
+
+void Workbook::clearRowBuffer() {
+  for (auto& [offset, node] : rowBuffer_.rows) xmlFreeNode(node);
+  rowBuffer_ = {};
+}
+
+void Sheet::CopyRows(int first, int last) {
+  if (first > last) std::swap(first, last);
+  indexRows();
+  indexMerges();
+  book_.clearRowBuffer();
+  Workbook::RowBuffer& buffer = book_.rowBuffer_;
+  buffer.count = last - first + 1;
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), first, [](const RowSlot& s, int n) { return s.number < n; });
+  for (; at != rows_.end() && at->number <= last; ++at)
+    buffer.rows.emplace_back(at->number - first, xmlDocCopyNode(at->node, part_->doc, 1));
+  auto m = std::lower_bound(merges_.begin(), merges_.end(), first, [](const Merge& mm, int r) { return mm.firstRow < r; });
+  for (; m != merges_.end() && m->firstRow <= last; ++m)
+    if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr});
+}
+
+bool Sheet::PasteRows(int target) {
+  const Workbook::RowBuffer& buffer = book_.rowBuffer_;
+  if (buffer.count == 0) return false;
+  indexRows();
+  indexMerges();
+  const int last = target + buffer.count - 1;
+
+  // The target rows give way to the buffer's.
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), target, [](const RowSlot& s, int n) { return s.number < n; });
+  while (at != rows_.end() && at->number <= last) {
+    RemoveNode(at->node);
+    at = rows_.erase(at);
+  }
+  for (const auto& [offset, node] : buffer.rows) {
+    xmlNodePtr copy = xmlDocCopyNode(node, part_->doc, 1);
+    renumberRow(copy, target + offset);
+    at = std::lower_bound(rows_.begin(), rows_.end(), target + offset, [](const RowSlot& s, int n) { return s.number < n; });
+    if (at != rows_.end())
+      xmlAddPrevSibling(at->node, copy);
+    else
+      xmlAddChild(sheetData_, copy);
+    rows_.insert(at, {target + offset, copy});
+  }
+
+  // Merged ranges that overlap the target rows go; the buffer's come in their place.
+  auto m = std::lower_bound(merges_.begin(), merges_.end(), last + 1, [](const Merge& mm, int r) { return mm.firstRow < r; });
+  while (m != merges_.begin()) {
+    --m;
+    if (m->firstRow < target - tallestMerge_) break;
+    if (m->lastRow >= target) {
+      RemoveNode(m->node);
+      m = merges_.erase(m);
+    }
+  }
+  for (const Merge& merge : buffer.merges)
+    addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr});
+  if (xmlNodePtr list = child("mergeCells", false)) {
+    if (merges_.empty())
+      RemoveNode(list);
+    else
+      SetAttr(list, "count", QString::number(merges_.size()));
+  }
+  if (cellsScanned_) last_.row = std::max(last_.row, last);
+  cellsAdded_ = true;
+  changed();
+  return true;
+}
+
+}  // namespace xlsx

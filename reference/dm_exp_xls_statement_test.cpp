@@ -1,0 +1,166 @@
+// The statement export on statement rows of the test's own query: which lines are written,
+// the totals and the closing balance, an empty statement, a cancelled run and a missing
+// template, under the progress window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/process_fake.h"
+#include "common/sheet_editor.h"
+#include "paydocs/ui/paydocs_ui_test_helpers.h"
+#include "reference/dm_exp_xls.h"
+#include "reference/dm_xls.h"
+#include "reference/ui/form_progress.h"
+
+namespace {
+
+class Dialog : public StatementDialog {
+ public:
+  QString BeginDateText() const override { return QStringLiteral("01.03.2026"); }
+  QString EndDateText() const override { return QStringLiteral("31.03.2026"); }
+  QString FundCaption() const override { return QStringLiteral("Бюджетные средства"); }
+  QWidget* DialogWindow() override { return &window; }
+  QWidget window;
+};
+
+// One statement row as the statement procedure gives it.
+QString line(const char* date, const char* number, const char* vo, const char* debit, const char* credit) {
+  return QStringLiteral(
+             "select cast('%1' as varchar(10)) as DATEBANK, cast('%2' as varchar(20)) as DOCNUMBER, "
+             "cast('77' as varchar(20)) as DOCNUMBERTK, cast('TK5' as varchar(20)) as TKNUMBER, "
+             "cast('%3' as varchar(2)) as VIEWOPERATION, cast('AKBBBY2X' as varchar(11)) as BANKCODE, "
+             "cast('BY20AKBB36029110100040000000' as varchar(34)) as ACCOUNT, cast('190000001' as varchar(12)) as UNNPAYER, "
+             "cast('100000002' as varchar(12)) as UNN2, cast('40901' as varchar(10)) as ASSIGNMENTSYMBOL, "
+             "cast(%4 as numeric(15,3)) as DEBITM, cast(%5 as numeric(15,3)) as CREDITM, "
+             "cast(1000 as numeric(15,2)) as OUTOSTATOK, cast('600' as varchar(10)) as TREASURYCODE, "
+             "cast('Казначейство' as varchar(100)) as TREASURYNAME, cast('Школа' as varchar(100)) as BONAME, "
+             "cast('1001' as varchar(10)) as ORGANIZATION, cast('28.03.2026' as varchar(10)) as DATELASTMOVING "
+             "from rdb$database")
+      .arg(QLatin1String(date), QLatin1String(number), QLatin1String(vo), QLatin1String(debit), QLatin1String(credit));
+}
+
+class StatementTest : public payuitest::WindowTest {
+ protected:
+  void SetUp() override {
+    payuitest::WindowTest::SetUp();
+    QDir().mkpath(GetTemplateFolder());
+    QFile::remove(GetTemplateFolder() + QStringLiteral("RepAccBO.shb"));
+    ASSERT_TRUE(QFile::copy(testsupport::BinDir() + QStringLiteral("/ShablonDoc/RepAccBO.shb"),
+                            GetTemplateFolder() + QStringLiteral("RepAccBO.shb")));
+    QDir(work()).removeRecursively();
+    exports.QrRepAccBO.Transaction = &dm->IBTransactRead;
+    dialog.window.setGeometry(200, 200, 500, 400);
+    dialog.window.show();
+  }
+  static QString work() { return TempSubFolder(QStringLiteral("ORVANETEMP")); }
+  void Open(const QStringList& rows) {
+    exports.QrRepAccBO.SetSQL(rows.join(QStringLiteral("\nunion all\n")));
+    exports.QrRepAccBO.Open();
+  }
+  std::unique_ptr<xlsx::Workbook> Result() {
+    const QString copy = work() + QStringLiteral("RepAccBO0.xlsx");
+    return QFile::exists(copy) ? std::make_unique<xlsx::Workbook>(copy) : nullptr;
+  }
+  // Where a text stands in the first rows and columns of the sheet; {0, 0} for nowhere.
+  static xlsx::CellRef Find(xlsx::Sheet& s, const QString& text) {
+    for (int r = 1; r <= 90; ++r)
+      for (int c = 1; c <= 110; ++c)
+        if (s.Text(r, c) == text) return {r, c};
+    return {};
+  }
+
+  TDmExpXls exports;
+  Dialog dialog;
+  RecordingProcessLayer processes;
+  testsupport::MessageBoxAnswerer boxes{mb::IDOK};
+};
+
+TEST_F(StatementTest, LinesAboveTheThresholdTotalsAndTheClosingBalance) {
+  Open({line("02.03.2026", "11", "02", "0.001", "0"), line("03.03.2026", "12", "01", "0.002", "0"),
+        line("04.03.2026", "13", "02", "0", "5.5"), line("05.03.2026", "14", "02", "100", "0")});
+  exports.ExportStatement(dialog, false);
+  auto book = Result();
+  ASSERT_NE(book, nullptr);
+  xlsx::Sheet& s = book->ActiveSheet();
+  EXPECT_EQ(Find(s, QStringLiteral("02.03.2026")), (xlsx::CellRef{})) << "0.001 is no debit line";
+  // The two debit lines from row 40 on, the total below them, the credit line below its heads.
+  EXPECT_EQ(Find(s, QStringLiteral("03.03.2026")), (xlsx::CellRef{40, 1}));
+  EXPECT_EQ(s.Text(40, 12), QStringLiteral("TK5(77, 12)"));
+  EXPECT_EQ(s.Text(40, 105), QStringLiteral("0,002")) << "the amount's own text";
+  EXPECT_EQ(Find(s, QStringLiteral("05.03.2026")), (xlsx::CellRef{41, 1}));
+  EXPECT_EQ(s.Text(41, 12), QStringLiteral("14")) << "without its apostrophe";
+  EXPECT_EQ(s.Text(41, 105), QStringLiteral("100,00"));
+  EXPECT_EQ(s.Text(43, 88), QStringLiteral("100,00"));
+  EXPECT_EQ(Find(s, QStringLiteral("04.03.2026")), (xlsx::CellRef{54, 1}));
+  EXPECT_EQ(s.Text(54, 105), QStringLiteral("5,50"));
+  EXPECT_EQ(s.Text(56, 88), QStringLiteral("5,50"));
+  EXPECT_EQ(s.Text(58, 26), QStringLiteral("1 094,50"));
+  EXPECT_EQ(s.Text(13, 101), QStringLiteral("2026"));
+  EXPECT_EQ(s.Text(30, 24), QStringLiteral("1 000,00"));
+  for (int r = 1; r <= 90; ++r)
+    for (int c = 1; c <= 110; ++c) EXPECT_FALSE(s.Text(r, c).contains(u'$')) << r << "," << c << " " << s.Text(r, c).toStdString();
+  ASSERT_EQ(processes.calls.size(), 1);
+  EXPECT_TRUE(processes.calls[0].program.endsWith(QStringLiteral("/ORVANETEMP/RepAccBO0.xlsx")));
+  ASSERT_FALSE(FormProgress.isNull());
+  EXPECT_EQ(FormProgress->LbInfo->text(), QStringLiteral("Обработано записей: 4 из 4"));
+  EXPECT_FALSE(FormProgress->isVisible());
+}
+
+TEST_F(StatementTest, AnEmptyStatementClosesBothBlocksWithTotalsOfNothing) {
+  Open({line("02.03.2026", "11", "02", "1", "0") + QStringLiteral(" where 1 = 0")});
+  exports.ExportStatement(dialog, false);
+  auto book = Result();
+  ASSERT_NE(book, nullptr);
+  xlsx::Sheet& s = book->ActiveSheet();
+  EXPECT_EQ(s.Text(4, 3), QStringLiteral("$TREASURYCODE")) << "no header is written";
+  EXPECT_EQ(s.Text(41, 88), QStringLiteral("0,00"));
+  EXPECT_EQ(s.Text(53, 88), QStringLiteral("0,00"));
+  EXPECT_EQ(s.Text(55, 26), QStringLiteral("0,00"));
+  EXPECT_EQ(Find(s, QStringLiteral("$DEBITM")), (xlsx::CellRef{})) << "the blocks are gone";
+}
+
+TEST_F(StatementTest, CancelAnsweredOkStopsTheRunAndOpensNothing) {
+  Open({line("02.03.2026", "11", "02", "1", "0"), line("03.03.2026", "12", "02", "2", "0")});
+  // "Прервать" once the second line is being counted, after the first was written.
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&press] {
+    if (FormProgress && FormProgress->LbInfo->text() == QStringLiteral("Обработано записей: 2 из 2")) {
+      press.stop();
+      const QString shots = testsupport::BinDir() + QStringLiteral("/../test-output");
+      QDir().mkpath(shots);
+      FormProgress->grab().save(shots + QStringLiteral("/form_progress_statement.png"));
+      FormProgress->BtnCancel->click();
+    }
+  });
+  press.start(0);
+  exports.ExportStatement(dialog, false);
+  EXPECT_EQ(boxes.asked().size(), 1);
+  EXPECT_EQ(Result(), nullptr) << "the numbered copy is deleted";
+  EXPECT_TRUE(QFile::exists(work() + QStringLiteral("RepAccBO.xlsx"))) << "the decoded template stays";
+  EXPECT_TRUE(processes.calls.isEmpty());
+  EXPECT_FALSE(FormProgress->isVisible());
+}
+
+TEST_F(StatementTest, AMissingOrBrokenTemplateIsToldAndLeavesNoFile) {
+  Open({line("02.03.2026", "11", "02", "1", "0")});
+  const QString shb = GetTemplateFolder() + QStringLiteral("RepAccBO.shb");
+  QFile::remove(shb);
+  exports.ExportStatement(dialog, false);
+  QFile broken(shb);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("no phrase");
+  broken.close();
+  exports.ExportStatement(dialog, false);
+  ASSERT_EQ(boxes.asked().size(), 2);
+  EXPECT_EQ(boxes.asked()[0].text, QStringLiteral("Не найден файл шаблона: ") + shb + QStringLiteral("  "));
+  EXPECT_EQ(boxes.asked()[1].text, QStringLiteral("Ошибка распаковки шаблона  "));
+  EXPECT_TRUE(QDir(work()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(processes.calls.isEmpty());
+  EXPECT_FALSE(FormProgress->isVisible());
+}
+
+}  // namespace
