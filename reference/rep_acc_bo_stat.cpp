@@ -266,27 +266,38 @@ void TfrmRepAccBOStat::prepareColumns() {
 TfrmRepAccBOStat::Totals TfrmRepAccBOStat::ComputeTotals(data::DataSet& ds) {
   Totals totals;
   if (!ds.Active() || ds.IsEmpty()) return totals;
-  data::Field* chapter = ds.FindField(QStringLiteral("CHAPTER"));
-  data::Field* debit = ds.FindField(QStringLiteral("DEBITM"));
-  data::Field* credit = ds.FindField(QStringLiteral("CREDITM"));
+  const data::Field* chapter = ds.FindField(QStringLiteral("CHAPTER"));
+  const data::Field* debit = ds.FindField(QStringLiteral("DEBITM"));
+  const data::Field* credit = ds.FindField(QStringLiteral("CREDITM"));
+  // The rows are read where they stand: the current row does not move, and nothing is shown
+  // meanwhile.
   ds.DisableControls();
-  const data::Bookmark mark = ds.GetBookmark();
   struct Back {
     data::DataSet& ds;
-    data::Bookmark mark;
-    ~Back() {
-      if (ds.BookmarkValid(mark)) ds.GotoBookmark(mark);
-      ds.EnableControls();
-    }
-  } back{ds, mark};
+    ~Back() { ds.EnableControls(); }
+  } back{ds};
+  const int rows = ds.ViewRowCount();
+  const bool chapterIsText = chapter && data::IsStringType(chapter->DataType());
+  auto hasChapter = [&](int row) {
+    const QVariant v = chapter->ValueAt(row);
+    if (v.isNull()) return false;
+    return !chapterIsText || !v.toString().trimmed().isEmpty();
+  };
   bool anyChapter = false;
   if (chapter)
-    for (ds.First(); !ds.Eof() && !anyChapter; ds.Next())
-      anyChapter = !chapter->IsNull() && !chapter->AsString().trimmed().isEmpty();
-  for (ds.First(); !ds.Eof(); ds.Next()) {
-    if (anyChapter && (chapter->IsNull() || chapter->AsString().trimmed().isEmpty())) continue;
-    if (debit && !debit->IsNull()) totals.Debit += debit->AsCurrency();
-    if (credit && !credit->IsNull()) totals.Credit += credit->AsCurrency();
+    for (int r = 0; r < rows && !anyChapter; ++r) anyChapter = hasChapter(r);
+  // Exact fields hold 1/10000 units; a floating one is rounded to them.
+  const bool debitExact = debit && data::IsExactNumberType(debit->DataType());
+  const bool creditExact = credit && data::IsExactNumberType(credit->DataType());
+  auto add = [](const data::Field* f, bool exact, int row, qint64& sum) {
+    const QVariant v = f->ValueAt(row);
+    if (v.isNull()) return;
+    sum += exact ? v.toLongLong() : qRound64(v.toDouble() * 10000.0);
+  };
+  for (int r = 0; r < rows; ++r) {
+    if (anyChapter && !hasChapter(r)) continue;
+    if (debit) add(debit, debitExact, r, totals.Debit);
+    if (credit) add(credit, creditExact, r, totals.Credit);
   }
   return totals;
 }
