@@ -37,6 +37,33 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
   ListCol.Add(QStringLiteral("epurpose"),
               {QStringLiteral("select KODPUR, NAIMPUR, DATE_INPUT from EPURPOSE where ISRB = 1")});
   ListCol.Add(QStringLiteral("statpurp"), {QStringLiteral("select KODKNP, NAIMKNP, FNAIMKNP from STATPURP")});
+  // The default column layouts that the main window's "Загрузить настройки по умолчанию" writes.
+  ListCol.Add(QStringLiteral("DefColumns1"),
+              {QStringLiteral("[frmRepAccBOStat_dbgMain]"),
+               QStringLiteral("DATEBANK=80, 'По банку', '',,C,21,V,"),
+               QStringLiteral("BANKCODEPROVIDER=88, 'Банк пост.', '',,C,0,V,"),
+               QStringLiteral("ACCOUNTPROVIDER=200, 'Счет пост.', '',,C,1,V,"),
+               QStringLiteral("VIEWOPERATION=48, 'Код оп.', '',,L,2,V,"),
+               QStringLiteral("DOCNUMBER2=112, '№ док.', '',,L,3,V,"),
+               QStringLiteral("DEBITM=96, 'Дебет', ',0.00',Sum,R,4,V,"),
+               QStringLiteral("CREDITM=96, 'Кредит', ',0.00',Sum,R,5,V,"),
+               QStringLiteral("ORGANIZATION=40, 'УНК', '',,R,6,V,"),
+               QStringLiteral("CHAPTER=32, 'Гл', '',,R,7,V,"),
+               QStringLiteral("SECTION=24, 'Рд', '',,R,8,V,"),
+               QStringLiteral("SUBSECTION=24, 'ПРд', '',,R,9,V,"),
+               QStringLiteral("DVIEW=24, 'Вид', '',,R,10,V,"),
+               QStringLiteral("PARAGRAPH=24, 'Пар', '',,R,11,V,"),
+               QStringLiteral("PROGRAM=24, 'Пр', '',,R,12,V,"),
+               QStringLiteral("SUBPROGRAM=32, 'ПП', '',,R,13,V,"),
+               QStringLiteral("ARTICLE=24, 'Ст', '',,R,14,V,"),
+               QStringLiteral("SUBARTICLE=24, 'ПСт', '',,R,15,V,"),
+               QStringLiteral("ITEM=24, 'Эл', '',,R,16,V,"),
+               QStringLiteral("DOCNUMBER=56, 'Номер', '',Count,R,17,N,"),
+               QStringLiteral("UNNPROVIDER=80, 'УНП получ.', '',,C,17,V,"),
+               QStringLiteral("PROVIDERNAME=400, 'Поставщик', '',,L,18,V,"),
+               QStringLiteral("ASSIGNMENT=800, 'Назначение', '',,L,19,V,"),
+               QStringLiteral("FS=60, 'Код источника', '',,R,20,N,"),
+               QStringLiteral("FS_TEXT=87, 'Источник средств', '',,C,22,V,")});
   SetUpItems();
   DSEpurpose.SetDataSet(&MtEPurpose);
   DStatpurp.SetDataSet(&MtStatPurp);

@@ -9,10 +9,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "common/codec.h"
 #include "common/format.h"
 #include "common/program_folder.h"
 #include "core/app_settings.h"
+#include "contracts/dm_contracts_add_info.h"
 #include "core/dm.h"
+#include "core/fileutils.h"
 #include "core/dm_test_helpers.h"
 #include "core/ini_file.h"
 #include "core/window_openers.h"
@@ -217,6 +220,36 @@ TEST_F(RepAccBOStatTest, TheSavedTableHasNoFooterAndPlainAccounts) {
   EXPECT_TRUE(text.contains("BY20AKBB30120000000000000001")) << text.toStdString();
   EXPECT_TRUE(text.contains("153001749"));
   EXPECT_EQ(text.count(Money(100.25)), 1) << "the row's debit, and no footer row\n" << text.toStdString();
+}
+
+TEST_F(RepAccBOStatTest, TheDefaultLayoutGivesTheGridItsColumns) {
+  Line("2024-11-04", "10", "100.25", "0", 0, 1);
+  tdb.database().close();
+  // The columns file as "Загрузить настройки по умолчанию" writes it from the default lists.
+  TDMContractsAddInfo lists(*dm);
+  TStringsItem* defaults = lists.ListCol.FindList("DefColumns1");
+  ASSERT_TRUE(defaults);
+  EXPECT_TRUE(defaults->List.contains("DEBITM=96, 'Дебет', ',0.00',Sum,R,4,V,"));
+  WriteFileAtomically(ColumnsIniPath, win1251::fromUnicode(defaults->List.join("\r\n") + "\r\n"));
+  QStringList shown;
+  QString debitTitle;
+  bool docNumberShown = false;
+  QString debit;
+  Open([](TfrmRepAccBOStatFilter&) {}, false, [&](TfrmRepAccBOStat& w) {
+    for (const auto& c : w.dbgMain->Columns) {
+      if (c->Visible()) shown << c->FieldName().toUpper();
+      if (c->FieldName().toUpper() == "DEBITM") debitTitle = c->Title.Caption;
+      if (c->FieldName().toUpper() == "DOCNUMBER") docNumberShown = c->Visible();
+    }
+    for (int i = 0; i < w.dbgMain->Columns.Count(); ++i)
+      if (w.dbgMain->Columns[i]->FieldName().toUpper() == "DEBITM") debit = w.dbgMain->FooterText(i);
+  });
+  ASSERT_GE(shown.size(), 3);
+  EXPECT_EQ(shown.mid(0, 3), QStringList({"BANKCODEPROVIDER", "ACCOUNTPROVIDER", "VIEWOPERATION"}));
+  EXPECT_FALSE(shown.contains("FS"));
+  EXPECT_FALSE(docNumberShown);
+  EXPECT_EQ(debitTitle, "Дебет");
+  EXPECT_EQ(debit, Money(100.25)) << "the window's own sum in place of the layout's";
 }
 
 }  // namespace
