@@ -12,6 +12,7 @@
 #include "reference/plat_print_fb.h"
 #include "reference/print_alt.h"
 #include "reference/ui/form_progress.h"
+#include "reference/rep_acc_bo_stat.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -45,6 +46,11 @@ void RegisterReferenceWindows() {
     const auto orientation = args.value(2).toInt() == 1 ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
     form->QuickRep.Page.Orientation = orientation;
     form->PreviewDoc(args.value(0).toInt(), args.value(1).toInt(), orientation);
+    return QVariant();
+  });
+  // The account statement as a grid, shown when its filter is confirmed.
+  openers.Register(QStringLiteral("TfrmRepAccBOStat"), [](const QVariantList&) {
+    TfrmSharedData::ExecuteFiltered<TfrmRepAccBOStat>();
     return QVariant();
   });
   static QCoreApplication* connected = nullptr;

@@ -363,6 +363,12 @@ void TDBGridEh::computeSums() const {
   sums_.assign(size_t(Columns.Count()), QVariant());
   counts_.assign(size_t(Columns.Count()), 0);
   sumsValid_ = true;
+  if (SumList.OnRecalcAll) {
+    // The window's own totals; a clearing of the sums that its walk sets off is not a new request.
+    SumList.OnRecalcAll(const_cast<TDBGridEh&>(*this));
+    sumsValid_ = true;
+    return;
+  }
   data::DataSet* ds = DataSet();
   if (!SumList.Active() || !ds || !ds->Active()) return;
   const int rows = ds->ViewRowCount();
@@ -402,6 +408,7 @@ void TDBGridEh::computeSums() const {
 QVariant TDBGridEh::FooterValue(int columnIndex) const {
   if (columnIndex < 0 || columnIndex >= Columns.Count()) return {};
   const TColumnEh* c = Columns[columnIndex];
+  if (SumList.OnRecalcAll) computeSums();
   switch (c->Footer.ValueType) {
     case fvtSum:
     case fvtAvg:

@@ -254,6 +254,10 @@ class TDBGridEhSumList {
   // Forgets the sums; they are computed again when the footer is painted.
   void ClearSumValues();
   void RecalcAll() { ClearSumValues(); }
+  // Set by a window that totals its footers itself: the grid calls it, in place of its own
+  // sums, whenever it needs its footer values again, and the window fills the footers (static
+  // texts, usually) of the grid it is given.
+  std::function<void(TDBGridEh& grid)> OnRecalcAll;
 
  private:
   TDBGridEh* grid_;
