@@ -301,11 +301,11 @@ TEST_F(ContractBalancesTest, TheWindowOpensUnderTheWaitMessageAndFollowsTheContr
   EXPECT_EQ(Column(w->ibqContractItems, "ARTICLE"), (QStringList{"3", "2"}));
   EXPECT_EQ(Column(w->ibqContrDocs, "PAYMCODENAME"),
             (QStringList{"предоплата", "предоплата 100%", "за предыдущие годы"}));
-  EXPECT_EQ(Column(w->ibqContrDocs, "STATEDOCCODENAME"), (QStringList{"Исполнен_9 ", "Отправлен_2 ", "Новый_0 "}));
+  EXPECT_EQ(Column(w->ibqContrDocs, "STATEDOCCODENAME"), (QStringList{"Обработан_9 ", "Отправлен_2 ", "Новый_0 "}));
   ASSERT_TRUE(w->ibqMain.Locate(QStringLiteral("SYSNUM"), 1106));
   EXPECT_EQ(Column(w->ibqContrDocs, "PAYMCODENAME"), (QStringList{"аванс в размере материальных затрат", "аванс на НИР", ""}))
       << "PAYMCODE 10 names nothing";
-  EXPECT_EQ(Column(w->ibqContrDocs, "STATEDOCCODENAME"), (QStringList{"Исполнен_9 ", "Ошибочный_-1", "Подписан_1 "}));
+  EXPECT_EQ(Column(w->ibqContrDocs, "STATEDOCCODENAME"), (QStringList{"Обработан_9 ", "Ошибочный_-1", "Подписан_1 "}));
   ASSERT_TRUE(w->ibqMain.Locate(QStringLiteral("SYSNUM"), 1102));
   EXPECT_EQ(Column(w->ibqContrDocs, "PAYMCODENAME"), QStringList{""}) << "PAYMCODE 0 names nothing";
 
@@ -389,7 +389,7 @@ TEST_F(ContractBalancesTest, TheContractReportPrintsTheBlockBothSubDetailsAndThe
     EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
   for (const char* line : {"10 9 1 1 1 0 0 1 10 3 1 234 567,50", "10 9 2 1 1 0 0 2 50 1", "Итого: 1 234 567,50",
                            "Тип док. Номер Дата Вид платежа Сумма Состояние № мес.", "оплаты",
-                           "ПП 31 10.02.2026 аванс целевой 100,00 Исполнен_9 1",
+                           "ПП 31 10.02.2026 аванс целевой 100,00 Обработан_9 1",
                            "ПП 32 11.02.2026 предоплата 200,25 Принят_3 2", "ПТ 33 12.02.2026 300,00 К исполнению_6 3",
                            "Итого: 600,25"})
     EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
