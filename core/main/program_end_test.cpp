@@ -36,7 +36,7 @@ struct ProgramFolder {
     IniFile ini(dir.file(QStringLiteral("orvane.ini")));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("database"), db);
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("user_name"), QStringLiteral("MAIN"));
-    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("RDB$ADMIN"));
+    ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("sql_role"), QStringLiteral("ORVANE_USER"));
     ini.WriteString(QStringLiteral("DB Settings"), QStringLiteral("lc_ctype"), QStringLiteral("WIN1251"));
     ini.WriteString(QStringLiteral("Titles"), QStringLiteral("App"),
                     QStringLiteral("Orvane-end-%1").arg(QRandomGenerator::global()->generate()));
