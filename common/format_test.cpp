@@ -64,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"NineteenDigitsGeneral", "0.00", 1e19, "1E19"},
         PatternCase{"NineteenDigitsNegative", "#,0", -1.5e18, "-1,5E18"},
         PatternCase{"GroupedNoDecimals", "#,0", 1234567, "1 234 567"},
-        PatternCase{"TwoDigitsAtLeast", "#,#00", 5, "05"}),
+        PatternCase{"TwoDigitsAtLeast", "#,#00", 5, "05"},
+        // The report masks of amounts: two decimals or as many as there are, a zero empty.
+        PatternCase{"ReportAmount", "###,###,###,###,##0.00;-###,###,###,###,##0.00;#;", 1234.5, "1 234,50"},
+        PatternCase{"ReportAmountNegative", "###,###,###,###,##0.00;-###,###,###,###,##0.00;#;", -250, "-250,00"},
+        PatternCase{"ReportAmountZero", "###,###,###,###,##0.00;-###,###,###,###,##0.00;#;", 0, ""},
+        PatternCase{"ReportAmountOptional", "###,###,###,###,##0.##;-###,###,###,###,##0.##;#;", 1234.5, "1 234,5"},
+        PatternCase{"ReportAmountOptionalZero", "###,###,###,###,##0.##;-###,###,###,###,##0.##;#;", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatFloat, SeparatorsComeFromTheSettings) {

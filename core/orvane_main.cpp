@@ -9,6 +9,7 @@
 #include "core/main/orvane_startup.h"
 #include "mail/ui/mail_windows.h"
 #include "orvane_version.h"
+#include "reference/reference_windows.h"
 
 int main(int argc, char** argv) {
   // The administrator's and the user's passwords live in this process's memory.
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
   // The core's windows see the mail exchange through the core's interface; its mail data
   // module shows the document list. The mail windows open through the window openers.
   RegisterMailWindows();
+  // The reference data's windows and print forms.
+  RegisterReferenceWindows();
   return RunOrvane();
 }

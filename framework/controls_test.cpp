@@ -35,6 +35,11 @@ TEST(EditMask, TranslatesTheClassLibrarysMasks) {
   }
   EXPECT_EQ(MaskedValue("1234 56789 012 3", "9999 99999 999 9;0;_"), "1234567890123");
   EXPECT_EQ(MaskedValue("12/05/20__", "99/99/9999;1;_"), "12/05/20");
+  // The other way: a stored value shown through its mask.
+  EXPECT_EQ(FormatMaskText("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_", "BY11AKBB30120000000000000001"),
+            "BY11 AKBB 3012 0000 0000 0000 0001");
+  EXPECT_EQ(FormatMaskText("999 999 999;0;_", "15300174"), "153 001 74");
+  EXPECT_EQ(FormatMaskText("99/99/9999;1;_", "12/05/2024"), "12/05/2024");
 }
 
 TEST(StdEdit, UnderlineRowsForA41PixelText) {

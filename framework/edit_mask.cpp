@@ -96,3 +96,25 @@ QString MaskedValue(const QString& text, const QString& mask) {
   }
   return out;
 }
+
+QString FormatMaskText(const QString& mask, const QString& value) {
+  const Parts p = split(mask);
+  QString out;
+  qsizetype v = 0;
+  for (qsizetype i = 0; i < p.body.size() && v < value.size(); ++i) {
+    QChar c = p.body[i];
+    if (c == u'<' || c == u'>' || c == u'!') continue;
+    bool literal = qtChar(c).isNull();
+    if (c == u'\\' && i + 1 < p.body.size()) {
+      c = p.body[++i];
+      literal = true;
+    }
+    if (!literal) {
+      out += value[v++];
+    } else {
+      out += c;
+      if (p.save && value[v] == c) ++v;  // a stored value holds the literal itself
+    }
+  }
+  return out;
+}

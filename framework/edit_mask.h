@@ -15,3 +15,8 @@ EditMask TranslateEditMask(const QString& mask);
 // The value that the edit stores: its text without blanks, and without the literals when
 // the mask says they are not stored.
 QString MaskedValue(const QString& text, const QString& mask);
+
+// The display text of a stored value through the mask: the value's characters in the mask's
+// places with the literals between them (a value that stores the literals keeps its own);
+// the text ends where the value does.
+QString FormatMaskText(const QString& mask, const QString& value);

@@ -59,6 +59,8 @@ class TQRPrintable {
   bool WordWrap = false;     // the text is broken into lines at the element's width
   bool AutoStretch = false;  // the height grows with the lines, and the band with it
   bool Enabled = true;
+  // Printed only when the report has two or more pages (decided when the page is painted).
+  bool MultiPageOnly = false;
   TQRFrame Frame;
   QColor Color;  // background; none when invalid
   // May change the text just before it is printed.

@@ -16,7 +16,9 @@ void ExportReport(const TQRPreparedReport& report, TQRExportFilter& filter) {
       double x = it.x;
       if (it.alignment == TQRAlignment::taRightJustify) x += it.w;
       if (it.alignment == TQRAlignment::taCenter) x += it.w / 2.0;
-      const QStringList lines = TQRPreparedReport::ItemText(it, i + 1, pageCount).split(QLatin1Char('\n'));
+      const QString text = TQRPreparedReport::ItemText(it, i + 1, pageCount);
+      if (text.isEmpty()) continue;
+      const QStringList lines = text.split(QLatin1Char('\n'));
       const double lineHeight = lines.size() > 1 ? measure.LineHeight(font) : 0;
       for (qsizetype k = 0; k < lines.size(); ++k)
         filter.AddText(x * 10, (it.y + k * lineHeight) * 10, font, QColor(), it.alignment, lines[k]);

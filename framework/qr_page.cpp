@@ -70,6 +70,7 @@ quint16 TQRPreparedReport::PenIndex(const TQRPen& pen) {
 }
 
 QString TQRPreparedReport::ItemText(const TQRPageItem& item, int pageNumber, int pageCount) {
+  if ((item.flags & TQRPageItem::kMultiPageOnly) && pageCount < 2) return {};
   if (!(item.flags & TQRPageItem::kPageMacros)) return item.text;
   QString s = item.text;
   s.replace(kPagesMacro, QString::number(pageCount));

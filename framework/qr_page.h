@@ -64,6 +64,7 @@ struct TQRPageItem {
   enum Kind : quint8 { Text = 0, Rectangle = 1, Line = 2, Ellipse = 3 };
   // Flags of a text.
   static constexpr quint8 kPageMacros = 0x01;  // "&[Page]" and "&[Pages]" are put in when painted
+  static constexpr quint8 kMultiPageOnly = 0x02;  // empty in a report of one page
 
   Kind kind = Text;
   TQRAlignment alignment = TQRAlignment::taLeftJustify;
@@ -94,7 +95,8 @@ class TQRPreparedReport {
   quint16 FontIndex(const TQRFont& font);
   quint16 PenIndex(const TQRPen& pen);
 
-  // The text of an item as printed on the page (1-based) of a report of pageCount pages.
+  // The text of an item as printed on the page (1-based) of a report of pageCount pages;
+  // empty where it is not printed.
   static QString ItemText(const TQRPageItem& item, int pageNumber, int pageCount);
 
   // Our own report file (".QRP"). Reading checks everything it reads and raises TQRError on

@@ -140,7 +140,8 @@ void TQRLayoutRun::collect() {
       case TQRBandType::rbSubDetail:
         if (auto* s = dynamic_cast<TQRSubDetail*>(band)) subDetails_.push_back(s);
         break;
-      case TQRBandType::rbGroupFooter: break;
+      case TQRBandType::rbGroupFooter:
+      case TQRBandType::rbChild: break;
     }
   }
   groupOpen_.assign(groups_.size(), false);
@@ -259,7 +260,8 @@ void TQRLayoutRun::emitText(const Prepared& p, double top) {
       TQRPageItem it;
       it.kind = TQRPageItem::Text;
       it.alignment = e.Alignment;
-      it.flags = e.PageMacros() ? TQRPageItem::kPageMacros : 0;
+      it.flags = quint8((e.PageMacros() ? TQRPageItem::kPageMacros : 0) |
+                        (e.MultiPageOnly ? TQRPageItem::kMultiPageOnly : 0));
       it.style = out_.FontIndex(e.Font);
       it.x = float(box.x());
       it.y = float(box.y());
@@ -323,6 +325,7 @@ bool TQRLayoutRun::printBand(TQRBand* band) {
   scratch_.resize(first);
   if (!headerPhase_) bodyPrinted_ = true;
   if (band->AfterPrint) band->AfterPrint(*band, true);
+  if (band->ChildBand) printBand(band->ChildBand);
   return true;
 }
 
@@ -444,7 +447,13 @@ void TQRLayoutRun::printRecord() {
   for (TQRSubDetail* sub : subDetails_) {
     if (!sub->Enabled) continue;
     data::DataSet* ds = sub->DataSet;
-    if (!ds || !ds->Active()) continue;
+    if (!ds) {
+      printBand(sub->HeaderBand);
+      printBand(sub);
+      printBand(sub->FooterBand);
+      continue;
+    }
+    if (!ds->Active()) continue;
     ds->First();
     if (ds->Eof() && !sub->PrintIfEmpty) continue;
     printBand(sub->HeaderBand);
@@ -567,6 +576,16 @@ TQRSubDetail* TQuickRep::AddSubDetail(data::DataSet* dataSet, double height) {
   TQRSubDetail* raw = s.get();
   bands_.push_back(std::move(s));
   return raw;
+}
+
+TQRBand* TQuickRep::AddChild(TQRBand* parent, double height) {
+  if (!parent || parent->Report() != this || parent->ChildBand)
+    throw TQRError(QStringLiteral("Дочерняя полоса отчета требует полосы без дочерней"));
+  bands_.push_back(std::make_unique<TQRBand>(this, TQRBandType::rbChild, height));
+  TQRBand* child = bands_.back().get();
+  child->ParentBand = parent;
+  parent->ChildBand = child;
+  return child;
 }
 
 TQRBand* TQuickRep::Band(TQRBandType type) const {

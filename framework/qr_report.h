@@ -8,6 +8,7 @@
 //   - for each record: the headers of the groups whose value changed, the detail band, the
 //     sub-detail bands over their own data sets, then the footers of the groups that end;
 //   - after the last record the summary;
+//   - a child band follows its parent band each time the parent prints;
 //   - a band that does not fit above the page footer starts a new page, and so does a band
 //     with ForceNewPage that is not the first of its page; group headers with
 //     ReprintOnNewPage come again on every new page.
@@ -20,6 +21,9 @@
 
 class TQRPrinter;
 
+// Report pixels (96 to the inch) of a design drawn at `zoom` (1: full size) in millimetres.
+inline double ReportPixelsToMm(double pixels, double zoom = 1.0) { return pixels * 25.4 / 96.0 / zoom; }
+
 enum class TQRBandType {
   rbTitle,
   rbPageHeader,
@@ -30,6 +34,7 @@ enum class TQRBandType {
   rbGroupFooter,
   rbSubDetail,
   rbColumnHeader,
+  rbChild,
 };
 
 class TQRBand {
@@ -54,6 +59,9 @@ class TQRBand {
   // printBand starts true; false leaves the band out this time.
   std::function<void(TQRBand& sender, bool& printBand)> BeforePrint;
   std::function<void(TQRBand& sender, bool printed)> AfterPrint;
+  // Printed right after this band each time it prints (TQuickRep::AddChild).
+  TQRBand* ChildBand = nullptr;
+  TQRBand* ParentBand = nullptr;  // of a child band
 
   // Makes an element of the band: Add<TQRLabel>(left, top, width, height, caption).
   template <class T, class... Args>
@@ -83,6 +91,7 @@ class TQRGroup : public TQRBand {
 
 // Printed for each record of its own data set after every detail record of the report; the
 // data set is walked from its first record each time (a detail data set follows its master).
+// Without a data set it prints once per detail record.
 class TQRSubDetail : public TQRBand {
  public:
   TQRSubDetail(TQuickRep* report, data::DataSet* dataSet, double height);
@@ -152,6 +161,9 @@ class TQuickRep : public TQRReportBase {
   TQRBand* AddBand(TQRBandType type, double height);
   TQRGroup* AddGroup(const QString& expression, double height);
   TQRSubDetail* AddSubDetail(data::DataSet* dataSet, double height);
+  // A band printed right after its parent each time the parent prints; a child may have a
+  // child of its own.
+  TQRBand* AddChild(TQRBand* parent, double height);
   const std::vector<std::unique_ptr<TQRBand>>& Bands() const { return bands_; }
   TQRBand* Band(TQRBandType type) const;  // the first band of the type, or null
 

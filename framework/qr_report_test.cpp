@@ -7,6 +7,7 @@
 
 #include "framework/qr_export.h"
 #include "framework/qr_printer.h"
+#include "framework/qr_test_filter.h"
 #include "framework/qr_test_report.h"
 #include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/testsupport.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using qrtest::PaymentsReport;
+using qrtest::RecordingFilter;
 
 struct PlacedText {
   QString text;
@@ -245,6 +247,63 @@ TEST(ReportLayout, CompositeReportAppendsPagesAndNumbersThemThrough) {
   EXPECT_EQ(composite.QRPrinter()->PageCount(), 4);
 }
 
+TEST(ReportLayout, ChildBandsFollowTheirParentAndSubDetailsWithoutDataPrintOncePerRecord) {
+  Payments p(3);
+  PaymentsReport rep(&p.table);
+  rep.Summary->Enabled = false;
+  TQRBand* child = rep.AddChild(rep.Detail, 5);
+  child->Add<TQRLabel>(0, 0, 40, 4, QStringLiteral("дочерняя"));
+  TQRBand* grandChild = rep.AddChild(child, 5);
+  grandChild->Add<TQRLabel>(0, 0, 40, 4, QStringLiteral("внучка"));
+  EXPECT_THROW(rep.AddChild(rep.Detail, 5), TQRError);  // one child per band
+  // A child has its own event; leaving it out keeps its child out too.
+  int childCalls = 0;
+  child->BeforePrint = [&](TQRBand&, bool& print) { print = ++childCalls != 2; };
+  TQRSubDetail* once = rep.AddSubDetail(nullptr, 5);
+  once->Add<TQRLabel>(0, 0, 40, 4, QStringLiteral("один раз"));
+  rep.Prepare();
+  const QStringList page = textsOnly(*rep.QRPrinter(), 0);
+  const QStringList expected{"1", "Получатель 1", "100,50", "дочерняя", "внучка", "один раз",
+                             "2", "Получатель 2", "201,00", "один раз",
+                             "3", "Получатель 3", "301,50", "дочерняя", "внучка", "один раз"};
+  const qsizetype start = page.indexOf("1");
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(page.mid(start, expected.size()), expected);
+  EXPECT_EQ(childCalls, 3);
+}
+
+TEST(ReportLayout, TextForSeveralPagesOnlyIsEmptyInAOnePageReportAndKeptInTheFile) {
+  for (const int rows : {10, 100}) {
+    Payments p(rows);
+    PaymentsReport rep(&p.table);
+    TQRLabel* sheet = rep.PageHeader->Add<TQRLabel>(150, 2, 40, 5, QStringLiteral("Лист: &[Page] Листов: &[Pages]"));
+    sheet->Macros = true;
+    sheet->MultiPageOnly = true;
+    rep.Prepare();
+    TQRPrinter& printer = *rep.QRPrinter();
+    const auto filter = qrtest::Record(printer);
+    if (rows == 10) {
+      ASSERT_EQ(printer.PageCount(), 1);
+      EXPECT_FALSE(filter->FindPrefix(QStringLiteral("Лист:")));
+      continue;
+    }
+    ASSERT_EQ(printer.PageCount(), 3);
+    EXPECT_TRUE(filter->Find(QStringLiteral("Лист: 1 Листов: 3"), 0));
+    EXPECT_TRUE(filter->Find(QStringLiteral("Лист: 3 Листов: 3"), 2));
+    // The report file keeps the flag: a loaded page of a three-page report prints the line.
+    testsupport::TempDir dir;
+    const QString file = dir.path() + QStringLiteral("/r.qrp");
+    ASSERT_TRUE(printer.Save(file));
+    TQRPrinter loaded;
+    ASSERT_TRUE(loaded.Load(file));
+    bool flagged = false;
+    for (const TQRPageItem& it : loaded.Report().Pages[0].Items) flagged |= (it.flags & TQRPageItem::kMultiPageOnly) != 0;
+    EXPECT_TRUE(flagged);
+    loaded.Report().Pages.resize(1);
+    EXPECT_FALSE(qrtest::Record(loaded)->FindPrefix(QStringLiteral("Лист:")));
+  }
+}
+
 TEST(ReportFile, SavedReportLoadsBackPageForPageAndDamageIsRefused) {
   testsupport::TempDir dir;
   Payments p(100);
@@ -368,26 +427,6 @@ TEST(ReportPrint, PrintsTheChosenPagesAsManyTimesAsAskedAndNeedsAPrinter) {
   EXPECT_GT(dark, 500);
 }
 
-// Records what the engine hands a filter.
-class RecordingFilter : public TQRExportFilter {
- public:
-  using TQRExportFilter::TQRExportFilter;
-  QString DescriptionText() const override { return QStringLiteral("Recording filter"); }
-  QString FileExtension() const override { return QStringLiteral("REC"); }
-  QString DisplayName() const override { return QStringLiteral("Запись"); }
-  void BeginDocument(int w, int h, const TQRFont&) override { calls << QStringLiteral("begin %1x%2").arg(w).arg(h); }
-  void BeginPage() override { calls << QStringLiteral("page"); }
-  void AddText(double x, double y, const TQRFont& font, const QColor&, TQRAlignment a, const QString& text) override {
-    added.push_back({text, float(x), float(y), 0, 0, a});
-    if (text == QStringLiteral("Список платежей")) titleBold = font.Bold;
-  }
-  void FlushPage() override { calls << QStringLiteral("flush"); }
-  void EndDocument() override { calls << QStringLiteral("end"); }
-  QStringList calls;
-  std::vector<PlacedText> added;
-  bool titleBold = false;
-};
-
 TEST(ReportExport, FilterGetsEveryTextWithItsAnchorFontAndAlignmentPageByPage) {
   Payments p(100);
   PaymentsReport rep(&p.table);
@@ -404,21 +443,22 @@ TEST(ReportExport, FilterGetsEveryTextWithItsAnchorFontAndAlignmentPageByPage) {
   EXPECT_EQ(filter.calls.count(QStringLiteral("page")), pages);
   EXPECT_EQ(filter.calls.count(QStringLiteral("flush")), pages);
   EXPECT_EQ(filter.calls.back(), QStringLiteral("end"));
-  EXPECT_TRUE(filter.titleBold);
-  const PlacedText* amount = find(filter.added, QStringLiteral("100,50"));
+  ASSERT_TRUE(filter.Find(QStringLiteral("Список платежей")));
+  EXPECT_TRUE(filter.Find(QStringLiteral("Список платежей"))->font.Bold);
+  const qrtest::ExportedText* amount = filter.Find(QStringLiteral("100,50"));
   ASSERT_TRUE(amount);
   EXPECT_FLOAT_EQ(amount->x, 2000);  // right-aligned: the right edge
   EXPECT_FLOAT_EQ(amount->y, 325);
   // A broken text comes line by line, one line height apart.
   auto line1 = std::find_if(filter.added.begin(), filter.added.end(),
-                            [](const PlacedText& t) { return t.text == QStringLiteral("Получатель") && t.y == 325; });
+                            [](const qrtest::ExportedText& t) { return t.text == QStringLiteral("Получатель") && t.y == 325; });
   ASSERT_NE(line1, filter.added.end());
   EXPECT_FLOAT_EQ(line1->x, 350);
   const auto line2 = line1 + 1;
   ASSERT_NE(line2, filter.added.end());
   EXPECT_EQ(line2->text, "1");
   EXPECT_NEAR(line2->y - line1->y, TQRTextMeasure().LineHeight(rep.Name->Font) * 10, 0.01);
-  EXPECT_TRUE(find(filter.added, QStringLiteral("стр. 1 - %1 ").arg(pages)));
+  EXPECT_TRUE(filter.Find(QStringLiteral("стр. 1 - %1 ").arg(pages)));
 }
 
 TEST(ReportExport, LibraryOffersTheReportFileFirstAndFiltersInTheirOrder) {

@@ -20,6 +20,7 @@
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "framework/qr_rtf_export.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "paydocs/regdoc_check.h"
 #include "paydocs/regdoc_vbs1_model.h"
@@ -86,8 +87,9 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   Created << QStringLiteral("DmUpd");
   // The adapter library, before the main window, until the program ends.
   adapter_ = std::make_unique<MainProgramAdapter>();
-  // The program's report preview.
+  // The program's report preview, and the RTF files its save dialog offers.
   InstallOrvanePreview();
+  TQRExportFilterLibrary::Instance().Add<TQRRTFExportFilter>();
   // The windows that the main window's commands open.
   RegisterRegDataWindows();
   TfrmRegDocVBS0::RegisterOpeners();

@@ -1,0 +1,56 @@
+#include "reference/reference_windows.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+#include "core/dm.h"
+#include "core/window_openers.h"
+#include "reference/plat_print.h"
+#include "reference/plat_print_fb.h"
+#include "reference/print_alt.h"
+
+namespace {
+// The kept payment-order form and the main data module it reads through.
+std::unique_ptr<TfrmPlatPrintFB> keptForm;
+TDM* keptFormDm = nullptr;
+}  // namespace
+
+TfrmPlatPrintFB* frmPlatPrintFB() { return keptForm.get(); }
+
+void RegisterReferenceWindows() {
+  TWindowOpeners& openers = TWindowOpeners::Instance();
+  openers.Register(QStringLiteral("TfrmPlatPrint"), [](const QVariantList& args) {
+    const auto form = std::make_unique<TfrmPlatPrint>();
+    form->PrintDoc(args.value(0).toInt(), args.value(1).toInt());
+    return QVariant();
+  });
+  openers.Register(QStringLiteral("TfrmPlatPrintFB"), [](const QVariantList& args) {
+    // A main data module made anew (a second start-up in the process) gets a form of its own.
+    if (!keptForm || keptFormDm != DM) {
+      keptForm.reset();
+      keptForm = std::make_unique<TfrmPlatPrintFB>();
+      keptFormDm = DM;
+    }
+    keptForm->PrintDoc(args.value(0).toInt(), args.value(1).toInt());
+    return QVariant();
+  });
+  // The program's end lets the kept form go while the database is still open.
+  // (Mode, DocId, Orientation): a posting, financing document or return, freed on every path.
+  openers.Register(QStringLiteral("TfrmPrintAlt"), [](const QVariantList& args) {
+    const auto form = std::make_unique<TfrmPrintAlt>();
+    const auto orientation = args.value(2).toInt() == 1 ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+    form->QuickRep.Page.Orientation = orientation;
+    form->PreviewDoc(args.value(0).toInt(), args.value(1).toInt(), orientation);
+    return QVariant();
+  });
+  static QCoreApplication* connected = nullptr;
+  if (QCoreApplication* app = QCoreApplication::instance(); app && app != connected) {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseReferenceWindows(); });
+    connected = app;
+  }
+}
+
+void ReleaseReferenceWindows() {
+  keptForm.reset();
+  keptFormDm = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Registers the reference data's windows and reports with the main window's window openers:
+// the payment-order print forms "TfrmPlatPrint" (DocId, Mode), created and freed per call, and
+// "TfrmPlatPrintFB" (DocId, Mode), whose one instance is made on first use and kept, and the
+// change-notice form "TfrmPrintAlt" (Mode, DocId, Orientation 0 portrait or 1 landscape).
+void RegisterReferenceWindows();
+// Lets the kept payment-order form go; the program's end does it before the database closes.
+void ReleaseReferenceWindows();
+
+class TfrmPlatPrintFB;
+// The kept form, or null before its first use.
+TfrmPlatPrintFB* frmPlatPrintFB();
