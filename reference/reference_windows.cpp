@@ -8,6 +8,8 @@
 #include "reference/plat_print.h"
 #include "reference/plat_print_fb.h"
 #include "reference/print_alt.h"
+#include "reference/provider_search.h"
+#include "reference/providers.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -43,6 +45,11 @@ void RegisterReferenceWindows() {
     form->PreviewDoc(args.value(0).toInt(), args.value(1).toInt(), orientation);
     return QVariant();
   });
+  // The providers register, created and freed per call.
+  openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmProviders>();
+    return QVariant();
+  });
   static QCoreApplication* connected = nullptr;
   if (QCoreApplication* app = QCoreApplication::instance(); app && app != connected) {
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseReferenceWindows(); });
@@ -53,4 +60,5 @@ void RegisterReferenceWindows() {
 void ReleaseReferenceWindows() {
   keptForm.reset();
   keptFormDm = nullptr;
+  ReleaseProviderSearchWindow();
 }

@@ -2,7 +2,8 @@
 // Registers the reference data's windows and reports with the main window's window openers:
 // the payment-order print forms "TfrmPlatPrint" (DocId, Mode), created and freed per call, and
 // "TfrmPlatPrintFB" (DocId, Mode), whose one instance is made on first use and kept, and the
-// change-notice form "TfrmPrintAlt" (Mode, DocId, Orientation 0 portrait or 1 landscape).
+// change-notice form "TfrmPrintAlt" (Mode, DocId, Orientation 0 portrait or 1 landscape); the
+// providers register "TfrmProviders", created and freed per call.
 void RegisterReferenceWindows();
 // Lets the kept payment-order form go; the program's end does it before the database closes.
 void ReleaseReferenceWindows();
