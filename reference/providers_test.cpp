@@ -132,8 +132,18 @@ TEST(ProviderEnterRule, WhatEnterDoesByTheNumberAndTheFocus) {
 }
 
 TEST_F(ProvidersTest, TheRegisterListsProvidersByNumberWithTheCurrentProvidersAccounts) {
+  // The main window's and the budget register's command reach the register by name.
   RegisterReferenceWindows();
-  EXPECT_TRUE(TWindowOpeners::Instance().Has("TfrmProviders"));
+  {
+    testsupport::ModalAnswerer modal;
+    QString opened;
+    modal.then([&](QWidget* shown) {
+      opened = shown->objectName();
+      static_cast<QDialog*>(shown)->reject();
+    });
+    EXPECT_TRUE(TWindowOpeners::Instance().Open("TfrmProviders"));
+    EXPECT_EQ(opened, "frmProviders");
+  }
   auto w = CreateForm<TfrmProviders>();
   w->show();
   EXPECT_EQ(w->windowTitle(), "Реестр поставщиков");
