@@ -88,7 +88,7 @@ void CachedDataSet::run(db::Transaction& tr, const QString& sql, const QByteArra
   try {
     q.ExecSQL();
   } catch (const db::Error& e) {
-    throw DataError(QStringLiteral("Изменение не записано (%1): %2").arg(sql.simplified(), e.text()));
+    throw UpdateError(QStringLiteral("Изменение не записано (%1): %2").arg(sql.simplified(), e.text()), e.gdsCodes());
   }
 }
 

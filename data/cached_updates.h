@@ -4,6 +4,8 @@
 // those statements ":COLUMN" is a column's current value and ":OLD_COLUMN" its value as it
 // was read, so that a row is found by what it was.
 #include <QHash>
+#include <QList>
+#include <cstdint>
 #include <vector>
 
 #include "data/dataset.h"
@@ -18,6 +20,18 @@ class Query;
 
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
+// A refused change: the DataError of a statement, with the server's status codes, so that a
+// window can name a known refusal (a key used twice) in the user's words.
+class UpdateError : public DataError {
+ public:
+  UpdateError(const QString& message, QList<std::intptr_t> gdsCodes) : DataError(message), gdsCodes_(std::move(gdsCodes)) {}
+  const QList<std::intptr_t>& gdsCodes() const { return gdsCodes_; }
+  bool hasGdsCode(std::intptr_t code) const { return gdsCodes_.contains(code); }
+
+ private:
+  QList<std::intptr_t> gdsCodes_;
+};
+
 class CachedDataSet : public DataSet {
  public:
   Query* Provider = nullptr;  // opened (when closed) and closed again by Open
@@ -29,7 +43,7 @@ class CachedDataSet : public DataSet {
 
   // Every change in one transaction, committed when all went through; then the changes
   // count as read. A refused statement rolls back, keeps every change and raises DataError
-  // naming the statement and the server's reason.
+  // (an UpdateError) naming the statement and the server's reason.
   void ApplyUpdates(db::Transaction& transaction);
   // The statements of every change in the caller's transaction (started when not active),
   // which the caller commits or rolls back; the changes stay recorded until CommitUpdates,

@@ -13,6 +13,8 @@
 #include "reference/print_alt.h"
 #include "reference/ui/form_progress.h"
 #include "reference/rep_acc_bo_stat.h"
+#include "reference/provider_search.h"
+#include "reference/providers.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -53,6 +55,11 @@ void RegisterReferenceWindows() {
     TfrmSharedData::ExecuteFiltered<TfrmRepAccBOStat>();
     return QVariant();
   });
+  // The providers register, created and freed per call.
+  openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmProviders>();
+    return QVariant();
+  });
   static QCoreApplication* connected = nullptr;
   if (QCoreApplication* app = QCoreApplication::instance(); app && app != connected) {
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseReferenceWindows(); });
@@ -85,4 +92,5 @@ void RegisterReferenceWindows() {
 void ReleaseReferenceWindows() {
   keptForm.reset();
   keptFormDm = nullptr;
+  ReleaseProviderSearchWindow();
 }

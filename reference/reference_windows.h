@@ -4,8 +4,9 @@
 // "TfrmPlatPrintFB" (DocId, Mode), whose one instance is made on first use and kept, and the
 // change-notice form "TfrmPrintAlt" (Mode, DocId, Orientation 0 portrait or 1 landscape); the
 // spreadsheet export of a register window's payment order "TDmExpXls::ExportPayDoc" (the
-// window); and the account statement's grid "TfrmRepAccBOStat", shown when its filter is
-// confirmed. The start-up makes the spreadsheet modules and the progress window.
+// window); the account statement's grid "TfrmRepAccBOStat", shown when its filter is
+// confirmed; and the providers register "TfrmProviders", created and freed per call. The
+// start-up makes the spreadsheet modules and the progress window.
 void RegisterReferenceWindows();
 // Lets the kept payment-order form go; the program's end does it before the database closes.
 void ReleaseReferenceWindows();

@@ -119,6 +119,13 @@ QString TColumnEh::DisplayText(int row) const {
   return text;
 }
 
+bool TColumnEh::Checked(int row) const {
+  const data::Field* f = Field();
+  if (!f || KeyList.isEmpty()) return false;
+  const QVariant value = f->ValueAt(row);
+  return !value.isNull() && value.toString().trimmed() == KeyList.first();
+}
+
 // ---- TDBGridColumnsEh
 
 TColumnEh* TDBGridColumnsEh::Add() {

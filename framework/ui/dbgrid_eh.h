@@ -165,6 +165,13 @@ class TColumnEh {
   // The values the cell's editor offers in a drop-down list (its text stays editable); empty:
   // a plain editor.
   QStringList PickList;
+  // The column shows its cells as check boxes: KeyList holds the stored value of a ticked
+  // cell first and of an unticked one second (say "1" and "0"). In an editable cell a click
+  // or the space bar toggles the box and stores the other value.
+  bool Checkboxes = false;
+  QStringList KeyList;
+  // The cell's box of a view row: true ticked, false unticked or another value.
+  bool Checked(int row) const;
   // Where the button lies in a cell's rectangle.
   static QRect EditButtonRect(const QRect& cell);
   // A value equal to the one in the row above is not shown, so that rows of one group read

@@ -323,3 +323,82 @@ TEST(DBGridEh, WindowsTakeOverTheDoubleClickAndTheTitleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accounts with a stored closed mark, the grid's check-box column over it.
+struct Accounts {
+  data::MemTable t;
+  data::DataSource ds{&t};
+  TDBGridEh grid;
+  Accounts() {
+    t.AddFieldDef("ID", data::FieldType::Integer);
+    t.AddFieldDef("CLOSED", data::FieldType::Smallint);
+    t.CreateTable();
+    t.Open();
+    for (int i = 0; i < 3; ++i) {
+      t.Append();
+      t.FieldByName("ID").SetAsInteger(i + 1);
+      t.FieldByName("CLOSED").SetAsInteger(i == 1 ? 1 : 0);
+      t.Post();
+    }
+    t.First();
+    grid.SetDataSource(&ds);
+    grid.resize(300, 200);
+    TColumnEh* closed = grid.Columns[1];
+    closed->Checkboxes = true;
+    closed->KeyList = QStringList{"1", "0"};
+    closed->Title.Caption = u("Закрыт");
+    grid.show();
+  }
+  int closed(int recNo) {
+    t.SetRecNo(recNo);
+    return t.FieldByName("CLOSED").AsInteger();
+  }
+};
+
+}  // namespace
+
+TEST(DBGridEh, ACheckBoxColumnShowsItsStoredValuesAndTogglesThemWhereTheCellIsEditable) {
+  testsupport::EnsureApplication();
+  Accounts a;
+  QTableView* view = a.grid.view();
+  QAbstractItemModel* m = view->model();
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(m->data(m->index(1, 1)).toString(), "") << "the box, not the stored text";
+  EXPECT_TRUE(a.grid.Columns[1]->Checked(1));
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole), QVariant()) << "other columns have no box";
+
+  // A click ticks the first row's box and stores "1"; the space bar on the second unticks it.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m->index(0, 1)).center());
+  a.t.CheckBrowseMode();
+  EXPECT_EQ(a.closed(1), 1);
+  a.t.SetRecNo(2);
+  view->setCurrentIndex(m->index(1, 1));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Space);
+  a.t.CheckBrowseMode();
+  EXPECT_EQ(a.closed(2), 0);
+  EXPECT_FALSE(a.grid.EditorMode()) << "no text editor opens on a box";
+  a.grid.grab();
+
+  // Read-only: the grid's, the column's, and a grid without editing leave the values alone.
+  const std::function<void(Accounts&)> readOnly[] = {
+      [](Accounts& x) { x.grid.SetReadOnly(true); },
+      [](Accounts& x) { x.grid.Columns[1]->ReadOnly = true; },
+      [](Accounts& x) { x.grid.SetOptions(x.grid.Options() & ~dgEditing); },
+  };
+  for (const auto& make : readOnly) {
+    Accounts r;
+    make(r);
+    QTableView* v = r.grid.view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 1)).center());
+    v->setCurrentIndex(v->model()->index(1, 1));
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Space);
+    r.t.CheckBrowseMode();
+    EXPECT_EQ(r.closed(1), 0);
+    EXPECT_EQ(r.closed(2), 1);
+  }
+}

@@ -30,6 +30,17 @@ int GridModel::modelColumnOf(const TColumnEh* column) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   TColumnEh* c = columnAt(index.column());
   if (!c || !index.isValid() || index.row() >= rowCount()) return {};
+  if (c->Checkboxes) {
+    // A check box in place of the stored text.
+    if (role == Qt::DisplayRole) return QString();
+    if (role == Qt::CheckStateRole) {
+      try {
+        return c->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+      } catch (const data::DataError&) {
+        return Qt::Unchecked;
+      }
+    }
+  }
   switch (role) {
     case Qt::DisplayRole:
       try {
@@ -78,6 +89,11 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   TColumnEh* c = columnAt(index.column());
   const bool editing = (grid_->Options() & dgEditing) && !grid_->ReadOnly();
   if (!c || c->ReadOnly || !editing) fl &= ~Qt::ItemIsEditable;
+  if (c && c->Checkboxes) {
+    // Toggled, never typed into.
+    if (fl & Qt::ItemIsEditable) fl |= Qt::ItemIsUserCheckable;
+    fl &= ~Qt::ItemIsEditable;
+  }
   return fl;
 }
 
@@ -86,6 +102,23 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   TColumnEh* c = columnAt(index.column());
   data::Field* f = fieldOfColumn(index.column());
   data::DataSet* ds = dataSet();
+  if (c && f && ds && c->Checkboxes && role == Qt::CheckStateRole) {
+    if (!(flags(index) & Qt::ItemIsUserCheckable) || c->KeyList.size() < 2) return false;
+    const bool ticked = value.toInt() == Qt::Checked;
+    try {
+      if (ds->ViewCurrentRow() != index.row()) {
+        ds->CheckBrowseMode();
+        ds->SetRecNo(index.row() + 1);
+      }
+      ds->Edit();
+      f->SetText(ticked ? c->KeyList.at(0) : c->KeyList.at(1));
+    } catch (const data::DataError& e) {
+      lastError_ = e.message();
+      return false;
+    }
+    Q_EMIT dataChanged(index, index);
+    return true;
+  }
   if (!c || !f || !ds || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   QString text = value.toString();
   QVariant typed;

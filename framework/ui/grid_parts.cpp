@@ -334,6 +334,23 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                const QModelIndex& index) {
   TColumnEh* c = grid_->model()->columnAt(index.column());
+  if (c && c->Checkboxes) {
+    // A click anywhere in the cell or the space bar toggles an editable box; a read-only one
+    // stays as it is, and no text editor opens on either.
+    bool toggle = false;
+    if (event->type() == QEvent::MouseButtonRelease)
+      toggle = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::KeyPress)
+      toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Select;
+    else if (event->type() != QEvent::MouseButtonDblClick && event->type() != QEvent::MouseButtonPress)
+      return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (toggle && (model->flags(index) & Qt::ItemIsUserCheckable)) {
+      const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+      if (!model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole) && !grid_->model()->lastError().isEmpty())
+        grid_->showError(grid_->model()->lastError());
+    }
+    return event->type() != QEvent::MouseButtonPress;
+  }
   if (c && c->AlwaysShowEditButton && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && TColumnEh::EditButtonRect(option.rect).contains(mouse->position().toPoint())) {

@@ -1,0 +1,14 @@
+/* The test overlay of the providers' directory: a provider named in TEST_PROC_RESULT under
+   'PROVIDERS_DELETE' (its number as RESULT) cannot be deleted, as one still referenced. */
+
+SET TERM ^ ;
+
+CREATE TRIGGER PROVIDERS_BD_TEST FOR PROVIDERS ACTIVE BEFORE DELETE POSITION 0 AS
+DECLARE VARIABLE ERR VARCHAR(255);
+BEGIN
+  FOR SELECT COALESCE(ERROR_TEXT, 'Поставщик используется в документах') FROM TEST_PROC_RESULT
+      WHERE PROC_NAME = 'PROVIDERS_DELETE' AND RESULT = OLD.PROVIDERCODE INTO :ERR DO
+    EXCEPTION EXC_TEST_REFUSED ERR;
+END^
+
+SET TERM ; ^
