@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBrowser>
+#include <cmath>
 
 #include "common/codec.h"
 #include "common/msgbox.h"
@@ -286,6 +287,7 @@ TEST_F(ViewerWindow, PreparedReportRouteEndsTheProgram) {
     EXPECT_TRUE(boxes.isEmpty());
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews[0].fitToWidth);
+    EXPECT_EQ(previews[0].report, nullptr);
     const bool land = suffix == QLatin1String("###");
     EXPECT_EQ(previews[0].printer == nullptr, false);
     EXPECT_EQ(orientations[0], land ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait);
@@ -303,6 +305,64 @@ TEST_F(ViewerWindow, PreparedReportRouteEndsTheProgram) {
   EXPECT_FALSE(w.EndRequested());
   EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("отчет"))) << boxes[0].text.toStdString();
   EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("QRP*")}), temporaries);
+  lumbrel::SetReportPreviewFn(previous);
+}
+
+TEST_F(ViewerWindow, SignedReportIsACopyWithTheSignaturesOnItsLastPage) {
+  const QString path = container(QStringLiteral("signed.xml"), threePageReport(), QStringLiteral("report.QRP"), 2);
+  const QString out = testsupport::TestOutputFolder(QStringLiteral("viewer"));
+  int shown = 0;
+  QString suffixShown;
+  const auto previous = lumbrel::SetReportPreviewFn([&](const lumbrel::ReportPreviewRequest& r) {
+    ++shown;
+    ASSERT_NE(r.report, nullptr);
+    const lumbrel::TfrmViewRep& rep = *r.report;
+    EXPECT_FALSE(r.fitToWidth);
+    const bool land = suffixShown == QLatin1String("###");
+    EXPECT_EQ(rep.IsLandscape(), land);
+    EXPECT_EQ(r.zoom, land ? 90 : suffixShown == QLatin1String("#+#") ? 93 : 100);
+    EXPECT_EQ(rep.qrmSigns->Font.Size, land ? 8 : 10);
+    // The pages in ascending order.
+    data::MemTable& pages = *rep.cdsPages;
+    QList<int> numbers;
+    for (pages.First(); !pages.Eof(); pages.Next()) {
+      numbers << pages.FieldByName(QStringLiteral("Number")).AsInteger();
+      EXPECT_FALSE(pages.FieldByName(QStringLiteral("Page")).AsBytes().isEmpty());
+    }
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+    ASSERT_EQ(rep.qrmSigns->Lines.size(), 8);
+    if (!land) {
+      // More than four lines stand 25 mm higher, and the picture leaves room for them twice.
+      EXPECT_EQ(rep.qrmSigns->Top, -25);
+      EXPECT_EQ(rep.QRImg->Height, std::round(rep.Page.Height() - 2 * rep.qrmSigns->Height));
+    }
+    ASSERT_EQ(r.printer->PageCount(), 3);
+    // The title on the first page, the signatures on the last page only.
+    const QString pdf = out + (land ? QStringLiteral("/signed-landscape.pdf") : QStringLiteral("/signed-portrait.pdf"));
+    QString error;
+    ASSERT_TRUE(r.printer->ExportToPdf(pdf, &error)) << error.toStdString();
+    const auto words = testsupport::PdfWords(pdf);
+    const QString signWord = rep.qrmSigns->Lines[0].split(u' ', Qt::SkipEmptyParts).value(0);
+    ASSERT_FALSE(signWord.isEmpty());
+    EXPECT_NE(testsupport::FindPdfWord(words, QStringLiteral("КОПИЯ"), 1), nullptr);
+    EXPECT_EQ(testsupport::FindPdfWord(words, QStringLiteral("КОПИЯ"), 2), nullptr);
+    EXPECT_EQ(testsupport::FindPdfWord(words, signWord, 1), nullptr);
+    EXPECT_EQ(testsupport::FindPdfWord(words, signWord, 2), nullptr);
+    EXPECT_NE(testsupport::FindPdfWord(words, signWord, 3), nullptr) << signWord.toStdString();
+    // The saved pages came through as pictures: the list's texts are on them.
+    EXPECT_NE(testsupport::FindPdfWord(words, QStringLiteral("Список"), 3), nullptr);
+    r.printer->PageImage(2, 4).save(out + (land ? QStringLiteral("/signed-landscape-last.png")
+                                                 : QStringLiteral("/signed-portrait-last.png")));
+  });
+  for (const QString& suffix : {QString(), QStringLiteral("###"), QStringLiteral("#+#")}) {
+    SCOPED_TRACE(suffix.toStdString());
+    suffixShown = suffix;
+    shown = 0;
+    TfrmHtmlPrev w({QStringLiteral("-FI") + path + suffix});
+    EXPECT_TRUE(boxes.isEmpty()) << (boxes.isEmpty() ? std::string() : boxes[0].text.toStdString());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(w.EndRequested());
+  }
   lumbrel::SetReportPreviewFn(previous);
 }
 
