@@ -3,6 +3,8 @@
 #include <csignal>
 
 #include "common/process.h"
+#include "common/program_folder.h"
+#include "common/vossel.h"
 #include "framework/ui/qr_orvane_preview.h"
 #include "orvane_version.h"
 #include "viewer/main_form.h"
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Lumbrel"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
   InstallOrvanePreview();
+  // The adapter library beside the program, bound once for the run.
+  LoadAdapterLibrary(ProgramFolder() + QStringLiteral("/libvossel.so"));
+  struct Release {
+    ~Release() { FreeAdapterLibrary(); }
+  } release;
   lumbrel::TfrmHtmlPrev window(QApplication::arguments().mid(1));
   bool ended = false;
   QObject::connect(&window, &lumbrel::TfrmHtmlPrev::EndProgramRequested, &app, [&] {
