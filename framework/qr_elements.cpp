@@ -1,5 +1,6 @@
 #include "framework/qr_elements.h"
 
+#include <QPicture>
 #include <QRegularExpression>
 
 #include "data/dataset.h"
@@ -195,4 +196,31 @@ void TQRShape::PrintShape(TQRLayout& layout, const QRectF& b) {
       layout.AddShape(TQRPageItem::Line, QRectF(b.right(), b.top(), 0, b.height()), Pen);
       break;
   }
+}
+
+TQRImage::TQRImage(TQRBand* band, double left, double top, double width, double height, const QString& dataField)
+    : TQRPrintable(band, left, top, width, height), DataField(dataField) {}
+
+void TQRImage::BeginLayout(TQuickRep& report) {
+  field_ = DataField.isEmpty() ? nullptr : resolveField(report, DataSet, DataField);
+}
+
+QByteArray TQRImage::CurrentPicture() const {
+  if (field_) return field_->IsNull() ? QByteArray() : field_->AsBytes();
+  return Picture;
+}
+
+void TQRImage::PrintShape(TQRLayout& layout, const QRectF& box) {
+  const QByteArray bytes = CurrentPicture();
+  if (bytes.isEmpty()) return;
+  QRectF target = box;
+  if (Center) {
+    QPicture picture;
+    picture.setData(bytes.constData(), uint(bytes.size()));
+    if (picture.isNull()) return;
+    const QSizeF size = QSizeF(picture.boundingRect().size()).scaled(box.size(), Qt::KeepAspectRatio);
+    if (size.isEmpty()) return;
+    target = QRectF(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), size);
+  }
+  layout.AddPicture(bytes, target);
 }

@@ -28,6 +28,11 @@ class TQRLayout {
   virtual QDateTime Started() const = 0;  // when the layout began: the report's date and time
   // A shape on the page being laid out; the box is in millimetres of the page.
   virtual void AddShape(TQRPageItem::Kind kind, const QRectF& box, const TQRPen& pen) = 0;
+  // A picture (QPicture's own form) on the page being laid out, scaled into the box.
+  virtual void AddPicture(const QByteArray& picture, const QRectF& box) {
+    (void)picture;
+    (void)box;
+  }
 };
 
 struct TQRFrame {
@@ -185,4 +190,25 @@ class TQRShape : public TQRPrintable {
   bool HasText() const override { return false; }
   QString Value(TQRLayout&) override { return {}; }
   void PrintShape(TQRLayout& layout, const QRectF& box) override;
+};
+
+// A picture: the current record's picture field (QPicture's own form, a binary field) when a
+// field is named, else Picture. Centre keeps the picture's proportions within the element,
+// centred; otherwise it fills the element. A band's BeforePrint may size the element.
+class TQRImage : public TQRPrintable {
+ public:
+  TQRImage(TQRBand* band, double left, double top, double width, double height, const QString& dataField = {});
+  data::DataSet* DataSet = nullptr;  // the report's data set when none
+  QString DataField;
+  QByteArray Picture;
+  bool Center = false;
+  bool HasText() const override { return false; }
+  QString Value(TQRLayout&) override { return {}; }
+  void BeginLayout(TQuickRep& report) override;
+  void PrintShape(TQRLayout& layout, const QRectF& box) override;
+  // The picture printed for the current record.
+  QByteArray CurrentPicture() const;
+
+ private:
+  data::Field* field_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPicture>
 
 namespace {
 
@@ -51,6 +52,13 @@ void TQRPreparedReport::Clear() {
   Fonts.clear();
   Pens.clear();
   Pages.clear();
+  Pictures.clear();
+}
+
+quint16 TQRPreparedReport::PictureIndex(const QByteArray& picture) {
+  if (Pictures.size() > 0xFFFF) throw TQRError(QStringLiteral("Слишком много рисунков в отчете"));
+  Pictures.push_back(picture);
+  return quint16(Pictures.size() - 1);
 }
 
 quint16 TQRPreparedReport::FontIndex(const TQRFont& font) {
@@ -102,6 +110,9 @@ void TQRPreparedReport::Write(QIODevice& out) const {
     for (const TQRPageItem& it : page.Items)
       s << quint8(it.kind) << quint8(it.alignment) << it.flags << it.style << it.x << it.y << it.w << it.h << it.text;
   }
+  // The picture table follows the pages; a file without one has no pictures.
+  s << quint32(Pictures.size());
+  for (const QByteArray& picture : Pictures) s << picture;
   if (s.status() != QDataStream::Ok) throw TQRError(QStringLiteral("Ошибка записи файла отчета"));
 }
 
@@ -157,16 +168,53 @@ void TQRPreparedReport::Read(QIODevice& in) {
     for (TQRPageItem& it : page.Items) {
       quint8 kind = 0, align = 0;
       s >> kind >> align >> it.flags >> it.style >> it.x >> it.y >> it.w >> it.h >> it.text;
-      if (s.status() != QDataStream::Ok || kind > TQRPageItem::Ellipse || align > 2) throw damaged();
+      if (s.status() != QDataStream::Ok || kind > TQRPageItem::Picture || align > 2) throw damaged();
       it.kind = TQRPageItem::Kind(kind);
       it.alignment = TQRAlignment(align);
-      if (it.style >= (it.kind == TQRPageItem::Text ? r.Fonts.size() : r.Pens.size())) throw damaged();
+      if (it.kind != TQRPageItem::Picture && it.style >= (it.kind == TQRPageItem::Text ? r.Fonts.size() : r.Pens.size()))
+        throw damaged();
     }
     r.Pages.push_back(std::move(page));
   }
   if (s.status() != QDataStream::Ok) throw damaged();
+  if (!in.atEnd()) {
+    const quint32 pictures = readCount(s, in, 4);
+    r.Pictures.reserve(pictures);
+    for (quint32 i = 0; i < pictures; ++i) {
+      QByteArray picture;
+      s >> picture;
+      if (s.status() != QDataStream::Ok) throw damaged();
+      r.Pictures.push_back(std::move(picture));
+    }
+  }
+  for (const TQRPage& page : r.Pages)
+    for (const TQRPageItem& it : page.Items)
+      if (it.kind == TQRPageItem::Picture && it.style >= r.Pictures.size()) throw damaged();
   *this = std::move(r);
 }
+
+namespace {
+
+// The picture scaled into the box.
+void paintPicture(QPainter& painter, const QByteArray& bytes, const QRectF& box) {
+  QPicture picture;
+  if (bytes.isEmpty()) return;
+  picture.setData(bytes.constData(), uint(bytes.size()));
+  if (picture.isNull()) return;
+  const QRectF bounds = picture.boundingRect();
+  if (bounds.width() <= 0 || bounds.height() <= 0 || box.width() <= 0 || box.height() <= 0) return;
+  painter.save();
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / bounds.width(), box.height() / bounds.height());
+  painter.translate(-bounds.topLeft());
+  // Drawing scales by the device's resolution over the picture's; the box already holds it.
+  if (const QPaintDevice* device = painter.device(); device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+    painter.scale(double(picture.logicalDpiX()) / device->logicalDpiX(), double(picture.logicalDpiY()) / device->logicalDpiY());
+  painter.drawPicture(0, 0, picture);
+  painter.restore();
+}
+
+}  // namespace
 
 void PaintReportPage(QPainter& painter, const TQRPreparedReport& report, int index, QPointF origin, double scale) {
   if (index < 0 || index >= report.PageCount()) return;
@@ -207,6 +255,11 @@ void PaintReportPage(QPainter& painter, const TQRPreparedReport& report, int ind
       painter.drawText(box, flags, TQRPreparedReport::ItemText(it, index + 1, pageCount));
       continue;
     }
+    if (it.kind == TQRPageItem::Picture) {
+      if (it.style < report.Pictures.size()) paintPicture(painter, report.Pictures[it.style], box);
+      currentFont = currentPen = -1;
+      continue;
+    }
     if (it.style >= report.Pens.size()) continue;
     const TQRPen& p = report.Pens[it.style];
     if (currentPen != it.style) {
@@ -221,7 +274,8 @@ void PaintReportPage(QPainter& painter, const TQRPreparedReport& report, int ind
       case TQRPageItem::Rectangle: painter.drawRect(box); break;
       case TQRPageItem::Ellipse: painter.drawEllipse(box); break;
       case TQRPageItem::Line: painter.drawLine(box.topLeft(), box.topLeft() + QPointF(box.width(), box.height())); break;
-      case TQRPageItem::Text: break;
+      case TQRPageItem::Text:
+      case TQRPageItem::Picture: break;
     }
   }
   painter.restore();

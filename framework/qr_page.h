@@ -61,7 +61,8 @@ struct TQRPen {
 };
 
 struct TQRPageItem {
-  enum Kind : quint8 { Text = 0, Rectangle = 1, Line = 2, Ellipse = 3 };
+  // A picture's style is its index in the report's picture table.
+  enum Kind : quint8 { Text = 0, Rectangle = 1, Line = 2, Ellipse = 3, Picture = 4 };
   // Flags of a text.
   static constexpr quint8 kPageMacros = 0x01;  // "&[Page]" and "&[Pages]" are put in when painted
   static constexpr quint8 kMultiPageOnly = 0x02;  // empty in a report of one page
@@ -88,9 +89,13 @@ class TQRPreparedReport {
   std::vector<TQRFont> Fonts;
   std::vector<TQRPen> Pens;
   std::vector<TQRPage> Pages;
+  // Pictures of the pages in QPicture's own form, drawn into their item's box.
+  std::vector<QByteArray> Pictures;
 
   int PageCount() const { return int(Pages.size()); }
   void Clear();
+  // The table index of a picture, added at the end.
+  quint16 PictureIndex(const QByteArray& picture);
   // The table index of a font or pen, added when new.
   quint16 FontIndex(const TQRFont& font);
   quint16 PenIndex(const TQRPen& pen);

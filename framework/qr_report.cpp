@@ -46,6 +46,16 @@ class TQRLayoutRun : public TQRLayout {
     it.h = float(box.height());
     page().Items.push_back(std::move(it));
   }
+  void AddPicture(const QByteArray& picture, const QRectF& box) override {
+    TQRPageItem it;
+    it.kind = TQRPageItem::Picture;
+    it.style = out_.PictureIndex(picture);
+    it.x = float(box.x());
+    it.y = float(box.y());
+    it.w = float(box.width());
+    it.h = float(box.height());
+    page().Items.push_back(std::move(it));
+  }
 
  private:
   struct Prepared {

@@ -484,3 +484,54 @@ TEST_F(BrinlyProgram, RegistrationLetsTheBusStartTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built viewer in the program folder with its settings file and a stylesheet of the
+// document's kind, as an installation holds it.
+void installViewer(const testsupport::TempDir& dir, const QString& programFolder) {
+  const QByteArray built = QFile::encodeName(testsupport::BinDir() + QStringLiteral("/lumbrel"));
+  const QString lumbrel = programFolder + QStringLiteral("/lumbrel");
+  if (::link(built.constData(), QFile::encodeName(lumbrel).constData()) != 0) {
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(built), lumbrel));
+  }
+  dir.write(QStringLiteral("program files/lumbrel.ini"), "[XSLFile]\r\n");
+  ASSERT_TRUE(QDir().mkpath(programFolder + QStringLiteral("/XSL")));
+  dir.write(QStringLiteral("program files/XSL/Doc.xslt"),
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body><p><xsl:value-of select=\"//Org\"/></p>"
+            "</body></html></xsl:template></xsl:stylesheet>");
+}
+
+}  // namespace
+
+TEST_F(BrinlyProgram, AnXmlEDocumentInBatchModeGoesThroughTheRealViewer) {
+  installViewer(dir, programFolder());
+  const QByteArray data = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Doc><Org>\xd8\xea\xee\xeb\xe0</Org></Doc>";
+  const QByteArray envelope = testsupport::WithSignatures(
+      testsupport::MakeEnvelope(AdapterLibrary(), {}, QStringLiteral("letter.xml"), data), testsupport::SignedFixture(), 2);
+  const QString batch = dir.file(QStringLiteral("batch out"));
+  ASSERT_TRUE(QDir().mkpath(batch));
+  dir.write(QStringLiteral("letter.txt"), envelope + "###" + QFile::encodeName(batch));
+  QProcess& c = client(QStringLiteral("letter.txt"), 500);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.file(QStringLiteral("letter.txt.out"))); }, 30'000));
+  const auto result = outcome(QStringLiteral("letter.txt"));
+  ASSERT_TRUE(result.contains(QStringLiteral("returned"))) << result.value(QStringLiteral("error")).toStdString();
+  // The viewer wrote the HTML of the container the print server left in its working folder.
+  QString doc;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QStringList docs = QDir(batch).entryList({QStringLiteral("*.doc")}, QDir::Files);
+        if (!docs.isEmpty()) doc = batch + u'/' + docs[0];
+        return !docs.isEmpty();
+      },
+      30'000));
+  ASSERT_TRUE(waitFor([&] { return dir.read(QFileInfo(doc).absoluteFilePath().mid(dir.path().size() + 1)).endsWith("\r\n"); }, 10'000));
+  const QByteArray html = dir.read(QFileInfo(doc).absoluteFilePath().mid(dir.path().size() + 1));
+  EXPECT_TRUE(html.startsWith("<html>")) << html.constData();
+  EXPECT_TRUE(html.contains("\xd8\xea\xee\xeb\xe0"));
+  EXPECT_TRUE(QFile::exists(work() + u'/' + QFileInfo(doc).completeBaseName() + QStringLiteral(".xml")));
+  // No debug copy and no table file is left behind.
+  EXPECT_TRUE(QDir(work()).entryList({QStringLiteral("aXml*"), QStringLiteral("*.DBF")}, QDir::Files).isEmpty());
+  ASSERT_TRUE(c.waitForFinished(10'000));
+}

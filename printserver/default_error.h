@@ -4,6 +4,8 @@
 #include <QString>
 #include <exception>
 
+#include "common/default_error.h"
+
 namespace brinly {
 
 // The title of the print server as the user sees it, the same as the document viewer's: the
@@ -11,10 +13,8 @@ namespace brinly {
 // Qt's application display name.
 inline const QString kApplicationTitle = QStringLiteral("Просмотр ЭД");
 
-// The text of the box: the message with a full stop added when its last character sorts after
-// "." (letters and digits do; "!", ")" and "." itself do not).
-QString DefaultErrorText(const QString& message);
-// The error box with the exception's message; the silent exception (EAbort) shows nothing.
+using ::DefaultErrorText;
+// The error box with the exception's message under the print server's title.
 void ShowDefaultError(const std::exception& e);
 
 }  // namespace brinly

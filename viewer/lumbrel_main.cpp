@@ -1,10 +1,13 @@
 // Lumbrel, the document viewer.
 #include <QApplication>
 #include <csignal>
-#include <QMainWindow>
 
 #include "common/process.h"
+#include "common/program_folder.h"
+#include "common/vossel.h"
+#include "framework/ui/qr_orvane_preview.h"
 #include "orvane_version.h"
+#include "viewer/main_form.h"
 
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
@@ -15,10 +18,21 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumbrel"));
   QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION_TEXT));
-  QMainWindow window;
-  window.setObjectName(QStringLiteral("frmMain"));
-  window.setWindowTitle(QStringLiteral("Lumbrel"));
-  window.resize(640, 480);
+  InstallOrvanePreview();
+  // The adapter library beside the program, bound once for the run.
+  LoadAdapterLibrary(ProgramFolder() + QStringLiteral("/libvossel.so"));
+  struct Release {
+    ~Release() { FreeAdapterLibrary(); }
+  } release;
+  lumbrel::TfrmHtmlPrev window(QApplication::arguments().mid(1));
+  bool ended = false;
+  QObject::connect(&window, &lumbrel::TfrmHtmlPrev::EndProgramRequested, &app, [&] {
+    ended = true;
+    QCoreApplication::quit();
+  });
+  // A report was shown: the program ends without its window.
+  QCoreApplication::processEvents();
+  if (ended) return 0;
   window.show();
   return app.exec();
 }
