@@ -3,15 +3,24 @@
 // template, under the progress window.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include "common/process_fake.h"
 #include "common/sheet_editor.h"
+#include "common/logsink.h"
+#include "core/fileutils.h"
+#include "core/log_thread.h"
+#include "core/slog_file.h"
+#include "core/secret.h"
 #include "paydocs/ui/paydocs_ui_test_helpers.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
@@ -248,6 +257,65 @@ TEST_F(StatementTest, TheBreakdownFromTheStatementProceduresGivesEachLineItsRows
   EXPECT_EQ(closing.column, 26);
   for (int r = 1; r <= 90; ++r)
     for (int c = 1; c <= 110; ++c) EXPECT_FALSE(s.Text(r, c).contains(u'$')) << r << "," << c << " " << s.Text(r, c).toStdString();
+  EXPECT_EQ(processes.calls.size(), 1);
+}
+
+// A template whose "$VO" was taken out: every line written tells it in red in the log pane, and
+// the run goes on to the opened copy.
+TEST_F(StatementTest, ATemplateWithoutAPlaceholderLogsItPerLineAndGoesOn) {
+  const QString shb = GetTemplateFolder() + QStringLiteral("RepAccBO.shb");
+  QBuffer decoded;
+  ASSERT_TRUE(SecDecodeFile(shb, decoded));
+  testsupport::TempDir dir;
+  const QString plain = dir.file(QStringLiteral("doctored.xlsx"));
+  {
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(decoded.data());
+  }
+  {
+    xlsx::Workbook book(plain);
+    xlsx::Sheet& s = book.ActiveSheet();
+    int cleared = 0;
+    for (int r = 1; r <= 90; ++r)
+      for (int c = 1; c <= 110; ++c)
+        if (s.Text(r, c).contains(QStringLiteral("$VO"))) {
+          s.SetText(r, c, QString());
+          ++cleared;
+        }
+    ASSERT_EQ(cleared, 2) << "one in each block";
+    book.Save();
+  }
+  QFile f(plain);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray phrase = RandomPhrase().toLatin1();
+  WriteFileAtomically(shb, phrase + SecEncryptBytes(phrase, f.readAll()));
+
+  QTextEdit pane;
+  TSlogFile file;
+  file.SetLogName(dir.file(QStringLiteral("day.log")));
+  LogSink* before = SetLogSink(nullptr);
+  QPointer<TSRxRTFLogThread> log = TSRxRTFLogThread::StartMainLog(&pane, &file);
+  Open({line("02.03.2026", "11", "02", "1", "0"), line("03.03.2026", "12", "02", "2", "0"),
+        line("04.03.2026", "13", "02", "0", "3")});
+  exports.ExportStatement(dialog, false);
+  const auto redLines = [&] {
+    QApplication::processEvents();
+    return pane.toPlainText().split(u'\n').filter(QStringLiteral("$VO")).size();
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (redLines() < 3 && waited.elapsed() < 5000) QThread::msleep(10);
+  EXPECT_EQ(redLines(), 3);
+  log->Stop();
+  while (!log.isNull() && waited.elapsed() < 10000) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  SetLogSink(before);
+  auto book = Result();
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(Find(book->ActiveSheet(), QStringLiteral("03.03.2026")), (xlsx::CellRef{41, 1}));
   EXPECT_EQ(processes.calls.size(), 1);
 }
 
