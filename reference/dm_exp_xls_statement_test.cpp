@@ -3,14 +3,24 @@
 // template, under the progress window.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include "common/process_fake.h"
 #include "common/sheet_editor.h"
+#include "common/logsink.h"
+#include "core/fileutils.h"
+#include "core/log_thread.h"
+#include "core/slog_file.h"
+#include "core/secret.h"
 #include "paydocs/ui/paydocs_ui_test_helpers.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
@@ -161,6 +171,152 @@ TEST_F(StatementTest, AMissingOrBrokenTemplateIsToldAndLeavesNoFile) {
   EXPECT_TRUE(QDir(work()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(processes.calls.isEmpty());
   EXPECT_FALSE(FormProgress->isVisible());
+}
+
+// The statement and its breakdown from the statement procedures over lines the test puts in
+// the tables, prepared as the statement dialog prepares them.
+TEST_F(StatementTest, TheBreakdownFromTheStatementProceduresGivesEachLineItsRows) {
+  const QString owner = QString::number(dm->GetOwnerId());
+  const auto lineOf = [&](const char* day, int number, const char* vo, const char* debit, const char* credit) {
+    Exec(QStringLiteral("insert into STATEMENTLINE (SETID, FINID, OWNERID, ORGANIZATION, BANKDATE, VIEWOPERATION, "
+                        "BANKCODEPROVIDER, ACCOUNTPROVIDER, DOCNUMBER, UNNPAYER, UNN2, ASSIGNMENTSYMBOL, CHAPTER, DEBITM, "
+                        "CREDITM) values (2, 90100, %1, 7701, '%2', '%3', 'AKBBBY2X', 'BY20AKBB36029110100040000000', %4, "
+                        "'190000001', '100000002', '40901', 10, %5, %6)")
+             .arg(owner, QLatin1String(day), QLatin1String(vo))
+             .arg(number)
+             .arg(QLatin1String(debit), QLatin1String(credit)));
+  };
+  const auto detail = [&](int number, int kind, const QString& name, const char* amount) {
+    Exec(QStringLiteral("insert into STATEMENTLINEDETAIL (LINEID, KIND, NAME, AMOUNT) select max(ID), %1, '%2', %3 "
+                        "from STATEMENTLINE where ORGANIZATION = 7701 and DOCNUMBER = %4")
+             .arg(kind)
+             .arg(name, QLatin1String(amount))
+             .arg(number));
+  };
+  lineOf("2026-02-20", 20, "02", "50", "0");
+  lineOf("2026-03-03", 21, "02", "300", "0");
+  detail(21, 0, QStringLiteral("Заработная плата"), "200");
+  detail(21, 0, QStringLiteral("Взносы"), "100");
+  detail(21, 1, QStringLiteral("ООО Поставщик"), "null");
+  const QString purpose = QString(150, u'н');
+  detail(21, 2, purpose, "null");
+  lineOf("2026-03-10", 22, "06", "0", "20");
+  detail(22, 0, QStringLiteral("Возврат"), "20");
+  detail(22, 1, QStringLiteral("не для кредита"), "null");
+  const QString creditPurpose = QString(240, u'в');
+  detail(22, 2, creditPurpose, "null");
+
+  data::Query& q = exports.QrRepAccBO;
+  q.SetSQL(QStringLiteral("select * from SP_WRITINGFORORG_FS (:SETID, :FINID, :OWNERID, :ORG, :DATEORGBEGIN, "
+                          ":DATEORGEND, :CHAPTERCODE, :MODE, :TREASURYCODE, :FS)"));
+  q.ParamByName(QStringLiteral("SETID")).SetValue(2);
+  q.ParamByName(QStringLiteral("FINID")).SetValue(90100);
+  q.ParamByName(QStringLiteral("OWNERID")).SetValue(dm->GetOwnerId());
+  q.ParamByName(QStringLiteral("ORG")).SetValue(7701);
+  q.ParamByName(QStringLiteral("DATEORGBEGIN")).SetValue(QDate(2026, 3, 1));
+  q.ParamByName(QStringLiteral("DATEORGEND")).SetValue(QDate(2026, 3, 31));
+  q.ParamByName(QStringLiteral("CHAPTERCODE")).SetValue(10);
+  q.ParamByName(QStringLiteral("MODE")).SetValue(1);
+  q.ParamByName(QStringLiteral("TREASURYCODE")).SetValue(0);
+  q.ParamByName(QStringLiteral("FS")).SetValue(0);
+  q.Open();
+  exports.QrClassDetail.Transaction = &dm->IBTransactRead;
+  exports.QrClassDetail.SetSQL(QStringLiteral(
+      "select * from SP_CLASSWR (:SETID, :FINID, :OWNERID, :DOCNUMBER, :VIEWOPERATION, :CHAPTER, :ORGANIZATION, :MODE)"));
+  exports.ExportStatement(dialog, true);
+
+  auto book = Result();
+  ASSERT_NE(book, nullptr);
+  xlsx::Sheet& s = book->ActiveSheet();
+  EXPECT_EQ(Find(s, QStringLiteral("20.02.2026")), (xlsx::CellRef{})) << "before the period";
+  // The debit line, its two classification rows, its beneficiary block and its purpose block.
+  const xlsx::CellRef debit = Find(s, QStringLiteral("03.03.2026"));
+  ASSERT_EQ(debit, (xlsx::CellRef{40, 1}));
+  EXPECT_EQ(s.Text(41, 3), QStringLiteral("Заработная плата"));
+  EXPECT_EQ(s.Text(41, 105), QStringLiteral("200,00"));
+  EXPECT_EQ(s.Text(42, 3), QStringLiteral("Взносы"));
+  EXPECT_EQ(s.Text(42, 105), QStringLiteral("100,00"));
+  const xlsx::CellRef beneficiary = Find(s, QStringLiteral("ООО Поставщик"));
+  ASSERT_EQ(beneficiary, (xlsx::CellRef{43, 3}));
+  EXPECT_EQ(s.RowHeight(43), 4.5);
+  const xlsx::CellRef named = Find(s, purpose);
+  ASSERT_EQ(named, (xlsx::CellRef{46, 3}));
+  EXPECT_EQ(s.RowHeight(46), 10.3);
+  // The credit line with its classification row and its purpose only.
+  EXPECT_EQ(s.Text(16, 36), QStringLiteral("10.03.2026")) << "the last bank day";
+  const xlsx::CellRef credit = {Find(s, QStringLiteral("Возврат")).row - 1, 1};
+  EXPECT_EQ(s.Text(credit.row, 1), QStringLiteral("10.03.2026"));
+  EXPECT_EQ(s.Text(credit.row + 1, 105), QStringLiteral("20,00"));
+  EXPECT_EQ(Find(s, QStringLiteral("не для кредита")), (xlsx::CellRef{})) << "a credit line has no beneficiary";
+  const xlsx::CellRef creditNamed = Find(s, creditPurpose);
+  ASSERT_EQ(creditNamed, (xlsx::CellRef{credit.row + 2, 3}));
+  EXPECT_EQ(s.RowHeight(creditNamed.row), 12.5);
+  // The opening balance is the line before the period; the closing one adds the debits, less the credits.
+  EXPECT_EQ(s.Text(30, 24), QStringLiteral("50,00"));
+  const xlsx::CellRef closing = Find(s, QStringLiteral("330,00"));
+  EXPECT_EQ(closing.column, 26);
+  for (int r = 1; r <= 90; ++r)
+    for (int c = 1; c <= 110; ++c) EXPECT_FALSE(s.Text(r, c).contains(u'$')) << r << "," << c << " " << s.Text(r, c).toStdString();
+  EXPECT_EQ(processes.calls.size(), 1);
+}
+
+// A template whose "$VO" was taken out: every line written tells it in red in the log pane, and
+// the run goes on to the opened copy.
+TEST_F(StatementTest, ATemplateWithoutAPlaceholderLogsItPerLineAndGoesOn) {
+  const QString shb = GetTemplateFolder() + QStringLiteral("RepAccBO.shb");
+  QBuffer decoded;
+  ASSERT_TRUE(SecDecodeFile(shb, decoded));
+  testsupport::TempDir dir;
+  const QString plain = dir.file(QStringLiteral("doctored.xlsx"));
+  {
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(decoded.data());
+  }
+  {
+    xlsx::Workbook book(plain);
+    xlsx::Sheet& s = book.ActiveSheet();
+    int cleared = 0;
+    for (int r = 1; r <= 90; ++r)
+      for (int c = 1; c <= 110; ++c)
+        if (s.Text(r, c).contains(QStringLiteral("$VO"))) {
+          s.SetText(r, c, QString());
+          ++cleared;
+        }
+    ASSERT_EQ(cleared, 2) << "one in each block";
+    book.Save();
+  }
+  QFile f(plain);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray phrase = RandomPhrase().toLatin1();
+  WriteFileAtomically(shb, phrase + SecEncryptBytes(phrase, f.readAll()));
+
+  QTextEdit pane;
+  TSlogFile file;
+  file.SetLogName(dir.file(QStringLiteral("day.log")));
+  LogSink* before = SetLogSink(nullptr);
+  QPointer<TSRxRTFLogThread> log = TSRxRTFLogThread::StartMainLog(&pane, &file);
+  Open({line("02.03.2026", "11", "02", "1", "0"), line("03.03.2026", "12", "02", "2", "0"),
+        line("04.03.2026", "13", "02", "0", "3")});
+  exports.ExportStatement(dialog, false);
+  const auto redLines = [&] {
+    QApplication::processEvents();
+    return pane.toPlainText().split(u'\n').filter(QStringLiteral("$VO")).size();
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (redLines() < 3 && waited.elapsed() < 5000) QThread::msleep(10);
+  EXPECT_EQ(redLines(), 3);
+  log->Stop();
+  while (!log.isNull() && waited.elapsed() < 10000) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  SetLogSink(before);
+  auto book = Result();
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(Find(book->ActiveSheet(), QStringLiteral("03.03.2026")), (xlsx::CellRef{41, 1}));
+  EXPECT_EQ(processes.calls.size(), 1);
 }
 
 }  // namespace
