@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -232,6 +233,8 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
       ShowDelay(dm.GetClock(), 300),
       ActShowNSI(QStringLiteral("НСИ")),
       ActShowProviders(QStringLiteral("Реестр поставщиков")),
+      ActSqlSearch(QStringLiteral("Отбор")),
+      ActSqlSearchDop(QStringLiteral("Отбор")),
       dm_(dm) {
   setObjectName(QStringLiteral("DMContractsAddInfo"));
   IBTransact.setAutoCommit(true);
@@ -263,6 +266,10 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
   ActShowNSI.setObjectName(QStringLiteral("ActShowNSI"));
   ActShowProviders.setObjectName(QStringLiteral("ActShowProviders"));
   ActShowReestrED.setObjectName(QStringLiteral("ActShowReestrED"));
+  ActSqlSearch.setObjectName(QStringLiteral("ActSqlSearch"));
+  ActSqlSearchDop.setObjectName(QStringLiteral("ActSqlSearchDop"));
+  connect(&ActSqlSearch, &QAction::triggered, this, [this] { SearchContracts(); });
+  connect(&ActSqlSearchDop, &QAction::triggered, this, [this] { SearchAgreements(); });
   connect(&ActShowNSI, &QAction::triggered, this,
           [] { TWindowOpeners::Instance().OpenOrTell(QStringLiteral("TfrmNSI")); });
   connect(&ActShowProviders, &QAction::triggered, this,
@@ -577,6 +584,8 @@ void TDMContractsAddInfo::InitLists() {
     item->Close(true);
   LogList = ListCol.FindList(QStringLiteral("Log"));
   PaymentProcListFile = ProgramFolder() + QStringLiteral("list.txt");
+  // The program has no extension, so ".srch" is added to its name.
+  ContractSearchFile = QDir(ProgramFolder()).filePath(QStringLiteral("orvane.srch"));
   if (!dm_.IBDB.connected()) return;
   try {
     ItemYears->Open();

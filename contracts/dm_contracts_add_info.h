@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -206,6 +207,40 @@ class TDMContractsAddInfo : public QObject {
   static bool TryParseDate(const QString& text, QDate& date);
   // A line of the main window's log: 0 plain, 1 notice, 2 error; nothing without the log.
   static void LogToMain(int kind, const QString& text);
+
+  // The contract search. The criteria row (ContrSearch) names its columns as the conditions
+  // they make; every filled criterion, in column order, becomes one condition with a bound
+  // value (text criteria compare upper case, "%value%"; sums as the number the text with "."
+  // denotes), the current data set when asked, and always the budget code and the owner.
+  // The text is what the log shows, with the values as typed and the owner's UNP.
+  TContractCondition BuildSearchCondition(bool currentSet);
+  // The agreement search's addition to its condition.
+  static QString AgreementSearchSuffix();
+  // In SQL lines, the first line that is "1=1" after trimming gets the condition (with the
+  // agreement addition for an agreement search); false when none was or the condition is empty.
+  static bool ApplySearchCondition(QStringList& lines, const QString& condition, bool agreements);
+  // "<program folder>orvane.srch": the criteria row between runs of the program.
+  QString ContractSearchFile;
+  // Before the search window shows: a pending edit is posted; the file, when there is one,
+  // fills the columns of the criteria row that the item itself defines. A file that cannot be
+  // read is reported naming it and the search starts from one empty row. The row is put into
+  // edit. False when the item is not open.
+  bool LoadSearchCriteria();
+  // After the window closes, whatever its result: the criteria row to the file. False (with
+  // the reason) when it could not be written; nothing is written without the open item.
+  bool SaveSearchCriteria(QString* error = nullptr);
+  // The criteria table emptied with one new row (the window's "Очистить").
+  void ClearSearchCriteria();
+  // Shows the search window for contracts or agreements over the criteria row; true when it
+  // was closed with "Найти", and then currentSet holds its "Данные за текущий год".
+  // The window's own code sets this; without it the searches do nothing.
+  std::function<bool(bool agreements, bool& currentSet)> ShowSearchWindow;
+  // "Отбор" of the contract list: 0 when the user searched, -1 otherwise.
+  int SearchContracts();
+  // "Отбор" of the agreement list: the contract list emptied, the matching agreements listed
+  // and the first made the current record; 0 when the user searched, -1 otherwise.
+  int SearchAgreements();
+  QAction ActSqlSearch, ActSqlSearchDop;
 
  private:
   void SetUpItems();
