@@ -52,7 +52,10 @@ TfrmProviders::TfrmProviders(QWidget* owner) : TfrmSharedData(owner) {
   setMinimumSize(552, 445);
   resize(640, 480);
   ibqProviders.Name = QStringLiteral("ibqProviders");
-  ibqProviders.SetSQL(QStringLiteral("select PROVIDERCODE, NAME, UNNCODE, STATE, ISCHECKOSTREL from V_PROVIDERS where /*Filter*/ 1=1"));
+  // Sorted by number in the statement too, so that a refreshed list ends on the newest provider.
+  ibqProviders.SetSQL(QStringLiteral("select PROVIDERCODE, NAME, UNNCODE, STATE, ISCHECKOSTREL from V_PROVIDERS where\n"
+                                     "/*Filter*/ 1=1\n"
+                                     "order by PROVIDERCODE"));
   ibqAccounts.Name = QStringLiteral("ibqAccounts");
   ibqAccounts.SetSQL(QStringLiteral(
       "select PA.BANKCODEPROVIDER, PA.ACCOUNTPROVIDER, PA.ACCOUNTSTATE, PA.ASSIGNMENT NOTE, PA.ID, PA.PROVIDERCODE "

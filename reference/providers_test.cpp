@@ -190,7 +190,7 @@ TEST_F(ProvidersTest, TheRegisterListsProvidersByNumberWithTheCurrentProvidersAc
 
 TEST_F(ProvidersTest, NewOpensTheEditorWithAFreshNumberAndTheSavedProviderIsTheLastRow) {
   // A provider that the treasury's list brought already holds the generator's next number.
-  Exec("INSERT INTO PROVIDERS (PROVIDERCODE, NAME, UNNCODE, STATE) VALUES (1005, 'Получен из казначейства', '100000004', 2)");
+  Exec("INSERT INTO PROVIDERS (PROVIDERCODE, NAME, UNNCODE, STATE) VALUES (1051, 'Получен из казначейства', '100000004', 2)");
   auto w = CreateForm<TfrmProviders>();
   w->show();
   int number = 0;
@@ -207,10 +207,10 @@ TEST_F(ProvidersTest, NewOpensTheEditorWithAFreshNumberAndTheSavedProviderIsTheL
   };
   w->acNew->trigger();
   EXPECT_EQ(caption, "Новый поставщик");
-  EXPECT_EQ(number, 1006) << "the received provider's number is skipped";
-  EXPECT_EQ(w->ibqProviders.FieldByName("PROVIDERCODE").AsInteger(), 1006);
+  EXPECT_EQ(number, 1052) << "the received provider's number is skipped";
+  EXPECT_EQ(w->ibqProviders.FieldByName("PROVIDERCODE").AsInteger(), 1052);
   EXPECT_EQ(w->ibqProviders.RecNo(), w->ibqProviders.RecordCount());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1006"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1052"), 1);
 }
 
 TEST_F(ProvidersTest, DeleteAsksAndTheServersRefusalLeavesTheList) {
@@ -272,7 +272,7 @@ TEST_F(ProvidersTest, EverySaveCheckWritesNothing) {
       {"social-protection account closed",
        [](TfrmProvider& w) {
          SetProvider(w, "Имя", kGoodUnp);
-         w.ibdsAccounts.Locate("ID", 1006);
+         w.ibdsAccounts.Locate("ID", 1052);
          w.ibdsAccounts.Edit();
          w.ibdsAccounts.FieldByName("ACCOUNTSTATE").SetAsInteger(1);
          w.ibdsAccounts.Post();
@@ -291,7 +291,7 @@ TEST_F(ProvidersTest, EverySaveCheckWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto w = Editor(1004);
+    auto w = Editor(1050);
     w->activateWindow();
     ASSERT_EQ(w->ibdsAccounts.RecordCount(), 2);
     c.prepare(*w);
@@ -309,14 +309,14 @@ TEST_F(ProvidersTest, EverySaveCheckWritesNothing) {
     }
     EXPECT_TRUE(w->Modified()) << "the edits stay";
     EXPECT_FALSE(w->Saved);
-    EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1004").toString(), "ЧУП \"Соцуслуги\"");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1004 AND BANKCODEPROVIDER = 'BPSBBY2X964' AND ACCOUNTSTATE = 0"), 2);
+    EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1050").toString(), "ЧУП \"Соцуслуги\"");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1050 AND BANKCODEPROVIDER = 'BPSBBY2X964' AND ACCOUNTSTATE = 0"), 2);
     answers = {mb::IDNO};
     w->reject();
   }
   // The social-protection account open saves.
-  auto w = Editor(1004);
-  w->ibdsAccounts.Locate("ID", 1006);
+  auto w = Editor(1050);
+  w->ibdsAccounts.Locate("ID", 1052);
   w->ibdsAccounts.Edit();
   w->ibdsAccounts.FieldByName("ASSIGNMENT").SetAsString("Фонд");
   w->ibdsAccounts.Post();
@@ -349,14 +349,14 @@ TEST_F(ProvidersTest, SavingMakesAVerifiedProviderOrdinaryAndGivesNewRowsTheirId
 }
 
 TEST_F(ProvidersTest, AnAccountOfAnotherProviderIsNamedAndTheEditsStayForTheNextSave) {
-  auto w = Editor(1004);
+  auto w = Editor(1050);
   SetProvider(*w, "ЧУП \"Соцуслуги-2\"", kGoodUnp);
   // Provider 1001's account, in the newer scheme.
   Exec("UPDATE PROVIDERSACCOUNT SET BANKCODEPROVIDER = 'BPSBBY2X964', ACCOUNTPROVIDER = 'BY48BPSB30120000000000000001' WHERE ID = 1001");
   AddAccount(*w, kNewBank, "BY48BPSB30120000000000000001");
   EXPECT_FALSE(w->Save());
   EXPECT_EQ(LastBox(), "Счет уже используется другим поставщиком.");
-  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1004").toString(), "ЧУП \"Соцуслуги\"");
+  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1050").toString(), "ЧУП \"Соцуслуги\"");
   EXPECT_TRUE(w->ibdsProvider.UpdatesPending());
   EXPECT_TRUE(w->ibdsAccounts.UpdatesPending());
   // The account corrected, the same save goes through.
@@ -364,14 +364,14 @@ TEST_F(ProvidersTest, AnAccountOfAnotherProviderIsNamedAndTheEditsStayForTheNext
   w->ibdsAccounts.FieldByName("ACCOUNTPROVIDER").SetAsString("BY48BPSB30120000000000000002");
   w->ibdsAccounts.Post();
   EXPECT_TRUE(w->Save()) << LastBox().toStdString();
-  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1004").toString(), "ЧУП \"Соцуслуги-2\"");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1004"), 3);
+  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1050").toString(), "ЧУП \"Соцуслуги-2\"");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE PROVIDERCODE = 1050"), 3);
 }
 
 TEST_F(ProvidersTest, ClosingAsksWhetherToSave) {
   // Отмена keeps the window; Да with a failing check keeps it with the edits; Нет closes and
   // writes nothing; Да with a good provider saves and closes.
-  auto w = Editor(1004);
+  auto w = Editor(1050);
   SetProvider(*w, "", kGoodUnp);
   answers = {mb::IDCANCEL};
   w->reject();
@@ -387,19 +387,19 @@ TEST_F(ProvidersTest, ClosingAsksWhetherToSave) {
   answers = {mb::IDNO};
   w->reject();
   EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1004").toString(), "ЧУП \"Соцуслуги\"");
+  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1050").toString(), "ЧУП \"Соцуслуги\"");
 
-  auto good = Editor(1004);
+  auto good = Editor(1050);
   SetProvider(*good, "ЧУП \"Соцуслуги\" (новое)", kGoodUnp);
   answers = {mb::IDYES};
   good->reject();
   EXPECT_FALSE(good->isVisible());
   EXPECT_TRUE(good->Saved);
-  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1004").toString(), "ЧУП \"Соцуслуги\" (новое)");
+  EXPECT_EQ(Scalar("SELECT NAME FROM PROVIDERS WHERE PROVIDERCODE = 1050").toString(), "ЧУП \"Соцуслуги\" (новое)");
 }
 
 TEST_F(ProvidersTest, BankAndAccountEntryAndTheNumberField) {
-  auto w = Editor(1004);
+  auto w = Editor(1050);
   w->ibdsAccounts.Append();
   // The short code of a finished and a valid bank stores the valid bank's code.
   EXPECT_TRUE(Type(*w, "BANKCODEPROVIDER", "964"));
@@ -439,7 +439,7 @@ TEST_F(ProvidersTest, BankAndAccountEntryAndTheNumberField) {
   w->edNumber->clear();
   QTest::keyClick(w->edNumber, Qt::Key_Return);
   EXPECT_EQ(w->windowTitle(), "Новый поставщик");
-  EXPECT_GT(w->edNumber->text().toInt(), 1004);
+  EXPECT_GT(w->edNumber->text().toInt(), 1050);
 }
 
 TEST_F(ProvidersTest, TheNewProviderDialogChecksAndStoresOneOpenAccount) {
@@ -561,7 +561,7 @@ TEST_F(ProvidersTest, TheAccountSearchFindsOpensAndReportsARefusedStatement) {
   EXPECT_EQ(located, "BY30BPSB36020000000000001006");
   TfrmProvider* kept = w->Editor();
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(w->ibqSearch.FieldByName("PROVIDERCODE").AsInteger(), 1004);
+  EXPECT_EQ(w->ibqSearch.FieldByName("PROVIDERCODE").AsInteger(), 1050);
   EXPECT_EQ(w->ibqSearch.FieldByName("ACCOUNTPROVIDER").AsString(), "BY30BPSB36020000000000001006");
   w->btnOpen->click();
   EXPECT_EQ(w->Editor(), kept) << "one editor, kept";
