@@ -231,7 +231,8 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   dbgMain->RowDetailPanel.OnHide = [this](TDBGridEh&) { rowPanelHide(); };
 
   // Actions.
-  acReqCashEdit = newAction("acReqCashEdit", QStringLiteral("Запрос на уточнение кассовых расходов"));
+  acReqCashEdit =
+      newAction("acReqCashEdit", QStringLiteral("Создать ЭД - Обращение на корректировку (восстановление) касс. расх"));
   acLoadEDoc = newAction("acLoadEDoc", QStringLiteral("Загрузка ЭД из файла..."));
   acCreateEDoc = newAction("acCreateEDoc", QStringLiteral("Создать ЭД"));
   acItemAddEdoc = newAction("acItemAddEdoc", QStringLiteral("Добавить ЭД"));
@@ -254,8 +255,7 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
 
   pmGrid = new QMenu(this);
   pmGrid->setObjectName(QStringLiteral("pmGrid"));
-  MnuReqCashEdit = pmGrid->addAction(QStringLiteral("Запрос на уточнение кассовых расходов"));
-  MnuReqCashEdit->setObjectName(QStringLiteral("MnuReqCashEdit"));
+  buildRowActions();
 
   acAutoFitGrid->setVisible(false);
   QMenu* view = nullptr;
@@ -743,6 +743,7 @@ void TfrmArchiveECP::acItemDelEDocExecute() {
 
 void TfrmArchiveECP::UpdateActions() {
   TfrmSharedData::UpdateActions();
+  updateRowActions();
   const bool mainRow = ibqMain.Active() && !ibqMain.IsEmpty();
   acItemAddEdoc->setEnabled(mainRow && !ibqMain.FieldByName(QStringLiteral("UID")).AsString().trimmed().isEmpty() &&
                             ibqMain.FieldByName(QStringLiteral("STATEDOCCODE")).AsInteger() != 6);
