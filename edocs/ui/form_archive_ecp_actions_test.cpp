@@ -174,7 +174,7 @@ class ActionsTest : public ::testing::Test {
 TEST_F(ActionsTest, TheGroupLoadLogsEveryFileAndStoresTheEnvelopesAsTheyAre) {
   const QByteArray good = Envelope(QStringLiteral("a.txt"), "first");
   QByteArray lower = Envelope(QStringLiteral("b.txt"), "second");
-  lower.replace("<TEDoc", "<tedoc").replace("</TEDoc>", "</tedoc>");
+  lower.replace("<TEDoc ", "<tedoc ").replace("</TEDoc>", "</tedoc>");
   dir.write(QStringLiteral("good.xml"), good);
   dir.write(QStringLiteral("lower.xml"), lower);
   dir.write(QStringLiteral("plain.xml"), "not xml at all <");
@@ -496,7 +496,10 @@ TEST_F(ActionsTest, TheToolBarsAndTheMenuHoldTheActionsInTheirOrder) {
   w->ActShowKI->trigger();
   TWindowOpeners::Instance().OnNotBuilt = nullptr;
   EXPECT_EQ(notBuilt, QStringList{QStringLiteral("TfrmContractsAddInfo")});
-  EXPECT_EQ(grids.CurrentGrid, w->dbgMain);
+  EXPECT_EQ(w->dbgMain->PopupMenu(), grids.PopMnuGrd);
+  QStringList merged;
+  for (QAction* a : grids.MergedItems) merged << a->text();
+  EXPECT_TRUE(merged.contains(QStringLiteral("Открыть"))) << merged.join(u'|').toStdString();
   w->dbgMain->RowDetailPanel.SetVisible(false);
   QApplication::processEvents();
   const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

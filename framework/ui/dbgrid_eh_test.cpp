@@ -339,6 +339,7 @@ TEST(DBGridEh, MarkedRowsComeInTheDataSetsOrderAndGoWithTheDataSet) {
   QTest::mouseClick(plain.grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     plain.grid.view()->visualRect(plain.grid.view()->model()->index(2, 1)).center());
   EXPECT_TRUE(plain.grid.SelectedRows().isEmpty());
+  p.add(9, "Z", 1, "");
   p.grid.SelectRow(p.t.GetBookmark());
   EXPECT_EQ(p.grid.SelectedRows().size(), 1);
   p.grid.ClearSelection();

@@ -108,6 +108,7 @@ TfrmReqCashEdit::TfrmReqCashEdit(QWidget* owner, const Clock& clock) : TfrmRegDa
       cursor.setPosition(kMemoLimit);
       mmASSIGNMENT->setTextCursor(cursor);
     }
+    MemoChanged = true;
     UpdateActions();
   });
   connect(dbeDocNum, &QLineEdit::textEdited, this, [this] { UpdateActions(); });
@@ -256,7 +257,7 @@ int TfrmReqCashEdit::RegisterNewDocument() {
     const QSignalBlocker quiet(mmASSIGNMENT);
     mmASSIGNMENT->clear();
   }
-  mmASSIGNMENT->document()->setModified(true);
+  MemoChanged = true;
   return id;
 }
 
@@ -293,7 +294,7 @@ void TfrmReqCashEdit::fillMemoFromBody() {
   const QSignalBlocker quiet(mmASSIGNMENT);
   mmASSIGNMENT->clear();
   if (!ReqCashEdit->Assignment.trimmed().isEmpty()) mmASSIGNMENT->setPlainText(ReqCashEdit->Assignment);
-  mmASSIGNMENT->document()->setModified(false);
+  MemoChanged = false;
 }
 
 void TfrmReqCashEdit::showBalloon(const QString& message, QWidget* control) {
@@ -364,7 +365,7 @@ void TfrmReqCashEdit::SaveEDocument(int id) {
   envelope.seek(0);
   if (DM->StoreEDoc(envelope, id, id, QString()) < 0)
     throw ECSException(QStringLiteral("библиотека Vossel не построила электронный документ обращения"));
-  mmASSIGNMENT->document()->setModified(false);
+  MemoChanged = false;
 }
 
 // ---------------------------------------------------------------- actions
@@ -449,7 +450,7 @@ ReqCashFacts TfrmReqCashEdit::facts() {
   f.row = f.open && !ibqMain.IsEmpty();
   const auto value = [&](const char* name) -> const data::Field& { return ibqMain.FieldByName(QLatin1String(name)); };
   f.editing = IsDataSetModified(&ibqMain);
-  f.memoChanged = mmASSIGNMENT->document()->isModified();
+  f.memoChanged = MemoChanged;
   f.memoEmpty = mmASSIGNMENT->toPlainText().trimmed().isEmpty();
   f.numberAndDate = f.row && !value("DOCNUM").IsNull() && !value("DOCDATE").IsNull();
   f.dateShown = !EmptyDateText(dbdeDocDate->displayText());

@@ -76,6 +76,8 @@ class TfrmReqCashEdit : public TfrmRegData {
   // Read-only because another user holds the request's lock.
   bool LockedByOther = false;
   bool FormLocked = true;
+  // The memo's text differs from the stored body's (typed, or emptied for a new request).
+  bool MemoChanged = false;
   // Where the last balloon was shown (tests read it).
   QWidget* BalloonControl = nullptr;
 

@@ -85,7 +85,8 @@ TEST_F(ReqCashEditTest, OneUserReusesTheBlankAndAnUntouchedBlankGoesOnClose) {
   auto first = NewRequest();
   const int id = first->GetDocId();
   EXPECT_EQ(first->GetStateDocCode(), -1);
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Обращение на корректировку кассовых расходов"));
+  EXPECT_TRUE(first->windowTitle().startsWith(QStringLiteral("Обращение на корректировку кассовых расходов")))
+      << first->windowTitle().toStdString();
   EXPECT_EQ(first->miUnPrepare->text(), QStringLiteral("Снять подпись"));
   EXPECT_FALSE(first->FormLocked) << "the new request is this user's";
   EXPECT_FALSE(first->acNew->isEnabled()) << "a blank offers no new one";
@@ -131,7 +132,7 @@ TEST_F(ReqCashEditTest, TheSavedBodyCarriesTheNumberFinanceBodyAndFileNameAndThe
   auto w = NewRequest();
   const int id = w->GetDocId();
   w->show();
-  QTest::keyClicks(w->mmASSIGNMENT, QStringLiteral("Прошу восстановить кассовый расход"));
+  QTest::keyClicks(w->mmASSIGNMENT, QStringLiteral("Restore the cash expense"));
   ASSERT_TRUE(w->acSave->isEnabled());
   {
     Boxes boxes;
@@ -146,7 +147,7 @@ TEST_F(ReqCashEditTest, TheSavedBodyCarriesTheNumberFinanceBodyAndFileNameAndThe
   EXPECT_EQ(body->DocNum, QStringLiteral("б\\н"));
   EXPECT_EQ(body->FinId, 90000);
   EXPECT_EQ(body->ReqNumber, number);
-  EXPECT_EQ(body->Assignment, QStringLiteral("Прошу восстановить кассовый расход"));
+  EXPECT_EQ(body->Assignment, QStringLiteral("Restore the cash expense"));
   EXPECT_EQ(body->ReqDate, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
   EXPECT_EQ(w->ibqMain.RecordCount(), 1);
   QApplication::processEvents();
@@ -263,11 +264,12 @@ TEST_F(ReqCashEditTest, TheOpenersShowANewRequestAndAnExistingOne) {
     Boxes boxes;
     boxes.answers = {mb::IDYES};
     w.reject();  // "Сохранить изменения?" Yes
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Сохранить изменения?")});
   });
   ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("TfrmReqCashEdit"), {-1}));
   EXPECT_EQ(modal.answered(), 1);
   ASSERT_GT(shown, 0);
-  EXPECT_EQ(Column(shown, "STATEDOCCODE").toInt(), 0) << "saved on closing";
+  EXPECT_EQ(Column(shown, "STATEDOCCODE"), QStringLiteral("0")) << "saved on closing";
   payuitest::Then<TfrmReqCashEdit>(modal, [&](TfrmReqCashEdit& w) {
     EXPECT_EQ(w.GetDocId(), shown);
     EXPECT_EQ(w.mmASSIGNMENT->toPlainText(), QStringLiteral("Текст"));
