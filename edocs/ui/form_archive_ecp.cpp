@@ -295,6 +295,9 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
 
 TfrmArchiveECP::~TfrmArchiveECP() {
   TimerLinksTicks.stop();
+  // The lists go one after the other: none tells the actions of the other any more.
+  for (data::DataSet* list : {static_cast<data::DataSet*>(&ibqMain), static_cast<data::DataSet*>(&ibqEDocItems)})
+    list->AfterScroll = list->AfterOpen = list->AfterClose = nullptr;
   dbgEDocItems->SetDataSource(nullptr);
   SetMainDataSet(nullptr);
 }

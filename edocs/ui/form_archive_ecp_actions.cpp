@@ -192,15 +192,16 @@ void TfrmArchiveECP::buildRowActions() {
 
   pmGrid->addActions({acOpenDoc, acCopyEDoc});
 
-  // The rules follow the rows.
-  const auto after = [this](data::DataSet&) { updateRowActions(); };
-  const data::DataSet::Event linkedScroll = ibqEDocItems.AfterScroll;
-  ibqEDocItems.AfterScroll = [this, linkedScroll](data::DataSet& ds) {
-    if (linkedScroll) linkedScroll(ds);
-    updateRowActions();
+  // The rules follow the rows of both lists.
+  const auto follow = [this](data::DataSet::Event& event) {
+    event = [this, before = event](data::DataSet& ds) {
+      if (before) before(ds);
+      updateRowActions();
+    };
   };
-  ibqEDocItems.AfterOpen = after;
-  ibqEDocItems.AfterClose = after;
+  for (data::DataSet::Event* event : {&ibqMain.AfterScroll, &ibqMain.AfterOpen, &ibqMain.AfterClose, &ibqEDocItems.AfterScroll,
+                                      &ibqEDocItems.AfterOpen, &ibqEDocItems.AfterClose})
+    follow(*event);
 }
 
 // ---------------------------------------------------------------- enabling

@@ -35,6 +35,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "tools/testsupport/cryptostub_process.h"
+#include "tools/testsupport/file_dialog_answerer.h"
 #include "tools/testsupport/key_password_answerer.h"
 #include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/test_database.h"
@@ -409,6 +410,36 @@ TEST_F(ActionsTest, SigningAndCheckingWithTheCryptoService) {
   EXPECT_NE(boxes.asked()[1].text.trimmed(), QStringLiteral("Проверка прошла успешно!"));
 }
 
+TEST_F(ActionsTest, APaymentOrdersEDocumentIsSignedWithItsChecksumAndRebuiltWhenUnsigned) {
+  testsupport::CryptoStub stub;
+  ASSERT_TRUE(stub.ok());
+  library.SetServiceAddress(QStringLiteral("127.0.0.1"), stub.port());
+  testsupport::KeyPasswordAnswerer password{testsupport::kStubAlicePassword};
+  constexpr int kDemoPayment = 1001;
+  ASSERT_TRUE(dm->CreateDocEDoc(kDemoPayment, 1));
+  const int id = Scalar(QStringLiteral("select max(ID) from EDOCDATA")).toInt();
+  auto w = Open(id);
+  if (!dm->IsCryptDocBudget(w->ibqMain.FieldByName(QStringLiteral("BUDGET")).AsInteger()))
+    GTEST_SKIP() << "the demo budget signs nothing";
+  ASSERT_TRUE(w->acSign->isEnabled());
+  testsupport::MessageBoxAnswerer boxes;
+  w->acSign->trigger();
+  EXPECT_TRUE(boxes.asked().isEmpty()) << boxes.asked().value(0).text.toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select SIGNCOUNT from EDOCDATA where ID = %1").arg(id)).toInt(), 1);
+  EXPECT_TRUE(dm->CheckDocCRC(kDemoPayment));
+  // Unsigned, the e-document is built again from the payment order.
+  const int signedId = id;
+  w.reset();
+  auto again = Open(signedId);
+  ASSERT_TRUE(again->acUnEcp->isEnabled());
+  again->acUnEcp->trigger();
+  EXPECT_TRUE(boxes.asked().isEmpty()) << boxes.asked().value(0).text.toStdString();
+  const int rebuilt = Scalar(QStringLiteral("select max(E.ID) from EDOCDATA E join EDOCTODOC L on L.EDOCID = E.ID "
+                                            "where L.DOCID = %1 and L.DOCTYPE = 'DOC' and E.EDOCCODE = 1").arg(kDemoPayment))
+                          .toInt();
+  EXPECT_EQ(Scalar(QStringLiteral("select SIGNCOUNT from EDOCDATA where ID = %1").arg(rebuilt)).toInt(), 0);
+}
+
 TEST_F(ActionsTest, AnActIsRegisteredForAConsignmentNoteWithItsNumber) {
   QString written;
   dir.write(QStringLiteral("wbl.xml"), Fixture("wbl.xml"));
@@ -438,6 +469,22 @@ TEST_F(ActionsTest, AnActIsRegisteredForAConsignmentNoteWithItsNumber) {
   });
   w->ActAddTTNAct->trigger();
   EXPECT_TRUE(shown);
+  // Registered with OK: the act is linked to the note and the register is back on the note.
+  dir.write(QStringLiteral("act.xml"), Fixture("act.xml"));
+  modal.then([&](QWidget* modalWindow) {
+    auto* d = qobject_cast<TfrmRegEDoc*>(modalWindow);
+    ASSERT_TRUE(d);
+    d->edNumber->setText(QStringLiteral("Akt-7"));
+    testsupport::FileDialogAnswerer files;
+    files.choose(dir.file(QStringLiteral("act.xml")));
+    d->fedPath->Button()->click();
+    testsupport::MessageBoxAnswerer told;
+    d->btnSave->click();
+    EXPECT_TRUE(told.asked().isEmpty()) << told.asked().value(0).text.toStdString();
+  });
+  w->ActAddTTNAct->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from EDOCLINKS where PARENT_UID = '%1'").arg(uid)).toInt(), 1);
+  EXPECT_EQ(w->ibqMain.FieldByName(QStringLiteral("ID")).AsInteger(), id);
   // Without the right to acts: the warning, no dialog.
   Exec(QStringLiteral("delete from USERTOEDOC where EDOCCODE = 243"));
   testsupport::MessageBoxAnswerer boxes;
@@ -455,7 +502,7 @@ TEST_F(ActionsTest, AnActIsRegisteredForAConsignmentNoteWithItsNumber) {
   testsupport::MessageBoxAnswerer none;
   w2->AddTTNAct(false);
   EXPECT_TRUE(none.asked().isEmpty());
-  EXPECT_EQ(modal.answered(), 1);
+  EXPECT_EQ(modal.answered(), 2);
 }
 
 TEST_F(ActionsTest, TheToolBarsAndTheMenuHoldTheActionsInTheirOrder) {

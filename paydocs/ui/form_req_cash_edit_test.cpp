@@ -281,6 +281,22 @@ TEST_F(ReqCashEditTest, TheOpenersShowANewRequestAndAnExistingOne) {
       << "the lock goes with the window";
 }
 
+TEST_F(ReqCashEditTest, TheDemosRequestsOpenWithTheirText) {
+  auto saved = OpenRequest(1150);
+  EXPECT_TRUE(saved->mmASSIGNMENT->toPlainText().startsWith(QStringLiteral("Прошу восстановить кассовый расход")));
+  EXPECT_EQ(saved->ReqCashEdit->DocNum, QStringLiteral("К-1"));
+  EXPECT_FALSE(saved->FormLocked);
+  EXPECT_TRUE(saved->acOnSign->isEnabled());
+  EXPECT_EQ(saved->lblOrgName->text().isEmpty(), false);
+  saved->ReleaseLock();
+  saved.reset();
+  auto signed_ = OpenRequest(1151);
+  EXPECT_TRUE(signed_->FormLocked);
+  EXPECT_TRUE(signed_->acUnOnSign->isEnabled());
+  EXPECT_TRUE(signed_->mmASSIGNMENT->toPlainText().startsWith(QStringLiteral("Прошу откорректировать")));
+  signed_->ReleaseLock();
+}
+
 TEST(ReqCashRules, WhatTheRequestsStateAllows) {
   ReqCashFacts blank;
   blank.open = blank.row = true;
