@@ -314,7 +314,7 @@ void TfrmArchiveECP::acSaveToFileExecute() {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Save;
   request.filter = QStringLiteral("*.xml|*.xml");
-  request.fileName = SafeAttachmentName(name);
+  request.fileName = name;
   const std::optional<FileDialogResult> chosen = ExecuteFileDialog(request);
   if (!chosen || !QFileInfo(chosen->fileName).absoluteDir().exists()) return;
   WriteFileAtomically(chosen->fileName, envelope.data());
