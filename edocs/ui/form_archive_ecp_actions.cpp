@@ -260,10 +260,11 @@ void TfrmArchiveECP::acUnEcpExecute() {
 
 void TfrmArchiveECP::acItemSignExecute() {
   if (!hasRow(ibqMain) || !hasRow(ibqEDocItems)) return;
-  if (!DM->IsCryptDocBudget(intField(ibqMain, "BUDGET")) || intField(ibqEDocItems, "SIGNCOUNT") != 0) return;
+  DMSignServices own;
+  IEDocSignServices& services = SignServices ? *SignServices : own;
+  if (!services.IsCryptDocBudget(intField(ibqMain, "BUDGET")) || intField(ibqEDocItems, "SIGNCOUNT") != 0) return;
   if (textField(ibqEDocItems, "DOCTYPE") == QLatin1String("DOC") && paymentOrderLocked(ibqEDocItems)) return;
-  if (SignServices) SignServices->SignEDoc(intField(ibqEDocItems, "ID"));
-  else DM->SignEDoc(intField(ibqEDocItems, "ID"));
+  services.SignEDoc(intField(ibqEDocItems, "ID"));
   DM->RefreshDataSet(&ibqMain);
   DM->RefreshDataSet(&ibqEDocItems);
 }

@@ -505,6 +505,52 @@ TEST_F(ActionsTest, AnActIsRegisteredForAConsignmentNoteWithItsNumber) {
   EXPECT_EQ(modal.answered(), 2);
 }
 
+TEST_F(ActionsTest, TheLinkedToolBarSignsALinkedRowUnlessItsPaymentOrderIsHeld) {
+  Exec(QStringLiteral("update EDOCDATA set SIGNCOUNT = 0 where ID = 1206"));
+  auto w = Open(1204);
+  QStringList bar;
+  for (QAction* a : w->tbrService2->actions()) {
+    if (!a->isVisible()) continue;
+    if (auto* button = qobject_cast<QToolButton*>(w->tbrService2->widgetForAction(a)); button && button->defaultAction())
+      bar << button->defaultAction()->text();
+    else bar << (a->isSeparator() ? QStringLiteral("|") : a->text());
+  }
+  const QStringList expected = {QStringLiteral("Копия ЭД"), "|", QStringLiteral("Добавить ЭД"),
+                                QStringLiteral("Удаление связи с ЭД"), "|", QStringLiteral("Подписать"),
+                                QStringLiteral("Добавить акт")};
+  EXPECT_EQ(bar, expected);
+  clock.advanceMs(301);
+  w->TimerLinksTick();
+  ASSERT_TRUE(w->ibqEDocItems.Active());
+  ASSERT_TRUE(w->ibqEDocItems.Locate(QStringLiteral("ID"), 1206));
+  w->UpdateActions();
+  if (!dm->IsCryptDocBudget(w->ibqMain.FieldByName(QStringLiteral("BUDGET")).AsInteger()))
+    GTEST_SKIP() << "the demo budget signs nothing";
+  EXPECT_TRUE(w->acItemSign->isEnabled());
+  EXPECT_FALSE(w->ActAddTTNActFromLink->isEnabled());
+  Spy spy;
+  w->SignServices = &spy;
+  w->acItemSign->trigger();
+  EXPECT_EQ(spy.calls, QStringList{QStringLiteral("sign 1206")});
+  // Tied to a payment order another user holds: the warning instead.
+  const qint64 other = Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
+  Exec(QStringLiteral("insert into EDOCTODOC (EDOCID, DOCID, DOCTYPE) values (1206, 2650, 'DOC')"));
+  Exec(QStringLiteral("insert into DOCLOCKS (HOSTNAME, USERNAME, ATTACH_ID, DOC_ID, DOC_TYPE) values ('COMP-B', "
+                      "'ПЕТРОВ', %1, 2650, 1)").arg(other));
+  w->acRefreshExecute();
+  ASSERT_TRUE(w->ibqMain.Locate(QStringLiteral("ID"), 1204));
+  clock.advanceMs(301);
+  w->TimerLinksTick();
+  ASSERT_TRUE(w->ibqEDocItems.Locate(QStringLiteral("ID"), 1206));
+  ASSERT_EQ(w->ibqEDocItems.FieldByName(QStringLiteral("DOCTYPE")).AsString().trimmed(), QStringLiteral("DOC"));
+  testsupport::MessageBoxAnswerer boxes;
+  spy.calls.clear();
+  w->acItemSignExecute();
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_TRUE(boxes.asked()[0].text.contains(QStringLiteral("ПЕТРОВ")));
+  EXPECT_TRUE(spy.calls.isEmpty());
+}
+
 TEST_F(ActionsTest, TheToolBarsAndTheMenuHoldTheActionsInTheirOrder) {
   auto w = Open(1202);
   QStringList bar;
