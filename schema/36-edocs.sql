@@ -213,7 +213,7 @@ END^
    card fields of row EDOCID (which must exist). The card line's pairs ("name:value",
    joined by ";", a pair with blanks, control characters, ";" or '"' in double quotes with
    its inner quotes doubled) fill the card columns. The document (DOCID > 0) is linked when
-   the link is missing. RESULT is the e-document's id. */
+   the link is missing, except that a 'FREE' e-document gets no second free link. RESULT is the e-document's id. */
 CREATE PROCEDURE EDOC_STORE (SETID INTEGER, FINID INTEGER, OWNERID INTEGER, DOCID INTEGER,
                              DOCTYPE VARCHAR(10), EDOCID INTEGER, EDOCCARD VARCHAR(255),
                              ECP BLOB SUB_TYPE 0, ECPITEMS VARCHAR(4000))
@@ -347,8 +347,12 @@ BEGIN
     RESULT = EDOCID;
   END
 
+  /* A free e-document (tag 'FREE') keeps the one free link it was registered with: a
+     cash-correction request, stored under its own id, stays joined once. */
   IF (DOCID > 0 AND NOT EXISTS (SELECT 1 FROM EDOCTODOC
-                                WHERE EDOCID = :RESULT AND DOCID = :DOCID AND DOCTYPE = :DOCTYPE)) THEN
+                                WHERE EDOCID = :RESULT AND DOCID = :DOCID AND DOCTYPE = :DOCTYPE)
+      AND NOT (DOCTYPE = 'FREE' AND EXISTS (SELECT 1 FROM EDOCTODOC
+                                            WHERE EDOCID = :RESULT AND DOCTYPE = 'FREE'))) THEN
     INSERT INTO EDOCTODOC (EDOCID, DOCID, DOCTYPE) VALUES (:RESULT, :DOCID, :DOCTYPE);
 END^
 
