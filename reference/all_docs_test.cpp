@@ -17,6 +17,8 @@
 #include "core/ini_file.h"
 #include "core/security.h"
 #include "core/window_openers.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
@@ -228,6 +230,53 @@ TEST_F(AllDocsTest, DeletingAsksAndKeepsWhatTheRegisterWouldKeep) {
   w->acDelete->trigger();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM PAYMENTDOC WHERE ID = 7361"), 0);
   EXPECT_FALSE(Ids(*w).contains(7361)) << "the list is refreshed";
+}
+
+TEST_F(AllDocsTest, ACorrectionRequestIsDeletedAloneAndAnIdOfSeveralKindsIsRefused) {
+  int notice = 0;
+  {
+    db::Transaction t(dm->IBDB);
+    db::Statement reg(t, QStringLiteral("EXECUTE PROCEDURE SP_REGISTRNOTICE %1, %2, 190000001, '%3', 1")
+                             .arg(dm->SetId).arg(dm->FinId).arg(tdb.user()));
+    reg.execute();
+    notice = reg.field(0).value().toInt();
+    t.commit();
+  }
+  ASSERT_GT(notice, 1001);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PAYMENTDOC WHERE ID = %1").arg(notice)), 0)
+      << "the new request's id is no payment document's";
+  Doc(7391, 0, 1, tdb.user());
+  tdb.database().close();
+  auto w = Browser();
+  w->tbcMain->setCurrentIndex(adkNotices);
+  w->tbcStateDoc->setCurrentIndex(4);  // "Все"
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", notice));
+  answers = {mb::IDYES};
+  w->acDelete->trigger();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM NOTICE WHERE ID = %1").arg(notice)), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PAYMENTDOC WHERE ID = 7391"), 1);
+  // The demo's 1001 is a payment document, a request and a purchase statement at once.
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", 1001));
+  boxes.clear();
+  answers = {mb::IDYES};
+  w->acDelete->trigger();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[1].text.contains("нескольким документам")) << boxes[1].text.toStdString();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PAYMENTDOC WHERE ID = 1001"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM NOTICE WHERE ID = 1001"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM CONTRACTSTATEMENT WHERE ID = 1001"), 1);
+  // A refusal of the server: its message, and the list is read again anyway.
+  w->tbcMain->setCurrentIndex(adkPayDocs);
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", 7391));
+  Exec("INSERT INTO TEST_PROC_RESULT (PROC_NAME, RESULT, ERROR_TEXT) VALUES ('PAYDOC_DEL', 7391, 'Документ занят сервером')");
+  Exec("UPDATE PAYMENTDOC SET ASSIGNMENT1 = 'Перечитан' WHERE ID = 7391");
+  boxes.clear();
+  answers = {mb::IDYES};
+  w->acDelete->trigger();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[1].text.contains("Документ занят сервером")) << boxes[1].text.toStdString();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PAYMENTDOC WHERE ID = 7391"), 1);
+  EXPECT_EQ(w->MainQuery()->FieldByName("ASSIGNMENT").AsString().trimmed(), "Перечитан") << "refreshed";
 }
 
 TEST_F(AllDocsTest, TheLinkedDocumentsAreReadOnce200MsAfterTheLastRowChange) {

@@ -406,3 +406,35 @@ END^
 SET TERM ; ^
 
 COMMIT;
+
+/* A document deleted by its id: a payment document, a correction request or a purchase
+   statement, with its lines. New documents of the three kinds draw their ids from one
+   generator; an id that more than one of them holds (older data) names no one document, and
+   nothing is deleted. A document sent (state above 0) is kept. */
+CREATE EXCEPTION EXC_PAYDOC_DEL_AMBIGUOUS 'Номер документа принадлежит нескольким документам разных видов; документ не удален';
+
+SET TERM ^ ;
+
+ALTER PROCEDURE PAYDOC_DEL (DOCID INTEGER) AS
+DECLARE VARIABLE KINDS INTEGER;
+BEGIN
+  KINDS = 0;
+  IF (EXISTS (SELECT 1 FROM PAYMENTDOC WHERE ID = :DOCID)) THEN KINDS = KINDS + 1;
+  IF (EXISTS (SELECT 1 FROM NOTICE WHERE ID = :DOCID)) THEN KINDS = KINDS + 1;
+  IF (EXISTS (SELECT 1 FROM CONTRACTSTATEMENT WHERE ID = :DOCID)) THEN KINDS = KINDS + 1;
+  IF (KINDS > 1) THEN
+    EXCEPTION EXC_PAYDOC_DEL_AMBIGUOUS;
+  IF (EXISTS (SELECT 1 FROM PAYMENTDOC WHERE ID = :DOCID AND STATEDOCCODE > 0)
+      OR EXISTS (SELECT 1 FROM NOTICE WHERE ID = :DOCID AND STATEDOCCODE > 0)
+      OR EXISTS (SELECT 1 FROM CONTRACTSTATEMENT WHERE ID = :DOCID AND STATEDOCCODE > 0)) THEN
+    EXCEPTION EXC_PAYDOC_DEL;
+  DELETE FROM PAYMENTDOCSCORES WHERE MASTERID = :DOCID;
+  DELETE FROM PAYMENTDOC WHERE ID = :DOCID;
+  DELETE FROM NOTICEITEM WHERE MASTERID = :DOCID;
+  DELETE FROM NOTICE WHERE ID = :DOCID;
+  DELETE FROM CONTRACTSTATEMENT WHERE ID = :DOCID;
+END^
+
+SET TERM ; ^
+
+COMMIT;
