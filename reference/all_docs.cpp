@@ -317,6 +317,9 @@ void TfrmAllDocs::setupPanels() {
   splMain->addWidget(pnlDelais);
   splMain->setStretchFactor(0, 1);
   splMain->setStretchFactor(1, 0);
+  // The list above takes two thirds at first, the links two thirds of the error pane.
+  splMain->setSizes({400, 200});
+  splInfo->setSizes({100, 200});
 
   dbgMain->OnTitleBtnClick = [this](TDBGridEh& grid, TColumnEh& column) {
     dblClickAllowed_ = false;
@@ -582,19 +585,23 @@ void TfrmAllDocs::tbcMainChange() {
   for (const auto& c : dbgMain->Columns) c->Footer.ValueType = fvtNon;
   dbgMain->SumList.ClearSumValues();
   try {
+    // The kind's own layout, or every column of its query.
+    dbgMain->Columns.Clear();
     if (DMMnuGrdEh) DMMnuGrdEh->LoadColumnsOrdered(mainKey_, dbgMain);
     main->Open();
     main->FetchAll();
-    if (dbgMain->Columns.Count() == 0 || dbgMain->Columns.DefaultColumns()) dbgMain->Columns.RebuildColumns();
+    if (dbgMain->Columns.Count() == 0) dbgMain->Columns.RebuildColumns();
     prepareMainColumns();
     ApplyDefaultSort();
     if (detail) {
       detail->Close();
+      dbgItems->Columns.Clear();
       if (DMMnuGrdEh) DMMnuGrdEh->LoadColumnsOrdered(detailKey_, dbgItems);
       detail->Open();
       detail->FetchAll();
       if (dbgItems->Columns.Count() == 0) dbgItems->Columns.RebuildColumns();
     }
+    GrdLinkDocs->Columns.Clear();
     if (DMMnuGrdEh) DMMnuGrdEh->LoadColumnsOrdered(detailKey_, GrdLinkDocs);
     if (kind == adkPayDocs || kind == adkNonSystem) {
       QrDocLinks.Close();

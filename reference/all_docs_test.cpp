@@ -14,6 +14,7 @@
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
+#include "core/form_storage.h"
 #include "core/ini_file.h"
 #include "core/security.h"
 #include "core/window_openers.h"
@@ -279,6 +280,41 @@ TEST_F(AllDocsTest, ACorrectionRequestIsDeletedAloneAndAnIdOfSeveralKindsIsRefus
   EXPECT_EQ(w->MainQuery()->FieldByName("ASSIGNMENT").AsString().trimmed(), "Перечитан") << "refreshed";
 }
 
+TEST_F(AllDocsTest, CheckingShowsTheErrorWithTheResultingStateAndTheNonSystemTabTakesItsViewCode) {
+  Doc(7395, -1, 1, tdb.user());
+  Doc(7396, -1, 1, tdb.user());
+  tdb.database().close();
+  dm->SetDocumentCheck(1, [](int id, QString& text) {
+    if (id == 7395) text = QStringLiteral("Неверно указан счет получателя");
+    return -1;
+  });
+  auto w = Browser();
+  w->tbcStateDoc->setCurrentIndex(1);
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", 7395));
+  w->UpdateActions();
+  ASSERT_TRUE(w->acCheckDoc->isEnabled());
+  w->acCheckDoc->trigger();
+  QString state;
+  dm->DocStateName(-1, state);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].text.trimmed(), "Неверно указан счет получателя\r\nДокумент в состоянии " + state);
+  EXPECT_EQ(boxes[0].flags, mb::OK | mb::ICONINFORMATION);
+  // A correct one shows nothing.
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", 7396));
+  w->acCheckDoc->trigger();
+  EXPECT_EQ(boxes.size(), 1);
+  // Budget 1 has no non-system tab; budget 6 has, and asks for the view "99".
+  EXPECT_EQ(w->tbcMain->count(), 7);
+  dm->SelectBudget(6);
+  auto six = Browser();
+  ASSERT_EQ(six->tbcMain->count(), 8);
+  EXPECT_EQ(six->tbcMain->tabText(7), "Внесистемные п/п");
+  six->tbcMain->setCurrentIndex(7);
+  EXPECT_EQ(six->CurrentKind(), adkNonSystem);
+  EXPECT_EQ(six->MainQuery()->ParamByName("ViewCode").Value.toString(), "99");
+  six->acHistory->trigger();
+}
+
 TEST_F(AllDocsTest, TheLinkedDocumentsAreReadOnce200MsAfterTheLastRowChange) {
   for (int i = 0; i < 10; ++i) Doc(7370 + i, 0, 1, tdb.user());
   tdb.database().close();
@@ -307,6 +343,26 @@ TEST_F(AllDocsTest, TheLinkedDocumentsAreReadOnce200MsAfterTheLastRowChange) {
   clock.advanceMs(500);
   w->TimerDocLinksTick();
   EXPECT_EQ(reads, 1) << "once";
+}
+
+TEST_F(AllDocsTest, TheSwitchesPanesAndFontComeBack) {
+  Doc(7397, 0, 1, tdb.user());
+  tdb.database().close();
+  {
+    auto w = Browser();
+    w->NFontBig->trigger();
+    w->NAutoNext->setChecked(true);
+    w->NShowDocLinks->setChecked(false);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+  }
+  auto w = Browser();
+  EXPECT_TRUE(w->NAutoNext->isChecked());
+  EXPECT_FALSE(w->NShowDocLinks->isChecked());
+  EXPECT_TRUE(w->PnlLinkDocs->isHidden());
+  EXPECT_TRUE(w->NFontBig->isChecked());
+  EXPECT_EQ(w->font().pointSize(), 11);
+  EXPECT_EQ(IniFile(FormsIniPath).ReadInteger(w->FS->IniSection(), "frmAllDocs_FontSize", 0), 11);
 }
 
 TEST_F(AllDocsTest, TheDefaultSortIsWrittenUnderTheMainKeyAndAppliedOnTheNextOpen) {
