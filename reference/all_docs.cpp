@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -336,6 +337,8 @@ void TfrmAllDocs::setupPanels() {
     if (ds && ds->Active() && !ds->IsEmpty()) acOpenDoc->trigger();
   };
   connect(dbgMain->view(), &QAbstractItemView::clicked, this, [this] { dblClickAllowed_ = true; });
+  // Enter without a shift key opens the current row.
+  dbgMain->view()->installEventFilter(this);
   dbgMain->OnEnter = [this](TDBGridEh&) {
     if (resetFormats_) ResetFormatSettings();
     resetFormats_ = false;
@@ -1024,6 +1027,18 @@ void TfrmAllDocs::restorePlacement() {
   sizes(splDetail, 2, FS->ReadInteger(QStringLiteral("pnlInfo.Width"), 0));
   sizes(splInfo, 1, FS->ReadInteger(QStringLiteral("PnlLinkDocs.Height"), 0));
   ShowLinkPanel();
+}
+
+bool TfrmAllDocs::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dbgMain->view() && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+      acOpenDoc->trigger();
+      return true;
+    }
+  }
+  return TfrmSharedData::eventFilter(watched, event);
 }
 
 void TfrmAllDocs::resizeEvent(QResizeEvent* event) {

@@ -94,6 +94,7 @@ class TfrmAllDocs : public TfrmSharedData {
   void FormCreate() override;
   void FormShow() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   data::Query* kindQuery(int kind);

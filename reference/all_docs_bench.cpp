@@ -115,6 +115,7 @@ void BM_PayDocsTab(benchmark::State& state) {
     w.tbcMainChange();
     if (w.MainQuery()->RecordCount() < kDocs) state.SkipWithError("the list is short");
   }
+  w.MainQuery()->First();
   if (w.MainQuery()->FieldByName(QStringLiteral("ID")).AsInteger() != kFirstId + kDocs - 1)
     state.SkipWithError("the default sort was not applied");
 }

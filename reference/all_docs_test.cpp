@@ -186,6 +186,12 @@ TEST_F(AllDocsTest, OpeningGoesToTheRegisterWindowOfTheFundKind) {
   w->MainQuery()->Locate("ID", 7352);
   w->acOpenDoc->trigger();
   EXPECT_EQ(calls, (QStringList{"TfrmRegDocVBS0.OpenDocument(7351)", "TfrmRegDocVBS2.OpenDocument(7352)"}));
+  // Enter in the grid opens too.
+  calls.clear();
+  w->dbgMain->view()->setFocus();
+  QTest::keyClick(w->dbgMain->view(), Qt::Key_Return);
+  EXPECT_EQ(calls, QStringList{"TfrmRegDocVBS2.OpenDocument(7352)"});
+  calls.clear();
   // With "Автопереход на след. запись" the grid moves on.
   w->NAutoNext->setChecked(true);
   w->MainQuery()->Locate("ID", 7351);
