@@ -1029,6 +1029,12 @@ void TfrmAllDocs::restorePlacement() {
   ShowLinkPanel();
 }
 
+void TfrmAllDocs::acPrintExecute() {
+  // Returns and postings are wide: landscape.
+  const int kind = CurrentKind();
+  GridList->PreviewOriented(PrintTitle, kind == adkReturns || kind == adkPostings ? 1 : 0);
+}
+
 bool TfrmAllDocs::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dbgMain->view() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -86,6 +86,8 @@ class TfrmAllDocs : public TfrmSharedData {
   void SetDefaultSort(bool ascending);
   void ApplyDefaultSort();
   void ShowLinkPanel();
+  // "Печатать таблицу": returns and postings in landscape, the others as the base prints.
+  void acPrintExecute() override;
   void UpdateActions() override;
   void dbgMainGetCellParams(TColCellParamsEh& params);
   void GrdLinkDocsGetCellParams(TColCellParamsEh& params);

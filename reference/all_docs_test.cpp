@@ -321,6 +321,29 @@ TEST_F(AllDocsTest, CheckingShowsTheErrorWithTheResultingStateAndTheNonSystemTab
   six->acHistory->trigger();
 }
 
+TEST_F(AllDocsTest, ALinkedEDocumentIsColouredByItsStateAndOpensInTheRegister) {
+  Doc(7398, 0, 1, tdb.user());
+  Exec("INSERT INTO EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, UID, STATEDOCCODE) VALUES (7398001, 2, 90100, 190000001, 226, 'P-7398', 0)");
+  Exec("INSERT INTO EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, UID, STATEDOCCODE) VALUES (7398002, 2, 90100, 190000001, 226, 'C-7398', 9)");
+  Exec("INSERT INTO EDOCTODOC (EDOCID, DOCID, DOCTYPE) VALUES (7398001, 7398, 'DOC')");
+  Exec("INSERT INTO EDOCLINKS (ID, PARENT_UID, CHILD_UID) VALUES (7398, 'P-7398', 'C-7398')");
+  tdb.database().close();
+  ManualClock clock;
+  auto w = Browser(clock);
+  clock.advanceMs(200);
+  w->TimerDocLinksTick();
+  ASSERT_TRUE(w->QrDocLinks.Active());
+  ASSERT_EQ(w->QrDocLinks.RecordCount(), 1);
+  TColCellParamsEh p;
+  p.Row = 0;
+  w->GrdLinkDocsGetCellParams(p);
+  EXPECT_EQ(p.Foreground, QColor(0, 0, 255)) << "state 9";
+  w->UpdateActions();
+  ASSERT_TRUE(w->ActReestrDocLinks->isEnabled());
+  w->ActReestrDocLinks->trigger();
+  EXPECT_EQ(calls, QStringList{QStringLiteral("TfrmArchiveECP(EDocId=7398002|FinId=%1)").arg(dm->FinId)});
+}
+
 TEST_F(AllDocsTest, TheLinkedDocumentsAreReadOnce200MsAfterTheLastRowChange) {
   for (int i = 0; i < 10; ++i) Doc(7370 + i, 0, 1, tdb.user());
   tdb.database().close();
