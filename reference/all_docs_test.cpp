@@ -2,7 +2,11 @@
 // the window openers of other windows replaced by doubles that record their calls.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QLineEdit>
+#include <QProcess>
+#include <QThread>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
@@ -14,6 +18,7 @@
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
+#include "core/edoc_viewer_client.h"
 #include "core/form_storage.h"
 #include "core/ini_file.h"
 #include "core/security.h"
@@ -27,6 +32,7 @@
 #include "reference/all_docs_filter.h"
 #include "reference/reference_windows.h"
 #include "tools/testsupport/modal_answerer.h"
+#include "tools/testsupport/private_bus.h"
 #include "tools/testsupport/pdf_words.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -342,6 +348,42 @@ TEST_F(AllDocsTest, ALinkedEDocumentIsColouredByItsStateAndOpensInTheRegister) {
   ASSERT_TRUE(w->ActReestrDocLinks->isEnabled());
   w->ActReestrDocLinks->trigger();
   EXPECT_EQ(calls, QStringList{QStringLiteral("TfrmArchiveECP(EDocId=7398002|FinId=%1)").arg(dm->FinId)});
+}
+
+TEST_F(AllDocsTest, TheCopyOfALinkedEDocumentReachesThePrintServerUnchanged) {
+  testsupport::PrivateBus bus;
+  ASSERT_TRUE(bus.ok());
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLatin1());
+  dm->PDFServerConnection.busAddress = bus.address();
+  QProcess server;
+  server.setProgram(testsupport::BinDir() + QStringLiteral("/fake-edocviewer"));
+  server.setArguments({QStringLiteral("--out"), dir.file(QStringLiteral("printed.txt"))});
+  server.start();
+  ASSERT_TRUE(server.waitForStarted());
+  QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), QStringLiteral("probe"));
+  for (int i = 0; i < 500 && !probe.interface()->isServiceRegistered(CoEDocViewer::kService).value(); ++i) QThread::msleep(10);
+  ASSERT_TRUE(probe.interface()->isServiceRegistered(CoEDocViewer::kService).value());
+  const QString ecp = QStringLiteral("<TEDoc Id=\"{7399}\"><TEDocBody>Ответ казначейства</TEDocBody></TEDoc>");
+  Doc(7399, 0, 1, tdb.user());
+  Exec("INSERT INTO EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, UID, STATEDOCCODE) VALUES (7399001, 2, 90100, 190000001, 226, 'P-7399', 0)");
+  Exec(QStringLiteral("INSERT INTO EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, UID, STATEDOCCODE, ECP) "
+                      "VALUES (7399002, 2, 90100, 190000001, 226, 'C-7399', 9, '%1')").arg(ecp));
+  Exec("INSERT INTO EDOCTODOC (EDOCID, DOCID, DOCTYPE) VALUES (7399001, 7399, 'DOC')");
+  Exec("INSERT INTO EDOCLINKS (ID, PARENT_UID, CHILD_UID) VALUES (7399, 'P-7399', 'C-7399')");
+  tdb.database().close();
+  dm->WaitPause = [](int) {};
+  ManualClock clock;
+  auto w = Browser(clock);
+  clock.advanceMs(200);
+  w->TimerDocLinksTick();
+  ASSERT_EQ(w->QrDocLinks.RecordCount(), 1);
+  w->UpdateActions();
+  ASSERT_TRUE(w->ActViewDocLinks->isEnabled());
+  w->ActViewDocLinks->trigger();
+  EXPECT_EQ(QString::fromUtf8(dir.read(QStringLiteral("printed.txt"))), ecp);
+  dm->PDFServer.reset();
+  server.terminate();
+  server.waitForFinished(5000);
 }
 
 TEST_F(AllDocsTest, TheLinkedDocumentsAreReadOnce200MsAfterTheLastRowChange) {
