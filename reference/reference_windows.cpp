@@ -13,6 +13,8 @@
 #include "reference/print_alt.h"
 #include "reference/ui/form_progress.h"
 #include "reference/rep_acc_bo_stat.h"
+#include "reference/all_docs.h"
+#include "reference/rep_doc_stat.h"
 #include "reference/provider_search.h"
 #include "reference/providers.h"
 
@@ -53,6 +55,16 @@ void RegisterReferenceWindows() {
   // The account statement as a grid, shown when its filter is confirmed.
   openers.Register(QStringLiteral("TfrmRepAccBOStat"), [](const QVariantList&) {
     TfrmSharedData::ExecuteFiltered<TfrmRepAccBOStat>();
+    return QVariant();
+  });
+  // The all-documents browser, shown when its filter is confirmed.
+  openers.Register(QStringLiteral("TfrmAllDocs"), [](const QVariantList&) {
+    TfrmSharedData::ExecuteFiltered<TfrmAllDocs>();
+    return QVariant();
+  });
+  // The register of payment documents with sums, shown when its filter is confirmed.
+  openers.Register(QStringLiteral("TfrmRepDocStat"), [](const QVariantList&) {
+    TfrmSharedData::ExecuteFiltered<TfrmRepDocStat>();
     return QVariant();
   });
   // The providers register, created and freed per call.

@@ -1,6 +1,7 @@
 #include "paydocs/ui/regdata_windows.h"
 
 #include "core/window_openers.h"
+#include "paydocs/doc_hist.h"
 #include "paydocs/ui/form_reg_contr_stat.h"
 #include "paydocs/ui/form_reg_notice.h"
 #include "paydocs/ui/form_reg_req_to_cancel.h"
@@ -29,6 +30,12 @@ void RegisterRegDataWindows() {
                    [](const QVariantList& args) { return QVariant(ShowReqCashEdit(FirstArgument(args))); });
   openers.Register(QStringLiteral("TfrmReqCashEdit"), [](const QVariantList& args) {
     return QVariant(TfrmReqCashEdit::ShowDocument(FirstArgument(args)));
+  });
+  // A document's history by the line "Id=<id>".
+  openers.Register(QStringLiteral("TfrmDocHist"), [](const QVariantList& args) {
+    const QString line = args.value(0).toString();
+    ShowDocHistory(line.section(u'=', 1).trimmed().toInt());
+    return QVariant();
   });
   // The off-budget register windows open a payment order's request without a lock of their own.
   openers.Register(QStringLiteral("ShowByPayDoc"), [](const QVariantList& args) {
