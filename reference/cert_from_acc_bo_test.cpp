@@ -30,6 +30,8 @@
 #include "reference/rep_fin_kart.h"
 #include "reference/table_rep_fin.h"
 #include "tools/testsupport/modal_answerer.h"
+#include "tools/testsupport/pdf_words.h"
+#include "reference/rep_acc_bo.h"
 
 namespace {
 
@@ -533,6 +535,114 @@ TEST_F(CertTest, TheMainWindowsCommandsOpenTheDialogThroughTheRegistry) {
                                    QStringLiteral("Выписка по фонду соцзащиты"),
                                    QStringLiteral("ОТБОР - Отчет о фин. и остатках (таблица)"),
                                    QStringLiteral("Выписка из лицевого счета ВБС ГО"), QStringLiteral("Выписка из лицевого счета ВБС БО")}));
+}
+
+// The display currency's rules: 974 shows the sums without needless decimals while the
+// outgoing balance keeps two; 933 rounds every money cell, so that 0.004 prints as 0,01.
+TEST_F(CertTest, TheCurrencyDecidesHowTheStatementsAmountsPrint) {
+  Line("2026-02-20", 50, "02", "50", "0");
+  Line("2026-03-03", 51, "02", "100", "0");
+  Line("2026-03-04", 52, "02", "200.50", "0");
+  dm->CurrencyCode = 974;
+  auto d = Dialog(1);
+  d->edOrg->setText(QString::number(kOrg));
+  Period(*d, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"));
+  d->acShowExecute();
+  ASSERT_TRUE(pages);
+  QStringList texts = qrtest::AllTexts(*pages);
+  EXPECT_TRUE(texts.contains(QStringLiteral("100"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("200,5")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("300,5"))) << "the debit sum";
+  EXPECT_TRUE(texts.contains(QStringLiteral("350,50"))) << "the outgoing balance keeps two decimals";
+
+  dm->CurrencyCode = 933;
+  TfrmRepAccBO rep;
+  rep.ibqRepAccBO.SetSQL(QStringLiteral(
+      "select cast('2026-03-02' as date) as DATEBANK, cast('02' as varchar(5)) as VIEWOPERATION, 7 as DOCNUMBER, "
+      "cast('' as varchar(20)) as DOCNUMBERTK, cast('' as varchar(20)) as TKNUMBER, cast('AKBBBY2X' as varchar(11)) as "
+      "BANKCODE, cast('BY20' as varchar(34)) as ACCOUNT, cast('1' as varchar(12)) as UNNPAYER, cast('2' as varchar(12)) "
+      "as UNN2, cast('40901' as varchar(10)) as ASSIGNMENTSYMBOL, cast(0.004 as numeric(15,3)) as DEBITM, "
+      "cast(0 as numeric(15,3)) as CREDITM, cast(0 as numeric(15,2)) as OUTOSTATOK, 600 as TREASURYCODE, "
+      "cast('Т' as varchar(10)) as TREASURYNAME, cast('Б' as varchar(10)) as BONAME, 1 as ORGANIZATION, "
+      "10 as CHAPTER, cast('2026-03-02' as date) as DATELASTMOVING, cast('2026-03-01' as date) as DATEBEGIN, "
+      "cast('2026-03-31' as date) as DATEEND from rdb$database"));
+  rep.ibqRepAccBO.Open();
+  TQRPrinter printer(&rep.QRCompositeRep);
+  rep.QRCompositeRep.CreatePages(printer);
+  texts = qrtest::AllTexts(*qrtest::Record(printer));
+  EXPECT_EQ(texts.count(QStringLiteral("0,01")), 3) << "the line, the debit sum and the outgoing balance";
+}
+
+TEST_F(CertTest, EachClassificationLineOfTheCardStartsAPageWithItsSumsAnew) {
+  for (int id : {7100, 7101})
+    Exec(QStringLiteral("insert into RP_FINLINE (ID, SETID, FINID, ORGANIZATION, CHAPTER, SECTION, SUBSECTION, DVIEW, "
+                        "PARAGRAPH, PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, ALLYEAR, QUARTER1, ORGNAME) values "
+                        "(%1, 2, 90100, %2, 10, 9, 1, 1, 1, 0, 0, 1, 10, %3, 600, 600, 'Гимназия')")
+             .arg(id)
+             .arg(kOrg)
+             .arg(id - 7099));
+  Exec(QStringLiteral("insert into RP_FINDOC (FINLINEID, DATEINSERT, DOCNUM, AMOUNT) values (7100, '2026-02-02', 1, 70)"));
+  Exec(QStringLiteral("insert into RP_FINDOC (FINLINEID, DATEINSERT, DOCNUM, AMOUNT) values (7101, '2026-02-03', 2, 40)"));
+  auto d = Dialog(3);
+  d->edOrg->setText(QString::number(kOrg));
+  d->edDOrganization->setText(QString::number(kOrg));
+  Period(*d, QStringLiteral("01.02.2026"), QStringLiteral("28.02.2026"));
+  d->acShowExecute();
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(pages->pages, 2);
+  EXPECT_TRUE(pages->Find(QStringLiteral("530,00"), 0));
+  EXPECT_TRUE(pages->Find(QStringLiteral("560,00"), 1)) << "the second line's balance starts from its own plan";
+  EXPECT_FALSE(pages->Find(QStringLiteral("490,00"), 1));
+}
+
+TEST_F(CertTest, TheReportsPagesGoToTheTestOutputAsPictures) {
+  Line("2026-03-03", 61, "02", "300", "0");
+  Line("2026-03-05", 62, "01", "120.50", "0");
+  Line("2026-03-10", 63, "06", "0", "20");
+  const QString folder = testsupport::TestOutputFolder(QStringLiteral("statement_reports"));
+  const auto save = [&](const QString& name) {
+    SetQRPreviewOpener([&, name](TQRPrinter& printer, const QString&, const QString&) {
+      printer.Generate();
+      const QString pdf = folder + u'/' + name + QStringLiteral(".pdf");
+      ASSERT_TRUE(printer.ExportToPdf(pdf));
+      EXPECT_TRUE(testsupport::PdfToPng(pdf, folder, name));
+    });
+  };
+  save(QStringLiteral("statement"));
+  auto statement = Dialog(1);
+  statement->edOrg->setText(QString::number(kOrg));
+  Period(*statement, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"));
+  statement->acShowExecute();
+  save(QStringLiteral("financing"));
+  auto fin = Dialog(2);
+  fin->edDOrganization->setText(QStringLiteral("1001"));
+  fin->deDateWrEnd->setText(QStringLiteral("31.12.2024"));
+  fin->acShowExecute();
+  save(QStringLiteral("card"));
+  auto card = Dialog(3);
+  card->edOrg->setText(QStringLiteral("1001"));
+  card->edDOrganization->setText(QStringLiteral("1001"));
+  Period(*card, QStringLiteral("01.02.2024"), QStringLiteral("31.03.2024"));
+  card->acShowExecute();
+  for (const char* name : {"statement-1.png", "financing-1.png", "card-1.png"})
+    EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1String(name))) << name;
+}
+
+// A failed export (its template is missing) leaves the dialog enabled and the cursor as it was.
+TEST_F(CertTest, AFailedSpreadsheetRunGivesTheDialogBack) {
+  RecordingProcessLayer processes;
+  QFile::remove(GetTemplateFolder() + QStringLiteral("RepAccBO.shb"));
+  auto d = Dialog(1);
+  d->edOrg->setText(QString::number(kOrg));
+  Period(*d, QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026"));
+  d->ChBToExcel->setChecked(true);
+  d->acShowExecute();
+  ASSERT_EQ(boxes.asked().size(), 2);
+  EXPECT_TRUE(boxes.asked()[1].text.startsWith(QStringLiteral("Не найден файл шаблона: ")));
+  EXPECT_TRUE(d->isEnabled());
+  EXPECT_TRUE(d->btOK->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(processes.calls.isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/form_services.h"
 #include "core/shared_sql.h"
 #include "data/field.h"
+#include "db/transaction.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TfrmRepAccBO::TfrmRepAccBO() {
 
 TfrmRepAccBO::~TfrmRepAccBO() {
   ibqClassDetail.Close();
+  held_.reset();
   ibqRepAccBO.Close();
 }
 
@@ -245,7 +247,8 @@ void TfrmRepAccBO::buildDebit() {
   detail->Name = QStringLiteral("DetailBand1");
   detail->BeforePrint = [this](TQRBand&, bool& print) {
     print = currencyOf(ibqRepAccBO, "DEBITM") != 0;
-    reopenClassDetail();
+    if (print) reopenClassDetail();
+    else ibqClassDetail.Close();
   };
   detail->AfterPrint = [this](TQRBand&, bool printed) {
     if (printed) debit_ += currencyOf(ibqRepAccBO, "DEBITM");
@@ -309,7 +312,12 @@ void TfrmRepAccBO::buildDebit() {
   qrlDebitSum->Alignment = TQRAlignment::taRightJustify;
   qrlDebitSum->Font.Bold = true;
   qrlDebitSum->OnPrint = [this](TQRPrintable&, QString& v) { v = sumText(debit_, MoneyFormat); };
-  r.BeforePrint = [this](TQuickRep&, bool&) { debit_ = 0; };
+  // The breakdown is asked for once per printed line: one transaction for the whole layout.
+  r.BeforePrint = [this](TQuickRep&, bool&) {
+    debit_ = 0;
+    held_.reset();
+    if (WithClassDetail) held_ = std::make_unique<db::TransactionHold>(ibqClassDetail.Transaction);
+  };
 }
 
 void TfrmRepAccBO::buildCredit() {
@@ -332,7 +340,8 @@ void TfrmRepAccBO::buildCredit() {
   detail->Name = QStringLiteral("DetailBand2");
   detail->BeforePrint = [this](TQRBand&, bool& print) {
     print = currencyOf(ibqRepAccBO, "CREDITM") != 0;
-    reopenClassDetail();
+    if (print) reopenClassDetail();
+    else ibqClassDetail.Close();
   };
   detail->AfterPrint = [this](TQRBand&, bool printed) {
     if (printed) credit_ += currencyOf(ibqRepAccBO, "CREDITM");
@@ -410,4 +419,8 @@ void TfrmRepAccBO::buildCredit() {
     l->Font.Size = 6;
   }
   r.BeforePrint = [this](TQuickRep&, bool&) { credit_ = 0; };
+  r.AfterPrint = [this](TQuickRep&) {
+    ibqClassDetail.Close();
+    held_.reset();
+  };
 }

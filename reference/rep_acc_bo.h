@@ -3,9 +3,15 @@
 // part over one statement query, laid out one after the other into one preview, each line
 // optionally broken down by budget classification. Never shown itself; the statement dialog
 // fills its queries and previews it.
+#include <memory>
+
 #include "common/format.h"
 #include "data/query.h"
 #include "framework/qr_report.h"
+
+namespace db {
+class TransactionHold;
+}
 
 class TfrmRepAccBO {
  public:
@@ -47,4 +53,5 @@ class TfrmRepAccBO {
   QString docNumberText() const;
   QString sumText(Currency sum, const QString& format) const;
   Currency debit_ = 0, credit_ = 0;
+  std::unique_ptr<db::TransactionHold> held_;
 };
