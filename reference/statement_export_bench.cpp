@@ -1,5 +1,5 @@
 // The statement export of 10,000 debit lines, each with two classification rows, a
-// beneficiary and a purpose (about 70,000 sheet rows), from the statement procedures of the
+// beneficiary and a purpose (about 90,000 sheet rows), from the statement procedures of the
 // test database into the statement template, against libxlsxwriter writing the same cells into
 // as many rows of a new workbook in the same run. Prints the ratio of the fastest runs (target:
 // at most 5), the time of the first 1,000 lines against the last 1,000 the walk counts (target:
@@ -171,6 +171,9 @@ struct Cell {
 std::vector<Cell> cells;
 int sheetRows = 0;
 
+// The spans of the fastest run so far, in milliseconds.
+double firstSpanMs = 0, lastSpanMs = 0;
+
 QString result() { return TempSubFolder(QStringLiteral("ORVANETEMP")) + QStringLiteral("RepAccBO0.xlsx"); }
 
 void BM_ExportStatement(benchmark::State& state) {
@@ -197,6 +200,10 @@ void BM_ExportStatement(benchmark::State& state) {
     const double a = double(marks[1] - marks[0]), b = double(marks[3] - marks[2]);
     if (first == 0 || a < first) first = a;
     if (last == 0 || b < last) last = b;
+  }
+  if (firstSpanMs == 0 || first / 1e6 + last / 1e6 < firstSpanMs + lastSpanMs) {
+    firstSpanMs = first / 1e6;
+    lastSpanMs = last / 1e6;
   }
   state.counters["first_1000_ms"] = first / 1e6;
   state.counters["last_1000_ms"] = last / 1e6;
@@ -259,6 +266,9 @@ int main(int argc, char** argv) {
     if (const double ratio = reporter.ratio("BM_ExportStatement", "BM_PlainWriter"); ratio > 0)
       std::printf("statement export of %d lines (%d sheet rows): %.0f ms, libxlsxwriter %.0f ms: %.2f times (target at most 5)\n",
                   kLines, sheetRows, reporter.time("BM_ExportStatement"), reporter.time("BM_PlainWriter"), ratio);
+    if (firstSpanMs > 0)
+      std::printf("first 1,000 lines %.0f ms, last 1,000 %.0f ms: %.2f times (target at most 1.5)\n", firstSpanMs,
+                  lastSpanMs, lastSpanMs / firstSpanMs);
     std::printf("peak memory %.0f MB\n", benchsupport::PeakResidentMB());
     setup = nullptr;
   }
