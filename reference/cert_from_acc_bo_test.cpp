@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "common/process_fake.h"
 #include "common/sheet_editor.h"
@@ -474,7 +475,12 @@ TEST_F(CertTest, TheSpreadsheetRunsFeedTheExportTheirOwnStatement) {
   EXPECT_TRUE(boxes.asked()[0].text.endsWith(QStringLiteral("часов.\r\n\r\nПРОДОЛЖИТЬ?  ")));
   EXPECT_TRUE(processes.calls.isEmpty()) << "Cancel does nothing";
   boxes.setAnswer(mb::IDOK);
+  // The export processes pending events between its lines: the dialog is disabled under the
+  // hourglass meanwhile.
+  bool disabledMeanwhile = false;
+  QTimer::singleShot(0, d.get(), [&] { disabledMeanwhile = !d->isEnabled() && QApplication::overrideCursor(); });
   d->acShowExecute();
+  EXPECT_TRUE(disabledMeanwhile);
   ASSERT_EQ(processes.calls.size(), 1);
   EXPECT_TRUE(d->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
