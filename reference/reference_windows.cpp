@@ -6,6 +6,7 @@
 #include "core/dm.h"
 #include "core/report_modules.h"
 #include "core/window_openers.h"
+#include "reference/cert_from_acc_bo.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
 #include "reference/plat_print.h"
@@ -66,6 +67,13 @@ void RegisterReferenceWindows() {
   openers.Register(QStringLiteral("TfrmRepDocStat"), [](const QVariantList&) {
     TfrmSharedData::ExecuteFiltered<TfrmRepDocStat>();
     return QVariant();
+  });
+  // The statement and report dialog in the mode the main window passes.
+  openers.Register(QStringLiteral("TfrmCertFromAccBo"), [](const QVariantList& args) {
+    return QVariant(TfrmCertFromAccBo::Execute(args.value(0).toInt()));
+  });
+  openers.Register(QStringLiteral("ExecuteVbsStatement"), [](const QVariantList& args) {
+    return QVariant(ExecuteVbsStatement(args.value(0).toInt()));
   });
   // The providers register, created and freed per call.
   openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {
