@@ -397,7 +397,8 @@ void TfrmReserv::gridEntered(TDBGridEh* grid) {
 int TfrmReserv::LowerPaneHeight() const { return splReserv->sizes().value(1); }
 
 void TfrmReserv::SetLowerPaneHeight(int height) {
-  const int total = splReserv->height();
+  const QList<int> sizes = splReserv->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
   splReserv->setSizes({std::max(total - height, 0), height});
 }
 
