@@ -63,15 +63,17 @@ QStringList totalPart(bool byParagraph) {
 }
 
 QStringList grClass() {
+  const QString codes = QStringLiteral("S.CHAPTER, S.ORGANIZATION, S.SECTION, S.SUBSECTION, S.DVIEW, S.PARAGRAPH, "
+                                       "S.PROGRAM, S.SUBPROGRAM, S.ARTICLE, S.SUBARTICLE, S.ITEM");
   QStringList s{QStringLiteral("select * from (")};
   s << linesPart(false);
   s << QStringLiteral("  union all")
-    << QStringLiteral("  select ") + kClassCols + QStringLiteral(", 2, -1, 'Итого по бюдж. кл', null, null,")
-    << QStringLiteral("    PLANSUM, sum(CURSUM), sum(BANKSUM), sum(APPLYSUM), sum(BANKSUM) + sum(APPLYSUM), sum(CUROSTSUM),")
-    << QStringLiteral("    PLANSUM - sum(BANKSUM) - sum(APPLYSUM), PLANSUM - sum(TOTALSUM), null,")
-    << QStringLiteral("    sum(TOTALSUM), PLANSUM, sum(OSTATOK)")
-    << QStringLiteral("  from ") + kSource
-    << QStringLiteral("  group by ") + kClassCols + QStringLiteral(", PLANSUM")
+    << QStringLiteral("  select ") + codes + QStringLiteral(", 2, -1, 'Итого по бюдж. кл', null, null,")
+    << QStringLiteral("    S.PLANSUM, sum(S.CURSUM), sum(S.BANKSUM), sum(S.APPLYSUM), sum(S.BANKSUM) + sum(S.APPLYSUM),")
+    << QStringLiteral("    sum(S.CUROSTSUM), S.PLANSUM - sum(S.BANKSUM) - sum(S.APPLYSUM), S.PLANSUM - sum(S.TOTALSUM), null,")
+    << QStringLiteral("    sum(S.TOTALSUM), S.PLANSUM, sum(S.OSTATOK)")
+    << QStringLiteral("  from ") + kSource + QStringLiteral(" S")
+    << QStringLiteral("  group by ") + codes + QStringLiteral(", S.PLANSUM")
     << QStringLiteral("  union all");
   s << totalPart(false);
   s << QStringLiteral(")") << QStringLiteral("where /*Filter*/ 1=1") << kOrder;
@@ -79,16 +81,18 @@ QStringList grClass() {
 }
 
 QStringList grParagraph() {
+  const QString codes = QStringLiteral("S.CHAPTER, S.ORGANIZATION, S.SECTION, S.SUBSECTION, S.DVIEW, S.PARAGRAPH, "
+                                       "S.PROGRAM, S.SUBPROGRAM, S.ARTICLE, S.SUBARTICLE, S.ITEM");
   QStringList s{QStringLiteral("select * from (")};
   s << linesPart(true);
   s << QStringLiteral("  union all")
-    << QStringLiteral("  select null, null, null, null, null, PARAGRAPH, null, null, null, null, null, 2, -1,")
-    << QStringLiteral("    'Итого по ПАР. ' || PARAGRAPH, null, null,")
-    << QStringLiteral("    sum(PLANSUM), sum(CURSUM), sum(BANKSUM), sum(APPLYSUM), sum(BANKSUM) + sum(APPLYSUM), sum(CUROSTSUM),")
-    << QStringLiteral("    sum(PLANSUM) - sum(BANKSUM) - sum(APPLYSUM), sum(PLANSUM) - sum(TOTALSUM), null,")
-    << QStringLiteral("    sum(TOTALSUM), sum(PLANSUM), sum(OSTATOK)")
-    << QStringLiteral("  from ") + kSource
-    << QStringLiteral("  group by ") + kClassCols
+    << QStringLiteral("  select null, null, null, null, null, S.PARAGRAPH, null, null, null, null, null, 2, -1,")
+    << QStringLiteral("    'Итого по ПАР. ' || S.PARAGRAPH, null, null,")
+    << QStringLiteral("    sum(S.PLANSUM), sum(S.CURSUM), sum(S.BANKSUM), sum(S.APPLYSUM), sum(S.BANKSUM) + sum(S.APPLYSUM),")
+    << QStringLiteral("    sum(S.CUROSTSUM), sum(S.PLANSUM) - sum(S.BANKSUM) - sum(S.APPLYSUM), sum(S.PLANSUM) - sum(S.TOTALSUM),")
+    << QStringLiteral("    null, sum(S.TOTALSUM), sum(S.PLANSUM), sum(S.OSTATOK)")
+    << QStringLiteral("  from ") + kSource + QStringLiteral(" S")
+    << QStringLiteral("  group by ") + codes
     << QStringLiteral("  union all");
   s << totalPart(true);
   s << QStringLiteral(")") << QStringLiteral("where /*Filter*/ 1=1") << kOrder;
