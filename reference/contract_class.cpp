@@ -280,12 +280,13 @@ TfrmContractClass::Sums TfrmContractClass::ComputeFooterSums(data::DataSet& ds) 
     exact[i] = fields[i] && data::IsExactNumberType(fields[i]->DataType());
   }
   const int rows = ds.ViewRowCount();
-  auto codeOf = [&](int row) { return code ? ds.ViewValue(row, *code).toString().trimmed() : QString(); };
+  // The row's kind: 1 a contract line, 2 a subtotal, 3 the grand total (0 for none).
+  auto codeOf = [&](int row) { return code ? code->ValueAt(row).toInt() : 0; };
   bool anyLine = false;
-  for (int r = 0; r < rows && !anyLine; ++r) anyLine = codeOf(r) == QLatin1String("1");
+  for (int r = 0; r < rows && !anyLine; ++r) anyLine = codeOf(r) == 1;
   auto add = [&](size_t i, int row) {
     if (!fields[i]) return;
-    const QVariant v = ds.ViewValue(row, *fields[i]);
+    const QVariant v = fields[i]->ValueAt(row);
     if (!v.isValid() || v.isNull()) return;
     sums[i] += exact[i] ? (long double)(v.toLongLong()) / 10000.0L : (long double)(v.toDouble());
   };
@@ -297,10 +298,10 @@ TfrmContractClass::Sums TfrmContractClass::ComputeFooterSums(data::DataSet& ds) 
       for (size_t i = 0; i < sums.size(); ++i) add(i, r);
       continue;
     }
-    const QString c = codeOf(r);
-    if (c == QLatin1String("1"))
+    const int c = codeOf(r);
+    if (c == 1)
       for (size_t i : kLineSums) add(i, r);
-    else if (c == QLatin1String("2"))
+    else if (c == 2)
       for (size_t i : kSubtotalSums) add(i, r);
   }
   return sums;
