@@ -14,6 +14,7 @@
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/frm_mess.h"
+#include "reference/field_titles.h"
 
 namespace {
 
@@ -99,12 +100,8 @@ QStringList grParagraph() {
   return s;
 }
 
-struct ColumnTitle {
-  const char* field;
-  const char* title;
-};
 // The titles of the amounts are the window's own; the classification's come from the layout.
-const ColumnTitle kColumns[] = {
+const FieldTitle kColumns[] = {
     {"CHAPTER", "Глава"},           {"ORGANIZATION", "Организация"}, {"SECTION", "Раздел"},
     {"SUBSECTION", "Подраздел"},    {"DVIEW", "Вид"},                {"PARAGRAPH", "Параграф"},
     {"PROGRAM", "Программа"},       {"SUBPROGRAM", "Подпрограмма"},  {"ARTICLE", "Статья"},
@@ -143,13 +140,7 @@ TfrmContractClass::TfrmContractClass(QWidget* owner) : TfrmSharedData(owner) {
     q.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());
   };
   ibqMain.AfterOpen = [](data::DataSet& ds) {
-    for (const auto& c : kColumns) {
-      data::Field* f = ds.FindField(QLatin1String(c.field));
-      if (!f) continue;
-      const QString title = QString::fromUtf8(c.title);
-      f->SetVisible(!title.isEmpty());
-      if (!title.isEmpty()) f->SetDisplayLabel(title);
-    }
+    LabelFields(ds, kColumns);
     for (const char* name : kSumFields)
       if (data::Field* f = ds.FindField(QLatin1String(name))) f->SetDisplayFormat(QStringLiteral(",0.00"));
   };

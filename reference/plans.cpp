@@ -21,6 +21,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/field_titles.h"
 #include "reference/typed_keys.h"
 
 namespace {
@@ -73,10 +74,6 @@ const QStringList kFs2 = {
     QStringLiteral("  select 0 from rdb$database)")};
 
 // Titles of the columns until the user's own layout says otherwise; "" hides the column.
-struct FieldTitle {
-  const char* field;
-  const char* label;
-};
 const FieldTitle kPlanFields[] = {
     {"BUDGET", "Бюджет"},      {"FINID", "Финорган"},      {"CHAPTER", "Глава"},        {"ORGANIZATION", "Организация"},
     {"SECTION", "Раздел"},     {"SUBSECTION", "Подраздел"}, {"DVIEW", "Вид"},           {"PARAGRAPH", "Параграф"},
@@ -88,22 +85,6 @@ const FieldTitle kPlanFields[] = {
 const FieldTitle kOstFields[] = {{"Group", "Группа"}, {"VBSGO", "ВБС ГО"}, {"VBSBO", "ВБС БО"}};
 const FieldTitle kStatFields[] = {{"KIND", ""},         {"KINDNAME", "Наименование"}, {"QUARTER1", "1 квартал"},
                                   {"QUARTER2", "2 квартал"}, {"QUARTER3", "3 квартал"}, {"QUARTER4", "4 квартал"}};
-
-template <size_t N>
-void labelFields(data::DataSet& ds, const FieldTitle (&fields)[N]) {
-  for (const auto& f : fields) {
-    data::Field* field = ds.FindField(QLatin1String(f.field));
-    if (!field) continue;
-    const QString label = QString::fromUtf8(f.label);
-    field->SetVisible(!label.isEmpty());
-    if (!label.isEmpty()) field->SetDisplayLabel(label);
-  }
-}
-
-void amountFormats(data::DataSet& ds, std::initializer_list<const char*> names) {
-  for (const char* name : names)
-    if (data::Field* f = ds.FindField(QLatin1String(name))) f->SetDisplayFormat(QStringLiteral(",0.00"));
-}
 
 const QColor kCream(255, 251, 240);
 const QColor kSumFooter(255, 255, 235);
@@ -233,8 +214,8 @@ TfrmPlan::TfrmPlan(QWidget* owner) : TfrmSharedData(owner) {
     // Every opening takes the selection dialog's values first.
     d.q->BeforeOpen = [this](data::DataSet&) { ApplyFilter(); };
     d.q->AfterOpen = [](data::DataSet& ds) {
-      labelFields(ds, kPlanFields);
-      amountFormats(ds, {"QUARTER1", "QUARTER2", "QUARTER3", "QUARTER4", "ALLYEAR"});
+      LabelFields(ds, kPlanFields);
+      AmountFormats(ds, {"QUARTER1", "QUARTER2", "QUARTER3", "QUARTER4", "ALLYEAR"});
       if (DM) DM->SetFundClassLabels(ds);
     };
   }
@@ -256,7 +237,7 @@ TfrmPlan::TfrmPlan(QWidget* owner) : TfrmSharedData(owner) {
     }
   };
   ibqStatBudget.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kStatFields);
+    LabelFields(ds, kStatFields);
     for (int q = 0; q < 4; ++q) {
       ds.FieldByName(QStringLiteral("QUARTER%1").arg(q + 1)).SetVisible(false);
       data::Field& shown = ds.FieldByName(kStatQuarters[q]);
@@ -267,8 +248,8 @@ TfrmPlan::TfrmPlan(QWidget* owner) : TfrmSharedData(owner) {
   ibqStatVbs.Name = QStringLiteral("ibqStatVbs");
   ibqStatVbs.SetSQL(QStringLiteral("select * from SP_GETOSTATOK_VBS_INFO") + kStatParams + QStringLiteral(", :FS)"));
   ibqStatVbs.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kStatFields);
-    amountFormats(ds, {"QUARTER1", "QUARTER2", "QUARTER3", "QUARTER4"});
+    LabelFields(ds, kStatFields);
+    AmountFormats(ds, {"QUARTER1", "QUARTER2", "QUARTER3", "QUARTER4"});
   };
   ibqExtra.Name = QStringLiteral("ibqExtra");
 
@@ -278,8 +259,8 @@ TfrmPlan::TfrmPlan(QWidget* owner) : TfrmSharedData(owner) {
   MemTOst.AddFieldDef(QStringLiteral("VBSBO"), data::FieldType::Currency);
   MemTOst.CreateTable();
   MemTOst.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kOstFields);
-    amountFormats(ds, {"VBSGO", "VBSBO"});
+    LabelFields(ds, kOstFields);
+    AmountFormats(ds, {"VBSGO", "VBSBO"});
   };
 
   // The main grid above, the statistics of the current remainder row below.

@@ -24,6 +24,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/field_titles.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ const QString kRequestSQL = QStringLiteral(
 const QString kPurchasePath = QStringLiteral("/gias/#/purchase/current/");
 const QString kStartPath = QStringLiteral("/gias/#/");
 
-struct FieldTitle {
-  const char* field;
-  const char* label;
-};
 const FieldTitle kReservFields[] = {
     {"BUDGETCOST", "Сумма"},  {"CHAPTER", "Глава"},       {"UNK", "УНК"},         {"SECTION", "Раздел"},
     {"SUBSECTION", "Подраздел"}, {"DVIEW", "Вид"},        {"PARAGRAPH", "Параграф"}, {"PROGRAM", "Программа"},
@@ -53,17 +50,6 @@ const FieldTitle kRequestFields[] = {
     {"DATEASFR", "Дата получения"}, {"DATEREQUEST", "Дата заявки"}, {"PARCHASEGIASID", "Идентификатор закупки"},
     {"REQUESTID", "Идентификатор заявки"}, {"BUDGETCOSTREQUEST", "Сумма заявки"},
     {"CANBYRESERVED", "Можно зарезервировать"}, {"OPER", "Операция"}, {"STAT", "Состояние"}};
-
-template <size_t N>
-void labelFields(data::DataSet& ds, const FieldTitle (&fields)[N]) {
-  for (const auto& f : fields) {
-    data::Field* field = ds.FindField(QLatin1String(f.field));
-    if (!field) continue;
-    const QString label = QString::fromUtf8(f.label);
-    field->SetVisible(!label.isEmpty());
-    if (!label.isEmpty()) field->SetDisplayLabel(label);
-  }
-}
 
 const QColor kSumFooter(255, 255, 235);
 const QString kLowerPaneKey = QStringLiteral("LowerPaneHeight");
@@ -109,14 +95,14 @@ TfrmReserv::TfrmReserv(QWidget* owner) : TfrmSharedData(owner) {
   ibqReserv.Name = QStringLiteral("ibqReserv");
   ibqReserv.SetSQL(kReservSQL);
   ibqReserv.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kReservFields);
+    LabelFields(ds, kReservFields);
     if (data::Field* f = ds.FindField(QStringLiteral("BUDGETCOST"))) f->SetDisplayFormat(QStringLiteral(",0.00"));
   };
   ibqReserv.AfterScroll = [this](data::DataSet&) { openRequests(); };
   ibqRequest.Name = QStringLiteral("ibqRequest");
   ibqRequest.SetSQL(kRequestSQL);
   ibqRequest.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kRequestFields);
+    LabelFields(ds, kRequestFields);
     for (const char* name : {"BUDGETCOSTREQUEST", "CANBYRESERVED"})
       if (data::Field* f = ds.FindField(QLatin1String(name))) f->SetDisplayFormat(QStringLiteral(",0.00"));
   };
