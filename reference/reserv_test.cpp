@@ -14,6 +14,7 @@
 #include "framework/ui/dbgrid_eh_list.h"
 #include "reference/plan_windows_test_helpers.h"
 #include "reference/reserv.h"
+#include "tools/testsupport/file_dialog_answerer.h"
 
 namespace {
 
@@ -143,6 +144,16 @@ TEST_F(ReservTest, TheLowerPanesActionsWorkOnTheRequestsAndTheRefreshRereadsOnly
   SetQRPreviewOpener(previousPreview);
   EXPECT_EQ(title, "Резервирование средств ГИАС - детализация");
   EXPECT_EQ(w->GridList->GetActiveGrid(), w->dbgMain) << "the upper grid is active again";
+  {
+    // "Экспорт данных" and the window's "Сохранить таблицу" propose the same name; cancelled here.
+    testsupport::FileDialogAnswerer files;
+    w->acReqExport->trigger();
+    w->acExport->trigger();
+    ASSERT_EQ(files.asked().size(), 2);
+    for (const auto& asked : files.asked())
+      EXPECT_TRUE(asked.fileName.endsWith("Резервирование средств ГИАС - детализация")) << asked.fileName.toStdString();
+    EXPECT_EQ(w->GridList->GetActiveGrid(), w->dbgMain);
+  }
 
   w->acReqFilter->trigger();
   EXPECT_TRUE(w->dbgRequest->STFilter.Visible());
