@@ -111,7 +111,7 @@ TEST_F(PlanTest, AConfirmedFilterReachesEveryTabAndTheHistoryShowsALoadDateOnce)
     f->edChapter->setFocus();
     QTest::keyClicks(f->edChapter, "1x0");
     QTest::keyClick(f->edChapter, Qt::Key_Return);
-    EXPECT_TRUE(f->edSection->hasFocus());
+    EXPECT_EQ(f->focusWidget(), f->edSection);
     QTest::keyClicks(f->edArticle, "1");
     f->cbSource->setCurrentIndex(f->cbSource->findData(0));
     f->btnOK->click();
