@@ -116,6 +116,7 @@ class ExtraBudget : public MailHandlers {
   void SetUp() override {
     MailHandlers::SetUp();
     dm->SetId = 3;  // the context of SP_DEL_EXTRABUDGET differs from the record's data set
+    Exec("delete from EXTRABUDGETDOCS");  // the demo's own statement is not this test's
     // label: set, owner, type, UNK, date
     for (const char* row : {"2, 190000001, 16, '77', '2026-01-10'",   // the first delete
                             "2, 190000001, 5, '77', '2026-03-31'",    // the second, within the dates

@@ -16,8 +16,11 @@
 #include "reference/rep_acc_bo_stat.h"
 #include "reference/all_docs.h"
 #include "reference/rep_doc_stat.h"
+#include "reference/contract_class.h"
+#include "reference/plans.h"
 #include "reference/provider_search.h"
 #include "reference/providers.h"
+#include "reference/reserv.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -78,6 +81,19 @@ void RegisterReferenceWindows() {
   // The providers register, created and freed per call.
   openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmProviders>();
+    return QVariant();
+  });
+  // The plans, the portal's reservations and the contracts' execution, each created and freed per call.
+  openers.Register(QStringLiteral("TfrmPlan"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmPlan>();
+    return QVariant();
+  });
+  openers.Register(QStringLiteral("TfrmReserv"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmReserv>();
+    return QVariant();
+  });
+  openers.Register(QStringLiteral("TfrmContractClass"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmContractClass>();
     return QVariant();
   });
   static QCoreApplication* connected = nullptr;
