@@ -41,9 +41,9 @@ namespace {
 // The demo's contract terms with two linked letters (1205, 1206), and its rows for the dialog.
 const int kContract = 1204;
 const QString kContractUid = QStringLiteral("{D0C00001-0000-4000-8000-000000001004}");
-const QString kTermination = QStringLiteral("{D0C00076-0000-4000-8000-000000007602}");  // 232, "Р-12A3"
-const QString kPurchase = QStringLiteral("{D0C00076-0000-4000-8000-000000007603}");     // 54
-const QString kOtherTerms = QStringLiteral("{D0C00076-0000-4000-8000-000000007601}");   // 228
+const QString kTermination = QStringLiteral("{D0C00076-0000-4000-8000-000000001302}");  // 232, "Р-12A3"
+const QString kPurchase = QStringLiteral("{D0C00076-0000-4000-8000-000000001303}");     // 54
+const QString kOtherTerms = QStringLiteral("{D0C00076-0000-4000-8000-000000001301}");   // 228
 
 class PickTest : public ::testing::Test {
  protected:
@@ -174,8 +174,8 @@ TEST_F(PickTest, TheListLeavesOutTheLinkedTheParentItsKindAndRowsWithoutUid) {
   auto w = Open(kContract);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Выбор ЭД"));
   const QStringList ids = Column(w->ibqMain, "ID");
-  for (const char* gone : {"1204", "1205", "1206", "7601", "7690", "7691"}) EXPECT_FALSE(ids.contains(QLatin1String(gone))) << gone;
-  for (const char* shown : {"1201", "1202", "1203", "7602", "7603", "7604"}) EXPECT_TRUE(ids.contains(QLatin1String(shown))) << shown;
+  for (const char* gone : {"1204", "1205", "1206", "1301", "7690", "7691"}) EXPECT_FALSE(ids.contains(QLatin1String(gone))) << gone;
+  for (const char* shown : {"1201", "1202", "1203", "1302", "1303", "1304"}) EXPECT_TRUE(ids.contains(QLatin1String(shown))) << shown;
 
   // The tick column: first, 25 wide, no title, check boxes over "1" and "0", nothing ticked.
   TColumnEh* flag = w->dbgMain->Columns[0];
@@ -215,7 +215,7 @@ TEST_F(PickTest, TheFilterFindsPartsOfNumbersAndNamesAndClearsByTheParentsKind) 
   w->cbDomenTo->setCurrentIndex(w->cbDomenTo->findData(25000));
   w->deEDocDate->SetDate(clock.now().date());
   QTest::mouseClick(w->btnApply, Qt::LeftButton);
-  EXPECT_EQ(Column(w->ibqMain, "ID"), QStringList{"7604"});
+  EXPECT_EQ(Column(w->ibqMain, "ID"), QStringList{"1304"});
   EXPECT_EQ(w->ibqMain.ParamByName(QStringLiteral("EDocCode")).Value.toInt(), 54);
   EXPECT_EQ(w->ibqMain.ParamByName(QStringLiteral("DomenTo")).Value.toInt(), 25000);
   EXPECT_EQ(w->ibqMain.ParamByName(QStringLiteral("EDocDate")).Value.toDate(), clock.now().date().addDays(1))
@@ -249,7 +249,7 @@ TEST_F(PickTest, TheFilterFindsPartsOfNumbersAndNamesAndClearsByTheParentsKind) 
 
 TEST_F(PickTest, ARefusedTickKeepsTheDialogOpenUntilItIsUnticked) {
   testsupport::MessageBoxAnswerer boxes;
-  auto w = Open(7602);  // a termination (232): contract terms may not go under it
+  auto w = Open(1302);  // a termination (232): contract terms may not go under it
   EXPECT_TRUE(w->btnOKClick()) << "nothing ticked";
   EXPECT_TRUE(w->Selected.isEmpty());
   Tick(*w, kPurchase);
