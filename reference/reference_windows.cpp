@@ -6,6 +6,7 @@
 #include "core/dm.h"
 #include "core/report_modules.h"
 #include "core/window_openers.h"
+#include "reference/book_bo.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
 #include "reference/plat_print.h"
@@ -58,6 +59,11 @@ void RegisterReferenceWindows() {
   // The providers register, created and freed per call.
   openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmProviders>();
+    return QVariant();
+  });
+  // The organisations register, created and freed per call.
+  openers.Register(QStringLiteral("TfrmBookBO"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmBookBO>();
     return QVariant();
   });
   static QCoreApplication* connected = nullptr;

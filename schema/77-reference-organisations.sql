@@ -1,0 +1,32 @@
+/* The organisations register: the budget organisations with their region, state, address,
+   manager and accountant, financing dates and off-budget marks, and V_BO, the register's rows
+   with the chapter of each organisation (its first BOCHAPTER row). An organisation without a
+   UNP shows it empty; an organisation without a state counts as state 0. */
+
+ALTER TABLE BO
+  ADD REGIONCODE    INTEGER,
+  ADD STATEDOCCODE  SMALLINT DEFAULT 0,
+  ADD ADRESS        VARCHAR(60),
+  ADD MANAGER       VARCHAR(60),
+  ADD ACCOUNTANT    VARCHAR(60),
+  ADD STARTFIN      DATE,
+  ADD FINISHFIN     DATE,
+  ADD FREEZE        SMALLINT DEFAULT 0,
+  ADD DISTRIBUTER   INTEGER,
+  ADD BRO           VARCHAR(5),
+  ADD ISBUDGET      SMALLINT DEFAULT 1;
+
+COMMIT;
+
+CREATE VIEW V_BO (FINID, CHAPTER, ORGANIZATION, TREASURYCODE, NAME, STARTFIN, FINISHFIN, UNN, REGIONCODE,
+                  STATEDOCCODE, ADRESS, MANAGER, ACCOUNTANT, FREEZE, DISTRIBUTER, BRO, ISBUDGET, ISBUDGETNAME, ID) AS
+SELECT B.FINID,
+       (SELECT FIRST 1 C.CHAPTER FROM BOCHAPTER C WHERE C.BOID = B.ID ORDER BY C.ID),
+       B.ORGANIZATION, B.TREASURYCODE, CAST(B.NAME AS VARCHAR(128)), B.STARTFIN, B.FINISHFIN,
+       CAST(NULLIF(TRIM(B.UNN), '') AS VARCHAR(9)), B.REGIONCODE, COALESCE(B.STATEDOCCODE, 0),
+       B.ADRESS, B.MANAGER, B.ACCOUNTANT, COALESCE(B.FREEZE, 0), B.DISTRIBUTER, B.BRO, COALESCE(B.ISBUDGET, 1),
+       CAST(CASE WHEN COALESCE(B.ISBUDGET, 1) = 1 THEN 'Бюджетная' ELSE 'Внебюджетн.' END AS VARCHAR(11)),
+       B.ID
+FROM BO B;
+
+COMMIT;
