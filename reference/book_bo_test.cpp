@@ -149,6 +149,27 @@ TEST_F(BookBOTest, TheSharedMenusFontOnTheAccountsReachesTheDetailsAndComesBack)
   EXPECT_EQ(again->dbgMain->font().pointSize(), 8);
 }
 
+TEST_F(BookBOTest, AReceivedRegisterBringsTheDetailsItCarriesAndNoOthers) {
+  dmtest::Exec(dm->IBDB, QStringLiteral("execute procedure MAIL_LOADBO(2, 90100, 7790, 'Получено с реквизитами', '190000001', 1, "
+                                        "1300, 1, 190000001, 22000, 'г. Брест, ул. Новая, 3', 'Новиков Н.Н.', null, null, null, null, "
+                                        "null, null, null)"));
+  dmtest::Exec(dm->IBDB, QStringLiteral("execute procedure MAIL_LOADBO(2, 90100, 7791, 'Получено без реквизитов', '190000001', 1, "
+                                        "1300, 1, 190000001, 22000, null, null, null, null, null, null, null, null, null)"));
+  // A register received again without the details leaves them empty.
+  dmtest::Exec(dm->IBDB, QStringLiteral("execute procedure MAIL_LOADBO(2, 90100, 7701, 'ГУО \"Средняя школа № 7\"', '190000001', "
+                                        "1, 1300, 1, 190000001, 22000, null, null, null, null, null, null, null, null, null)"));
+  auto w = Open();
+  ASSERT_TRUE(w->ibqBO.Locate(QStringLiteral("ORGANIZATION"), 7790));
+  EXPECT_EQ(w->edAdress->text(), QStringLiteral("г. Брест, ул. Новая, 3"));
+  EXPECT_EQ(w->edManager->text(), QStringLiteral("Новиков Н.Н."));
+  EXPECT_TRUE(w->edAccountant->text().isEmpty());
+  for (int organisation : {7791, 7701}) {
+    ASSERT_TRUE(w->ibqBO.Locate(QStringLiteral("ORGANIZATION"), organisation)) << organisation;
+    EXPECT_TRUE(w->edAdress->text().isEmpty()) << organisation;
+    EXPECT_TRUE(w->edManager->text().isEmpty()) << organisation;
+  }
+}
+
 TEST_F(BookBOTest, TheOpenerShowsTheRegister) {
   RegisterReferenceWindows();
   testsupport::ModalAnswerer modal;
