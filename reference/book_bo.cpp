@@ -14,13 +14,10 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/field_titles.h"
 
 namespace {
 
-struct FieldTitle {
-  const char* field;
-  const char* label;  // "" hides the column
-};
 const FieldTitle kOrganisationFields[] = {
     {"BUDGET", "Бюджет"},  {"FINID", "Финорган"},  {"CHAPTER", "Глава"},         {"ORGANIZATION", "Код орг."},
     {"TREASURYCODE", "Казначейство"}, {"NAME", "Наименование"}, {"STARTFIN", "Начало фин."}, {"FINISHFIN", "Конец фин."},
@@ -34,17 +31,6 @@ const char* const kBankMask = "aaa aaa aaa aa;0;_";
 const char* const kAccountMask = "aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_";
 const QString kUpperPaneKey = QStringLiteral("UpperPaneHeight");
 const QString kDetailsWidthKey = QStringLiteral("DetailsWidth");
-
-template <size_t N>
-void labelFields(data::DataSet& ds, const FieldTitle (&fields)[N]) {
-  for (const auto& f : fields) {
-    data::Field* field = ds.FindField(QLatin1String(f.field));
-    if (!field) continue;
-    const QString label = QString::fromUtf8(f.label);
-    field->SetVisible(!label.isEmpty());
-    if (!label.isEmpty()) field->SetDisplayLabel(label);
-  }
-}
 
 }  // namespace
 
@@ -60,7 +46,7 @@ TfrmBookBO::TfrmBookBO(QWidget* owner) : TfrmSharedData(owner) {
   ibqBO.OnCalcFields = [](data::DataSet& d) {
     TDM::SetBudgetOfFinId(d.FieldByName(QStringLiteral("FINID")), d.FieldByName(QStringLiteral("BUDGET")));
   };
-  ibqBO.AfterOpen = [](data::DataSet& ds) { labelFields(ds, kOrganisationFields); };
+  ibqBO.AfterOpen = [](data::DataSet& ds) { LabelFields(ds, kOrganisationFields); };
   ibqBO.AfterScroll = [this](data::DataSet&) {
     openAccounts();
     showDetails();
@@ -71,7 +57,7 @@ TfrmBookBO::TfrmBookBO(QWidget* owner) : TfrmSharedData(owner) {
       "coalesce(cast(FinishDate as date), null) as FinishDate, Assignment, Id from BOAccounts where BOId = :Id and Kind in "
       "(0, 1) and /*Filter*/ 1=1 order by Kind desc"));
   ibqAccounts.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kAccountFields);
+    LabelFields(ds, kAccountFields);
     if (data::Field* f = ds.FindField(QStringLiteral("BANKCODEORG"))) f->SetEditMask(QLatin1String(kBankMask));
     if (data::Field* f = ds.FindField(QStringLiteral("ACCOUNTORG"))) f->SetEditMask(QLatin1String(kAccountMask));
   };

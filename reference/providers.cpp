@@ -16,31 +16,17 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/field_titles.h"
 #include "reference/provider_editor.h"
 #include "reference/provider_search.h"
 
 namespace {
 
-// Titles of the columns until the user's own layout says otherwise; "" hides the column.
-struct FieldTitle {
-  const char* field;
-  const char* label;
-};
+// Titles of the columns until the user's own layout says otherwise.
 const FieldTitle kProviderFields[] = {{"PROVIDERCODE", "Номер"}, {"NAME", "Наименование"}, {"UNNCODE", "УНП"}, {"STATE", ""},
                        {"ISCHECKOSTREL", "Проверен"}};
 const FieldTitle kAccountFields[] = {{"BANKCODEPROVIDER", "Банк"}, {"ACCOUNTPROVIDER", "Счет"}, {"ACCOUNTSTATE", "Закрыт"},
                       {"NOTE", "Примечание"},       {"ID", ""},               {"PROVIDERCODE", ""}};
-
-template <size_t N>
-void labelFields(data::DataSet& ds, const FieldTitle (&fields)[N]) {
-  for (const auto& f : fields) {
-    data::Field* field = ds.FindField(QLatin1String(f.field));
-    if (!field) continue;
-    const QString label = QString::fromUtf8(f.label);
-    field->SetVisible(!label.isEmpty());
-    if (!label.isEmpty()) field->SetDisplayLabel(label);
-  }
-}
 
 const QString kUpperPaneKey = QStringLiteral("UpperPaneHeight");
 
@@ -61,12 +47,12 @@ TfrmProviders::TfrmProviders(QWidget* owner) : TfrmSharedData(owner) {
       "select PA.BANKCODEPROVIDER, PA.ACCOUNTPROVIDER, PA.ACCOUNTSTATE, PA.ASSIGNMENT NOTE, PA.ID, PA.PROVIDERCODE "
       "from ProvidersAccount PA where PA.ProviderCode = :ProviderCode and /*FILTER*/ 1=1"));
   ibqProviders.AfterOpen = [this](data::DataSet& ds) {
-    labelFields(ds, kProviderFields);
+    LabelFields(ds, kProviderFields);
     openAccounts();
   };
   ibqProviders.AfterScroll = [this](data::DataSet&) { openAccounts(); };
   ibqAccounts.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kAccountFields);
+    LabelFields(ds, kAccountFields);
     if (data::Field* f = ds.FindField(QStringLiteral("BANKCODEPROVIDER"))) f->SetEditMask(QStringLiteral("999 999 999 99"));
   };
 
