@@ -218,3 +218,51 @@ void TDBComboBox::chosen(const QString& text) {
     QToolTip::showText(mapToGlobal(QPoint(0, height())), e.message(), this);
   }
 }
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent) {
+  connect(this, &QComboBox::activated, this, [this](int index) { chosen(index); });
+}
+
+void TDBLookupComboBox::SetItems(const QList<std::pair<QString, QVariant>>& items) {
+  link_.Quietly([&] {
+    clear();
+    for (const auto& [name, key] : items) addItem(name, key);
+  });
+  refresh();
+}
+
+void TDBLookupComboBox::SetItemsFrom(data::DataSet& list, const QString& keyField, const QString& listField) {
+  QList<std::pair<QString, QVariant>> items;
+  const bool wasOpen = list.Active();
+  if (!wasOpen) list.Open();
+  const data::Bookmark place = list.GetBookmark();
+  for (list.First(); !list.Eof(); list.Next())
+    items.append({list.FieldByName(listField).AsString(), list.FieldByName(keyField).Value()});
+  if (!wasOpen) list.Close();
+  else if (place && list.BookmarkValid(place)) list.GotoBookmark(place);
+  SetItems(items);
+}
+
+void TDBLookupComboBox::refresh() {
+  link_.Quietly([&] {
+    const data::Field* f = Field();
+    int at = -1;
+    if (f && !f->IsNull())
+      for (int i = 0; i < count(); ++i)
+        if (itemData(i).toLongLong() == f->Value().toLongLong()) at = i;
+    setCurrentIndex(at);
+  });
+}
+
+void TDBLookupComboBox::chosen(int index) {
+  if (link_.Busy() || index < 0) return;
+  const data::Field* f = Field();
+  if (!f || f->ReadOnly()) return;
+  const QVariant key = itemData(index);
+  try {
+    link_.Write([&](data::Field& field) { field.SetValue(key); });
+  } catch (const data::DataError& e) {
+    refresh();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), e.message(), this);
+  }
+}

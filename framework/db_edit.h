@@ -138,3 +138,26 @@ class TDBComboBox : public QComboBox {
   FieldLink link_{[this] { refresh(); }};
   bool readOnly_ = false;
 };
+
+// A drop-down list over a key field: each item shows a name and stands for a key value (its
+// item data); the item of the field's key of the current row is chosen (none for a key the
+// list lacks), and choosing an item writes its key into the field.
+class TDBLookupComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TDBLookupComboBox(QWidget* parent = nullptr);
+
+  void SetDataSource(data::DataSource* source) { link_.SetSource(source); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  data::Field* Field() const { return link_.Field(); }
+  // The items: the names with their keys, the field's item chosen again afterwards.
+  void SetItems(const QList<std::pair<QString, QVariant>>& items);
+  // The rows of a list dataset: listField's text, keyField's value.
+  void SetItemsFrom(data::DataSet& list, const QString& keyField, const QString& listField);
+
+ private:
+  void refresh();
+  void chosen(int index);
+
+  FieldLink link_{[this] { refresh(); }};
+};

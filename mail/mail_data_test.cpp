@@ -179,13 +179,10 @@ TEST_F(MailDataTest, AModalWindowHoldsTheCheckBackAndANoticeBesideTheWorkDoesNot
 }
 
 TEST_F(MailDataTest, TheMasksOfOtherPartiesAreCheckedForTheirAddressee) {
-  Exec("update EDOCDETAIL set FILEMASK = null where DOMENCODEFROM = 25000");
-  Exec("insert into EDOCDETAIL (ID, EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, DOMENCODETO, FILEMASK) "
-       "values (901, 201, 2, 1, '2020-01-01', 25000, 1, '*.pdf')");
-  Exec("insert into EDOCDETAIL (ID, EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, DOMENCODETO, FILEMASK) "
-       "values (902, 235, 5, 1, '2020-01-01', 25000, 22000, '*.tif')");
-  Exec("insert into EDOCDETAIL (ID, EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, DOMENCODETO, FILEMASK) "
-       "values (903, 243, 3, 1, '2020-01-01', 25000, 22000, '')");
+  Exec("update EDOCCARD set FILEMASK = null where DOMENCODEFROM = 25000");
+  Exec("insert into EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO, FILEMASK) values (201, 25000, 1, '*.pdf')");
+  Exec("insert into EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO, FILEMASK) values (235, 25000, 22000, '*.tif')");
+  Exec("insert into EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO, FILEMASK) values (243, 25000, 22000, '')");
   TMailData& m = Module();
   struct Case {
     int budget;

@@ -301,8 +301,8 @@ TEST_F(Treasury, PacketsTravelEncryptedThroughTheCryptoService) {
 }
 
 TEST_F(Treasury, DocumentsOfOtherPartiesAreWrappedWithTheCardOfTheirMask) {
-  Exec("insert into EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, DOMENCODETO, FILEMASK) "
-       "values (201, 3, 2, '2024-01-01', 25000, 22000, '*.pdf')");
+  Exec("insert into EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN) values (201, 3, 2, '2024-01-01')");
+  Exec("insert into EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO, FILEMASK) values (201, 25000, 22000, '*.pdf')");
   // An e-document above every one the demo holds.
   const int top = Scalar("select coalesce(max(ID), 0) + 41 from EDOCDATA").toInt();
   Exec(QStringLiteral("insert into EDOCDATA (ID, EDOCCODE, UID) values (%1, 201, 'U41')").arg(top));

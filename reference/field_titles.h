@@ -2,6 +2,7 @@
 // Titles of a dataset's columns until the user's own layout says otherwise: each named field
 // that the dataset has takes its title as display label, and an empty title hides the field.
 #include <QString>
+#include <cstddef>
 #include <initializer_list>
 
 #include "data/dataset.h"

@@ -7,6 +7,8 @@
 #include "core/report_modules.h"
 #include "core/window_openers.h"
 #include "reference/cert_from_acc_bo.h"
+  });
+#include "reference/book_bo.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
 #include "reference/plat_print.h"
@@ -94,6 +96,10 @@ void RegisterReferenceWindows() {
   });
   openers.Register(QStringLiteral("TfrmContractClass"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmContractClass>();
+  });
+  // The organisations register, created and freed per call.
+  openers.Register(QStringLiteral("TfrmBookBO"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmBookBO>();
     return QVariant();
   });
   static QCoreApplication* connected = nullptr;

@@ -1,7 +1,8 @@
 /* The kinds of e-documents and the exchange domains: the kinds with their names
-   (EDOCTYPE), their details per period (how each is viewed and signed, which domain
-   sends it to which, whether it is an expense document, the mask of its attached
-   files), and the domain list of the e-document windows. */
+   (EDOCTYPE), their details per period (how each is viewed and signed, whether it is an
+   expense document), their cards (EDOCCARD: which domain sends a file of the kind's mask to
+   which, edited in the card masks window), V_EDOCDETAIL with each detail beside the cards
+   of its kind, and the domain list of the e-document windows. */
 
 CREATE TABLE EDOCTYPE (
   EDOCCODE   INTEGER NOT NULL PRIMARY KEY,
@@ -18,16 +19,28 @@ CREATE TABLE EDOCDETAIL (
   COUNTSIGN      SMALLINT DEFAULT 1 NOT NULL,
   DATEBEGIN      DATE,
   DATEEND        DATE,
-  DOMENCODEFROM  INTEGER,
-  DOMENCODETO    INTEGER,
-  ISEXPENSE      SMALLINT DEFAULT 0 NOT NULL,
-  FILEMASK       VARCHAR(255)
+  ISEXPENSE      SMALLINT DEFAULT 0 NOT NULL
 );
 
-CREATE VIEW V_EDOCDETAIL AS
-SELECT ID, EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DATEEND, DOMENCODEFROM, DOMENCODETO,
-       ISEXPENSE, FILEMASK
-FROM EDOCDETAIL;
+CREATE GENERATOR GEN_EDOCCARD_ID;
+CREATE TABLE EDOCCARD (
+  ID             INTEGER NOT NULL PRIMARY KEY,
+  EDOCCODE       INTEGER NOT NULL REFERENCES EDOCTYPE (EDOCCODE) ON DELETE CASCADE,
+  DOMENCODEFROM  INTEGER NOT NULL,
+  DOMENCODETO    INTEGER NOT NULL,
+  FILEMASK       VARCHAR(255)
+);
+CREATE INDEX EDOCCARD_EDOCCODE ON EDOCCARD (EDOCCODE);
+
+/* One row for each card of a detail's kind, with the detail's ID; a kind without a card keeps
+   one row with empty domains and mask. Readers that list kinds take each kind once (FIRST 1,
+   EXISTS, DISTINCT). */
+CREATE VIEW V_EDOCDETAIL (ID, EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DATEEND, DOMENCODEFROM, DOMENCODETO,
+                          ISEXPENSE, FILEMASK) AS
+SELECT D.ID, D.EDOCCODE, D.VIEWCODE, D.COUNTSIGN, D.DATEBEGIN, D.DATEEND, C.DOMENCODEFROM, C.DOMENCODETO,
+       D.ISEXPENSE, C.FILEMASK
+FROM EDOCDETAIL D
+LEFT JOIN EDOCCARD C ON C.EDOCCODE = D.EDOCCODE;
 
 CREATE VIEW V_DOMEN AS SELECT DOMENCODE, DOMENNAME FROM DOMENTYPE;
 
@@ -36,6 +49,11 @@ SET TERM ^ ;
 CREATE TRIGGER EDOCDETAIL_BI FOR EDOCDETAIL ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
   IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_EDOCDETAIL_ID, 1);
+END^
+
+CREATE TRIGGER EDOCCARD_BI FOR EDOCCARD ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_EDOCCARD_ID, 1);
 END^
 
 SET TERM ; ^

@@ -343,7 +343,6 @@ void TfrmMain::CreateActions() {
   action(acCurrency, "acCurrency", QStringLiteral("Валюта"));
   action(acPasword, "acPasword", QStringLiteral("Изменить пароль"));
   action(acEDocToMask, "acEDocToMask", QStringLiteral("Настройка карточки ЭД"), key("Ctrl+Shift+F12"));
-  acEDocToMask->setVisible(false);
   action(ActChLogin, "ActChLogin", QStringLiteral("Сменить организацию"), key("Ctrl+Alt+S"), urChangeLogin);
   action(ActReconnect, "ActReconnect", QStringLiteral("Выбор базы"), key("Ctrl+Alt+D"));
   action(ActRestart, "ActRestart", QStringLiteral("Перезапуск"));
@@ -487,7 +486,8 @@ void TfrmMain::CreateMenus() {
   item(NSettings, acCurrency);
   NSettings->addSeparator();
   item(NSettings, acPasword);
-  item(NSettings, acEDocToMask);
+  // A hidden item: the command is reached by its key (a hidden action would be off).
+  SetItemVisible(item(NSettings, acEDocToMask), false);
   ownItem(NSettings, MnuFtp, "MnuFtp", QStringLiteral("FTP"));
   MnuFtp->setVisible(false);
   ownItem(NSettings, NFontLog, "NFontLog", QStringLiteral("Шрифт"));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,24 @@ TEST_F(MainWindowMailTest, TheFolderShortcutsOpenOnlyAfterTheChord) {
   w->ActShowDirOutput->trigger();  // the outgoing folder does not exist
   EXPECT_EQ(processes.calls.size(), 1);
   EXPECT_FALSE(w->ChordPending);
+}
+
+TEST_F(MainWindowTest, TheHiddenCardMasksCommandOpensItsWindowByItsKey) {
+  testsupport::ModalAnswerer& modal = *setting->modal;
+  const int answered = modal.answered();
+  QString title;
+  modal.then([&](QWidget* window) {
+    title = window->windowTitle();
+    static_cast<QDialog*>(window)->reject();
+  });
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(modal.answered(), answered + 1);
+  EXPECT_EQ(title, QStringLiteral("Настройка шаблонов карточки ЭД"));
+  WaitFor([] { return MainLog->Pending() == 0; }, 2000);
+  EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("не входит в эту сборку"))) << PaneText(*w).toStdString();
+  EXPECT_FALSE(w->ItemOf(w->acEDocToMask)->isVisible()) << "the settings menu does not show it";
 }
 
 TEST_F(MainWindowTest, ACommandWhoseWindowIsNotInThisBuildSaysSoInOneLine) {

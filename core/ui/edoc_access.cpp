@@ -14,14 +14,17 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole;
 
 // The kinds of e-documents with the other party of their exchange: the receiving domain of
-// what the treasury or another party sends, else the sending domain of what they receive.
+// what the treasury or another party sends, else the sending domain of what they receive. A
+// kind with several cards takes the other party of its first card that has one, so that it is
+// listed once.
 const char kUserToEDocSql[] =
     "select distinct E.EDOCCODE as ID, E.EDOCCODE, T.EDOCNAME, E.ISEXPENSE, D.DOMENCODE, D.DOMENNAME, "
     "case when exists (select 1 from USERTOEDOC U where U.EDOCCODE = E.EDOCCODE and U.USERNAME = :UserName "
     "and U.EDOCCODE <> 0) then 1 else 0 end as ENABLE "
     "from V_EDOCDETAIL E join EDOCTYPE T on T.EDOCCODE = E.EDOCCODE "
-    "left join DOMENTYPE D on D.DOMENCODE = case when E.DOMENCODEFROM in (24000, 25000) then E.DOMENCODETO "
-    "when E.DOMENCODETO in (24000, 25000) then E.DOMENCODEFROM end "
+    "left join DOMENTYPE D on D.DOMENCODE = (select first 1 case when C.DOMENCODEFROM in (24000, 25000) then "
+    "C.DOMENCODETO else C.DOMENCODEFROM end from EDOCCARD C where C.EDOCCODE = E.EDOCCODE and "
+    "(C.DOMENCODEFROM in (24000, 25000) or C.DOMENCODETO in (24000, 25000)) order by C.ID) "
     "order by 4 desc, 5, 2";
 }  // namespace
 

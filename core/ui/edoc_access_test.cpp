@@ -19,21 +19,22 @@ void AddKinds(db::Database& d) {
     Exec(d, QStringLiteral("INSERT INTO EDOCTYPE (EDOCCODE, EDOCNAME) VALUES (%1, '%2')")
                 .arg(code)
                 .arg(QString::fromUtf8(name)));
-    Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, DOMENCODEFROM, DOMENCODETO, ISEXPENSE) "
-                           "VALUES (%1, %2, %3, %4, %5)")
+    Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, ISEXPENSE) VALUES (%1, %2, %3)")
                 .arg(++id)
                 .arg(code)
-                .arg(from)
-                .arg(to)
                 .arg(expense));
+    Exec(d, QStringLiteral("INSERT INTO EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO) VALUES (%1, %2, %3)")
+                .arg(code)
+                .arg(from)
+                .arg(to));
   };
   kind(9001, "Заявка", 24000, 11000, 1);
   kind(9002, "Отчет бухгалтерии", 11000, 24000, 0);
   kind(9003, "Письмо", 25000, 11000, 1);
-  // A second detail of one kind: it is listed once.
-  Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, DOMENCODEFROM, DOMENCODETO, ISEXPENSE) "
-                         "VALUES (%1, 9001, 24000, 11000, 1)")
-              .arg(++id));
+  // A second detail and a second card of another receiver of one kind: it is listed once,
+  // under its first card's receiver.
+  Exec(d, QStringLiteral("INSERT INTO EDOCDETAIL (ID, EDOCCODE, ISEXPENSE) VALUES (%1, 9001, 1)").arg(++id));
+  Exec(d, QStringLiteral("INSERT INTO EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO) VALUES (9001, 24000, 22000)"));
 }
 
 class EDocAccessTest : public ::testing::Test {

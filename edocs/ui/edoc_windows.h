@@ -3,5 +3,6 @@
 
 // Registers them with the window openers: "TfrmArchiveECP" without arguments runs the
 // register's filter first; with one string-list argument ("EDocId=<id>", "FinId=<id>") it opens
-// the register on those lines.
+// the register on those lines. "ShowEDocMaskEditor" shows the card masks window. The register's
+// linking reaches the pick dialog of e-documents.
 void RegisterEDocWindows();

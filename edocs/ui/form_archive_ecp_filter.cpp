@@ -18,9 +18,7 @@
 #include "data/query.h"
 #include "framework/date_edit.h"
 
-namespace {
-
-void fill(QComboBox* box, data::Query& q, bool sorted) {
+void FillComboFromQuery(QComboBox* box, data::Query& q, bool sorted) {
   box->clear();
   const bool wasOpen = q.Active();
   if (!wasOpen) q.Open();
@@ -30,6 +28,8 @@ void fill(QComboBox* box, data::Query& q, bool sorted) {
   if (sorted) box->model()->sort(0);
   box->setCurrentIndex(-1);
 }
+
+namespace {
 
 void writeShowUnk(int value) {
   ShowUnkSetting = value;
@@ -118,14 +118,14 @@ void TfrmArchiveECPFilter::FormCreate() {
                 QStringLiteral("BRegDate"), QStringLiteral("ERegDate"), QStringLiteral("StateDocCode")};
   DM->ibqFinIdToBudget.Close();
   DM->ibqFinIdToBudget.ParamByName(QStringLiteral("Budget")).SetAsInteger(DM->Budget);
-  fill(cbFinId, DM->ibqFinIdToBudget, true);
+  FillComboFromQuery(cbFinId, DM->ibqFinIdToBudget, true);
   DM->ibqFinIdToBudget.ParamByName(QStringLiteral("Budget")).SetAsInteger(-1);
   selectCurrentFinId();
   DM->ibqEDocTypeFilter.Close();
   DM->ibqEDocTypeFilter.ParamByName(QStringLiteral("EDocType")).SetAsInteger(-1);
-  fill(cbEDocCode, DM->ibqEDocTypeFilter, true);
-  fill(cbDomenFrom, DM->ibqDomen, true);
-  fill(cbStateDocCode, DM->ibqFStatesDoc2, false);
+  FillComboFromQuery(cbEDocCode, DM->ibqEDocTypeFilter, true);
+  FillComboFromQuery(cbDomenFrom, DM->ibqDomen, true);
+  FillComboFromQuery(cbStateDocCode, DM->ibqFStatesDoc2, false);
   cbEDocType->clear();
   cbEDocType->addItem(QStringLiteral("Расходы"), 1);
   cbEDocType->addItem(QStringLiteral("Доходы"), 0);
@@ -144,7 +144,7 @@ void TfrmArchiveECPFilter::cbEDocTypeChange() {
   const int type = cbEDocType->currentIndex() < 0 ? -1 : cbEDocType->currentData().toInt();
   DM->ibqEDocTypeFilter.Close();
   DM->ibqEDocTypeFilter.ParamByName(QStringLiteral("EDocType")).SetAsInteger(type);
-  fill(cbEDocCode, DM->ibqEDocTypeFilter, true);
+  FillComboFromQuery(cbEDocCode, DM->ibqEDocTypeFilter, true);
   DM->ibqEDocTypeFilter.ParamByName(QStringLiteral("EDocType")).SetAsInteger(-1);
   cbEDocCode->setCurrentIndex(-1);
 }

@@ -10,6 +10,13 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class TSDateEdit;
+namespace data {
+class Query;
+}
+
+// The rows of a list query (ID, NAME) as the combo box's items, their IDs as the items'
+// objects, sorted by name when asked; no item selected.
+void FillComboFromQuery(QComboBox* box, data::Query& q, bool sorted);
 
 class TfrmArchiveECPFilter : public TfrmSqlFilter {
   Q_OBJECT

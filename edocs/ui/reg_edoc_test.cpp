@@ -163,8 +163,10 @@ class RegEDoc : public regtest::Registrar {
     Exec(Other(), QStringLiteral("insert into EDOCTYPE (EDOCCODE, EDOCNAME, DATEBEGIN) values (%1, '%2', '2020-01-01')")
                       .arg(code)
                       .arg(name));
-    Exec(Other(), QStringLiteral("insert into EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, DOMENCODEFROM, "
-                                 "DOMENCODETO, ISEXPENSE, FILEMASK) values (%1, 2, 1, '2020-01-01', 24000, %2, 0, '%3')")
+    Exec(Other(), QStringLiteral("insert into EDOCDETAIL (EDOCCODE, VIEWCODE, COUNTSIGN, DATEBEGIN, ISEXPENSE) "
+                                 "values (%1, 2, 1, '2020-01-01', 0)")
+                      .arg(code));
+    Exec(Other(), QStringLiteral("insert into EDOCCARD (EDOCCODE, DOMENCODEFROM, DOMENCODETO, FILEMASK) values (%1, 24000, %2, '%3')")
                       .arg(code)
                       .arg(domainTo)
                       .arg(mask));

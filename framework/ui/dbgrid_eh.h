@@ -166,7 +166,8 @@ class TColumnEh {
   // being edited; a click on it makes the row current and runs the handler.
   bool AlwaysShowEditButton = false;
   // The values the cell's editor offers in a drop-down list (its text stays editable); empty:
-  // a plain editor.
+  // a plain editor. A lookup field's column with a pick list of the list's results is edited
+  // by them: the chosen text writes its row's key into the key field.
   QStringList PickList;
   // The column shows its cells as check boxes: KeyList holds the stored value of a ticked
   // cell first and of an unticked one second (say "1" and "0"). In an editable cell a click

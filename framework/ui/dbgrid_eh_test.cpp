@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <map>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -452,3 +453,82 @@ TEST(DBGridEh, ACheckBoxColumnShowsItsStoredValuesAndTogglesThemWhereTheCellIsEd
     EXPECT_EQ(r.closed(2), 1);
   }
 }
+
+namespace {
+
+// A lookup column with a pick list of the list's names: the chosen name writes its key, on the
+// row being edited, also when the cell's editor opens on a stored row below the first.
+TEST(DBGridEh, ALookupColumnWithAPickListWritesTheChosenRowsKey) {
+  testsupport::EnsureApplication();
+  data::MemTable kinds;
+  kinds.AddFieldDef("CODE", data::FieldType::Integer);
+  kinds.AddFieldDef("NAME", data::FieldType::String, 40);
+  kinds.CreateTable();
+  kinds.Open();
+  for (const auto& [code, name] : {std::pair{7, "seven"}, std::pair{8, "eight"}}) {
+    kinds.Append();
+    kinds.FieldByName("CODE").SetAsInteger(code);
+    kinds.FieldByName("NAME").SetAsString(name);
+    kinds.Post();
+  }
+  data::MemTable t;
+  t.AddFieldDef("ID", data::FieldType::Integer);
+  t.AddFieldDef("KIND", data::FieldType::Integer);
+  data::Field* kind = t.AddField("KINDNAME", data::FieldType::String, 40, data::FieldKind::Lookup);
+  kind->KeyFields = "KIND";
+  kind->LookupKeyFields = "CODE";
+  kind->LookupResultField = "NAME";
+  kind->LookupDataSet = &kinds;
+  t.CreateTable();
+  t.Open();
+  for (int id : {1, 2, 3}) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.Post();
+  }
+  t.First();
+  data::DataSource ds{&t};
+  struct {
+    TDBGridEh grid;
+  } p;
+  p.grid.SetDataSource(&ds);
+  p.grid.resize(400, 300);
+  p.grid.Columns.BeginUpdate();
+  p.grid.Columns.Clear();
+  p.grid.Columns.Add()->SetFieldName("ID");
+  TColumnEh* c = p.grid.Columns.Add();
+  c->SetFieldName("KINDNAME");
+  p.grid.Columns.EndUpdate();
+  p.grid.show();
+  QTableView* view = p.grid.view();
+  const QModelIndex cell = view->model()->index(1, 1);
+  EXPECT_FALSE(view->model()->flags(cell) & Qt::ItemIsEditable) << "without a pick list the lookup stays read-only";
+  c->PickList = QStringList{"seven", "eight"};
+  ASSERT_TRUE(view->model()->flags(cell) & Qt::ItemIsEditable);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto* combo = qobject_cast<QComboBox*>(view->indexWidget(cell));
+  ASSERT_NE(combo, nullptr);
+  combo->setCurrentIndex(1);
+  p.grid.CommitEditor();
+  EXPECT_EQ(t.RecNo(), 2) << "the edited row stays current";
+  EXPECT_EQ(t.FieldByName("KIND").AsInteger(), 8);
+  t.Post();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 2);
+  EXPECT_EQ(c->DisplayText(1), "eight");
+
+  // A text that names no row of the list is refused and stores nothing.
+  testsupport::MessageBoxAnswerer boxes;
+  view->setCurrentIndex(view->model()->index(2, 1));
+  view->edit(view->model()->index(2, 1));
+  combo = qobject_cast<QComboBox*>(view->indexWidget(view->model()->index(2, 1)));
+  ASSERT_NE(combo, nullptr);
+  combo->setEditText("nine");
+  p.grid.CommitEditor();
+  ASSERT_EQ(boxes.asked().size(), 1);
+  EXPECT_TRUE(boxes.asked()[0].text.contains("nine"));
+  t.CheckBrowseMode();
+  EXPECT_TRUE(t.FieldByName("KIND").IsNull());
+}
+
+}  // namespace

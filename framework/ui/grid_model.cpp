@@ -4,6 +4,30 @@
 
 GridModel::GridModel(TDBGridEh* grid) : data::DataSetModel(grid), grid_(grid) {}
 
+void GridModel::editRow(data::DataSet& ds) {
+  if (ds.Editing()) return;
+  // Editing rebuilds the model, which takes the open editor away and lets the view pass over
+  // another current cell: that is no move of the user's, and the row stays the dataset's.
+  const bool syncing = grid_->syncing_;
+  const int column = grid_->currentColumn_;
+  grid_->syncing_ = true;
+  try {
+    ds.Edit();
+  } catch (...) {
+    grid_->syncing_ = syncing;
+    grid_->currentColumn_ = column;
+    throw;
+  }
+  grid_->syncing_ = syncing;
+  grid_->currentColumn_ = column;
+  grid_->syncCurrentFromDataSet();
+}
+
+bool GridModel::editableLookup(const TColumnEh& c, const data::Field& f) {
+  return f.Kind() == data::FieldKind::Lookup && !c.PickList.isEmpty() && !f.ReadOnly() && f.LookupDataSet &&
+         !f.KeyFields.contains(u';') && !f.LookupKeyFields.contains(u';');
+}
+
 std::vector<data::Field*> GridModel::columnFields(data::DataSet* ds) const {
   shown_.clear();
   std::vector<data::Field*> fields;
@@ -88,6 +112,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags fl = data::DataSetModel::flags(index);
   TColumnEh* c = columnAt(index.column());
   const bool editing = (grid_->Options() & dgEditing) && !grid_->ReadOnly();
+  // A lookup column with a pick list is chosen from the list's results.
+  if (const data::Field* f = fieldOfColumn(index.column()); c && f && editableLookup(*c, *f)) fl |= Qt::ItemIsEditable;
   if (!c || c->ReadOnly || !editing) fl &= ~Qt::ItemIsEditable;
   if (c && c->Checkboxes) {
     // Toggled, never typed into.
@@ -129,8 +155,14 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
       ds->CheckBrowseMode();
       ds->SetRecNo(index.row() + 1);
     }
-    ds->Edit();
-    if (!handled) {
+    editRow(*ds);
+    if (!handled && f->Kind() == data::FieldKind::Lookup) {
+      // The key of the list's row that shows the text goes into the key field.
+      const QVariant key = text.isEmpty() ? QVariant() : f->LookupDataSet->Lookup(f->LookupResultField, {text}, f->LookupKeyFields);
+      if (!text.isEmpty() && !key.isValid())
+        throw data::DataError(QStringLiteral("Значения «%1» нет в списке.").arg(text));
+      ds->FieldByName(f->KeyFields.trimmed()).SetValue(key);
+    } else if (!handled) {
       if (useText) f->SetText(text);
       else f->SetValue(typed);
     }

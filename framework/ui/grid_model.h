@@ -29,11 +29,16 @@ class GridModel : public data::DataSetModel {
 
   // Why the last setData failed, in the user's words.
   QString lastError() const { return lastError_; }
+  // A lookup field's column with a pick list (of the list's results) is edited: the chosen
+  // text writes the key of the list's row that shows it into the key field (one key field).
+  static bool editableLookup(const TColumnEh& column, const data::Field& field);
 
  protected:
   std::vector<data::Field*> columnFields(data::DataSet* ds) const override;
 
  private:
+  // Puts the dataset's current row into editing.
+  void editRow(data::DataSet& ds);
   TDBGridEh* grid_;
   mutable std::vector<TColumnEh*> shown_;
   QString lastError_;
