@@ -7,7 +7,6 @@
 #include "core/report_modules.h"
 #include "core/window_openers.h"
 #include "reference/cert_from_acc_bo.h"
-  });
 #include "reference/book_bo.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
@@ -96,6 +95,7 @@ void RegisterReferenceWindows() {
   });
   openers.Register(QStringLiteral("TfrmContractClass"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmContractClass>();
+    return QVariant();
   });
   // The organisations register, created and freed per call.
   openers.Register(QStringLiteral("TfrmBookBO"), [](const QVariantList&) {
