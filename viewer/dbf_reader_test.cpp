@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "common/codec.h"
+#include "common/xml_dom.h"
 #include "viewer/dbf_table.h"
 #include "viewer/test_dbf.h"
 
@@ -145,6 +146,18 @@ TEST(DbfReader, DataPacketOfTheTable) {
                 win1251::fromUnicode(u"Петров") +
                 "\" SUM=\"12.30\" DAY=\"20260201\" OK=\"TRUE\"/>"
                 "<ROW NAME=\"A&amp;B\" OK=\"FALSE\"/></ROWDATA><Signs/></DATAPACKET>");
+}
+
+// Found by the fuzzer: a text field with control bytes made a data packet that was no XML, so
+// the viewer could show nothing of the table. They read as blanks.
+TEST(DbfReader, ControlBytesOfATextReadAsBlanks) {
+  const QByteArray bytes = lumbrel_test::MakeDbf(
+      {{"NAME", 'C', 8}}, 1, [](quint32, std::size_t) { return QByteArray("\x8F\x1D\x01x\x00y", 6); }, 0x65);
+  const DbfTable table(bytes, QStringLiteral("t.dbf"));
+  ASSERT_EQ(records(table).size(), 1u);
+  EXPECT_EQ(records(table)[0][0], QVariant(QStringLiteral("П  x y")));
+  const QByteArray packet = lumbrel::DbfToDataPacket(table);
+  EXPECT_TRUE(XmlDocument::parse(packet)) << packet.toStdString();
 }
 
 }  // namespace

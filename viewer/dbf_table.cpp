@@ -99,7 +99,12 @@ QVariant DbfTable::value(const DbfField& field, const char* at) const {
     case 'C': {
       qsizetype n = raw.size();
       while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
-      return ansi_ ? win1251::toUnicode(raw.first(n)) : cp866::toUnicode(raw.first(n));
+      // A control byte is no text of a table and no character the viewer's XML can hold: it
+      // reads as a blank.
+      QByteArray text = raw.first(n).toByteArray();
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      return ansi_ ? win1251::toUnicode(text) : cp866::toUnicode(text);
     }
     case 'N':
     case 'F': {
