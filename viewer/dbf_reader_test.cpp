@@ -107,6 +107,10 @@ TEST(DbfReader, DamagedTablesRaise) {
       {"field of length 0", patched(32 + 16, QByteArray(1, '\0'))},
       {"unknown field type", patched(32 + 11, "X")},
       {"field without a name", patched(32, QByteArray(11, '\0'))},
+      // Found by the fuzzer: names that are no names of the data packet's XML.
+      {"name of no letters", patched(32, QByteArray("SU\xFE\x02", 5))},
+      {"name beginning with a digit", patched(32, QByteArray("1SUM", 5))},
+      {"two fields of one name", patched(64, QByteArray("NAME\0", 5))},
       {"no fields", patched(32, "\x0D")},
   };
   for (const auto& row : rows) {
