@@ -48,6 +48,11 @@ class MemTable : public DataSet {
   // stream's structure. Errors raise DataError, and a failed load leaves the rows as they were.
   void SaveToStream(QIODevice& out);
   void LoadFromStream(QIODevice& in);
+  // The CSV stream of the memory table component in which the treasury office writes table
+  // reports (windows-1251; field definitions, a header of display names, one line per record):
+  // the table takes the stream's structure and rows. A malformed stream raises DataError with
+  // the line at fault and leaves the table as it was.
+  void LoadFromCsvStream(QByteArrayView bytes);
   // Written to a temporary name beside the file and renamed into place; false on failure.
   bool SaveToFile(const QString& fileName, QString* error = nullptr);
   void LoadFromFile(const QString& fileName);

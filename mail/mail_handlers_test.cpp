@@ -116,6 +116,7 @@ class ExtraBudget : public MailHandlers {
   void SetUp() override {
     MailHandlers::SetUp();
     dm->SetId = 3;  // the context of SP_DEL_EXTRABUDGET differs from the record's data set
+    Exec("delete from EXTRABUDGETDOCS");  // the demo's own statement is not this test's
     // label: set, owner, type, UNK, date
     for (const char* row : {"2, 190000001, 16, '77', '2026-01-10'",   // the first delete
                             "2, 190000001, 5, '77', '2026-03-31'",    // the second, within the dates
@@ -287,6 +288,8 @@ class ContractsStandIn : public IContractsHook {
 
 TEST_F(MailHandlers, ContractAnswersAreLinkedEachToItsOwnContract) {
   ContractsStandIn contracts;
+  // The links counted are the answers': the demo's free e-documents (its cash-correction requests) leave.
+  Exec(QStringLiteral("delete from EDOCTODOC where DOCTYPE = 'FREE'"));
   for (const char* guid : {"G1", "G2", "G3"}) Exec(QStringLiteral("insert into ORVANE_CONTR (ID, CONTR_GUID) values (gen_id(GEN_ORVANE_CONTR_ID, 1), '%1')").arg(guid));
   const QByteArray refusal = win1251::fromUnicode(u8("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Answer><NotConfirmationDoc>"
                                                      "<Note>\n\t Нет 'лимита'\t\n</Note></NotConfirmationDoc></Answer>"));

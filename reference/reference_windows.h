@@ -5,8 +5,9 @@
 // change-notice form "TfrmPrintAlt" (Mode, DocId, Orientation 0 portrait or 1 landscape); the
 // spreadsheet export of a register window's payment order "TDmExpXls::ExportPayDoc" (the
 // window); the account statement's grid "TfrmRepAccBOStat", shown when its filter is
-// confirmed; and the providers register "TfrmProviders", created and freed per call. The
-// start-up makes the spreadsheet modules and the progress window.
+// confirmed; the providers register "TfrmProviders", the plans "TfrmPlan", the portal's
+// reservations "TfrmReserv" and the contracts' execution "TfrmContractClass", each created and
+// freed per call. The start-up makes the spreadsheet modules and the progress window.
 void RegisterReferenceWindows();
 // Lets the kept payment-order form go; the program's end does it before the database closes.
 void ReleaseReferenceWindows();
