@@ -171,6 +171,9 @@ TEST(CSResult, FormatsServiceAndLocalFailures) {
       {"older message block", csoDecrypt, O, 0, le(-36) + cp(QStringLiteral(" Неверный пароль\r\n")), 220,
        QStringLiteral("Расшифрование :\r\nНеверный пароль\r\nКод ошибки: 220")},
       {"nothing wrong", csoSign, N, 0, {}, 0, {}},
+      // Found by the fuzzer: a code at the end of the range overflowed when the 256 was added.
+      {"older message block of the largest code", csoDecrypt, O, 0, le(0x7FFFFFDC) + "text", -2147483428,
+       QStringLiteral("Расшифрование :\r\ntext\r\nКод ошибки: -2147483428")},
   };
   for (const Case& c : cases) {
     QByteArray message = c.message;

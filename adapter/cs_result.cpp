@@ -42,7 +42,9 @@ int FormatCSResult(int operation, QByteArray& message, int status, CSGeneration 
     if (!message.isEmpty() && code == 0 && !hasSigners) {
       QByteArray head = message.left(4);
       head.resize(4, '\0');
-      code = ReadCSInt(head.constData()) + 256;
+      // The older service's codes count from 256; a code at the end of the range wraps as the
+      // service's own arithmetic does, where adding to it would overflow.
+      code = int(quint32(ReadCSInt(head.constData())) + 256u);
       text = trimControls(win1251::toUnicode(message.mid(4)));
     }
   } else {

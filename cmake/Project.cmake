@@ -31,17 +31,31 @@ function(orvane_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# orvane_fuzz(<name> <source> LINK libs...): a libFuzzer target, built only with ORVANE_FUZZ.
+# orvane_fuzz(<name> <source> [SOURCES files...] LINK libs...): a libFuzzer target fuzz_<name>
+# over the reader it calls. SOURCES are reader files compiled into the target itself, for a
+# reader whose own library would bring in far more than it needs. Its seeds are the files of
+# fuzz/<name>/ beside the source, its dictionary fuzz/<name>.dict when there is one.
+# With ORVANE_FUZZ it is the fuzzer (./dev fuzz runs it); without, the same source is built
+# with a main that runs each seed once, and the test fuzz.<name>.seeds runs it over them.
 function(orvane_fuzz name source)
-  if(NOT ORVANE_FUZZ)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  if(ORVANE_FUZZ)
+    add_executable(fuzz_${name} ${source} ${A_SOURCES})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ${A_LINK})
+    add_dependencies(fuzz_targets fuzz_${name})
     return()
   endif()
-  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
-  add_executable(fuzz_${name} ${source})
-  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "fuzz target ${name}: no seed folder ${seeds}")
+  endif()
+  add_executable(fuzz_${name} ${source} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tools/fuzzreplay/fuzz_replay_main.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${A_LINK})
-  add_dependencies(fuzz_targets fuzz_${name})
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME fuzz.${name}.seeds COMMAND fuzz_${name} ${seeds})
+  set_tests_properties(fuzz.${name}.seeds PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orvane_benchmark(<name> <sources...> LINK libs...): bench_<name>, run by ./dev bench, with the

@@ -300,11 +300,12 @@ bool TDmUpd::StartProgramUpdate(const QString& FileName, int Number) {
   return Processes().startDetached(QFileInfo(FileName).absoluteFilePath(), {argument}, AppDir, nullptr);
 }
 
-bool TDmUpd::unpackPackage(const QString& packageFile, const QString& sqlFile) {
-  QBuffer plain;
+bool TDmUpd::DecodePackage(const QByteArray& Content, QByteArray& Script) {
+  Script.clear();
+  QByteArray plain;
   bool decoded = false;
   try {
-    decoded = SecDecodeFile(packageFile, plain);
+    decoded = SecDecodeTextBytes(Content, plain);
   } catch (const std::exception&) {
     // A damaged package is reported like one that does not decode; the others still run.
     decoded = false;
@@ -312,10 +313,19 @@ bool TDmUpd::unpackPackage(const QString& packageFile, const QString& sqlFile) {
   if (!decoded) return false;
   // The package carries no checksum: a damaged one may still decode, into noise. A script is
   // text, so control bytes other than TAB, CR and LF mean damage, and nothing of it runs.
-  for (const char c : plain.data())
+  for (const char c : plain)
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
+  Script = plain;
+  return true;
+}
+
+bool TDmUpd::unpackPackage(const QString& packageFile, const QString& sqlFile) {
+  QFile package(packageFile);
+  if (!package.open(QIODevice::ReadOnly)) return false;
+  QByteArray script;
+  if (!DecodePackage(package.readAll(), script)) return false;
   try {
-    WriteFileAtomically(sqlFile, plain.data());
+    WriteFileAtomically(sqlFile, script);
   } catch (const EWinAPIError& e) {
     MsgBox(e.message(), QString(), mb::OK);
     return false;

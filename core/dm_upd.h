@@ -107,6 +107,9 @@ class TDmUpd : public QObject {
   static int UpdateNumberOf(const QString& VrsFile, const QDate& Today);
   // The decimal number in the last 8 bytes of a package, 0 when there is none.
   static int PackageBaseVersion(const QByteArray& Package);
+  // A package's content unscrambled into its script; false for one that does not decode or
+  // decodes into what is no script text (control bytes other than TAB, CR and LF).
+  static bool DecodePackage(const QByteArray& Content, QByteArray& Script);
 
  private:
   void log(int kind, const QString& text) const;

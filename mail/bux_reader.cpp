@@ -55,7 +55,7 @@ int FirstRecordFields(const QByteArray& bytes) {
 class Reader {
  public:
   Reader(TBuxFile& file, const TBuxReadContext& context)
-      : file_(file), context_(context), columns_(file.FieldCount + 1) {
+      : file_(file), columns_(file.FieldCount + 1) {
     const QString name = QFileInfo(context.FileName).fileName();
     letter_ = name.isEmpty() ? QChar() : name[0].toUpper();
   }
@@ -131,7 +131,6 @@ class Reader {
   }
 
   TBuxFile& file_;
-  const TBuxReadContext& context_;
   const int columns_;
   QChar letter_;
   QStringList row_;

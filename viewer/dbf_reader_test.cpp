@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "common/codec.h"
+#include "common/xml_dom.h"
 #include "viewer/dbf_table.h"
 #include "viewer/test_dbf.h"
 
@@ -106,6 +107,10 @@ TEST(DbfReader, DamagedTablesRaise) {
       {"field of length 0", patched(32 + 16, QByteArray(1, '\0'))},
       {"unknown field type", patched(32 + 11, "X")},
       {"field without a name", patched(32, QByteArray(11, '\0'))},
+      // Found by the fuzzer: names that are no names of the data packet's XML.
+      {"name of no letters", patched(32, QByteArray("SU\xFE\x02", 5))},
+      {"name beginning with a digit", patched(32, QByteArray("1SUM", 5))},
+      {"two fields of one name", patched(64, QByteArray("NAME\0", 5))},
       {"no fields", patched(32, "\x0D")},
   };
   for (const auto& row : rows) {
@@ -145,6 +150,18 @@ TEST(DbfReader, DataPacketOfTheTable) {
                 win1251::fromUnicode(u"Петров") +
                 "\" SUM=\"12.30\" DAY=\"20260201\" OK=\"TRUE\"/>"
                 "<ROW NAME=\"A&amp;B\" OK=\"FALSE\"/></ROWDATA><Signs/></DATAPACKET>");
+}
+
+// Found by the fuzzer: a text field with control bytes made a data packet that was no XML, so
+// the viewer could show nothing of the table. They read as blanks.
+TEST(DbfReader, ControlBytesOfATextReadAsBlanks) {
+  const QByteArray bytes = lumbrel_test::MakeDbf(
+      {{"NAME", 'C', 8}}, 1, [](quint32, std::size_t) { return QByteArray("\x8F\x1D\x01x\x00y", 6); }, 0x65);
+  const DbfTable table(bytes, QStringLiteral("t.dbf"));
+  ASSERT_EQ(records(table).size(), 1u);
+  EXPECT_EQ(records(table)[0][0], QVariant(QStringLiteral("П  x y")));
+  const QByteArray packet = lumbrel::DbfToDataPacket(table);
+  EXPECT_TRUE(XmlDocument::parse(packet)) << packet.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QtEndian>
+#include <algorithm>
 
 #include "common/codec.h"
 #include "data/data_packet.h"
@@ -53,6 +54,14 @@ DbfTable::DbfTable(QByteArray bytes, const QString& fileName) : bytes_(std::move
     f.decimals = d[17];
     f.offset = offset;
     if (f.name.isEmpty()) fail(QStringLiteral("поле без имени"));
+    // The name becomes an attribute of the viewer's XML: letters, digits and "_", not a digit
+    // first, and once only.
+    const bool named = !f.name[0].isDigit() && std::all_of(f.name.begin(), f.name.end(), [](QChar c) {
+      return c.isLetterOrNumber() || c == u'_';
+    });
+    if (!named) fail(QStringLiteral("недопустимое имя поля \"%1\"").arg(f.name));
+    for (const DbfField& other : fields_)
+      if (other.name == f.name) fail(QStringLiteral("два поля с именем %1").arg(f.name));
     if (f.length < 1) fail(QStringLiteral("поле %1 нулевой длины").arg(f.name));
     if (!QByteArrayView("CNFDLMBG").contains(f.type))
       fail(QStringLiteral("поле %1 неизвестного типа \"%2\"").arg(f.name, QString(QLatin1Char(f.type))));
@@ -99,7 +108,12 @@ QVariant DbfTable::value(const DbfField& field, const char* at) const {
     case 'C': {
       qsizetype n = raw.size();
       while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
-      return ansi_ ? win1251::toUnicode(raw.first(n)) : cp866::toUnicode(raw.first(n));
+      // A control byte is no text of a table and no character the viewer's XML can hold: it
+      // reads as a blank.
+      QByteArray text = raw.first(n).toByteArray();
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      return ansi_ ? win1251::toUnicode(text) : cp866::toUnicode(text);
     }
     case 'N':
     case 'F': {

@@ -660,7 +660,7 @@ void TfrmArchiveECP::rowPanelShow() {
     if (!signs.isEmpty()) {
       signlist::TSignInfo info;
       info.LoadFromBytes(signs);
-      if (!info.Signs.count() == 0) {
+      if (info.Signs.count() != 0) {
         QStringList lines;
         info.GetSignLines(lines);
         mmSigns->setPlainText(lines.join(u'\n'));
