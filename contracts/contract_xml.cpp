@@ -645,8 +645,8 @@ int TDMContractsAddInfo::LoadContractFromBytes(const QByteArray& bytes, const QS
     }
     MtContr.Edit();
     if (!guid.isEmpty() && !replaces) {
-      MtContr.FieldByName(QStringLiteral("CONTR_GUID")).SetAsString(QString());
-      MtContr.FieldByName(QStringLiteral("PARENTCONTRGUID")).SetAsString(QString());
+      MtContr.FieldByName(QStringLiteral("CONTR_GUID")).Clear();
+      MtContr.FieldByName(QStringLiteral("PARENTCONTRGUID")).Clear();
     }
     MtContr.FieldByName(QStringLiteral("STATECODE")).SetAsInteger(csFromFile);
     MtContr.Post();

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <cstring>
 
+#include "common/codec.h"
 #include "common/edoc_card.h"
 #include "common/logsink.h"
 #include "common/message_queue.h"
@@ -160,6 +162,139 @@ TEST_F(ContractXml, ARecordIsWrittenAsTheGoldenFileAndReadBackUnchanged) {
   EXPECT_EQ(M().MtContrItems.RecordCount(), 2);
   EXPECT_TRUE(M().MtContrPay.IsEmpty());
   EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("$$$temp.xml")));
+}
+
+// The golden file with one element's text replaced, read into the record.
+struct ReadCase {
+  const char* element;
+  QString text;
+  QVariant expected;  // invalid: the field stays empty
+  QString logged;     // the error line, or none
+};
+
+TEST_F(ContractXml, ValuesAreReadInEveryAcceptedFormAndBadOnesAreLoggedAndLeftEmpty) {
+  const QString golden = win1251::toUnicode(Golden("contract_written.xml"));
+  const QString nbsp = QString(QChar(0x00A0));
+  const ReadCase cases[] = {
+      {"contractDate", QStringLiteral("1642982400"), QDate(2022, 1, 24), {}},
+      {"contractDate", QStringLiteral("24.01.2022"), QDate(2022, 1, 24), {}},
+      {"contractDate", QStringLiteral("31.02.2024"), {},
+       QStringLiteral("Ошибка данных в файле. <contractDate>   Значение не является датой.")},
+      {"contractDate", QStringLiteral("вчера"), {}, QStringLiteral("Ошибка данных в файле. <contractDate>   вчера")},
+      {"contractDate", QString(), {}, {}},
+      {"contractPrice", QStringLiteral("1 500,5"), 1500.5, {}},
+      {"contractPrice", QStringLiteral("1500.5"), 1500.5, {}},
+      {"contractPrice", QStringLiteral("1500'5"), 1500.5, {}},
+      {"contractPrice", QStringLiteral("1") + nbsp + QStringLiteral("500,5"), 1500.5, {}},
+      {"contractPrice", QStringLiteral(",5"), 0.5, {}},
+      {"contractPrice", QStringLiteral("abc"), {},
+       QStringLiteral("Ошибка данных в файле. <contractPrice> Значение не является числом.")},
+      {"contractPrice", QString(), {}, {}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.element), c.text).toStdString());
+    const QString open = QLatin1Char('<') + QLatin1String(c.element) + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + QLatin1String(c.element) + QLatin1Char('>');
+    QString text = golden;
+    const qsizetype from = text.indexOf(open) + open.size();
+    text.replace(from, text.indexOf(close) - from, c.text);
+    RecordingLogSink log;
+    ASSERT_TRUE(M().XMLDocW.LoadFromBytes(win1251::fromUnicode(text)));
+    M().LastContractId.clear();
+    M().SXMLLoad.ImportXML();
+    data::MemTable& h = M().MtContr;
+    if (h.Editing()) h.Post();
+    const data::Field& f = h.FieldByName(QLatin1String(strcmp(c.element, "contractDate") == 0 ? "CONTRACT_DATE" : "CONTRACT_PRICE"));
+    if (!c.expected.isValid()) EXPECT_TRUE(f.IsNull());
+    else if (c.expected.typeId() == QMetaType::QDate) EXPECT_EQ(f.AsDateTime().date(), c.expected.toDate());
+    else EXPECT_DOUBLE_EQ(f.AsFloat(), c.expected.toDouble());
+    EXPECT_EQ(log.errors, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
+  }
+  EXPECT_TRUE(boxes.asked().isEmpty());
+
+  // A payment's type fills its text while the row is read.
+  QString withPayment = golden;
+  withPayment.replace(QStringLiteral("<payments/>"),
+                      QStringLiteral("<payments><payment><type>2</type><date>1642982400</date><sum>10,5</sum></payment>"
+                                     "</payments>"));
+  ASSERT_TRUE(M().XMLDocW.LoadFromBytes(win1251::fromUnicode(withPayment)));
+  M().SXMLLoad.ImportXML();
+  data::MemTable& p = M().MtContrPay;
+  if (p.Editing()) p.Post();
+  ASSERT_EQ(p.RecordCount(), 1);
+  EXPECT_EQ(p.FieldByName(QStringLiteral("TYPE_PAY_TEXT")).AsString(), QStringLiteral("Расчёт   "));
+  EXPECT_DOUBLE_EQ(p.FieldByName(QStringLiteral("SUM_PAY")).AsFloat(), 10.5);
+  EXPECT_EQ(p.FieldByName(QStringLiteral("DATE_PAY")).AsDateTime().date(), QDate(2022, 1, 24));
+}
+
+TEST_F(ContractXml, FilesAreLoadedAsWorkingCopiesOrIndependentCopiesAndAFailedStoreKeepsTheStoredRecord) {
+  // Another owner: -3, nothing stored.
+  const qint64 headers = Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR"));
+  const QString working = Written(1002, "KI_working.xml");
+  QByteArray foreign = ReadAll(working);
+  foreign.replace("<OwnerID>190000001</OwnerID>", "<OwnerID>190000002</OwnerID>");
+  dir.write(QStringLiteral("KI_foreign.xml"), foreign);
+  EXPECT_EQ(M().LoadContractFromFile(dir.file(QStringLiteral("KI_foreign.xml"))), -3);
+  // Another shape, and a file that is no XML, whose error reaches the running queue.
+  dir.write(QStringLiteral("KI_other.xml"), QByteArray("<?xml version=\"1.0\"?><contract><price>1</price></contract>"));
+  EXPECT_EQ(M().LoadContractFromFile(dir.file(QStringLiteral("KI_other.xml"))), -2);
+  dir.write(QStringLiteral("KI_broken.xml"), QByteArray("<contract><titleContract>"));
+  MessageQueue.Start();
+  EXPECT_EQ(M().LoadContractFromFile(dir.file(QStringLiteral("KI_broken.xml"))), -2);
+  EXPECT_EQ(MessageQueue.Count(), 1);
+  MessageQueue.Reset();
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR")), headers);
+
+  // A refused store: -1, and the working copy stands with all its rows; also when only its
+  // classification rows are refused after the header went in.
+  Refuse("ORVANE_CONTR", 0);
+  EXPECT_EQ(M().LoadContractFromFile(working), -1);
+  Exec(Other(), QStringLiteral("delete from TEST_REFUSED_UPDATE"));
+  Refuse("ORVANE_CONTRACTITEMS", 0);
+  EXPECT_EQ(M().LoadContractFromFile(working), -1);
+  EXPECT_TRUE(M().LastContractId.isEmpty());
+  Exec(Other(), QStringLiteral("delete from TEST_REFUSED_UPDATE"));
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR")), headers);
+  EXPECT_EQ(Headers(kGuid1002), 1);
+  EXPECT_EQ(Rows(1002), 3);
+
+  // The working copy in state 0 is replaced: one header of the GUID, in state -3, the old rows gone.
+  EXPECT_EQ(M().LoadContractFromFile(working), 0);
+  EXPECT_EQ(Headers(kGuid1002), 1);
+  EXPECT_EQ(Rows(1002), 0);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR where ID = 1002")), 0);
+  const int fresh = M().LastContractId.toInt();
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = %1").arg(fresh)).toInt(), -3);
+  EXPECT_EQ(Rows(fresh), 3);
+
+  // A record in state 1 stays; the file becomes an independent copy.
+  const QString sent = Written(1003, "KI_sent.xml");
+  EXPECT_EQ(M().LoadContractFromFile(sent), 0);
+  EXPECT_EQ(Headers(kGuid1003), 1);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = 1003")).toInt(), 1);
+  const int copy = M().LastContractId.toInt();
+  const QString guid = Scalar(Other(), QStringLiteral("select CONTR_GUID from ORVANE_CONTR where ID = %1").arg(copy)).toString();
+  EXPECT_FALSE(guid.isEmpty());
+  EXPECT_NE(guid, kGuid1003);
+  EXPECT_TRUE(Scalar(Other(), QStringLiteral("select PARENTCONTRGUID from ORVANE_CONTR where ID = %1").arg(copy)).toString().isEmpty());
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = %1").arg(copy)).toInt(), -3);
+
+  // The main window's opener, and the registration dialog's pre-check of a kind-228 file.
+  M();
+  TDMContractsAddInfo::RegisterOpeners();
+  QVariant answer;
+  ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("LoadContractFromFile"), {foreign}, &answer));
+  EXPECT_EQ(answer.toInt(), -2) << "bytes are no file name";
+  ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("LoadContractFromFile"),
+                                              {dir.file(QStringLiteral("KI_foreign.xml"))}, &answer));
+  EXPECT_EQ(answer.toInt(), -3);
+  TWindowOpeners::Instance().Unregister(QStringLiteral("LoadContractFromFile"));
+  ASSERT_NE(ContractsHook(), nullptr);
+  EXPECT_TRUE(ContractsHook()->LoadContractXml(sent));
+  EXPECT_FALSE(ContractsHook()->LoadContractXml(dir.file(QStringLiteral("KI_other.xml"))));
+  // The two refused stores were told with the server's message.
+  ASSERT_EQ(boxes.asked().size(), 2);
+  for (const auto& b : boxes.asked()) EXPECT_TRUE(b.text.contains(QStringLiteral("отклонена тестом"))) << b.text.toStdString();
 }
 
 }  // namespace
