@@ -4,7 +4,9 @@
 // the copies and the register restricted to one e-document.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include "common/xml_service.h"
 #include "contracts/contracts_test_helpers.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "core/app_settings.h"
 #include "core/window_openers.h"
 #include "data/field.h"
 #include "db/statement.h"
@@ -27,6 +30,7 @@
 #include "edocs/ui/form_archive_ecp.h"
 #include "edocs/ui/reg_edoc.h"
 #include "tools/testsupport/modal_answerer.h"
+#include "tools/testsupport/pdf_words.h"
 
 using dmtest::Count;
 using dmtest::Exec;
@@ -295,6 +299,284 @@ TEST_F(ContractXml, FilesAreLoadedAsWorkingCopiesOrIndependentCopiesAndAFailedSt
   // The two refused stores were told with the server's message.
   ASSERT_EQ(boxes.asked().size(), 2);
   for (const auto& b : boxes.asked()) EXPECT_TRUE(b.text.contains(QStringLiteral("отклонена тестом"))) << b.text.toStdString();
+}
+
+// With the real adapter library and the budget chosen, as the registration dialog needs it.
+class ContractEDoc : public ContractXml {
+ protected:
+  void SetUp() override {
+    ContractXml::SetUp();
+    SetProgramPaths();
+    SetCardStripsXmlChars(true);
+    dm->SelectBudget(1);
+    dm->SetId = 2;
+    dm->FinId = 90100;
+    dm->Organization = 1001;
+    dm->TreasuryCode = 1300;
+    ASSERT_TRUE(library.loaded());
+    dm->SetAdapter(&library);
+    QDir(TEDocRegistrar::ContentFolder()).removeRecursively();
+    // The dialog as the user fills it: a number, then "Сохранить".
+    M().ShowRegEDocDialog = [this](TfrmRegEDoc& d) {
+      ++dialogs;
+      if (!acceptDialog) return false;
+      d.edNumber->setText(QStringLiteral("К-") + QString::number(dialogs));
+      d.btnSaveClick();
+      return d.StoredEDocId > 0;
+    };
+  }
+  void TearDown() override {
+    TEDocRegistrar::ForgetHidden();
+    ContractXml::TearDown();
+    SetCardStripsXmlChars(false);
+  }
+  QByteArray Ecp(int id) {
+    db::Transaction t(Other(), {QStringLiteral("read_committed"), QStringLiteral("read")});
+    db::Statement st(t, QStringLiteral("select ECP from EDOCDATA where ID = :ID"));
+    st.param(QStringLiteral("ID")).setInt(id);
+    st.open();
+    return st.fetch() ? st.field(0).asBytes() : QByteArray();
+  }
+  void SetEcp(int id, const QByteArray& ecp) {
+    db::Transaction t(Other(), {QStringLiteral("read_committed"), QStringLiteral("write")});
+    db::Statement st(t, QStringLiteral("update EDOCDATA set ECP = :ECP where ID = :ID"));
+    st.param(QStringLiteral("ECP")).setBytes(ecp);
+    st.param(QStringLiteral("ID")).setInt(id);
+    st.execute();
+    t.commit();
+  }
+  // The e-document of record 1002, made through the dialog.
+  int MakeEDoc() {
+    OpenRecord(1002);
+    EXPECT_TRUE(M().CreateContractEDoc());
+    return int(Scalar(Other(), QStringLiteral("select max(ID) from EDOCDATA where EDOCCODE = 228")).toInt());
+  }
+  int StateOf(const QString& guid) {
+    return Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where CONTR_GUID = '%1'").arg(guid)).toInt();
+  }
+  static QByteArray WithAddition(const QByteArray& ecp, const QString& fragment) {
+    return AddXMLTextToElem(QStringLiteral("TEDocAdd"), win1251::fromUnicode(fragment), ecp);
+  }
+
+  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
+  int dialogs = 0;
+  bool acceptDialog = true;
+};
+
+TEST_F(ContractEDoc, ARecordBecomesAKind228EDocumentThroughTheRegistrationDialog) {
+  const qint64 eDocs = Count(Other(), QStringLiteral("select count(*) from EDOCDATA"));
+  const int id = MakeEDoc();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from EDOCDATA")), eDocs + 1);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select UID from EDOCDATA where ID = %1").arg(id)).toString(), kGuid1002);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = 1002")).toInt(), 1);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select UNK from ORVANE_CONTR where ID = 1002")).toInt(), 1001);
+  const QString temp = QDir(TEDocRegistrar::ContentFolder()).filePath(QStringLiteral("temp"));
+  EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("KI_*")}, QDir::Files).isEmpty());
+
+  // Cancelled: the state stays, the file goes.
+  acceptDialog = false;
+  OpenRecord(1009);
+  EXPECT_FALSE(M().CreateContractEDoc());
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = 1009")).toInt(), 0);
+  EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("KI_*")}, QDir::Files).isEmpty());
+
+  // A refused store of the record: no dialog, no e-document.
+  acceptDialog = true;
+  Refuse("ORVANE_CONTR", 1009);
+  OpenRecord(1009);
+  M().MtContr.Edit();
+  M().MtContr.FieldByName(QStringLiteral("CONTRACT_NUM")).SetAsString(QStringLiteral("9-НР/1"));
+  M().MtContr.Post();
+  EXPECT_FALSE(M().CreateContractEDoc());
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from EDOCDATA")), eDocs + 1);
+  Exec(Other(), QStringLiteral("delete from TEST_REFUSED_UPDATE"));
+
+  // Without kind 228 among the user's kinds.
+  const qsizetype told = boxes.asked().size();
+  Exec(Other(), QStringLiteral("delete from USERTOEDOC where EDOCCODE = 228"));
+  OpenRecord(1009);
+  EXPECT_FALSE(M().CreateContractEDoc());
+  EXPECT_EQ(dialogs, 2);
+  ASSERT_EQ(boxes.asked().size(), told + 1);
+  EXPECT_EQ(boxes.asked().last().text, QStringLiteral("Нет разрешений для создания ЭД.  "));
+
+  // The register on exactly that e-document.
+  bool shown = false;
+  M().ShowArchiveWindow = [&](TfrmArchiveECP& w) {
+    w.show();
+    QApplication::processEvents();
+    shown = true;
+    ASSERT_TRUE(w.ibqMain.Active());
+    EXPECT_EQ(w.ibqMain.RecordCount(), 1);
+    EXPECT_EQ(w.ibqMain.FieldByName(QStringLiteral("ID")).AsInteger(), id);
+    w.UpdateActions();
+    for (QAction* a : {w.acFilter, w.acReqCashEdit, w.acLoadEDoc, w.acSqlFilter, w.acFind})
+      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(w.acCreateEDoc->isEnabled());
+    EXPECT_EQ(w.tbcMain->currentIndex(), 2);
+    EXPECT_TRUE(w.grab().save(testsupport::TestOutputFolder(QStringLiteral("contracts")) +
+                              QStringLiteral("/contract-edoc-register.png")));
+    w.close();
+  };
+  M().ShowContractEDocInRegister(id);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(M().ListCol.FindList(QStringLiteral("ListSqlReestr"))->List.join(QLatin1Char(' ')).contains(
+      QStringLiteral("/*Filter*/ 1=1")));
+}
+
+TEST_F(ContractEDoc, AStoredEDocumentIsImportedInTheStateItsAdditionsGive) {
+  const int id = MakeEDoc();
+  const QByteArray made = Ecp(id);
+  struct Case {
+    QString addition;
+    int state;
+    QString reason;
+  };
+  const Case cases[] = {
+      {QString(), 1, {}},
+      {QStringLiteral("<ConfirmationDoc><DocNumber>5</DocNumber></ConfirmationDoc>"), 9, {}},
+      {QStringLiteral("<NotConfirmationDoc><Note>Нет\tподписи\r\nруководителя</Note></NotConfirmationDoc>"), 6,
+       QStringLiteral("Нетподписируководителя")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetEcp(id, c.addition.isEmpty() ? made : WithAddition(made, c.addition));
+    M().ImportContractEDoc(id);
+    EXPECT_EQ(Headers(kGuid1002), 1);
+    EXPECT_EQ(StateOf(kGuid1002), c.state);
+    EXPECT_EQ(Scalar(Other(), QStringLiteral("select REASONOFREFUSAL from ORVANE_CONTR where CONTR_GUID = '%1'")
+                                  .arg(kGuid1002))
+                  .toString(),
+              c.reason);
+    EXPECT_EQ(M().LastContractId,
+              Scalar(Other(), QStringLiteral("select ID from ORVANE_CONTR where CONTR_GUID = '%1'").arg(kGuid1002)).toString());
+    EXPECT_EQ(Rows(M().LastContractId.toInt()), 3);
+  }
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR where ID = 1002")), 0);
+
+  // An e-document of the old template, without the term days, residency and parent.
+  QByteArray data;
+  {
+    QBuffer source, dest(&data);
+    source.setData(made);
+    source.open(QIODevice::ReadOnly);
+    dest.open(QIODevice::WriteOnly);
+    library.CSExtractDataFromXMLEDoc(source, dest);
+  }
+  auto doc = XmlDocument::parse(data);
+  ASSERT_TRUE(doc);
+  doc->root()->removeChildrenIf([](const XmlNode& n) {
+    return n.name() == QLatin1String("executionTermDays") || n.name() == QLatin1String("executionTermTYPE_Days") ||
+           n.name() == QLatin1String("Resident") || n.name() == QLatin1String("ParentContrGUID");
+  });
+  TEDocInfo card;
+  ASSERT_TRUE(card.LoadFromStream(made));
+  testsupport::Stream old(doc->write()), envelope;
+  library.CSCreateXMLEDoc(win1251::toUnicode(card.SaveToString()), QStringLiteral("KI_old.xml"), old.device,
+                          envelope.device);
+  SetEcp(id, WithAddition(envelope.data, QStringLiteral("<ConfirmationDoc/>")));
+  Exec(Other(), QStringLiteral("update EDOCDATA set UID = '{0LD00000-0000-4000-8000-000000000001}' where ID = %1").arg(id));
+  M().ImportContractEDoc(id);
+  EXPECT_EQ(StateOf(QStringLiteral("{0LD00000-0000-4000-8000-000000000001}")), 9);
+
+  // Another kind, or a file of another shape, changes nothing.
+  const qint64 headers = Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR"));
+  const int other = Scalar(Other(), QStringLiteral("select first 1 ID from EDOCDATA where EDOCCODE <> 228")).toInt();
+  M().ImportContractEDoc(other);
+  testsupport::Stream shape(QByteArray("<?xml version=\"1.0\"?><contract><price>1</price></contract>")), wrong;
+  library.CSCreateXMLEDoc(win1251::toUnicode(card.SaveToString()), QStringLiteral("KI_wrong.xml"), shape.device,
+                          wrong.device);
+  SetEcp(id, wrong.data);
+  M().ImportContractEDoc(id);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR")), headers);
+
+  // With the store refused the stored record stays.
+  SetEcp(id, made);
+  Exec(Other(), QStringLiteral("update EDOCDATA set UID = '%1' where ID = %2").arg(kGuid1002).arg(id));
+  Refuse("ORVANE_CONTR", 0);
+  M().ImportContractEDoc(id);
+  EXPECT_EQ(Headers(kGuid1002), 1);
+  EXPECT_EQ(StateOf(kGuid1002), 6);
+  EXPECT_TRUE(M().LastContractId.isEmpty());
+}
+
+TEST_F(ContractEDoc, TheTreasurysAnswerReplacesTheRecordOfItsGuid) {
+  const int id = MakeEDoc();
+  const QByteArray made = Ecp(id);
+  Exec(Other(), QStringLiteral("update ORVANE_CONTR set SETID = 1, UNK = 7 where ID = 1002"));
+  auto apply = [this](const QByteArray& envelope) {
+    QBuffer stream;
+    stream.setData(envelope);
+    stream.open(QIODevice::ReadOnly);
+    M().ApplyContractAnswer(stream);
+  };
+  // Refused by the treasury: the note trimmed; the one stored row's set and owner, the card's
+  // organisation code, the answer's budget code 90001 as 90000.
+  QByteArray refused = WithAddition(made, QStringLiteral("<NotConfirmationDoc><Note>  Нет подписи  </Note></NotConfirmationDoc>"));
+  refused.replace("<FinId>90100</FinId>", "<FinId>90001</FinId>");
+  ASSERT_TRUE(refused.contains("<FinId>90001</FinId>"));
+  apply(refused);
+  const QString first = M().LastContractId;
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(Headers(kGuid1002), 1);
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR where ID = 1002")), 0);
+  EXPECT_EQ(Rows(1002), 0);
+  EXPECT_EQ(Rows(first.toInt()), 3);
+  const QString row = QStringLiteral(" from ORVANE_CONTR where ID = ") + first;
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select STATECODE") + row).toInt(), 6);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select REASONOFREFUSAL") + row).toString(), QStringLiteral("Нет подписи"));
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select SETID") + row).toInt(), 1);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select OWNERID") + row).toInt(), 190000001);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select UNK") + row).toInt(), 1001);
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select FINID") + row).toInt(), 90000);
+
+  // Confirmed: no refusal in the box "AddBox".
+  apply(made);
+  EXPECT_EQ(StateOf(kGuid1002), 9);
+  EXPECT_NE(M().LastContractId, first);
+  // Without the box's identifier the file's own state.
+  QByteArray plain = made;
+  plain.replace("<TEDocAdd Id=\"AddBox\"", "<TEDocAdd");
+  ASSERT_NE(plain, made);
+  apply(plain);
+  EXPECT_EQ(StateOf(kGuid1002), 0) << "the record's state when its file was written";
+
+  // A refused store: the stored record stays, nothing names a record.
+  const QString kept = M().LastContractId;
+  Refuse("ORVANE_CONTR", 0);
+  apply(refused);
+  EXPECT_TRUE(M().LastContractId.isEmpty());
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select ID from ORVANE_CONTR where CONTR_GUID = '%1'").arg(kGuid1002)).toString(),
+            kept);
+  EXPECT_EQ(StateOf(kGuid1002), 0);
+}
+
+TEST_F(ContractXml, CopiesAreUnsavedRecordsInTheSetTheyAreMadeFor) {
+  OpenRecord(1002);
+  ASSERT_TRUE(M().CopyContractThroughXml(true, true, true));
+  data::MemTable& h = M().MtContr;
+  EXPECT_TRUE(h.FieldByName(QStringLiteral("CONTR_GUID")).AsString().isEmpty());
+  EXPECT_EQ(h.FieldByName(QStringLiteral("SETID")).AsInteger(), 2);
+  EXPECT_TRUE(M().LastContractId.isEmpty());
+  for (data::MemTable* t : {&M().MtContr, &M().MtContrItems, &M().MtContrPay}) {
+    ASSERT_FALSE(t->IsEmpty());
+    for (t->First(); !t->Eof(); t->Next()) EXPECT_EQ(t->FieldByName(QStringLiteral("Action")).AsString(), QStringLiteral("A"));
+  }
+  EXPECT_EQ(M().MtContrPay.RecordCount(), 2);
+  EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("$$$temp.xml")));
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR where CONTR_GUID = '%1'").arg(kGuid1002)), 1);
+
+  // Into the next year: the next set, or the current one when it is the newest.
+  ASSERT_TRUE(M().CopyContractThroughXml(true, true, false));
+  EXPECT_EQ(h.FieldByName(QStringLiteral("SETID")).AsInteger(), 2);
+  dm->SetId = 1;
+  OpenRecord(1008);
+  ASSERT_TRUE(M().CopyContractThroughXml(true, true, false));
+  EXPECT_EQ(h.FieldByName(QStringLiteral("SETID")).AsInteger(), 2);
+  ASSERT_TRUE(M().IBList.SaveItem(M().ItemContr));
+  EXPECT_EQ(Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTR where CONTRACT_NUM = '8'")), 2);
 }
 
 }  // namespace
