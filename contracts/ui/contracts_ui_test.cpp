@@ -63,6 +63,7 @@ TEST_F(ContractsUi, TheQuarterIsTheClosingOnesOrThatOfTheLaterOfTheServerDateAnd
 }
 
 TEST_F(ContractsUi, ThePickerListsEachLineOnceAndGivesTheRowItsCodesAndCategory) {
+  dm->Organization = 6300;  // the demo's organisation with a receipts plan
   TDMContractsAddInfo m(*dm);
   TFormPtr<TfrmContractsAddInfo_Spr_Scores> w = CreateForm<TfrmContractsAddInfo_Spr_Scores>();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Выбор классификации"));
@@ -75,11 +76,12 @@ TEST_F(ContractsUi, ThePickerListsEachLineOnceAndGivesTheRowItsCodesAndCategory)
   EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size()) << lines.join(u' ').toStdString();
   EXPECT_EQ(lines.count(QStringLiteral("10.88.1.1.1.0.0.45.1.0")), 1) << "in both groupings, listed once";
   EXPECT_TRUE(lines.contains(QStringLiteral("10.88.1.1.2.0.0.90.1.0"))) << "the receipts plan's own line";
-  EXPECT_TRUE(lines.contains(QStringLiteral("10.9.1.1.1.0.0.1.10.3")));
-  // Another source: the lines of that source's plan.
+  EXPECT_EQ(lines.size(), 2);
+  // Another source: the lines of that source's plan, and the receipts plan's.
   w->SetParams(QDate(), QStringLiteral("1"));
+  EXPECT_EQ(w->QrScores.ParamByName(QStringLiteral("Source")).Value.toInt(), 1);
   w->OpenScores();
-  EXPECT_LT(w->QrScores.RecordCount(), lines.size());
+  EXPECT_EQ(w->QrScores.RecordCount(), 3);
 
   w->SetParams(QDate(), QString());
   w->OpenScores();

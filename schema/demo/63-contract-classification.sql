@@ -1,13 +1,18 @@
-/* The receipts plan of organisation 1001 in the current year: two lines of section 88, the
-   first of them also a line of the plan whose balances TEMP_OST gives. */
+/* The receipts plan of the demo owner's organisation 6300 in the current year: two lines of
+   section 88, the first of them also a line of the plan whose balances TEMP_OST gives. The
+   organisation is one of its own, so that the payment documents' pickers of organisation 1001
+   keep their lines. */
 INSERT INTO CLASS_PLAN (ID, SETID, FINID, OWNERID, ORGANIZATION, SOURCE, CHAPTER, SECTION, SUBSECTION, DVIEW,
                         PARAGRAPH, PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, QUARTER1, QUARTER2, QUARTER3, QUARTER4)
-  VALUES (6301, 2, 90100, 190000001, 1001, 0, 10, 88, 1, 1, 1, 0, 0, 45, 1, 0, 700.00, 700.00, 700.00, 700.00);
+  VALUES (6301, 2, 90100, 190000001, 6300, 0, 10, 88, 1, 1, 1, 0, 0, 45, 1, 0, 700.00, 700.00, 700.00, 700.00);
+INSERT INTO CLASS_PLAN (ID, SETID, FINID, OWNERID, ORGANIZATION, SOURCE, CHAPTER, SECTION, SUBSECTION, DVIEW,
+                        PARAGRAPH, PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, QUARTER1, QUARTER2, QUARTER3, QUARTER4)
+  VALUES (6302, 2, 90100, 190000001, 6300, 1, 10, 9, 1, 1, 1, 0, 0, 1, 10, 3, 100.00, 100.00, 100.00, 100.00);
 INSERT INTO RPLAN (ID, SECTION, SETID, FINID, ORGANIZATION, OWNERID, CHAPTER, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM,
                    SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM)
-  VALUES (6301, 88, 2, 90100, 1001, 190000001, 10, 1, 1, 1, 0, 0, 45, 1, 0);
+  VALUES (6301, 88, 2, 90100, 6300, 190000001, 10, 1, 1, 1, 0, 0, 45, 1, 0);
 INSERT INTO RPLAN (ID, SECTION, SETID, FINID, ORGANIZATION, OWNERID, CHAPTER, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM,
                    SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM)
-  VALUES (6302, 88, 2, 90100, 1001, 190000001, 10, 1, 1, 2, 0, 0, 90, 1, 0);
+  VALUES (6302, 88, 2, 90100, 6300, 190000001, 10, 1, 1, 2, 0, 0, 90, 1, 0);
 
 COMMIT;
