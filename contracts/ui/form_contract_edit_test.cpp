@@ -1,0 +1,116 @@
+// The contract-terms editor as a user drives it, offscreen over a demo database with the check
+// log answered: the states a save and a check leave, the save button, the refused e-document
+// of a record that now fails, and a refused store that keeps the edits and the window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "contracts/contracts_test_helpers.h"
+#include "contracts/ui/form_check_log.h"
+#include "contracts/ui/form_contract_edit.h"
+#include "data/field.h"
+#include "tools/testsupport/pdf_words.h"
+
+using dmtest::Exec;
+using dmtest::Scalar;
+
+namespace {
+
+class ContractEditor : public ContractsFixture {
+ protected:
+  void SetUp() override {
+    testsupport::EnsureApplication();
+    ContractsFixture::SetUp();
+    dm->IBDB.open();
+    module = std::make_unique<TDMContractsAddInfo>(*dm);
+  }
+  void TearDown() override {
+    editor.reset();
+    module.reset();
+    ContractsFixture::TearDown();
+  }
+  TfrmContractsAddInfoEdit& Open(int id) {
+    editor.reset();
+    module->LastContractId = QString::number(id);
+    module->ItemContr->Reopen();
+    editor = CreateForm<TfrmContractsAddInfoEdit>();
+    editor->ShowLog = [this](TfrmContractsAddInfoLog& log) { logs << log.RichEd->toPlainText(); };
+    editor->show();
+    return *editor;
+  }
+  int Stored(int id) {
+    return Scalar(Other(), QStringLiteral("select STATECODE from ORVANE_CONTR where ID = %1").arg(id)).toInt();
+  }
+  // The user empties the number on the card.
+  void ClearNumber(TfrmContractsAddInfoEdit& w) {
+    w.EdCONTRACT_NUM->setFocus();
+    w.EdCONTRACT_NUM->selectAll();
+    QTest::keyClick(w.EdCONTRACT_NUM, Qt::Key_Delete);
+    w.EdCONTRACT_TITLE->setFocus();
+    if (module->MtContr.Editing()) module->MtContr.Post();
+  }
+
+  std::unique_ptr<TDMContractsAddInfo> module;
+  TFormPtr<TfrmContractsAddInfoEdit> editor;
+  QStringList logs;
+  testsupport::MessageBoxAnswerer boxes;
+};
+
+TEST_F(ContractEditor, SaveAndCheckLeaveTheStatesOfTheirRules) {
+  // A working copy from a file that passes: the check keeps -3, the save makes it 0.
+  TfrmContractsAddInfoEdit& w = Open(1007);
+  const bool passes = module->CheckContract(nullptr, 8);
+  ASSERT_TRUE(passes) << "the demo's working copy is complete";
+  w.CheckDoc();
+  EXPECT_EQ(w.State(), contract_editor::StateAfterCheck(-3, passes));
+  EXPECT_EQ(Stored(1007), -3) << "a check stores nothing";
+  ASSERT_EQ(logs.size(), 1);
+  EXPECT_TRUE(w.SaveDoc());
+  EXPECT_EQ(Stored(1007), contract_editor::StateAfterSave(-3, passes));
+  EXPECT_FALSE(w.Modified);
+  w.UpdateActions();
+  EXPECT_EQ(w.ActSaveDoc->isEnabled(), Stored(1007) == -1);
+
+  // A record that fails is stored in -1, and the save stays enabled.
+  ClearNumber(w);
+  EXPECT_TRUE(w.Modified);
+  w.UpdateActions();
+  EXPECT_TRUE(w.ActSaveDoc->isEnabled());
+  EXPECT_TRUE(w.SaveDoc());
+  EXPECT_EQ(Stored(1007), -1);
+  EXPECT_TRUE(module->MtContr.FieldByName(QStringLiteral("CONTRACT_NUM")).AsString().isEmpty());
+  w.UpdateActions();
+  EXPECT_TRUE(w.ActSaveDoc->isEnabled());
+  EXPECT_EQ(w.LbIndicator->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_TRUE(w.grab().save(testsupport::TestOutputFolder(QStringLiteral("contracts")) + QStringLiteral("/editor.png")));
+}
+
+TEST_F(ContractEditor, ARecordThatNowFailsMakesNoEDocumentAndARefusedStoreKeepsTheEditsAndTheWindow) {
+  TfrmContractsAddInfoEdit& w = Open(1002);
+  ASSERT_EQ(w.State(), 0);
+  w.UpdateActions();
+  EXPECT_TRUE(w.ActCreateEDoc->isEnabled());
+  ClearNumber(w);
+  w.CreateEDoc();
+  ASSERT_FALSE(logs.isEmpty());
+  EXPECT_TRUE(logs.last().contains(QStringLiteral("Документ имеет ошибки. Создание ЭД невозможно."))) << logs.last().toStdString();
+  EXPECT_EQ(Stored(1002), -1);
+  EXPECT_TRUE(w.isVisible());
+
+  Exec(Other(), QStringLiteral("insert into TEST_REFUSED_UPDATE (TABLE_NAME, DOCID) values ('ORVANE_CONTR', 1009)"));
+  TfrmContractsAddInfoEdit& v = Open(1009);
+  QTest::keyClicks(v.EdCONTRACT_NUM, QStringLiteral("/2"));
+  EXPECT_TRUE(v.Modified);
+  EXPECT_FALSE(v.SaveDoc());
+  EXPECT_TRUE(v.Modified) << "the edits are still not stored";
+  EXPECT_EQ(Scalar(Other(), QStringLiteral("select CONTRACT_NUM from ORVANE_CONTR where ID = 1009")).toString(),
+            QStringLiteral("9-НР"));
+  // Closing with "OK" to the question tries the store again, which fails: the window stays.
+  const qsizetype asked = boxes.asked().size();
+  v.close();
+  EXPECT_TRUE(v.isVisible());
+  ASSERT_GT(boxes.asked().size(), asked);
+  EXPECT_EQ(boxes.asked()[asked].text, QStringLiteral("Документ не сохранён.\r\n\r\n Сохранить?  "));
+}
+
+}  // namespace
