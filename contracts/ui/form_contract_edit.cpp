@@ -9,7 +9,10 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "contracts/spr_providers.h"
 #include "contracts/ui/form_check_log.h"
+#include "contracts/ui/spr_scores.h"
+#include "core/form_services.h"
 #include "core/dm.h"
 #include "data/field.h"
 
@@ -121,15 +124,53 @@ TfrmContractsAddInfoEdit::TfrmContractsAddInfoEdit(QWidget* owner) : TOrvaneForm
   form->addRow(QStringLiteral("Банк поставщика:"), bank);
   form->addRow(QStringLiteral("Счёт поставщика:"), EdPROVIDER_ACCOUNT);
 
+  auto rowAction = [this](QAction*& a, const char* name, const QString& text) {
+    a = new QAction(text, this);
+    a->setObjectName(QLatin1String(name));
+    addAction(a);
+  };
+  rowAction(ActAddScores, "ActAddScores", QStringLiteral("Добавить"));
+  ActAddScores->setToolTip(QStringLiteral("Добавить (Shift+Ins)"));
+  rowAction(ActDeleteScores, "ActDeleteScores", QStringLiteral("Удалить"));
+  ActDeleteScores->setToolTip(QStringLiteral("Удалить (Shift+Del)"));
+  rowAction(ActAddPay, "ActAddPay", QStringLiteral("Добавить"));
+  ActAddPay->setToolTip(QStringLiteral("Добавить запись (Shift+Ins)"));
+  rowAction(ActDeletePay, "ActDeletePay", QStringLiteral("Удалить"));
+  ActDeletePay->setToolTip(QStringLiteral("Удалить запись (Shift+Del)"));
+  rowAction(ActCopyToClipBoard, "ActCopyToClipBoard", QStringLiteral("Скопировать строку в буфер"));
+  rowAction(ActPasteFromClipBoard, "ActPasteFromClipBoard", QStringLiteral("Вставить строку из буфера"));
+  rowAction(ActPickClassification, "ActPickClassification", QStringLiteral("Выбор классификации"));
+  rowAction(ActPickProvider, "ActPickProvider", QStringLiteral("Поиск поставщика"));
+  OnExecute(ActAddScores, [this] { AddRow(m_.ItemContrItems); });
+  OnExecute(ActDeleteScores, [this] { DeleteRow(m_.ItemContrItems); });
+  OnExecute(ActAddPay, [this] { AddRow(m_.ItemContrPay); });
+  OnExecute(ActDeletePay, [this] { DeleteRow(m_.ItemContrPay); });
+  OnExecute(ActCopyToClipBoard, [this] { CopyToClipboard(); });
+  OnExecute(ActPasteFromClipBoard, [this] { PasteFromClipboard(); });
+  OnExecute(ActPickClassification, [this] { PickClassification(); });
+  OnExecute(ActPickProvider, [this] { PickProvider(); });
+
   GrdScores = new TDBGridEh(this);
   GrdScores->setObjectName(QStringLiteral("GrdScores"));
   GrdScores->SetDataSource(&m_.DSContrItems);
   GrdPay = new TDBGridEh(this);
   GrdPay->setObjectName(QStringLiteral("GrdPay"));
   GrdPay->SetDataSource(&m_.DSPay);
+  auto pane = [this](const QString& title, TDBGridEh* grid, QStatusBar*& bar, const char* barName) {
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new QLabel(title, w));
+    l->addWidget(grid, 1);
+    bar = new QStatusBar(w);
+    bar->setObjectName(QLatin1String(barName));
+    bar->setSizeGripEnabled(false);
+    l->addWidget(bar);
+    return w;
+  };
   auto* rows = new QSplitter(Qt::Vertical, this);
-  rows->addWidget(GrdScores);
-  rows->addWidget(GrdPay);
+  rows->addWidget(pane(QStringLiteral("  Классификация"), GrdScores, StBrScores, "StBrScores"));
+  rows->addWidget(pane(QStringLiteral("  График платежей"), GrdPay, StBrPay, "StBrPay"));
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar"));
   if (DM)
@@ -190,6 +231,99 @@ void TfrmContractsAddInfoEdit::setState(int state) {
 
 bool TfrmContractsAddInfoEdit::rowEditing() const { return m_.MtContrItems.Editing() || m_.MtContrPay.Editing(); }
 
+void TfrmContractsAddInfoEdit::ShowClassificationTotal() {
+  StBrScores->showMessage(QStringLiteral("Итого по классификациям: ") +
+                          contract_editor::GridTotal(m_.MtContrItems, QStringLiteral("TOTALSUM")));
+}
+
+void TfrmContractsAddInfoEdit::ShowPaymentTotal() {
+  StBrPay->showMessage(QStringLiteral("Итого по платежам: ") + contract_editor::GridTotal(m_.MtContrPay, QStringLiteral("SUM_PAY")));
+}
+
+void TfrmContractsAddInfoEdit::AddRow(TSIBSQLItem* item) {
+  if (!item || !m_.MtContr.Active() || m_.MtContr.IsEmpty()) return;
+  data::MemTable* rows = item->MemTable();
+  if (rows->Editing()) rows->Post();
+  item->Append();
+  if (!rows->Editing()) rows->Edit();
+  Modified = true;
+}
+
+void TfrmContractsAddInfoEdit::DeleteRow(TSIBSQLItem* item) {
+  if (!item || !item->IsOpen(true)) return;
+  if (MsgBox(QStringLiteral("Удалить запись?"), QString(), mb::OKCANCEL | mb::ICONINFORMATION) != mb::IDOK) return;
+  data::MemTable* rows = item->MemTable();
+  if (rows->Editing()) rows->Post();
+  // A row never stored has a temporary key below zero and only leaves the memory table.
+  if (rows->FieldByName(QStringLiteral("ID")).AsInteger() < 0) rows->Delete();
+  else if (!item->DeleteRecord()) return;
+  if (item == m_.ItemContrItems) ShowClassificationTotal();
+  else ShowPaymentTotal();
+  m_.CheckBeforeEDoc();
+  ShowStateIndicator();
+  Modified = true;
+}
+
+namespace {
+const char* const kClipFields[] = {"FINYEAR", "CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH", "PROGRAM",
+                                   "SUBPROGRAM", "DCATEGORY", "ARTICLE", "SUBARTICLE", "ITEM", "TOTALSUM"};
+}
+
+void TfrmContractsAddInfoEdit::CopyToClipboard() {
+  data::MemTable& rows = m_.MtContrItems;
+  if (!rows.Active() || rows.IsEmpty()) return;
+  if (rows.Editing()) rows.Post();
+  data::MemTable& clip = m_.MtClip;
+  if (!clip.Active()) {
+    for (const data::FieldDef& def : rows.FieldDefs()) clip.AddFieldDef(def.name, def.type, def.size);
+    clip.Open();
+  }
+  clip.EmptyTable();
+  clip.Append();
+  for (const data::FieldDef& def : rows.FieldDefs())
+    if (data::Field* f = clip.FindField(def.name)) f->SetValue(rows.FieldByName(def.name).Value());
+  clip.Post();
+}
+
+void TfrmContractsAddInfoEdit::PasteFromClipboard() {
+  data::MemTable& clip = m_.MtClip;
+  if (!clip.Active() || clip.IsEmpty()) return;
+  AddRow(m_.ItemContrItems);
+  data::MemTable& rows = m_.MtContrItems;
+  if (!rows.Editing()) return;
+  for (const char* name : kClipFields)
+    if (data::Field* f = rows.FindField(QLatin1String(name)))
+      if (const data::Field* from = clip.FindField(QLatin1String(name))) f->SetValue(from->Value());
+  rows.Post();
+  ShowClassificationTotal();
+}
+
+void TfrmContractsAddInfoEdit::PickClassification() {
+  if (!m_.MtContr.Active() || m_.MtContr.IsEmpty()) return;
+  if (m_.MtContr.Editing()) m_.MtContr.Post();
+  if (!m_.MtContrItems.Active()) return;
+  if (m_.MtContrItems.IsEmpty()) AddRow(m_.ItemContrItems);
+  TFormPtr<TfrmContractsAddInfo_Spr_Scores> picker = CreateForm<TfrmContractsAddInfo_Spr_Scores>(this);
+  const data::Field* date = &m_.MtContr.FieldByName(QStringLiteral("CONTRACT_DATE"));
+  const data::Field* source = m_.MtContrItems.FindField(QStringLiteral("SOURCE"));
+  picker->SetParams(date->IsNull() ? QDate() : date->AsDateTime().date(), source ? source->Value() : QVariant());
+  picker->OpenScores();
+  if (picker->exec() != QDialog::Accepted) return;
+  if (picker->PickInto(m_.MtContrItems)) Modified = true;
+}
+
+void TfrmContractsAddInfoEdit::PickProvider() {
+  if (!m_.MtContr.Active() || m_.MtContr.IsEmpty()) return;
+  m_.ItemSprProviders->Reopen();
+  auto text = [this](const char* name) { return m_.MtContr.FieldByName(QLatin1String(name)).AsString(); };
+  contract_editor::LocateProvider(m_.MtSpr_Providers, text("PROVIDER_UNP"), text("PROVIDER_ACCOUNT"), text("PROVIDER_BANKCODE"));
+  ResetFormatSettings();
+  TFormPtr<TfrmContractsAddInfo_Spr_Providers> picker = CreateForm<TfrmContractsAddInfo_Spr_Providers>(this);
+  if (picker->exec() != QDialog::Accepted) return;
+  contract_editor::ApplyProvider(m_.MtSpr_Providers, m_.MtContr);
+  Modified = true;
+}
+
 void TfrmContractsAddInfoEdit::ShowStateIndicator() {
   const int state = State();
   QString name;
@@ -205,6 +339,11 @@ void TfrmContractsAddInfoEdit::UpdateActions() {
   const bool record = m_.MtContr.Active() && !m_.MtContr.IsEmpty();
   ActSaveDoc->setEnabled(contract_editor::SaveEnabled(Modified, rowEditing(), State()));
   ActCreateEDoc->setEnabled(record && State() == 0);
+  const bool scores = m_.MtContrItems.Active() && !m_.MtContrItems.IsEmpty();
+  ActDeleteScores->setEnabled(scores);
+  ActCopyToClipBoard->setEnabled(scores);
+  ActDeletePay->setEnabled(m_.MtContrPay.Active() && !m_.MtContrPay.IsEmpty());
+  ActPasteFromClipBoard->setEnabled(ActSaveDoc->isEnabled() && m_.MtClip.Active() && !m_.MtClip.IsEmpty());
 }
 
 TfrmContractsAddInfoLog* TfrmContractsAddInfoEdit::newLog() {
@@ -359,6 +498,8 @@ void TfrmContractsAddInfoEdit::loadCombos() {
 void TfrmContractsAddInfoEdit::FormShow() {
   loadCombos();
   ShowStateIndicator();
+  ShowClassificationTotal();
+  ShowPaymentTotal();
 }
 
 void TfrmContractsAddInfoEdit::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <functional>
 
 #include "contracts/contract_editor_rules.h"
@@ -35,6 +36,9 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
   QPushButton* BtnAddPaymentProc;
   TDBGridEh *GrdScores, *GrdPay;
   QAction *ActNewDoc, *ActSaveDoc, *acCopy, *ActCreateEDoc, *ActCheckDoc;
+  QAction *ActAddScores, *ActDeleteScores, *ActAddPay, *ActDeletePay, *ActCopyToClipBoard, *ActPasteFromClipBoard;
+  QAction *ActPickClassification, *ActPickProvider;
+  QStatusBar *StBrScores, *StBrPay;
 
   // Changes not yet stored.
   bool Modified = false;
@@ -51,6 +55,19 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
   void NewDoc();
   void CopyDoc();
   void AddPaymentProc();
+  // The rows of either grid: a new row in edit; a row deleted after "Удалить запись?", from the
+  // database only when it was stored.
+  void AddRow(TSIBSQLItem* item);
+  void DeleteRow(TSIBSQLItem* item);
+  // The current classification row into the module's MtClip, which keeps it for later editors;
+  // pasting appends a row with its codes, year, category and sum.
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  // The pickers of the classification grid's CHAPTER and of the bank code.
+  void PickClassification();
+  void PickProvider();
+  void ShowClassificationTotal();
+  void ShowPaymentTotal();
   // The closing question; false when the window has to stay (a failed store).
   bool AskSaveIfModified();
   void UpdateActions() override;
@@ -58,6 +75,9 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
 
   // The module's calls.
   void ContractOpened() override { ShowStateIndicator(); }
+  void ContractItemsChanged() override { ShowClassificationTotal(); }
+  void ContractPayOpened() override { ShowPaymentTotal(); }
+  TDBGridEh* PayGrid() override { return GrdPay; }
 
  protected:
   void FormShow() override;

@@ -9,6 +9,7 @@
 #include "contracts/ui/form_check_log.h"
 #include "contracts/ui/form_contract_edit.h"
 #include "data/field.h"
+#include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/pdf_words.h"
 
 using dmtest::Exec;
@@ -111,6 +112,51 @@ TEST_F(ContractEditor, ARecordThatNowFailsMakesNoEDocumentAndARefusedStoreKeepsT
   EXPECT_TRUE(v.isVisible());
   ASSERT_GT(boxes.asked().size(), asked);
   EXPECT_EQ(boxes.asked()[asked].text, QStringLiteral("Документ не сохранён.\r\n\r\n Сохранить?  "));
+}
+
+TEST_F(ContractEditor, RowsAreAddedDeletedCopiedAndPickedWithTheirTotals) {
+  TfrmContractsAddInfoEdit& w = Open(1001);
+  EXPECT_EQ(w.StBrScores->currentMessage(), QStringLiteral("Итого по классификациям: 1 000,00"));
+  EXPECT_EQ(w.StBrPay->currentMessage(), QStringLiteral("Итого по платежам: 1 000,00"));
+  const qint64 rows = dmtest::Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTRACTITEMS"));
+  // A row never stored goes from the grid only.
+  w.ActAddScores->trigger();
+  EXPECT_TRUE(module->MtContrItems.Editing());
+  module->MtContrItems.FieldByName(QStringLiteral("TOTALSUM")).SetAsFloat(5);
+  module->MtContrItems.Post();
+  ASSERT_LT(module->MtContrItems.FieldByName(QStringLiteral("ID")).AsInteger(), 0);
+  w.ActDeleteScores->trigger();
+  EXPECT_EQ(module->MtContrItems.RecordCount(), 1);
+  EXPECT_EQ(dmtest::Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTRACTITEMS")), rows);
+  // The stored row is copied, and pasted in an editor opened later; then deleted from the database.
+  w.ActCopyToClipBoard->trigger();
+  w.ActDeleteScores->trigger();
+  EXPECT_EQ(dmtest::Count(Other(), QStringLiteral("select count(*) from ORVANE_CONTRACTITEMS where MASTER_ID = 1001")), 0);
+  EXPECT_TRUE(w.StBrScores->currentMessage().endsWith(QStringLiteral(": ")));
+  TfrmContractsAddInfoEdit& v = Open(1002);
+  v.UpdateActions();
+  EXPECT_FALSE(v.ActPasteFromClipBoard->isEnabled()) << "nothing to save yet";
+  v.Modified = true;
+  v.UpdateActions();
+  ASSERT_TRUE(v.ActPasteFromClipBoard->isEnabled());
+  v.ActPasteFromClipBoard->trigger();
+  ASSERT_EQ(module->MtContrItems.RecordCount(), 2);
+  EXPECT_EQ(module->MtContrItems.FieldByName(QStringLiteral("ARTICLE")).AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(module->MtContrItems.FieldByName(QStringLiteral("TOTALSUM")).AsFloat(), 1000);
+  EXPECT_EQ(v.StBrScores->currentMessage(), QStringLiteral("Итого по классификациям: 1 500,00"));
+
+  // The pickers: the classification line and the provider chosen with OK.
+  testsupport::ModalAnswerer modal;
+  modal.then([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click(); });
+  v.ActPickClassification->trigger();
+  EXPECT_EQ(modal.answered(), 1);
+  EXPECT_EQ(module->MtContrItems.FieldByName(QStringLiteral("CHAPTER")).AsInteger(), 10);
+  modal.then([](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click(); });
+  v.ActPickProvider->trigger();
+  EXPECT_EQ(modal.answered(), 2);
+  EXPECT_EQ(module->MtContr.FieldByName(QStringLiteral("PROVIDER_UNP")).AsString(), QStringLiteral("100000004"))
+      << "the picker opened on the record's own provider";
+  EXPECT_TRUE(v.Modified);
 }
 
 }  // namespace
