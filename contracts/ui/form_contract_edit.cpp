@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QActionGroup>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -177,7 +180,26 @@ TfrmContractsAddInfoEdit::TfrmContractsAddInfoEdit(QWidget* owner) : TOrvaneForm
     status->showMessage(QStringLiteral("Набор: ") + QString::number(DM->SetId) + QStringLiteral(" (") + DM->DataSetName +
                         QLatin1Char(')'));
 
+  auto* menus = new QMenuBar(this);
+  QMenu* file = menus->addMenu(QStringLiteral("Файл"));
+  file->addAction(QStringLiteral("Закрыть"), this, [this] { close(); });
+  QMenu* fonts = menus->addMenu(QStringLiteral("Вид"))->addMenu(QStringLiteral("Шрифт"));
+  auto* fontGroup = new QActionGroup(this);
+  auto font = [&](QAction*& a, const char* name, const QString& text, int size) {
+    a = fonts->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    fontGroup->addAction(a);
+    connect(a, &QAction::triggered, this, [this, size] { SetEditorFontSize(size); });
+  };
+  font(NFontSmall, "NFontSmall", QStringLiteral("Мелкий"), 8);
+  font(NFontMedium, "NFontMedium", QStringLiteral("Средний"), 10);
+  font(NFontLarge, "NFontLarge", QStringLiteral("Крупный"), 11);
+  FormStor = new FormStorage(this);
+  FormStor->setObjectName(QStringLiteral("FormStor"));
+
   auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(menus);
   layout->addWidget(tools);
   auto* head = new QHBoxLayout;
   head->addWidget(LbTypeContr);
@@ -495,7 +517,23 @@ void TfrmContractsAddInfoEdit::loadCombos() {
   Modified = keep;
 }
 
+void TfrmContractsAddInfoEdit::FormCreate() { FormServices::Instance().InitFormStorage(*FormStor); }
+
+void TfrmContractsAddInfoEdit::FormClose() { FormStor->SavePlacementQuietly(); }
+
+void TfrmContractsAddInfoEdit::SetEditorFontSize(int size) {
+  m_.FontSize = size;
+  NFontSmall->setChecked(size == 8);
+  NFontMedium->setChecked(size == 10);
+  NFontLarge->setChecked(size == 11);
+  FormStor->WriteInteger(objectName() + QStringLiteral("FontSize"), size);
+  FormServices::Instance().SetFontSize(this, size, false);
+}
+
 void TfrmContractsAddInfoEdit::FormShow() {
+  const int size = FormStor->ReadInteger(objectName() + QStringLiteral("FontSize"), 8);
+  for (QAction* item : {NFontSmall, NFontMedium, NFontLarge}) item->setChecked(false);
+  if (size == 8 || size == 10 || size == 11) SetEditorFontSize(size);
   loadCombos();
   ShowStateIndicator();
   ShowClassificationTotal();

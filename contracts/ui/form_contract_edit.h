@@ -12,6 +12,7 @@
 
 #include "contracts/contract_editor_rules.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "core/form_storage.h"
 #include "framework/date_edit.h"
 #include "framework/db_date_edit.h"
 #include "framework/db_edit.h"
@@ -39,6 +40,9 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
   QAction *ActAddScores, *ActDeleteScores, *ActAddPay, *ActDeletePay, *ActCopyToClipBoard, *ActPasteFromClipBoard;
   QAction *ActPickClassification, *ActPickProvider;
   QStatusBar *StBrScores, *StBrPay;
+  // "Вид" → "Шрифт": 8, 10 and 11, kept under "<window name>FontSize".
+  QAction *NFontSmall, *NFontMedium, *NFontLarge;
+  FormStorage* FormStor;
 
   // Changes not yet stored.
   bool Modified = false;
@@ -66,6 +70,7 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
   // The pickers of the classification grid's CHAPTER and of the bank code.
   void PickClassification();
   void PickProvider();
+  void SetEditorFontSize(int size);
   void ShowClassificationTotal();
   void ShowPaymentTotal();
   // The closing question; false when the window has to stay (a failed store).
@@ -80,7 +85,9 @@ class TfrmContractsAddInfoEdit : public TOrvaneForm, public IContractsListener {
   TDBGridEh* PayGrid() override { return GrdPay; }
 
  protected:
+  void FormCreate() override;
   void FormShow() override;
+  void FormClose() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

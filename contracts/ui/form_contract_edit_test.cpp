@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "contracts/contracts_test_helpers.h"
+#include "core/app_settings.h"
 #include "contracts/ui/form_check_log.h"
 #include "contracts/ui/form_contract_edit.h"
 #include "data/field.h"
@@ -22,6 +23,7 @@ class ContractEditor : public ContractsFixture {
   void SetUp() override {
     testsupport::EnsureApplication();
     ContractsFixture::SetUp();
+    SetProgramPaths();  // the forms settings file in the test's program folder
     dm->IBDB.open();
     module = std::make_unique<TDMContractsAddInfo>(*dm);
   }
@@ -84,6 +86,14 @@ TEST_F(ContractEditor, SaveAndCheckLeaveTheStatesOfTheirRules) {
   EXPECT_TRUE(w.ActSaveDoc->isEnabled());
   EXPECT_EQ(w.LbIndicator->palette().color(QPalette::WindowText), QColor(Qt::red));
   EXPECT_TRUE(w.grab().save(testsupport::TestOutputFolder(QStringLiteral("contracts")) + QStringLiteral("/editor.png")));
+
+  // "Средний" is checked again in the next editor.
+  EXPECT_TRUE(w.NFontSmall->isChecked());
+  w.NFontMedium->trigger();
+  EXPECT_EQ(module->FontSize, 10);
+  TfrmContractsAddInfoEdit& next = Open(1007);
+  EXPECT_TRUE(next.NFontMedium->isChecked());
+  EXPECT_FALSE(next.NFontSmall->isChecked());
 }
 
 TEST_F(ContractEditor, ARecordThatNowFailsMakesNoEDocumentAndARefusedStoreKeepsTheEditsAndTheWindow) {
