@@ -169,4 +169,24 @@ TEST_F(ContractEditor, RowsAreAddedDeletedCopiedAndPickedWithTheirTotals) {
   EXPECT_TRUE(v.Modified);
 }
 
+TEST_F(ContractEditor, TheResidencyChoiceSetsTheProvidersFieldsAndTheirLengths) {
+  TfrmContractsAddInfoEdit& w = Open(1009);  // the demo's non-resident contract
+  EXPECT_EQ(w.EdComboRes->currentIndex(), 1);
+  EXPECT_EQ(w.EdPROVIDER_UNP->maxLength(), 20);
+  EXPECT_FALSE(w.Modified) << "showing the record's own choices changes nothing";
+  QTest::keyClick(w.EdComboRes, Qt::Key_Up);
+  EXPECT_EQ(w.EdComboRes->currentIndex(), 0);
+  EXPECT_EQ(module->MtContr.FieldByName(QStringLiteral("RESIDENT")).AsInteger(), 1);
+  EXPECT_EQ(w.EdPROVIDER_UNP->maxLength(), 9);
+  EXPECT_EQ(w.EdComboRes->palette().color(QPalette::Base), QColor(216, 255, 216));
+  EXPECT_TRUE(w.Modified);
+  w.NewDoc();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Краткая информация об условиях договора - НОВЫЙ"));
+  EXPECT_EQ(module->MtContr.FieldByName(QStringLiteral("RESIDENT")).AsInteger(), -1);
+  for (QWidget* e : std::initializer_list<QWidget*>{w.EdPROVIDER_UNP, w.EdPROVIDER_TITLE, w.EdPROVIDER_BANKCODE,
+                                                    w.EdPROVIDER_BANKNAME, w.EdPROVIDER_ACCOUNT})
+    EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
+  EXPECT_FALSE(w.acCopy->isEnabled());
+}
+
 }  // namespace
