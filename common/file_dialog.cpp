@@ -34,7 +34,9 @@ std::optional<FileDialogResult> showDialog(const FileDialogRequest& r) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
   QFileDialog dialog(QApplication::activeWindow(), r.title);
   dialog.setAcceptMode(r.mode == FileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(r.mode == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(r.mode == FileDialogRequest::Save ? QFileDialog::AnyFile
+                     : r.multiple                       ? QFileDialog::ExistingFiles
+                                                        : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(r.defaultExt);
   const QList<FileFilterLine> lines = ParseFileFilter(r.filter);
   QStringList filters;
@@ -47,7 +49,8 @@ std::optional<FileDialogResult> showDialog(const FileDialogRequest& r) {
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   FileDialogResult result;
-  result.fileName = dialog.selectedFiles().first();
+  result.fileNames = dialog.selectedFiles();
+  result.fileName = result.fileNames.first();
   result.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (result.filterIndex < 1) result.filterIndex = 1;
   return result;
@@ -83,7 +86,12 @@ std::optional<FileDialogResult> ExecuteFileDialog(const FileDialogRequest& reque
     handler = fileHandler();
   }
   std::optional<FileDialogResult> result = handler ? handler(request) : showDialog(request);
-  if (result) result->fileName = QFileInfo(result->fileName).absoluteFilePath();
+  if (result) {
+    if (result->fileNames.isEmpty() && !result->fileName.isEmpty()) result->fileNames << result->fileName;
+    for (QString& name : result->fileNames) name = QFileInfo(name).absoluteFilePath();
+    if (!request.multiple && result->fileNames.size() > 1) result->fileNames = result->fileNames.mid(0, 1);
+    result->fileName = result->fileNames.value(0);
+  }
   return result;
 }
 

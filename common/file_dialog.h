@@ -18,11 +18,13 @@ struct FileDialogRequest {
   QString fileName;     // the name proposed, with or without a folder
   QString initialDir;
   QString defaultExt;   // without the point; added to a name typed without one
+  bool multiple = false;  // Open: the user may choose several files
 };
 
 struct FileDialogResult {
-  QString fileName;     // absolute
-  int filterIndex = 1;  // the line the user chose, from 1
+  QString fileName;       // absolute; the first of fileNames
+  int filterIndex = 1;    // the line the user chose, from 1
+  QStringList fileNames = {};  // every chosen file, absolute, in the order chosen
 };
 
 // The handler answers with the chosen file or nothing for a cancelled dialog.

@@ -58,6 +58,30 @@ TEST(FileDialog, HandlerAnswersAndNamesBecomeAbsolute) {
   EXPECT_EQ(lines[2].masks, QStringList{"*"});
 }
 
+TEST(FileDialog, AMultipleChoiceGivesEveryFileInItsOrder) {
+  FileDialogHandler previous = SetFileDialogHandler([](const FileDialogRequest& r) -> std::optional<FileDialogResult> {
+    FileDialogResult result;
+    result.fileNames = {QStringLiteral("b.xml"), QStringLiteral("/tmp/a.xml")};
+    result.fileName = r.multiple ? QString() : QStringLiteral("b.xml");
+    return result;
+  });
+  FileDialogRequest r;
+  r.multiple = true;
+  auto chosen = ExecuteFileDialog(r);
+  ASSERT_TRUE(chosen);
+  const QStringList both = {QDir::current().absoluteFilePath("b.xml"), QStringLiteral("/tmp/a.xml")};
+  EXPECT_EQ(chosen->fileNames, both);
+  EXPECT_EQ(chosen->fileName, both.first()) << "the first file stays the one name";
+  r.multiple = false;
+  chosen = ExecuteFileDialog(r);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->fileNames, QStringList{both.first()}) << "a single choice is one file";
+  SetFileDialogHandler([](const FileDialogRequest&) { return std::optional<FileDialogResult>(FileDialogResult{"c.xml", 1}); });
+  chosen = ExecuteFileDialog(r);
+  EXPECT_EQ(chosen->fileNames, QStringList{QDir::current().absoluteFilePath("c.xml")});
+  SetFileDialogHandler(previous);
+}
+
 TEST(RtfEscape, BracesBackslashesAndCodePageBytes) {
   EXPECT_EQ(RtfEscape(u8("a{b}c\\d")), QByteArray("a\\{b\\}c\\\\d"));
   // "Я" is 0xDF in windows-1251, "€" 0x88; a character outside the code page goes as \u.

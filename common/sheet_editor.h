@@ -165,9 +165,12 @@ class Sheet {
   QString partName_;
   std::unique_ptr<XmlPart> part_;
   _xmlNode* sheetData_ = nullptr;
+  // A row moved by an insert or delete above it keeps its old numbers in the XML until the
+  // sheet is written (stale): the rows below a row operation cost one step each, not one per cell.
   struct RowSlot {
     int number;
     _xmlNode* node;
+    bool stale = false;
   };
   std::vector<RowSlot> rows_;
   bool rowsIndexed_ = false;

@@ -248,7 +248,10 @@ void Sheet::InsertRow(int rowNumber) {
   requireMovableRows();
   indexMerges();
   auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const RowSlot& s, int n) { return s.number < n; });
-  for (auto slot = at; slot != rows_.end(); ++slot) renumberRow(slot->node, ++slot->number);
+  for (auto slot = at; slot != rows_.end(); ++slot) {
+    ++slot->number;
+    slot->stale = true;
+  }
 
   auto firstBelow = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
                                      [](const Merge& m, int r) { return m.firstRow < r; });
@@ -298,7 +301,10 @@ void Sheet::DeleteRow(int rowNumber) {
     RemoveNode(at->node);
     at = rows_.erase(at);
   }
-  for (auto slot = at; slot != rows_.end(); ++slot) renumberRow(slot->node, --slot->number);
+  for (auto slot = at; slot != rows_.end(); ++slot) {
+    --slot->number;
+    slot->stale = true;
+  }
 
   auto firstAt = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
                                   [](const Merge& m, int r) { return m.firstRow < r; });

@@ -456,6 +456,11 @@ void Sheet::SetPrintArea(const QString& range) { book_.setPrintArea(position_, N
 
 void Sheet::beforeSave() {
   if (!part_ || !part_->dirty) return;
+  for (RowSlot& slot : rows_)
+    if (slot.stale) {
+      renumberRow(slot.node, slot.number);
+      slot.stale = false;
+    }
   // The sheet's stated extent covers the cells added to it.
   if (cellsAdded_) {
     if (xmlNodePtr dimension = FirstChild(part_->root(), "dimension")) {

@@ -29,6 +29,15 @@ bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
 
 }  // namespace
 
+QString SafeAttachmentName(const QString& name) {
+  const qsizetype start = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1;
+  QString safe;
+  for (const QChar c : QStringView(name).mid(start))
+    if (c.unicode() >= 32) safe += c;
+  if (safe == u"." || safe == u"..") return {};
+  return safe;
+}
+
 QString ExtractWord(int n, const QString& s, const QString& delimiters) {
   int count = 0;
   qsizetype i = 0;

@@ -9,6 +9,12 @@
 
 #include "common/format.h"
 
+// A file name that a document or a container carries, as a name inside a folder the program
+// chose: only the part after the last "/" or "\" ("C:\a\b.pdf" gives "b.pdf"), without
+// characters below code 32. Empty, "." and ".." give an empty text, under which the caller
+// writes nothing.
+QString SafeAttachmentName(const QString& name);
+
 // Words, fields and tokens. Delimiter sets are given as a text of the delimiter characters.
 QString ExtractWord(int n, const QString& s, const QString& delimiters);
 QString ExtractQuotedWord(int n, const QString& s, const QString& delimiters);

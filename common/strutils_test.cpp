@@ -291,4 +291,24 @@ TEST(StreamsAndFiles, ReadStreamToDelim) {
   EXPECT_FALSE(ReadStreamToDelim(&buffer, "", true, text));
 }
 
+TEST(StrUtils, SafeAttachmentNamesStayInTheFolder) {
+  const struct {
+    QString name, safe;
+  } cases[] = {
+      {QStringLiteral("счет.pdf"), QStringLiteral("счет.pdf")},
+      {QStringLiteral("../../x.pdf"), QStringLiteral("x.pdf")},
+      {QStringLiteral("/etc/x"), QStringLiteral("x")},
+      {QStringLiteral("a\\..\\b.pdf"), QStringLiteral("b.pdf")},
+      {QStringLiteral(".."), QString()},
+      {QStringLiteral("."), QString()},
+      {QStringLiteral("dir/"), QString()},
+      {QStringLiteral("a\tb\nc\x01.pdf"), QStringLiteral("abc.pdf")},
+      {QStringLiteral(".\x02."), QString()},
+      {QStringLiteral("...pdf"), QStringLiteral("...pdf")},
+      {QStringLiteral("C:\\a\\b.pdf"), QStringLiteral("b.pdf")},
+      {QStringLiteral("~/.profile"), QStringLiteral(".profile")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeAttachmentName(c.name), c.safe) << c.name.toStdString();
+}
+
 }  // namespace

@@ -275,12 +275,10 @@ bool TDmUpd::HasPackages(const QString& Folder) {
 
 bool TDmUpd::ConfirmPackage(const QString& Name, int Number, quint32 Crc) {
   const QString crc = QStringLiteral("%1").arg(Crc, 8, 16, QLatin1Char('0')).toUpper();
-  logNeverLost(1, QStringLiteral("Пакет обновления %1, номер %2, CRC-32 %3").arg(Name).arg(Number).arg(crc));
+  logNeverLost(1, QStringLiteral("Пакет обновления %1, номер %2, CRC-32 %3").arg(Name, QString::number(Number), crc));
   const bool yes = AskYesNo(QStringLiteral("Получен пакет обновления:\r\n%1\r\nНомер обновления: %2\r\nCRC-32: %3\r\n\r\n"
                                            "Установить обновление?")
-                                .arg(Name)
-                                .arg(Number)
-                                .arg(crc),
+                                .arg(Name, QString::number(Number), crc),
                             QStringLiteral("Обновление"), /*secondDefault=*/true);
   if (!yes) logNeverLost(1, QStringLiteral("Установка пакета обновления %1 (CRC-32 %2) отклонена.").arg(Name, crc));
   return yes;

@@ -626,6 +626,17 @@ Bookmark DataSet::GetBookmark() const {
   return rows_[size_t(storeIndex(cur_))].id;
 }
 
+Bookmark DataSet::ViewBookmark(int row) const {
+  if (!Active() || row < 0) return 0;
+  int pos = row;
+  if (state_ == DataSetState::Insert) {
+    if (row == insPos_) return 0;
+    if (row > insPos_) --pos;
+  }
+  if (pos >= viewCount()) return 0;
+  return rows_[size_t(storeIndex(pos))].id;
+}
+
 bool DataSet::BookmarkValid(Bookmark b) const {
   if (b == 0 || !Active()) return false;
   for (int i = 0; i < viewCount(); ++i)

@@ -104,6 +104,8 @@ class DataSet {
   Bookmark GetBookmark() const;
   bool BookmarkValid(Bookmark b) const;
   void GotoBookmark(Bookmark b);  // raises when the row is gone
+  // The bookmark of a view row (0 for none or a row not yet posted).
+  Bookmark ViewBookmark(int row) const;
 
   // Search. Key fields are separated by ";"; one value per field.
   bool Locate(const QString& keyFields, const QVariantList& values, LocateOptions options = {});

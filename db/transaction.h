@@ -69,4 +69,25 @@ class Transaction {
   bool autoCommit_ = false;
 };
 
+// Keeps an auto-committing transaction open for a run of statements: each one would commit,
+// and the next start a new transaction, which costs a write of the database's header. The
+// transaction commits when the hold ends (and no cursor is left open).
+class TransactionHold {
+ public:
+  explicit TransactionHold(Transaction* transaction) : transaction_(transaction) {
+    if (transaction_) transaction_->cursorOpened();
+  }
+  ~TransactionHold() {
+    try {
+      if (transaction_) transaction_->cursorClosed();
+    } catch (...) {
+    }
+  }
+  TransactionHold(const TransactionHold&) = delete;
+  TransactionHold& operator=(const TransactionHold&) = delete;
+
+ private:
+  Transaction* transaction_;
+};
+
 }  // namespace db

@@ -69,11 +69,18 @@ void TGradient::paintEvent(QPaintEvent*) {
   if (style_ == gsCustom && OnCustom) {
     img.fill(ramp.front());
     OnCustom(this, ramp, img);
+  } else if (painted_.size() == size() && paintedRamp_ == ramp && paintedStyle_ == style_ &&
+             paintedRotation_ == rotation_) {
+    img = painted_;
   } else {
     for (int y = 0; y < img.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
       for (int x = 0; x < img.width(); ++x) line[x] = ramp[PositionAt(QPointF(x + 0.5, y + 0.5))].rgb();
     }
+    painted_ = img;
+    paintedRamp_ = ramp;
+    paintedStyle_ = style_;
+    paintedRotation_ = rotation_;
   }
   QPainter(this).drawImage(0, 0, img);
 }

@@ -47,4 +47,10 @@ class TGradient : public QWidget {
   int shift_ = 0;
   int rotation_ = 0;
   bool reverse_ = false;
+  // The last painted picture and what it was painted from: a window repainted often (a
+  // progress window) computes its pixels once.
+  QImage painted_;
+  QVector<QColor> paintedRamp_;
+  TGradientStyle paintedStyle_ = gsRadialC;
+  int paintedRotation_ = 0;
 };

@@ -208,6 +208,8 @@ TEST_F(MailDataTest, TheMasksOfOtherPartiesAreCheckedForTheirAddressee) {
 // The documents of other parties that a send takes: the free e-documents, and the bundles of
 // linked e-documents (kind 0) by their own sending state.
 TEST_F(MailDataTest, BundlesOfLinkedEDocumentsAreSentByTheirItemsState) {
+  // Only the test's own: the demo's free e-documents (its cash-correction requests) leave.
+  Exec("delete from EDOCTODOC where DOCTYPE = 'FREE'");
   Exec("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, STATEDOCCODE, STATEDOCCODEITEMS) "
        "values (9001, 2, 90100, 190000001, 0, 0, 1)");
   Exec("insert into EDOCDATA (ID, SETID, FINID, OWNERID, EDOCCODE, STATEDOCCODE, STATEDOCCODEITEMS) "

@@ -291,6 +291,8 @@ class ContractsStandIn : public IContractsHook {
 
 TEST_F(MailHandlers, ContractAnswersAreLinkedEachToItsOwnContract) {
   ContractsStandIn contracts;
+  // The links counted are the answers': the demo's free e-documents (its cash-correction requests) leave.
+  Exec(QStringLiteral("delete from EDOCTODOC where DOCTYPE = 'FREE'"));
   for (const char* guid : {"G1", "G2", "G3"}) Exec(QStringLiteral("insert into ORVANE_CONTR (ID, CONTR_GUID) values (gen_id(GEN_ORVANE_CONTR_ID, 1), '%1')").arg(guid));
   const QByteArray refusal = win1251::fromUnicode(u8("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Answer><NotConfirmationDoc>"
                                                      "<Note>\n\t Нет 'лимита'\t\n</Note></NotConfirmationDoc></Answer>"));

@@ -408,7 +408,7 @@ void RegDocVBS0Model::acCopy2Execute() {
     return;
   }
   DuplicateDocument(next);
-  MsgBox(QStringLiteral("Документ № %1 продублирован в очередном году [набор: %2].").arg(Controls.NumberText).arg(next),
+  MsgBox(QStringLiteral("Документ № %1 продублирован в очередном году [набор: %2].").arg(Controls.NumberText, QString::number(next)),
          QStringLiteral("Информация"), mb::OK | mb::ICONINFORMATION);
 }
 

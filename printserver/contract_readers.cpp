@@ -8,6 +8,7 @@
 
 #include "common/codec.h"
 #include "common/format.h"
+#include "common/strutils.h"
 #include "common/packing.h"
 #include "common/program_folder.h"
 #include "common/vossel.h"

@@ -7,6 +7,7 @@
 #include "common/packing.h"
 #include "common/process.h"
 #include "common/program_folder.h"
+#include "common/strutils.h"
 #include "common/work_folder.h"
 #include "core/edoc_viewer_client.h"
 #include "core/fileutils.h"

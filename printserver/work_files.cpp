@@ -29,14 +29,6 @@ bool entryExists(const QString& path) {
 
 }  // namespace
 
-QString SafeAttachmentName(const QString& name) {
-  QString safe;
-  for (const QChar c : QStringView(name).mid(nameStart(name)))
-    if (c.unicode() >= 32) safe += c;
-  if (safe == u"." || safe == u"..") return {};
-  return safe;
-}
-
 QString NumberedFileName(const QString& folder) {
   const QString dir = folder.endsWith(u'/') ? folder : folder + u'/';
   int n = 99999;

@@ -1,17 +1,12 @@
 #pragma once
-// Names and files of the print server's working folder: safe names for what a container
-// calls its attachment, free names, the batch trailer of a received text, and the daily
+// Names and files of the print server's working folder (a container's name for its attachment
+// goes through SafeAttachmentName of common/strutils.h first): free names, the batch trailer of a received text, and the daily
 // clean-up.
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 
 namespace brinly {
-
-// A name from a container as a file name in the working folder: only the part after the last
-// "/" or "\", without characters below code 32. Empty, ".", and ".." give an empty text, for
-// which the caller takes a numbered name.
-QString SafeAttachmentName(const QString& name);
 
 // "<n>.xml" in the folder for the largest n from 99999 down that no entry of the folder has.
 QString NumberedFileName(const QString& folder);

@@ -15,24 +15,6 @@ namespace {
 
 using namespace brinly;
 
-TEST(WorkFiles, SafeNamesStayInTheFolder) {
-  const struct {
-    QString name, safe;
-  } cases[] = {
-      {QStringLiteral("счет.pdf"), QStringLiteral("счет.pdf")},
-      {QStringLiteral("../../x.pdf"), QStringLiteral("x.pdf")},
-      {QStringLiteral("/etc/x"), QStringLiteral("x")},
-      {QStringLiteral("a\\..\\b.pdf"), QStringLiteral("b.pdf")},
-      {QStringLiteral(".."), QString()},
-      {QStringLiteral("."), QString()},
-      {QStringLiteral("dir/"), QString()},
-      {QStringLiteral("a\tb\nc\x01.pdf"), QStringLiteral("abc.pdf")},
-      {QStringLiteral(".\x02."), QString()},
-      {QStringLiteral("...pdf"), QStringLiteral("...pdf")},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SafeAttachmentName(c.name), c.safe) << c.name.toStdString();
-}
-
 TEST(WorkFiles, NumberedAndFreeNames) {
   const testsupport::TempDir dir;
   const QString folder = dir.path() + u'/';

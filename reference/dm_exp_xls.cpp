@@ -19,6 +19,7 @@
 #include "core/log_thread.h"
 #include "core/secret.h"
 #include "data/memtable.h"
+#include "db/transaction.h"
 #include "framework/db_glue.h"
 #include "framework/sib_sql_list.h"
 #include "paydocs/regdoc_vbs0_model.h"
@@ -448,6 +449,8 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
     ++p;
   };
 
+  // The breakdown is asked for once per line: one transaction for all of them.
+  db::TransactionHold held(withClassDetail ? QrClassDetail.Transaction : nullptr);
   int p = 49;
   double debitTotal = 0;
   walk(p, 40, true, debitTotal);

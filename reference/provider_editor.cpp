@@ -21,6 +21,7 @@
 #include "framework/sib_sql_list.h"
 #include "framework/ui/dataset_actions.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/default_layouts.h"
 
 const QString kBankCodeMask = QStringLiteral("aaa aaa aaa aa;0;_");
 const QString kAccountMask = QStringLiteral("aaaa aaaa aaaa aaaa aaaa aaaa aaaa;0;_");
@@ -56,6 +57,7 @@ QColor AccountRowBackground(int recNo, const QColor& gridColour) {
 TfrmProvider::TfrmProvider(QWidget* owner) : TOrvaneForm(owner) {
   setObjectName(QStringLiteral("frmProvider"));
   setWindowTitle(QStringLiteral("Поставщик"));
+  EnsureReferenceLayouts();
   setWindowFlag(Qt::Tool);
   resize(520, 360);
 
@@ -258,15 +260,8 @@ void TfrmProvider::NewProvider() {
 }
 
 void TfrmProvider::setupAccountColumns() {
-  const struct {
-    const char* field;
-    const char* title;
-  } titles[] = {{"BANKCODEPROVIDER", "Банк"}, {"ACCOUNTPROVIDER", "Счет"}, {"ACCOUNTSTATE", "Закрыт"}, {"ASSIGNMENT", "Примечание"}};
   if (!ibdsAccounts.Active()) return;
-  for (const auto& t : titles)
-    if (data::Field* f = ibdsAccounts.FindField(QLatin1String(t.field))) f->SetDisplayLabel(QString::fromUtf8(t.title));
-  for (const char* hidden : {"ID", "PROVIDERCODE"})
-    if (data::Field* f = ibdsAccounts.FindField(QLatin1String(hidden))) f->SetVisible(false);
+  LabelFieldsByLayout(ibdsAccounts, TDMMnuGrdEh::GetFormKey(this) + u'_' + dbgAccounts->objectName());
   if (dbgAccounts->Columns.DefaultColumns()) dbgAccounts->Columns.RebuildColumns();
   for (const auto& c : dbgAccounts->Columns) {
     const QString name = c->FieldName().toUpper();

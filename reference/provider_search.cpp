@@ -12,6 +12,7 @@
 #include "core/form_storage.h"
 #include "core/log_thread.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/default_layouts.h"
 #include "reference/provider_editor.h"
 
 namespace {
@@ -84,6 +85,7 @@ TFrmSearchProvider::TFrmSearchProvider(QWidget* owner) : TOrvaneForm(owner) {
   setObjectName(QStringLiteral("FrmSearchProvider"));
   setWindowTitle(QStringLiteral("Поиск поставщика"));
   setMinimumSize(707, 406);
+  EnsureReferenceLayouts();
   SQLs.insert(QStringLiteral("sql"), QString::fromUtf8(kSearchStatement));
   ibqSearch.Name = QStringLiteral("ibqSearch");
 
@@ -281,21 +283,15 @@ void TFrmSearchProvider::acFindExecute() {
 }
 
 void TFrmSearchProvider::setupColumns() {
+  LabelFieldsByLayout(ibqSearch, TDMMnuGrdEh::GetFormKey(this) + u'_' + dbgSearch->objectName());
   dbgSearch->Columns.BeginUpdate();
   dbgSearch->Columns.Clear();
   dbgSearch->Columns.RebuildColumns();
   dbgSearch->Columns.EndUpdate();
   if (DMMnuGrdEh) DMMnuGrdEh->ApplyColumnLayout(TDMMnuGrdEh::GetFormKey(this), dbgSearch);
-  const struct {
-    const char* field;
-    const char* title;
-  } titles[] = {{"PROVIDERCODE", "Номер"}, {"BANKCODEPROVIDER", "Банк"}, {"ACCOUNTPROVIDER", "Счет"}, {"NAME", "Наименование"},
-                {"UNNCODE", "УНП"},      {"ISCHECKOSTREL", "Проверен"}, {"ACCOUNTSTATE", "Закрыт"}};
   for (const auto& c : dbgSearch->Columns) {
     const QString name = c->FieldName().toUpper();
     if (name == QLatin1String("STATE") || name == QLatin1String("AGENCY")) c->SetVisible(false);
-    for (const auto& t : titles)
-      if (name == QLatin1String(t.field) && c->Title.Caption.isEmpty()) c->Title.Caption = QString::fromUtf8(t.title);
     if (name == QLatin1String("ACCOUNTSTATE")) {
       c->Checkboxes = true;
       c->KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};

@@ -16,31 +16,11 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/default_layouts.h"
 #include "reference/provider_editor.h"
 #include "reference/provider_search.h"
 
 namespace {
-
-// Titles of the columns until the user's own layout says otherwise; "" hides the column.
-struct FieldTitle {
-  const char* field;
-  const char* label;
-};
-const FieldTitle kProviderFields[] = {{"PROVIDERCODE", "Номер"}, {"NAME", "Наименование"}, {"UNNCODE", "УНП"}, {"STATE", ""},
-                       {"ISCHECKOSTREL", "Проверен"}};
-const FieldTitle kAccountFields[] = {{"BANKCODEPROVIDER", "Банк"}, {"ACCOUNTPROVIDER", "Счет"}, {"ACCOUNTSTATE", "Закрыт"},
-                      {"NOTE", "Примечание"},       {"ID", ""},               {"PROVIDERCODE", ""}};
-
-template <size_t N>
-void labelFields(data::DataSet& ds, const FieldTitle (&fields)[N]) {
-  for (const auto& f : fields) {
-    data::Field* field = ds.FindField(QLatin1String(f.field));
-    if (!field) continue;
-    const QString label = QString::fromUtf8(f.label);
-    field->SetVisible(!label.isEmpty());
-    if (!label.isEmpty()) field->SetDisplayLabel(label);
-  }
-}
 
 const QString kUpperPaneKey = QStringLiteral("UpperPaneHeight");
 
@@ -51,6 +31,7 @@ TfrmProviders::TfrmProviders(QWidget* owner) : TfrmSharedData(owner) {
   setWindowTitle(QStringLiteral("Реестр поставщиков"));
   setMinimumSize(552, 445);
   resize(640, 480);
+  EnsureReferenceLayouts();
   ibqProviders.Name = QStringLiteral("ibqProviders");
   // Sorted by number in the statement too, so that a refreshed list ends on the newest provider.
   ibqProviders.SetSQL(QStringLiteral("select PROVIDERCODE, NAME, UNNCODE, STATE, ISCHECKOSTREL from V_PROVIDERS where\n"
@@ -61,12 +42,12 @@ TfrmProviders::TfrmProviders(QWidget* owner) : TfrmSharedData(owner) {
       "select PA.BANKCODEPROVIDER, PA.ACCOUNTPROVIDER, PA.ACCOUNTSTATE, PA.ASSIGNMENT NOTE, PA.ID, PA.PROVIDERCODE "
       "from ProvidersAccount PA where PA.ProviderCode = :ProviderCode and /*FILTER*/ 1=1"));
   ibqProviders.AfterOpen = [this](data::DataSet& ds) {
-    labelFields(ds, kProviderFields);
+    LabelFieldsByLayout(ds, TDMMnuGrdEh::GetFormKey(this) + QStringLiteral("_dbgMain"));
     openAccounts();
   };
   ibqProviders.AfterScroll = [this](data::DataSet&) { openAccounts(); };
-  ibqAccounts.AfterOpen = [](data::DataSet& ds) {
-    labelFields(ds, kAccountFields);
+  ibqAccounts.AfterOpen = [this](data::DataSet& ds) {
+    LabelFieldsByLayout(ds, TDMMnuGrdEh::GetFormKey(this) + QStringLiteral("_dbgAccounts"));
     if (data::Field* f = ds.FindField(QStringLiteral("BANKCODEPROVIDER"))) f->SetEditMask(QStringLiteral("999 999 999 99"));
   };
 
@@ -84,6 +65,9 @@ TfrmProviders::TfrmProviders(QWidget* owner) : TfrmSharedData(owner) {
   dbgAccounts->SetDataSource(&dsAccounts);
   dbgAccounts->SetReadOnly(true);
   splProviders->addWidget(dbgAccounts);
+  // The upper pane keeps its height when the window is resized; the accounts take the rest.
+  splProviders->setStretchFactor(0, 0);
+  splProviders->setStretchFactor(1, 1);
 
   acNew = new QAction(QStringLiteral("Новый"), this);
   acNew->setObjectName(QStringLiteral("acNew"));
@@ -210,7 +194,11 @@ void TfrmProviders::FormShow() {
   if (FS) {
     acTotal->setChecked(FS->ReadBool(QStringLiteral("Totals"), acTotal->isChecked()));
     acNumRecord->setChecked(FS->ReadBool(QStringLiteral("Numbers"), acNumRecord->isChecked()));
-    if (const int upper = FS->ReadInteger(kUpperPaneKey, 0); upper > 0) SetUpperPaneHeight(upper);
+    if (const int upper = FS->ReadInteger(kUpperPaneKey, 0); upper > 0) {
+      // The splitter at its final size first, so that the height is not scaled afterwards.
+      if (layout()) layout()->activate();
+      SetUpperPaneHeight(upper);
+    }
   }
 }
 
@@ -238,7 +226,11 @@ void TfrmProviders::gridEntered(TDBGridEh* grid) {
 int TfrmProviders::UpperPaneHeight() const { return splProviders->sizes().value(0); }
 
 void TfrmProviders::SetUpperPaneHeight(int height) {
-  const int total = splProviders->height();
+  // The panes share the splitter's height without its handle.
+  const QList<int> sizes = splProviders->sizes();
+  int total = 0;
+  for (int size : sizes) total += size;
+  if (total <= 0) total = splProviders->height() - splProviders->handleWidth();
   splProviders->setSizes({height, std::max(total - height, 1)});
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTest>
@@ -12,7 +13,9 @@
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
+#include "core/form_storage.h"
 #include "core/dm_test_helpers.h"
+#include "core/ini_file.h"
 #include "core/log_thread.h"
 #include "core/window_openers.h"
 #include "framework/db_edit.h"
@@ -186,6 +189,99 @@ TEST_F(ProvidersTest, TheRegisterListsProvidersByNumberWithTheCurrentProvidersAc
     EXPECT_EQ(p.Background.isValid(), r % 2 == 0) << "odd record numbers are lighter";
   }
   EXPECT_TRUE(w->grab().save(testsupport::TestOutputFolder(QStringLiteral("reference")) + QStringLiteral("/providers.png")));
+}
+
+TEST_F(ProvidersTest, TheRegisterKeepsItsSwitchesAndPaneAndFitsThePaneToTheWindow) {
+  {
+    auto w = CreateForm<TfrmProviders>();
+    w->resize(700, 600);
+    w->show();
+    w->acTotal->setChecked(true);
+    w->acNumRecord->setChecked(true);
+    w->SetUpperPaneHeight(200);
+    QApplication::processEvents();
+    ASSERT_EQ(w->UpperPaneHeight(), 200);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+  }
+  auto w = CreateForm<TfrmProviders>();
+  w->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->acTotal->isChecked());
+  EXPECT_TRUE(w->acNumRecord->isChecked());
+  EXPECT_EQ(w->UpperPaneHeight(), 200) << "the upper pane's height comes back";
+  // Resizing: while (height - tool bar - 180) stays at or above the pane, the pane stays;
+  // below it, the pane gets half of (height - tool bar).
+  const int bar = w->ControlBar1 ? w->ControlBar1->height() : 0;
+  w->resize(w->width(), 900);
+  w->SetUpperPaneHeight(300);
+  QApplication::processEvents();
+  w->resize(w->width(), 300 + bar + 180 + 20);
+  QApplication::processEvents();
+  EXPECT_EQ(w->UpperPaneHeight(), 300);
+  w->resize(w->width(), 300 + bar + 180 - 40);
+  QApplication::processEvents();
+  EXPECT_EQ(w->UpperPaneHeight(), (w->height() - bar) / 2);
+}
+
+TEST_F(ProvidersTest, TheRegistersColumnsComeFromItsDefaultLayoutUntilTheColumnsFileHasOne) {
+  const auto titles = [](TDBGridEh* g) {
+    QStringList out;
+    for (const auto& c : g->Columns)
+      if (c->Visible()) out << c->FieldName().toUpper() + '=' + c->Title.Caption;
+    return out;
+  };
+  {
+    auto w = CreateForm<TfrmProviders>();
+    w->show();
+    EXPECT_EQ(titles(w->dbgMain), (QStringList{"PROVIDERCODE=Номер", "NAME=Наименование", "UNNCODE=УНП", "ISCHECKOSTREL=Проверен"}));
+    EXPECT_EQ(titles(w->dbgAccounts),
+              (QStringList{"BANKCODEPROVIDER=Банк", "ACCOUNTPROVIDER=Счет", "ACCOUNTSTATE=Закрыт", "NOTE=Примечание"}));
+    EXPECT_EQ(TDMMnuGrdEh::FindColumn(w->dbgMain, "NAME")->Width(), 320);
+    EXPECT_EQ(w->ibqProviders.FieldByName("NAME").DisplayLabel(), "Наименование") << "the labels carry the same titles";
+  }
+  // The user's own section in the columns file wins; the check box and colours stay.
+  {
+    IniFile ini(ColumnsIniPath);
+    ini.WriteString("frmProviders_dbgAccounts", "ACCOUNTPROVIDER", "200, 'Р/с', '',,L,0,V,");
+    ini.WriteString("frmProviders_dbgAccounts", "ACCOUNTSTATE", "40, 'Закр.', '',,C,1,V,");
+  }
+  auto w = CreateForm<TfrmProviders>();
+  w->show();
+  TColumnEh* account = TDMMnuGrdEh::FindColumn(w->dbgAccounts, "ACCOUNTPROVIDER");
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->Title.Caption, "Р/с");
+  EXPECT_EQ(account->Index(), 0);
+  TColumnEh* closed = TDMMnuGrdEh::FindColumn(w->dbgAccounts, "ACCOUNTSTATE");
+  ASSERT_NE(closed, nullptr);
+  EXPECT_TRUE(closed->Checkboxes);
+  EXPECT_TRUE(static_cast<bool>(closed->OnGetCellParams));
+}
+
+TEST_F(ProvidersTest, SearchFromTheRegisterShowsTheOneKeptSearchWindow) {
+  auto w = CreateForm<TfrmProviders>();
+  w->show();
+  testsupport::ModalAnswerer modal;
+  QList<QWidget*> shown;
+  for (int i = 0; i < 2; ++i)
+    modal.then([&](QWidget* wnd) {
+      shown << wnd;
+      static_cast<QDialog*>(wnd)->reject();
+    });
+  w->acSearch->trigger();
+  // The Файл menu's "Найти" reaches the same action.
+  QAction* find = nullptr;
+  for (QAction* menu : w->mMenuMain->actions())
+    if (menu->menu())
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == "Найти") find = a;
+  ASSERT_NE(find, nullptr);
+  find->trigger();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0]->windowTitle(), "Поиск поставщика");
+  EXPECT_EQ(shown[0], shown[1]) << "one window, kept";
+  EXPECT_EQ(shown[0], ProviderSearchWindow());
+  ReleaseProviderSearchWindow();
 }
 
 TEST_F(ProvidersTest, NewOpensTheEditorWithAFreshNumberAndTheSavedProviderIsTheLastRow) {
@@ -468,7 +564,18 @@ TEST_F(ProvidersTest, TheNewProviderDialogChecksAndStoresOneOpenAccount) {
   EXPECT_EQ(boxes.last().text.trimmed(), "Некорректный код УНП.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM PROVIDERSACCOUNT WHERE ACCOUNTPROVIDER = 'BY11BPSB30120000000000000201'"), 0);
 
-  // Letters are dropped from the UNP; OK stores the provider with its one open account.
+  // Letters are dropped from the UNP and a tenth digit is refused; OK stores the provider with
+  // its one open account.
+  modal.then([](QWidget* wnd) {
+    auto* d = static_cast<TfrmNewProvider*>(wnd);
+    d->edUnp->setFocus();
+    QTest::keyClicks(d->edUnp, "1912345631");
+    EXPECT_EQ(d->edUnp->text(), "191234563");
+    d->edName->setText("ООО \"Новое\"");
+    EXPECT_TRUE(d->grab().save(testsupport::TestOutputFolder(QStringLiteral("reference")) + QStringLiteral("/new-provider.png")));
+    d->btnCancel->click();
+  });
+  EXPECT_FALSE(TfrmNewProvider::Execute(kNewBank, "BY11BPSB30120000000000000201", "", ""));
   modal.then(typeAndOk("ООО \"Новое\"", "19123x4563", 2));
   EXPECT_TRUE(TfrmNewProvider::Execute(kNewBank, "BY11BPSB30120000000000000201", "", ""));
   EXPECT_EQ(Scalar("SELECT P.NAME || '|' || P.UNNCODE || '|' || A.ACCOUNTSTATE FROM PROVIDERS P JOIN PROVIDERSACCOUNT A "
@@ -511,6 +618,28 @@ TEST(ProviderSearchConditions, ThreeFieldsByThreeMatches) {
   EXPECT_EQ(both.boundText, "(BANKCODEPROVIDER LIKE :P1) and (Upper(Name) LIKE :P2)");
   EXPECT_TRUE(BuildProviderSearch(" ", M::Contains, "", M::Contains, "", M::Contains).empty());
   EXPECT_EQ(ProviderSearchStatement("where 1=1 and 2=2 or 2=2", "(A)"), "where 1=1 and (A) or (A)");
+}
+
+TEST_F(ProvidersTest, TheAccountSearchKeepsItsTextsMatchesAndFont) {
+  {
+    auto w = CreateForm<TFrmSearchProvider>();
+    w->show();
+    w->edName->setText("канц");
+    QTest::keyClicks(w->edBank, "bpsb");
+    w->rbBank[1]->setChecked(true);
+    w->rbAccount[2]->setChecked(true);
+    w->acFontLarge->trigger();
+    w->reject();
+  }
+  auto w = CreateForm<TFrmSearchProvider>();
+  w->show();
+  EXPECT_EQ(w->edName->text(), "канц");
+  EXPECT_EQ(w->edBank->text(), "BPSB") << "typed in upper case";
+  EXPECT_TRUE(w->rbName[0]->isChecked());
+  EXPECT_TRUE(w->rbBank[1]->isChecked());
+  EXPECT_TRUE(w->rbAccount[2]->isChecked());
+  EXPECT_EQ(w->font().pointSize(), 11);
+  EXPECT_EQ(IniFile(FormsIniPath).ReadInteger(w->FS->IniSection(), "FrmSearchProvider_FontSize", 0), 11);
 }
 
 TEST_F(ProvidersTest, TheAccountSearchFindsOpensAndReportsARefusedStatement) {

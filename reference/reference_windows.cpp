@@ -6,6 +6,7 @@
 #include "core/dm.h"
 #include "core/report_modules.h"
 #include "core/window_openers.h"
+#include "reference/cert_from_acc_bo.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
 #include "reference/plat_print.h"
@@ -13,6 +14,8 @@
 #include "reference/print_alt.h"
 #include "reference/ui/form_progress.h"
 #include "reference/rep_acc_bo_stat.h"
+#include "reference/all_docs.h"
+#include "reference/rep_doc_stat.h"
 #include "reference/provider_search.h"
 #include "reference/providers.h"
 
@@ -54,6 +57,23 @@ void RegisterReferenceWindows() {
   openers.Register(QStringLiteral("TfrmRepAccBOStat"), [](const QVariantList&) {
     TfrmSharedData::ExecuteFiltered<TfrmRepAccBOStat>();
     return QVariant();
+  });
+  // The all-documents browser, shown when its filter is confirmed.
+  openers.Register(QStringLiteral("TfrmAllDocs"), [](const QVariantList&) {
+    TfrmSharedData::ExecuteFiltered<TfrmAllDocs>();
+    return QVariant();
+  });
+  // The register of payment documents with sums, shown when its filter is confirmed.
+  openers.Register(QStringLiteral("TfrmRepDocStat"), [](const QVariantList&) {
+    TfrmSharedData::ExecuteFiltered<TfrmRepDocStat>();
+    return QVariant();
+  });
+  // The statement and report dialog in the mode the main window passes.
+  openers.Register(QStringLiteral("TfrmCertFromAccBo"), [](const QVariantList& args) {
+    return QVariant(TfrmCertFromAccBo::Execute(args.value(0).toInt()));
+  });
+  openers.Register(QStringLiteral("ExecuteVbsStatement"), [](const QVariantList& args) {
+    return QVariant(ExecuteVbsStatement(args.value(0).toInt()));
   });
   // The providers register, created and freed per call.
   openers.Register(QStringLiteral("TfrmProviders"), [](const QVariantList&) {

@@ -65,14 +65,14 @@ class RepAccBOStatTest : public ::testing::Test {
     db::Database& d = tdb.database();
     if (!d.connected()) d.open();
     dmtest::Exec(d, QStringLiteral("INSERT INTO STATEMENTLINE (ID, SETID, FINID, OWNERID, ORGANIZATION, BANKDATE, "
-                                   "VIEWOPERATION, BANKCODEPROVIDER, ACCOUNTPROVIDER, DOCNUMBER, CHAPTER, DEBITM, CREDITM) "
-                                   "VALUES (%1, %2, %3, 190000001, 4242, '%4', '01', '153001749', "
-                                   "'BY20AKBB30120000000000000001', %5, %6, %7, %8)")
+                                   "VIEWOPERATION, BANKCODEPROVIDER, ACCOUNTPROVIDER, DOCNUMBER, CHAPTER, DEBITM, CREDITM, "
+                                   "TKNUMBER, FS) VALUES (%1, %2, %3, 190000001, 4242, '%4', '01', '153001749', "
+                                   "'BY20AKBB30120000000000000001', %5, %6, %7, %8, '7%5', %9)")
                         .arg(900000 + number).arg(dm->SetId).arg(dm->FinId).arg(QLatin1String(day)).arg(number)
-                        .arg(QLatin1String(chapter), QLatin1String(debit), QLatin1String(credit)));
-    dmtest::Exec(d, QStringLiteral("INSERT INTO STATEMENTLINE_INFO (LINEID, UNNPROVIDER, TKNUMBER, DOCNUMBERTK, "
-                                   "PROVIDERNAME, ASSIGNMENT, FS) VALUES (%1, '190100001', 7%2, NULL, 'ЧУП', 'Оплата', %3)")
-                        .arg(900000 + number).arg(number).arg(fs));
+                        .arg(QLatin1String(chapter), QLatin1String(debit), QLatin1String(credit)).arg(fs));
+    dmtest::Exec(d, QStringLiteral("INSERT INTO STATEMENTLINE_INFO (LINEID, UNNPROVIDER, PROVIDERNAME, ASSIGNMENT) "
+                                   "VALUES (%1, '190100001', 'ЧУП', 'Оплата')")
+                        .arg(900000 + number));
   }
   struct Shown {
     QString caption;

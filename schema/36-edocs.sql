@@ -78,7 +78,8 @@ CREATE TABLE PAYMENTDOC_REF (
   NUMBER_DOC_REF  VARCHAR(50)
 );
 
-/* Purchase statements. */
+/* Purchase statements. New ones take their ids from GEN_PAYMENTDOC_ID, as correction
+   notices do, so that an id names one document of the three tables. */
 CREATE GENERATOR GEN_CONTRACTSTATEMENT_ID;
 CREATE TABLE CONTRACTSTATEMENT (
   ID                INTEGER NOT NULL PRIMARY KEY,
@@ -194,12 +195,12 @@ END^
 
 CREATE TRIGGER CONTRACTSTATEMENT_BI FOR CONTRACTSTATEMENT ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
-  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_CONTRACTSTATEMENT_ID, 1);
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_PAYMENTDOC_ID, 1);
 END^
 
 CREATE TRIGGER NOTICE_BI FOR NOTICE ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
-  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_NOTICE_ID, 1);
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_PAYMENTDOC_ID, 1);
 END^
 
 CREATE TRIGGER NOTICEITEM_BI FOR NOTICEITEM ACTIVE BEFORE INSERT POSITION 0 AS
@@ -213,7 +214,7 @@ END^
    card fields of row EDOCID (which must exist). The card line's pairs ("name:value",
    joined by ";", a pair with blanks, control characters, ";" or '"' in double quotes with
    its inner quotes doubled) fill the card columns. The document (DOCID > 0) is linked when
-   the link is missing. RESULT is the e-document's id. */
+   the link is missing, except that a 'FREE' e-document gets no second free link. RESULT is the e-document's id. */
 CREATE PROCEDURE EDOC_STORE (SETID INTEGER, FINID INTEGER, OWNERID INTEGER, DOCID INTEGER,
                              DOCTYPE VARCHAR(10), EDOCID INTEGER, EDOCCARD VARCHAR(255),
                              ECP BLOB SUB_TYPE 0, ECPITEMS VARCHAR(4000))
@@ -347,8 +348,12 @@ BEGIN
     RESULT = EDOCID;
   END
 
+  /* A free e-document (tag 'FREE') keeps the one free link it was registered with: a
+     cash-correction request, stored under its own id, stays joined once. */
   IF (DOCID > 0 AND NOT EXISTS (SELECT 1 FROM EDOCTODOC
-                                WHERE EDOCID = :RESULT AND DOCID = :DOCID AND DOCTYPE = :DOCTYPE)) THEN
+                                WHERE EDOCID = :RESULT AND DOCID = :DOCID AND DOCTYPE = :DOCTYPE)
+      AND NOT (DOCTYPE = 'FREE' AND EXISTS (SELECT 1 FROM EDOCTODOC
+                                            WHERE EDOCID = :RESULT AND DOCTYPE = 'FREE'))) THEN
     INSERT INTO EDOCTODOC (EDOCID, DOCID, DOCTYPE) VALUES (:RESULT, :DOCID, :DOCTYPE);
 END^
 

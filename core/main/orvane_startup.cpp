@@ -18,6 +18,7 @@
 #include "core/main/main_window.h"
 #include "contracts/contract_balances.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "contracts/ui/contracts_add_info_search.h"
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
 #include "edocs/ui/edoc_windows.h"
@@ -110,6 +111,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
 
   contracts_ = std::make_unique<TDMContractsAddInfo>(*dm_);
   Created << QStringLiteral("DMContractsAddInfo");
+  TfrmContractsAddInfoSearch::Install(*contracts_, *clock_);
   // The silent check of stored budget-funds documents, for the mail intake and the browser.
   budgetCheck_ = InstallBudgetDocumentCheck(*dm_, contracts_.get());
   vbsGoCheck_ = InstallVbsGoDocumentCheck(*dm_, contracts_.get());

@@ -231,7 +231,8 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
   dbgMain->RowDetailPanel.OnHide = [this](TDBGridEh&) { rowPanelHide(); };
 
   // Actions.
-  acReqCashEdit = newAction("acReqCashEdit", QStringLiteral("Запрос на уточнение кассовых расходов"));
+  acReqCashEdit =
+      newAction("acReqCashEdit", QStringLiteral("Создать ЭД - Обращение на корректировку (восстановление) касс. расх"));
   acLoadEDoc = newAction("acLoadEDoc", QStringLiteral("Загрузка ЭД из файла..."));
   acCreateEDoc = newAction("acCreateEDoc", QStringLiteral("Создать ЭД"));
   acItemAddEdoc = newAction("acItemAddEdoc", QStringLiteral("Добавить ЭД"));
@@ -254,8 +255,7 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
 
   pmGrid = new QMenu(this);
   pmGrid->setObjectName(QStringLiteral("pmGrid"));
-  MnuReqCashEdit = pmGrid->addAction(QStringLiteral("Запрос на уточнение кассовых расходов"));
-  MnuReqCashEdit->setObjectName(QStringLiteral("MnuReqCashEdit"));
+  buildRowActions();
 
   acAutoFitGrid->setVisible(false);
   QMenu* view = nullptr;
@@ -295,6 +295,9 @@ TfrmArchiveECP::TfrmArchiveECP(QWidget* owner, const Clock& clock)
 
 TfrmArchiveECP::~TfrmArchiveECP() {
   TimerLinksTicks.stop();
+  // The lists go one after the other: none tells the actions of the other any more.
+  for (data::DataSet* list : {static_cast<data::DataSet*>(&ibqMain), static_cast<data::DataSet*>(&ibqEDocItems)})
+    list->AfterScroll = list->AfterOpen = list->AfterClose = nullptr;
   dbgEDocItems->SetDataSource(nullptr);
   SetMainDataSet(nullptr);
 }
@@ -743,6 +746,7 @@ void TfrmArchiveECP::acItemDelEDocExecute() {
 
 void TfrmArchiveECP::UpdateActions() {
   TfrmSharedData::UpdateActions();
+  updateRowActions();
   const bool mainRow = ibqMain.Active() && !ibqMain.IsEmpty();
   acItemAddEdoc->setEnabled(mainRow && !ibqMain.FieldByName(QStringLiteral("UID")).AsString().trimmed().isEmpty() &&
                             ibqMain.FieldByName(QStringLiteral("STATEDOCCODE")).AsInteger() != 6);

@@ -14,6 +14,7 @@
 #include "core/change_delay.h"
 #include "core/clock.h"
 #include "data/query.h"
+#include "edocs/archive_actions.h"
 #include "edocs/edoc_row_display.h"
 #include "framework/ui/form_shared_data.h"
 
@@ -53,6 +54,17 @@ class TfrmArchiveECP : public TfrmSharedData {
   QAction *acReqCashEdit, *acLoadEDoc, *acCreateEDoc;
   QAction *acItemAddEdoc, *acItemDelEDoc, *acItemRelation;
   QToolButton* tbtnItemDel;
+  // The row actions; enabled by EDocActionRules at every row, data and selection change.
+  QAction *acDelEDoc, *ActShowKI, *acCopyEDoc, *acSaveToFile, *acSaveDataToFile, *ActLoadManyFiles, *ActShowLoadFiles;
+  QAction *acSign, *acUnEcp, *acCheckECP, *ActAddTTNAct, *acOpenDoc;
+  QAction *acItemCopyEDoc, *acItemSign, *ActAddTTNActFromLink;
+  QToolBar* tbrService;
+  QToolButton *tbtnDel, *tbtnSave, *tbtnUnSign;
+  QMenu* mnuDocument;
+  // The walk's services; null: the main data module's.
+  IEDocSignServices* SignServices = nullptr;
+  // Where the group load's dialog starts; the folder of the last load's first file.
+  QString LoadFilesFolder;
   QMenu* NFont;
   QAction *NFontSmall, *NFontMedium, *NFontLarge;
   int FontSize = 8;
@@ -81,6 +93,33 @@ class TfrmArchiveECP : public TfrmSharedData {
   void UpdateActions() override;
   void dbgMainDblClick();
 
+  // The row actions' work.
+  void SignOrUnsignRows(int sign);
+  void acSignExecute();
+  void acUnEcpExecute();
+  void acCheckECPExecute();
+  void acCopyEDocExecute();
+  void acItemCopyEDocExecute();
+  void acSaveToFileExecute();
+  void acSaveDataToFileExecute();
+  void acDelEDocExecute();
+  void acOpenDocExecute();
+  void acCreateEDocExecute();
+  void acReqCashEditExecute();
+  void acLoadEDocExecute();
+  void ActLoadManyFilesExecute();
+  void ActShowKIExecute();
+  void AddTTNAct(bool fromLink);
+  void acItemSignExecute();
+  // The envelope of a list's current row.
+  static void EDocBlobToStream(data::DataSet& dataSet, QIODevice& stream);
+  // The content written into the folder under its envelope's file name; false when nothing
+  // was written.
+  bool SaveEDocDataToFile(const QByteArray& content, const QString& name, const QString& folder, QString& path);
+  // A contract's file packed in the content (TContractData/EDocFile) unpacked into the folder;
+  // false when there is none or nothing was written.
+  bool ExtractContractFile(const QByteArray& content, const QString& folder, QString& path);
+
  protected:
   void FormCreate() override;
   void FormShow() override;
@@ -88,6 +127,12 @@ class TfrmArchiveECP : public TfrmSharedData {
 
  private:
   QAction* newAction(const char* name, const QString& caption);
+  void buildRowActions();
+  void updateRowActions();
+  QToolButton* dropDown(QToolBar* bar, const char* name, const QList<QAction*>& actions);
+  // Attaches the main grid to the grid services again, as on entering it.
+  void reattachGrid();
+  bool paymentOrderLocked(const data::DataSet& row);
   void ibqMainBeforeOpen();
   void ibqMainAfterOpen();
   void ibqMainBeforeScroll();

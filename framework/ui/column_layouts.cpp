@@ -73,15 +73,51 @@ bool isNumeric(const data::Field& f) {
 QString sectionOf(const QString& key, const TDBGridEh* grid) { return key + u'_' + grid->objectName(); }
 
 // "key=value" lines of a section by the upper-cased key.
-QHash<QString, QString> sectionEntries(const IniFile& ini, const QString& section, QStringList* order = nullptr) {
+QHash<QString, QString> entriesOf(const QStringList& lines, QStringList* order = nullptr) {
   QHash<QString, QString> out;
-  for (const QString& line : ini.ReadSectionValues(section)) {
+  for (const QString& line : lines) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
     const QString name = line.left(eq).trimmed();
     out.insert(name.toUpper(), line.mid(eq + 1));
     if (order) *order << line;
   }
+  return out;
+}
+
+// The default sections by upper-cased name.
+QHash<QString, QStringList>& defaultSections() {
+  static QHash<QString, QStringList> sections;
+  return sections;
+}
+
+// Where a reader takes a window section from: the columns file when it holds the section,
+// else the default section of that name. usable is false when neither holds it and there is
+// no columns file, so that the grid stays as it is.
+struct SectionSource {
+  bool usable = false;
+  bool found = false;
+  QStringList lines;
+};
+
+SectionSource sectionSource(const QString& section) {
+  SectionSource out;
+  const bool file = QFileInfo::exists(ColumnsIniPath);
+  if (file) {
+    const IniFile ini(ColumnsIniPath);
+    if (ini.SectionExists(section)) {
+      out.usable = out.found = true;
+      out.lines = ini.ReadSectionValues(section);
+      return out;
+    }
+  }
+  const auto defaults = defaultSections().constFind(section.toUpper());
+  if (defaults != defaultSections().constEnd()) {
+    out.usable = out.found = true;
+    out.lines = *defaults;
+    return out;
+  }
+  out.usable = file;
   return out;
 }
 
@@ -235,12 +271,13 @@ void TDMMnuGrdEh::SaveColumns(const QString& sectionKey, TDBGridEh* grid) {
 }
 
 void TDMMnuGrdEh::LoadColumns(const QString& sectionKey, TDBGridEh* grid) {
-  if (!grid || !QFileInfo::exists(ColumnsIniPath)) return;
+  if (!grid) return;
+  const SectionSource source = sectionSource(sectionOf(sectionKey, grid));
+  if (!source.usable) return;
   RecNoPause recNo(grid);
   data::DataSet* ds = grid->DataSet();
   if (!ds || !ds->Active()) return;
-  const IniFile ini(ColumnsIniPath);
-  const QHash<QString, QString> entries = sectionEntries(ini, sectionOf(sectionKey, grid));
+  const QHash<QString, QString> entries = entriesOf(source.lines);
   ColumnsUpdate update(grid);
   grid->view()->clearSelection();
   grid->Columns.Clear();
@@ -266,12 +303,12 @@ void TDMMnuGrdEh::LoadColumns(const QString& sectionKey, TDBGridEh* grid) {
 }
 
 void TDMMnuGrdEh::ApplyColumnLayout(const QString& sectionKey, TDBGridEh* grid) {
-  if (!grid || !QFileInfo::exists(ColumnsIniPath)) return;
+  if (!grid) return;
+  const SectionSource source = sectionSource(sectionOf(sectionKey, grid));
+  if (!source.usable) return;
   RecNoPause recNo(grid);
-  const IniFile ini(ColumnsIniPath);
-  const QString section = sectionOf(sectionKey, grid);
   QStringList lines;
-  const QHash<QString, QString> entries = sectionEntries(ini, section, &lines);
+  const QHash<QString, QString> entries = entriesOf(source.lines, &lines);
   data::DataSet* ds = grid->DataSet();
   ColumnsUpdate update(grid);
   QStringList order;
@@ -311,7 +348,7 @@ void TDMMnuGrdEh::ApplyColumnLayout(const QString& sectionKey, TDBGridEh* grid) 
         f->SetEditFormat(f->DisplayFormat());
       }
     }
-  } else if (ini.SectionExists(section)) {
+  } else if (source.found) {
     grid->Columns.Clear();
     for (const QString& line : lines) {
       const qsizetype eq = line.indexOf(u'=');
@@ -327,6 +364,40 @@ void TDMMnuGrdEh::ApplyColumnLayout(const QString& sectionKey, TDBGridEh* grid) 
   }
   removeTagged(grid);
   applyOrder(grid, order, true);
+}
+
+void TDMMnuGrdEh::AddDefaultSections(const QString& text) {
+  QString section;
+  QStringList lines;
+  const auto keep = [&] {
+    if (!section.isEmpty()) defaultSections().insert(section.toUpper(), lines);
+    lines.clear();
+  };
+  for (QString line : text.split(u'\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(u';')) continue;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      keep();
+      section = line.mid(1, line.size() - 2).trimmed();
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0 || section.isEmpty()) continue;
+    lines << line.left(eq).trimmed() + u'=' + line.mid(eq + 1).trimmed();
+  }
+  keep();
+}
+
+QStringList TDMMnuGrdEh::DefaultSection(const QString& section) { return defaultSections().value(section.toUpper()); }
+
+QHash<QString, QString> TDMMnuGrdEh::DefaultTitles(const QString& section) {
+  QHash<QString, QString> titles;
+  const QHash<QString, QString> entries = entriesOf(DefaultSection(section));
+  for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+    const Entry e = parseEntry(*it, false);
+    titles.insert(it.key(), e[7] == QLatin1String("N") || e[7] == QLatin1String("H") ? QString() : e[2]);
+  }
+  return titles;
 }
 
 void TDMMnuGrdEh::FillFieldTable(const QStringList& lines) {
@@ -376,11 +447,12 @@ void TDMMnuGrdEh::FillFieldTable(const QStringList& lines) {
 }
 
 void TDMMnuGrdEh::LoadColumnsOrdered(const QString& sectionKey, TDBGridEh* grid) {
-  if (!grid || !QFileInfo::exists(ColumnsIniPath)) return;
+  if (!grid) return;
+  const SectionSource source = sectionSource(sectionOf(sectionKey, grid));
+  if (!source.usable) return;
   RecNoPause recNo(grid);
-  const IniFile ini(ColumnsIniPath);
   QStringList lines;
-  sectionEntries(ini, sectionOf(sectionKey, grid), &lines);
+  entriesOf(source.lines, &lines);
   ColumnsUpdate update(grid);
   FillFieldTable(lines);
   if (lines.isEmpty()) return;

@@ -150,6 +150,39 @@ TEST_F(LayoutTest, MergingReader) {
   EXPECT_EQ(col("AMOUNT")->Width(), 90);
 }
 
+TEST_F(LayoutTest, ADefaultSectionStandsInForTheFilesMissingSection) {
+  TDMMnuGrdEh::AddDefaultSections(u("; the library's defaults\n[frmDefaults_GrdPeople]\r\n"
+                                     "NAME = 150, 'Фамилия', '',,L,0,V,\r\nID=50, 'Номер', '',,R,1,N,\n[frmOther_X]\nA=1, 'a'"));
+  EXPECT_EQ(TDMMnuGrdEh::DefaultSection("FRMDEFAULTS_GRDPEOPLE"),
+            (QStringList{u("NAME=150, 'Фамилия', '',,L,0,V,"), "ID=50, 'Номер', '',,R,1,N,"}));
+  const QHash<QString, QString> titles = TDMMnuGrdEh::DefaultTitles("frmDefaults_GrdPeople");
+  EXPECT_EQ(titles.value("NAME"), u("Фамилия"));
+  EXPECT_TRUE(titles.contains("ID"));
+  EXPECT_TRUE(titles.value("ID").isEmpty()) << "a hidden column has no title to show";
+  // No columns file: the default section is read by each reader.
+  ASSERT_FALSE(QFileInfo::exists(ColumnsIniPath));
+  dm.LoadColumns("frmDefaults", &p.grid);
+  EXPECT_EQ(order(), (QStringList{"NAME", "ID"}));
+  EXPECT_EQ(col("NAME")->Title.Caption, u("Фамилия"));
+  EXPECT_FALSE(col("ID")->Visible());
+  p.grid.Columns.RebuildColumns();
+  dm.ApplyColumnLayout("frmDefaults", &p.grid);
+  EXPECT_EQ(col("NAME")->Index(), 0);
+  EXPECT_EQ(col("NAME")->Width(), 150);
+  EXPECT_TRUE(col("SUMMA")->Visible()) << "a field the section does not name keeps its column";
+  dm.LoadColumnsOrdered("frmDefaults", &p.grid);
+  EXPECT_EQ(order(), (QStringList{"NAME", "ID"}));
+  // The file's own section wins over the default; the default stays for other keys.
+  section({"ID=60, 'Код', '',,L,0,V,"}, "frmDefaults");
+  dm.LoadColumns("frmDefaults", &p.grid);
+  EXPECT_EQ(order(), QStringList{"ID"});
+  EXPECT_EQ(col("ID")->Title.Caption, u("Код"));
+  // And a file without the section reads the default again.
+  IniFile(ColumnsIniPath).EraseSection("frmDefaults_GrdPeople");
+  dm.LoadColumns("frmDefaults", &p.grid);
+  EXPECT_EQ(order(), (QStringList{"NAME", "ID"}));
+}
+
 TEST_F(LayoutTest, OrderedReader) {
   section({"ID=50, 'a', '',,L,5,V,", "NAME=2000, 'b', '',,R,2,V,", "AMOUNT=40, '', '',sum,L,,V,", "SUMMA=30, '', '',,L,1,N,"});
   dm.LoadColumnsOrdered("frmTest", &p.grid);

@@ -94,6 +94,8 @@ TDBGridEh::TDBGridEh(QWidget* parent)
     // The model holds the columns it shows now; those taken out before can go.
     Columns.retired_.clear();
     sumsValid_ = false;
+    // The marks name rows of one opening: a closed dataset takes them along.
+    if (!DataSet() || !DataSet()->Active()) selected_.clear();
     applyGeometry();
   });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
@@ -281,6 +283,42 @@ void TDBGridEh::syncCurrentFromDataSet() {
   indicator_->viewport()->update();
   if (footerRows_ > 0) footer_->update();
   placeDetailPanel();
+}
+
+QList<data::Bookmark> TDBGridEh::SelectedRows() const {
+  QList<data::Bookmark> rows;
+  const data::DataSet* ds = DataSet();
+  if (selected_.isEmpty() || !ds || !ds->Active()) return rows;
+  for (int r = 0, n = ds->ViewRowCount(); r < n && rows.size() < selected_.size(); ++r) {
+    const data::Bookmark b = ds->ViewBookmark(r);
+    if (b && selected_.contains(b)) rows << b;
+  }
+  return rows;
+}
+
+void TDBGridEh::SelectRow(data::Bookmark row, bool selected) {
+  if (!row) return;
+  if (selected) selected_.insert(row);
+  else selected_.remove(row);
+  view_->viewport()->update();
+}
+
+void TDBGridEh::ClearSelection() {
+  if (selected_.isEmpty()) return;
+  selected_.clear();
+  view_->viewport()->update();
+}
+
+void TDBGridEh::toggleRowSelection(int viewRow) {
+  const data::DataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return;
+  const data::Bookmark b = ds->ViewBookmark(viewRow);
+  SelectRow(b, !selected_.contains(b));
+}
+
+bool TDBGridEh::viewRowSelected(int viewRow) const {
+  const data::DataSet* ds = DataSet();
+  return !selected_.isEmpty() && ds && selected_.contains(ds->ViewBookmark(viewRow));
 }
 
 void TDBGridEh::currentCellChanged(int row, int modelColumn) {

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ enum TDBGridOption : unsigned {
   dgAlwaysShowSelection = 1u << 9,
   dgConfirmDelete = 1u << 10,
   dgCancelOnExit = 1u << 11,
+  // Rows may be marked besides the current one (Ctrl with a click, Ctrl+Space): SelectedRows.
+  dgMultiSelect = 1u << 12,
 };
 using TDBGridOptions = unsigned;
 constexpr TDBGridOptions kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
@@ -354,6 +357,12 @@ class TDBGridEh : public QFrame {
   void SetCol(int col) { SetSelectedIndex(col - IndicatorOffset()); }
   TColumnEh* SelectedColumn() const;
   data::Field* SelectedField() const;
+  // The marked rows (dgMultiSelect) as the dataset's bookmarks, in the dataset's order; rows gone
+  // since are left out.
+  QList<data::Bookmark> SelectedRows() const;
+  bool RowSelected(data::Bookmark row) const { return selected_.contains(row); }
+  void SelectRow(data::Bookmark row, bool selected = true);
+  void ClearSelection();
   // The dataset's current row in the grid (its view row), -1 without one.
   int Row() const;
   // A cell's rectangle in the grid's coordinates: col as Col, row a view row of the dataset.
@@ -431,6 +440,8 @@ class TDBGridEh : public QFrame {
   void computeSums() const;
   void showError(const QString& text) const;
   int rowHeight() const;
+  void toggleRowSelection(int viewRow);
+  bool viewRowSelected(int viewRow) const;
 
   data::DataSource* source_ = nullptr;
   GridModel* model_ = nullptr;
@@ -455,4 +466,5 @@ class TDBGridEh : public QFrame {
   mutable bool sumsValid_ = false;
   mutable std::vector<QVariant> sums_;  // per model column
   mutable std::vector<qint64> counts_;
+  QSet<data::Bookmark> selected_;
 };

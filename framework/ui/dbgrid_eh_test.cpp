@@ -296,6 +296,56 @@ TEST(DBGridEh, LocalFilterRowTakesAnyText) {
   EXPECT_EQ(p.grid.FilterColumn(), name);
 }
 
+TEST(DBGridEh, MarkedRowsComeInTheDataSetsOrderAndGoWithTheDataSet) {
+  testsupport::EnsureApplication();
+  People p;
+  p.grid.SetOptions(p.grid.Options() | dgMultiSelect | dgRowSelect);
+  p.grid.show();
+  QTableView* view = p.grid.view();
+  auto rowPoint = [&](int row) { return view->visualRect(view->model()->index(row, 1)).center(); };
+  // Ctrl with a click marks rows 4 and 2 and makes each current; a plain click marks nothing.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(3));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowPoint(2));
+  EXPECT_EQ(p.t.FieldByName("ID").AsInteger(), 3);
+  auto ids = [&] {
+    QList<int> out;
+    const data::Bookmark keep = p.t.GetBookmark();
+    for (data::Bookmark b : p.grid.SelectedRows()) {
+      p.t.GotoBookmark(b);
+      out << p.t.FieldByName("ID").AsInteger();
+    }
+    p.t.GotoBookmark(keep);
+    return out;
+  };
+  EXPECT_EQ(ids(), (QList<int>{2, 4}));
+  // Ctrl+Space on the current row marks it; again unmarks it.
+  QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(ids(), (QList<int>{2, 3, 4}));
+  QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(ids(), (QList<int>{2, 4}));
+  // Sorting keeps the marks on their rows; a deleted row leaves the list.
+  p.t.SortByFields("ID", true);
+  EXPECT_EQ(ids(), (QList<int>{4, 2}));
+  ASSERT_TRUE(p.t.Locate("ID", 4));
+  p.t.Delete();
+  EXPECT_EQ(ids(), (QList<int>{2}));
+  p.t.Close();
+  p.t.Open();
+  EXPECT_TRUE(p.grid.SelectedRows().isEmpty()) << "the marks belonged to the closed rows";
+  // Without the option a Ctrl click marks nothing.
+  People plain;
+  plain.grid.show();
+  QTest::mouseClick(plain.grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    plain.grid.view()->visualRect(plain.grid.view()->model()->index(2, 1)).center());
+  EXPECT_TRUE(plain.grid.SelectedRows().isEmpty());
+  p.add(9, "Z", 1, "");
+  p.grid.SelectRow(p.t.GetBookmark());
+  EXPECT_EQ(p.grid.SelectedRows().size(), 1);
+  p.grid.ClearSelection();
+  EXPECT_TRUE(p.grid.SelectedRows().isEmpty());
+}
+
 TEST(DBGridEh, WindowsTakeOverTheDoubleClickAndTheTitleClick) {
   testsupport::EnsureApplication();
   People p(false);

@@ -5,6 +5,7 @@
 // filter handlers of grids over queries and memory tables, and the column layouts of the
 // columns file and of the windows' placement storage. One instance, DMMnuGrdEh, serves the
 // whole program.
+#include <QHash>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -122,6 +123,15 @@ class TDMMnuGrdEh : public QObject {
   void LoadColumns(const QString& sectionKey, TDBGridEh* grid);
   void ApplyColumnLayout(const QString& sectionKey, TDBGridEh* grid);
   void LoadColumnsOrdered(const QString& sectionKey, TDBGridEh* grid);
+  // Default window sections: the layouts the windows' own libraries give their grids, read in
+  // place of a section that the columns file lacks (or when there is no columns file). The
+  // text is the columns file's: "[<key>_<grid name>]" headers over "FIELD=value" lines; a
+  // later text replaces a section of the same name.
+  static void AddDefaultSections(const QString& text);
+  static QStringList DefaultSection(const QString& section);
+  // The titles of a default section (entry field 2) by upper-cased field name; a field whose
+  // entry is hidden ("N" or "H") maps to an empty title.
+  static QHash<QString, QString> DefaultTitles(const QString& section);
   void SaveGridOptions(QWidget* form, TDBGridEh* grid, const QString& suffix, FormStorage* storage);
   void LoadGridOptions(QWidget* form, TDBGridEh* grid, const QString& suffix, FormStorage* storage);
   // The window's class name without its first letter: TfrmProviders gives frmProviders.

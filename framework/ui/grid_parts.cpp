@@ -22,6 +22,11 @@
 GridView::GridView(TDBGridEh* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+  if ((grid_->Options() & dgMultiSelect) && (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Space) {
+    grid_->toggleRowSelection(currentIndex().row());
+    event->accept();
+    return;
+  }
   if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       grid_->EditButtonClick()) {
     event->accept();
@@ -48,6 +53,19 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  // Ctrl with a click marks or unmarks the row; the click still makes it current.
+  if ((grid_->Options() & dgMultiSelect) && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid()) grid_->toggleRowSelection(at.row());
+    QMouseEvent plain(event->type(), event->position(), event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers() & ~Qt::ControlModifier);
+    QTableView::mousePressEvent(&plain);
+    return;
+  }
+  QTableView::mousePressEvent(event);
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -314,7 +332,13 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
+  if ((grid_->Options() & dgMultiSelect) && grid_->viewRowSelected(index.row())) {
+    QStyleOptionViewItem marked(option);
+    marked.state |= QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, marked, index);
+  } else {
+    QStyledItemDelegate::paint(painter, option, index);
+  }
   TColumnEh* c = grid_->model()->columnAt(index.column());
   if (c && c->AlwaysShowEditButton) {
     QStyleOptionButton button;

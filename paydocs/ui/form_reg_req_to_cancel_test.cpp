@@ -235,7 +235,16 @@ TEST_F(ReqToCancelTest, OpenedByItsOwnIdTheWindowWorksWithItsOwnPaymentOrder) {
   ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("ShowByPayDoc"), {kOrder}, &result));
   EXPECT_TRUE(result.toBool());
   EXPECT_EQ(modal.answered(), 2);
-  for (const char* name : {"ShowContrStat", "ShowReqToCancel", "ShowByPayDoc", "TfrmRegNotice"})
+  // The e-document register opens it by its own id.
+  payuitest::Then<TfrmRegReqToCancel>(modal, [&](TfrmRegReqToCancel& w) {
+    EXPECT_EQ(w.GetDocId(), id);
+    EXPECT_EQ(w.ReqToCancelDocId, kOrder);
+    w.reject();
+  });
+  ASSERT_TRUE(TWindowOpeners::Instance().Open(QStringLiteral("TfrmRegReqToCancel.ShowDocument"), {id}));
+  EXPECT_EQ(modal.answered(), 3);
+  for (const char* name : {"ShowContrStat", "ShowReqToCancel", "ShowByPayDoc", "TfrmRegNotice",
+                           "TfrmRegReqToCancel.ShowDocument", "ShowReqCashEdit", "TfrmReqCashEdit"})
     TWindowOpeners::Instance().Unregister(QLatin1String(name));
 }
 

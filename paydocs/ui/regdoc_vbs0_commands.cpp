@@ -375,6 +375,11 @@ void TfrmRegDocVBS0::RegisterOpeners() {
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0.EditDocument"), [](const QVariantList& args) -> QVariant {
     return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
   });
+  // The document browser shows one in the variant's shared register window.
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0.OpenDocument"), [](const QVariantList& args) -> QVariant {
+    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
+    return QVariant();
+  });
   // The main window's registration commands: (ViewOperation, Source, kind, kept).
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0"), [](const QVariantList& args) -> QVariant {
     const QString viewOperation = args.value(0).toString();

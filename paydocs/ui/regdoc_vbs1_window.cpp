@@ -195,6 +195,11 @@ void TfrmRegDocVBS1::RegisterOpeners() {
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1.EditDocument"), [](const QVariantList& args) -> QVariant {
     return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
   });
+  // The document browser shows one in the variant's shared register window.
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1.OpenDocument"), [](const QVariantList& args) -> QVariant {
+    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
+    return QVariant();
+  });
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1"), [](const QVariantList& args) -> QVariant {
     const QString viewOperation = args.value(0).toString();
     const int source = args.value(1).toInt();

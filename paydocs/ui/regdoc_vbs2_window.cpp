@@ -200,6 +200,11 @@ void TfrmRegDocVBS2::RegisterOpeners() {
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2.EditDocument"), [](const QVariantList& args) -> QVariant {
     return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
   });
+  // The document browser shows one in the variant's shared register window.
+  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2.OpenDocument"), [](const QVariantList& args) -> QVariant {
+    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
+    return QVariant();
+  });
   TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2"), [](const QVariantList& args) -> QVariant {
     const int source = args.value(1).toInt();
     const auto kind = TTypePayDoc(args.value(2).toInt());
