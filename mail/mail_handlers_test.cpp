@@ -350,6 +350,8 @@ TEST_F(MailHandlers, ContractAnswersOfOnePacketAreLinkedToTheRecordsTheyStored) 
       {"228", g1, "9", QVariant(), answer(1002, g1)},
       {"228", g2, "9", QVariant(), answer(1009, g2)},
   };
+  // The demo's own links come first.
+  const QString before = Column("select coalesce(max(EDOCID), 0) from EDOCTODOC").value(0);
   EXPECT_TRUE(Receive(MakeItem(MailKindName(28),
                                Table({{"EDocCode"}, {"UID"}, {"StateDocCode"}, {"Note"}, {"ECP", FieldType::Blob}}, records))));
   const QStringList stored = Column(QStringLiteral("select ID from ORVANE_CONTR where CONTR_GUID in ('%1', '%2') order by "
@@ -358,7 +360,9 @@ TEST_F(MailHandlers, ContractAnswersOfOnePacketAreLinkedToTheRecordsTheyStored) 
   ASSERT_EQ(stored.size(), 2) << "one record of each GUID";
   EXPECT_FALSE(stored.contains(QStringLiteral("1002")));
   EXPECT_FALSE(stored.contains(QStringLiteral("1009")));
-  EXPECT_EQ(Column("select DOCID from EDOCTODOC where DOCTYPE = 'FREE' order by EDOCID"), stored);
+  EXPECT_EQ(Column(QStringLiteral("select DOCID from EDOCTODOC where DOCTYPE = 'FREE' and EDOCID > %1 order by EDOCID")
+                       .arg(before)),
+            stored);
 }
 
 TEST_F(MailHandlers, PurchaseStatementsAreReadFromTheirEDocuments) {
