@@ -248,6 +248,7 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
   IBList.TimeFormat = QStringLiteral("HH:MI:SS");
   SetUpLists();
   SetUpItems();
+  SetUpXml();
   DSContr.SetDataSet(&MtContr);
   DSContrItems.SetDataSet(&MtContrItems);
   DSPay.SetDataSet(&MtContrPay);
@@ -282,6 +283,7 @@ TDMContractsAddInfo::TDMContractsAddInfo(TDM& dm, QObject* parent)
 
 TDMContractsAddInfo::~TDMContractsAddInfo() {
   TimerShow.stop();
+  hook_.reset();
   if (FormServices::Instance().IBList == &IBList) FormServices::Instance().IBList = nullptr;
   if (DMContractsAddInfo == this) DMContractsAddInfo = nullptr;
 }

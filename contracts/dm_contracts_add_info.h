@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,11 @@
 #include "data/dataset.h"
 #include "data/memtable.h"
 #include "data/query.h"
+#include "edocs/card_line.h"
 #include "db/transaction.h"
 #include "framework/layout_switcher.h"
 #include "framework/sib_sql_list.h"
+#include "framework/sxml_loader.h"
 #include "framework/ui/balloon.h"
 #include "core/img_list.h"
 
@@ -35,6 +38,9 @@ class TDBGridEh;
 class QComboBox;
 class QWidget;
 class IContractCheckLog;
+class QIODevice;
+class TfrmArchiveECP;
+class TfrmRegEDoc;
 
 // States of a contract-terms record.
 enum TContractState : int {
@@ -242,6 +248,58 @@ class TDMContractsAddInfo : public QObject {
   int SearchAgreements();
   QAction ActSqlSearch, ActSqlSearchDop;
 
+  // ---- contract-terms files and e-documents
+  //
+  // A record travels as the contract-terms file (root "contract"): saved to a file and read
+  // back, the data part of its e-document of kind 228, copies through a temporary file, the
+  // import of a stored e-document and the treasury office's answer. Everything goes through
+  // the two loaders over the one work document: SXMLLoad with the current template (the list
+  // XmlShRes), SXMLLoadOld with the template of the e-documents made before the term days,
+  // the residency and the parent GUID were written. XMLEDoc holds a received envelope.
+  TXMLDocument XMLSh, XMLShOld, XMLDocW, XMLEDoc;
+  TSXMLLoader SXMLLoad, SXMLLoadOld;
+
+  // Writes the current record to the file, with ContrGUID and ParentContrGUID emptied when
+  // asked. A file that cannot be written is told in a box; writtenName is fileName anyway.
+  // False when nothing was written.
+  bool SaveContractXml(const QString& fileName, bool clearGuid, QString& writtenName, bool clearParentGuid = false);
+  // The current template into SXMLLoad when the item is open with rows.
+  void SetXmlTemplate(TSIBSQLItem* item);
+  // The current record copied into a new, unsaved record (every row added, CONTR_GUID empty)
+  // in the current set, or with sameYear false in the next one (the current set when it is
+  // the newest). False, with the current record as the import left it, when it failed.
+  bool CopyContractThroughXml(bool clearGuid, bool clearParentGuid, bool sameYear);
+  int TargetSetId(bool sameYear);
+  // Stores the record and has the registration dialog make its e-document of kind 228: the
+  // record then in state 1 under the e-document's UID. False when the user may not make the
+  // kind, cancelled, or a store failed (then no e-document is made, or the record keeps the
+  // state it was stored in).
+  bool CreateContractEDoc();
+  // The stored e-document of kind 228 becomes the record of its UID: the state 1, 9 or 6 its
+  // additions give. The new rows are stored first; only then the older headers of that GUID go
+  // with their rows. Nothing changes for another kind, a file of another shape or a failed store.
+  void ImportContractEDoc(int eDocId);
+  // The treasury office's answer to a record's e-document: the record it carries replaces the
+  // stored one of its GUID (the same order: stored first, the older removed after), and
+  // LastContractId names it; it stays empty when nothing was stored.
+  void ApplyContractAnswer(QIODevice& stream);
+  // 0 loaded, -1 the store failed (the stored rows as they were), -2 not a contract-terms file
+  // or a read error, -3 the file of another owner. -2 and -3 write nothing; the errors also go
+  // to the message queue while it runs.
+  int LoadContractFromFile(const QString& fileName);
+  int LoadContractFromBytes(const QByteArray& bytes, const QString& fileName);
+  // Registers "LoadContractFromFile" (the file; the code above) over DMContractsAddInfo.
+  static void RegisterOpeners();
+  // The e-document register restricted to that e-document.
+  void ShowContractEDocInRegister(int eDocId);
+  // The outgoing mail's layout check of an e-document's data part: true when either template
+  // accepts it.
+  bool IsContractTermsData(const QByteArray& data);
+
+  // How the module shows its dialogs; tests replace them or answer the modal windows.
+  std::function<bool(TfrmRegEDoc& dialog)> ShowRegEDocDialog;
+  std::function<void(TfrmArchiveECP& window)> ShowArchiveWindow;
+
  private:
   void SetUpItems();
   void SetUpLists();
@@ -256,6 +314,21 @@ class TDMContractsAddInfo : public QObject {
   void RunShowStep();
   void ItemError(TSIBSQLItem& item, const QString& message);
   QString CurrentContractKey() const;
+  // The XML side.
+  void SetUpXml();
+  void NodeAcceptData(XmlNode* node, TSIBSQLItem* item, const QString& fieldName);
+  void DataSetAcceptData(XmlNode* node, TSIBSQLItem* item, const QString& fieldName);
+  void GetData(XmlNode* templateNode, QString& value);
+  void SetData(XmlNode* templateNode, XmlNode* toNode);
+  QString OwnerName() const;
+  // The work document read through the current template into a new record.
+  bool ImportWorkDocument();
+  // Stores the record; on success the other headers of guid go with their rows, on failure
+  // whatever was stored of the new record goes again. True when it was stored.
+  bool StoreReplacing(const QString& guid);
+  bool DeleteHeaders(const QString& guid, const QVariant& keepId, QString* error);
+  // Registered as the contracts hook of the e-documents while the module lives.
+  std::unique_ptr<IContractsHook> hook_;
   TDM& dm_;
   data::Query qrContr_, qrContrItems_, qrContrPay_, qrContrView_, qrContrViewDop_, qrSearch_, qrSpr_Providers_, qrYears_,
       qrDocStates_, qrInvest_, qrPtKodPur_, qrEPurpose_, qrStatPurp_;

@@ -448,6 +448,12 @@ QDate TDM::ReadServerDate() {
   return date;
 }
 
+int TDM::DocQuarter(const QDate& docDate) {
+  if (IsClosingDB) return 4;
+  const QDate server = ReadServerDate();
+  return DateQuarter(docDate.isValid() && docDate > server ? docDate : server);
+}
+
 QDate TDM::ServerDate() {
   // The held date serves until the local clock is more than a day past it.
   if (!serverDate_.isValid() || clock_->now() > QDateTime(serverDate_, QTime()).addDays(1))

@@ -210,6 +210,10 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   // Facts about the database.
   QDate ReadServerDate();
   QDate ServerDate();
+  // The quarter whose plan remainders a document of that date is checked against: the fourth
+  // while the database takes the closing turnovers, otherwise the quarter of the later of the
+  // server's date and the document date (an invalid date counts as none).
+  int DocQuarter(const QDate& docDate);
   QString VersionEngine();
   void SetVersionEngine(const QString& text) { versionEngine_ = text; }
   bool IsFb5() { return VersionEngine() == QLatin1String("5.0.1"); }

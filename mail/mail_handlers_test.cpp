@@ -4,6 +4,10 @@
 
 #include <QSignalSpy>
 
+#include <QFile>
+
+#include "common/xml_dom.h"
+#include "contracts/dm_contracts_add_info.h"
 #include "edocs/card_line.h"
 #include "edocs/orvane_bodies.h"
 #include "mail/mail_kinds.h"
@@ -314,6 +318,52 @@ TEST_F(MailHandlers, ContractAnswersAreLinkedEachToItsOwnContract) {
   EXPECT_TRUE(args[1].contains(";@EDOCCARD=EDocCode:228;DomenFrom:25000;")) << args[1].toStdString();
   EXPECT_FALSE(args[2].contains("EDocCode:")) << "a card line never goes with another record";
   EXPECT_TRUE(args[3].contains(";@ECP=<null>;@EDOCCARD=<null>")) << args[3].toStdString();
+}
+
+// Two answers of one packet through the contracts module itself: each e-document is linked to
+// the record its answer stored.
+TEST_F(MailHandlers, ContractAnswersOfOnePacketAreLinkedToTheRecordsTheyStored) {
+  TDMContractsAddInfo contracts(*dm);
+  auto answer = [&](int id, const QString& guid) {
+    contracts.LastContractId = QString::number(id);
+    contracts.ItemContr->Reopen();
+    const QString file = dir.file(QStringLiteral("KI_%1.xml").arg(id));
+    QString written;
+    EXPECT_TRUE(contracts.SaveContractXml(file, false, written));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    TEDocInfo card;
+    card.SetDocNum(QString::number(id));
+    card.SetDocDate(QStringLiteral("01.02.2026"));
+    card.DocType.DocTypeId = 228;
+    card.DocSource.Domen.DomenId = 22000;
+    card.Addressee.Domen.DomenId = 25000;
+    testsupport::Stream data(f.readAll()), out;
+    lib.CSCreateXMLEDoc(win1251::toUnicode(card.SaveToString()), QStringLiteral("KI_1.xml"), data.device, out.device);
+    auto doc = XmlDocument::parse(out.data);
+    EXPECT_TRUE(doc);
+    doc->root()->setAttribute(QStringLiteral("Id"), guid);
+    return doc->write();
+  };
+  const QString g1 = QStringLiteral("{C0D01002-0000-4000-8000-000000001002}");
+  const QString g2 = QStringLiteral("{C0D01009-0000-4000-8000-000000001009}");
+  std::initializer_list<std::initializer_list<QVariant>> records = {
+      {"228", g1, "9", QVariant(), answer(1002, g1)},
+      {"228", g2, "9", QVariant(), answer(1009, g2)},
+  };
+  // The demo's own links come first.
+  const QString before = Column("select coalesce(max(EDOCID), 0) from EDOCTODOC").value(0);
+  EXPECT_TRUE(Receive(MakeItem(MailKindName(28),
+                               Table({{"EDocCode"}, {"UID"}, {"StateDocCode"}, {"Note"}, {"ECP", FieldType::Blob}}, records))));
+  const QStringList stored = Column(QStringLiteral("select ID from ORVANE_CONTR where CONTR_GUID in ('%1', '%2') order by "
+                                                   "CONTR_GUID")
+                                        .arg(g1, g2));
+  ASSERT_EQ(stored.size(), 2) << "one record of each GUID";
+  EXPECT_FALSE(stored.contains(QStringLiteral("1002")));
+  EXPECT_FALSE(stored.contains(QStringLiteral("1009")));
+  EXPECT_EQ(Column(QStringLiteral("select DOCID from EDOCTODOC where DOCTYPE = 'FREE' and EDOCID > %1 order by EDOCID")
+                       .arg(before)),
+            stored);
 }
 
 TEST_F(MailHandlers, PurchaseStatementsAreReadFromTheirEDocuments) {

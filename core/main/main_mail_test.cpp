@@ -7,6 +7,8 @@
 #include "core/main/orvane_startup.h"
 #include "core/main/startup_test_helpers.h"
 #include "common/file_dialog.h"
+#include "core/dm.h"
+#include "core/dm_test_helpers.h"
 #include "core/log_thread.h"
 #include "mail/fold_mon.h"
 #include "mail/mail_data.h"
@@ -120,6 +122,39 @@ TEST_F(MainWindowMail, MailFromAnotherFolderIsTakenInAndItsProcessedSourcesDelet
   EXPECT_FALSE(QFile::exists(source + u'/' + name)) << "the processed source is deleted";
   EXPECT_TRUE(QFile::exists(source + QStringLiteral("/L1900000020001.130")));
   EXPECT_FALSE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/In/L1900000020001.130"))));
+}
+
+TEST_F(MainWindowMail, ThirdPartyDocumentsLoadTheOwnersContractTermsFilesAsRecords) {
+  ProgramSetting setting({QStringLiteral("-Pdemo")});
+  const QString in = setting.dir.file(QStringLiteral("Mail/Treasury/In"));
+  ASSERT_TRUE(QDir().mkpath(in));
+  QFile golden(testsupport::SourceDir() + QStringLiteral("/contracts/testdata/contract_written.xml"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  const QByteArray file = golden.readAll();
+  QString name, pane;
+  int loaded = -1;
+  testsupport::MessageBoxAnswerer boxes;
+  OnMainWindowShown = [&](TfrmMain* w) {
+    WaitFor([w] { return PaneText(*w).contains(QStringLiteral("Организация: ")); });
+    name = QStringLiteral("KI_") + DM->OwnerUnp + QStringLiteral("0001.") + QString::number(DM->TreasuryCode);
+    QFile f(in + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    w->acMailECP->trigger();
+    WaitFor([] { return MainLog && MainLog->Pending() == 0; }, 3000);
+    loaded = int(dmtest::Count(DM->IBDB, QStringLiteral("select count(*) from ORVANE_CONTR where CONTRACT_NUM = '17/2' "
+                                                        "and STATECODE = -3")));
+    pane = PaneText(*w);
+    w->acExit->trigger();
+  };
+  EXPECT_EQ(RunOrvane(), 0);
+  for (const auto& b : boxes.asked()) ADD_FAILURE() << b.text.toStdString();
+  EXPECT_EQ(loaded, 1) << pane.toStdString();
+  EXPECT_TRUE(pane.contains(u'/' + name + QStringLiteral(" загружен успешно.")))
+      << pane.toStdString();
+  EXPECT_FALSE(QFile::exists(in + u'/' + name));
+  EXPECT_TRUE(QFile::exists(setting.dir.file(QStringLiteral("Mail/Treasury/Arch/")) + name));
 }
 
 }  // namespace

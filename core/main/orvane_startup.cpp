@@ -101,6 +101,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   TfrmRegDocVBS1::RegisterOpeners();
   TfrmRegDocVBS2::RegisterOpeners();
   TfrmContracts::RegisterOpeners();
+  TDMContractsAddInfo::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();

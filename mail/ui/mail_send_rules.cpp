@@ -6,6 +6,8 @@
 
 #include "common/logsink.h"
 #include "common/msgbox.h"
+#include "common/vossel.h"
+#include "contracts/dm_contracts_add_info.h"
 #include "core/dm.h"
 #include "core/dm_rules.h"
 #include "core/log_thread.h"
@@ -333,13 +335,25 @@ bool MailSendRowActions::CheckContractTermsDoc(int eDocId) {
     MsgBox(mailsend::kNoContractLinks, QString(), mb::OK | mb::ICONINFORMATION);
     return false;
   }
-  // The two contract-terms layouts are read by the contracts module, which this build does
-  // not have: nothing unchecked goes out.
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    LogLine(QStringLiteral("Проверка краткой информации об условиях договора не входит в эту сборку."));
+  // The data part has to be a contract-terms file of either layout.
+  bool accepted = false;
+  try {
+    q->Close();
+    q->SetSQL(QStringLiteral("select ECP from EDocdata where id = :ID"));
+    q->ParamByName(QStringLiteral("ID")).SetAsInteger(eDocId);
+    q->Open();
+    QByteArray ecp = q->IsEmpty() ? QByteArray() : q->GetField(0)->AsBytes();
+    q->Close();
+    QByteArray data;
+    QBuffer source(&ecp), dest(&data);
+    source.open(QIODevice::ReadOnly);
+    dest.open(QIODevice::WriteOnly);
+    dm_.Adapter().CSExtractDataFromXMLEDoc(source, dest);
+    accepted = DMContractsAddInfo && DMContractsAddInfo->IsContractTermsData(data);
+  } catch (const std::exception&) {
+    accepted = false;
   }
+  if (accepted) return true;
   MsgBox(mailsend::kContractFormat, QString(), mb::OK | mb::ICONINFORMATION);
   return false;
 }

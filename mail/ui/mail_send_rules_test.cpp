@@ -8,7 +8,13 @@
 #include <QDate>
 #include <memory>
 
+#include <QFile>
+
 #include "common/program_folder.h"
+#include "common/vossel.h"
+#include "common/xml_dom.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "db/statement.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_test_helpers.h"
@@ -439,6 +445,56 @@ TEST_F(MailSendRulesTest, ContractTermsGoOnlyLinkedAndChecked) {
   const int at = list.RecNo();
   EXPECT_FALSE(actions->CheckContractTerms());
   EXPECT_EQ(list.RecNo(), at);
+}
+
+// The layout check with the contracts module: the data part of the e-document in either
+// template is accepted, another shape refused with the box.
+TEST_F(MailSendRulesTest, ALinkedContractTermsEDocumentGoesInEitherLayoutOnly) {
+  Vossel library(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
+  ASSERT_TRUE(library.loaded());
+  dm->SetAdapter(&library);
+  TDMContractsAddInfo contracts(*dm);
+  contracts.NewContract();
+  const QString file = dir.file(QStringLiteral("KI.xml"));
+  QString written;
+  ASSERT_TRUE(contracts.SaveContractXml(file, false, written));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray current = f.readAll();
+  auto old = XmlDocument::parse(current);
+  ASSERT_TRUE(old);
+  old->root()->removeChildrenIf([](const XmlNode& n) {
+    return n.name() == QLatin1String("Resident") || n.name() == QLatin1String("ParentContrGUID") ||
+           n.name().startsWith(QLatin1String("executionTermDays")) || n.name() == QLatin1String("executionTermTYPE_Days");
+  });
+  auto envelope = [&library](const QByteArray& data) {
+    testsupport::Stream in(data), out;
+    library.CSCreateXMLEDoc(QString(), QStringLiteral("KI.xml"), in.device, out.device);
+    return out.data;
+  };
+  auto store = [&](int id, const QByteArray& ecp) {
+    EDoc(id, kFinA, 228, 0, 1);
+    db::Transaction t(Other(), {QStringLiteral("read_committed"), QStringLiteral("write")});
+    db::Statement st(t, QStringLiteral("update EDOCDATA set ECP = :ECP where ID = :ID"));
+    st.param(QStringLiteral("ECP")).setBytes(ecp);
+    st.param(QStringLiteral("ID")).setInt(id);
+    st.execute();
+    t.commit();
+    Exec(QStringLiteral("insert into EDOCLINKS (ID, PARENT_UID, CHILD_UID) values (%1, 'X', 'U%1')").arg(id));
+  };
+  store(41, envelope(current));
+  store(42, envelope(old->write()));
+  store(43, envelope("<?xml version=\"1.0\"?><contract><price>1</price></contract>"));
+  testsupport::MessageBoxAnswerer answerer;
+  GoRow(41);
+  EXPECT_TRUE(actions->CheckContractTerms());
+  GoRow(42);
+  EXPECT_TRUE(actions->CheckContractTerms());
+  EXPECT_TRUE(answerer.asked().isEmpty());
+  GoRow(43);
+  EXPECT_FALSE(actions->CheckContractTerms());
+  ASSERT_EQ(answerer.asked().size(), 1);
+  EXPECT_EQ(answerer.asked()[0].text, mailsend::kContractFormat + QStringLiteral("  "));
 }
 
 }  // namespace

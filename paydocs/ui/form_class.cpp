@@ -176,10 +176,8 @@ void TfrmClass::FormCreate() {
 }
 
 int TfrmClass::Quarter() {
-  if (DM && DM->IsClosingDB) return 4;
-  const QDate server = DM ? DM->ReadServerDate() : QDate::currentDate();
-  const QDate date = DocDate.isValid() && DocDate > server ? DocDate : server;
-  return DateQuarter(date);
+  if (!DM) return DateQuarter(DocDate.isValid() && DocDate > QDate::currentDate() ? DocDate : QDate::currentDate());
+  return DM->DocQuarter(DocDate);
 }
 
 void TfrmClass::ibqClassBeforeOpen() {
