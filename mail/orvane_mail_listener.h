@@ -125,6 +125,8 @@ class TOrvaneMailListener : public TMailListener {
   void ContractTermsUpdate(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc) override;
   // MAIL_INSERTDATALOG on the log transaction: one row per item received or sent.
   void LogItem(TMailPacketItem& item, bool success) override;
+  // MAILOUTLOG holds a row of the file (names are logged in lower case).
+  bool PacketLogged(const QString& fileName) override;
 
   // The error texts of the handlers.
   static const QStringList ContractErrors;

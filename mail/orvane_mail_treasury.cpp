@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "common/codec.h"
 #include "common/edoc_card.h"
@@ -119,6 +120,10 @@ bool TOrvaneMailListener::CheckMail(bool verbose) {
 
 int TOrvaneMailListener::ProcessFolder(const QString& folder) {
   if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkpath(folder);
+  // One intake at a time in a folder, from every workstation that shares it: the second takes
+  // in what the first left, in the order of the names, and nothing twice.
+  std::optional<AdvisoryFileLock> taking;
+  if (!folder.isEmpty()) taking.emplace(WriteLockFileName(QDir::cleanPath(folder)));
   int count = 0;
   for (const QString& mask : MaskFiles.split(u';', Qt::SkipEmptyParts)) {
     QStringList files;
