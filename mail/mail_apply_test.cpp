@@ -89,6 +89,22 @@ TEST_F(MailApply, FieldsFillTheInputsTheProcedureHas) {
   EXPECT_TRUE(args[1].contains("@PACKETNUMBER=12;")) << "the packet's number wins over the field";
 }
 
+// The database restarted under the workstation: after a new attachment the procedures are
+// prepared anew, not called through the statements of the old one.
+TEST_F(MailApply, AfterANewAttachmentTheProceduresArePreparedAgain) {
+  auto packet = Packet();
+  auto rows = Table({{"TEXT"}}, {{u8("до")}});
+  EXPECT_TRUE(Apply(*packet, *rows, "MAIL_LOADRAWTEXT"));
+  dm->IBDB.close();
+  dm->ForgetConnectionFacts();
+  dm->IBDB.open();
+  progress.clear();
+  auto again = Table({{"TEXT"}}, {{u8("после")}});
+  EXPECT_TRUE(Apply(*packet, *again, "MAIL_LOADRAWTEXT")) << Messages(lmError).join('\n').toStdString();
+  EXPECT_TRUE(Messages(lmError).isEmpty()) << Messages(lmError).join('\n').toStdString();
+  EXPECT_EQ(Column("select TEXT from MAILRAWTEXT order by ID"), (QStringList{u8("до"), u8("после")}));
+}
+
 TEST_F(MailApply, SocialFundFinanceBodyAndBlankBlobs) {
   struct Case {
     int budget;

@@ -476,7 +476,10 @@ bool TMailPacket::SavePending(const QString& folder, bool force) {
     LogError(QStringLiteral("    Файл %1 уже есть в папке: пакет не записан, чтобы не заменить неотправленный").arg(target));
     return false;
   }
-  return SaveToFile(PendingName(target), force);
+  // An empty packet is not sent: what force wrote of it goes again.
+  if (SaveToFile(PendingName(target), force)) return true;
+  DeleteFileForce(PendingName(target));
+  return false;
 }
 
 bool TMailPacket::PlacePending(const QString& target) {

@@ -198,7 +198,8 @@ class TMailPacket {
   virtual bool SaveToFolder(const QString& folder, bool force);
   // The two halves of a send whose records are committed between them: the packet written
   // whole under its pending name in the folder (hidden, which no listing of a mail folder
-  // takes for a packet), false as SaveToFolder; then moved to its name, never over a file.
+  // takes for a packet), false as SaveToFolder (and then no file is left); then moved to its
+  // name, never over a file.
   bool SavePending(const QString& folder, bool force);
   static QString PendingName(const QString& target);
   static bool PlacePending(const QString& target);
