@@ -143,6 +143,31 @@ TEST_F(MailApply, ARaisingRecordIsLoggedAndTheOthersAreCommitted) {
 
 // ---------------------------------------------------------------- whole files
 
+// The database going away under a file is no fault of the file: it stays for the next check,
+// which takes it in once the workstation has attached again.
+TEST_F(MailApply, AFileMetByALostAttachmentStaysForTheNextCheck) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(u8("Поставщики"), Table({{"PROVIDERCODE", FieldType::Integer}}, {{7}})));
+  const QString name = FileName(3);
+  const QString path = Incoming(name, std::move(items));
+  const qint64 attachment = dm->IBDB.info().attachmentId;
+  auto admin = tdb.newAttachment();
+  admin->open();
+  admin->executeImmediate(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(attachment));
+  EXPECT_FALSE(listener->ProcessFile(path));
+  EXPECT_TRUE(InFolder("in", name));
+  EXPECT_FALSE(InFolder("err", name));
+  EXPECT_TRUE(Messages(lmError).contains(u8("Соединение с базой данных потеряно: файл %1 оставлен для следующей проверки почты").arg(name)))
+      << Messages(lmError).join('\n').toStdString();
+
+  dm->IBDB.close();
+  dm->ForgetConnectionFacts();
+  dm->IBDB.open();
+  EXPECT_TRUE(listener->ProcessFile(path)) << Messages(lmError).join('\n').toStdString();
+  EXPECT_TRUE(InFolder("arch", name));
+  EXPECT_FALSE(InFolder("in", name));
+}
+
 // Any failed item sends the file to the error folder, wherever it stands, and the log names it.
 TEST_F(MailApply, AnyFailedItemSendsTheFileToTheErrorFolder) {
   Answer("MAIL_LOADPROVIDERS", 0, 0, u8("поставщик отклонён"));
