@@ -104,7 +104,7 @@ struct PeerRecord {
   QStringList repeatedNumbers, badPackets;
   std::map<int, QList<std::pair<int, QString>>> answers;  // document -> (state, answer file) in order
   std::map<int, QString> sums;                     // document -> its sum as the packet carried it
-  std::map<QString, int> answerItems;              // answer file -> its state item's count (1)
+  std::map<QString, int> answerItems;              // the answer files written
   int packets = 0;
 };
 
@@ -283,6 +283,9 @@ class LoadRunner {
               takeOver = l.doc;
               Command(s, QStringLiteral("edit %1 0").arg(l.doc));
             }
+            // Started again after the day's work: it ends, or sends what is left, as its
+            // predecessor was told.
+            if (mainEnd > 0) Command(s, &s == &ws[0] ? QStringLiteral("drain") : QStringLiteral("stop"));
           }
         }
         s.journalSeen = lines.size();
@@ -500,10 +503,16 @@ void LoadRunner::Check(int stations) {
   // Every answer applied once; each document in the state of its last answer.
   EXPECT_TRUE(Files("In").isEmpty()) << Files("In").join(u',').toStdString();
   EXPECT_TRUE(Files("Err").isEmpty()) << Files("Err").join(u',').toStdString();
-  for (const auto& [name, items] : record.answerItems) {
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MAILINLOGDATA where FILENAME = '%1' and KINDNAME = 'Платежные поручения'")
-                         .arg(name.toLower())).toInt(), items)
-        << "answer " << name.toStdString();
+  // Each answer file was taken in, and each document went through the states its answers
+  // gave, in their order, each once: an answer applied again would take it back.
+  const QStringList archived = Files("Arch");
+  for (const auto& [name, items] : record.answerItems) EXPECT_TRUE(archived.contains(name)) << "answer " << name.toStdString();
+  for (const auto& [id, answers] : record.answers) {
+    QStringList expected;
+    for (const auto& a : answers) expected << QString::number(a.first);
+    const QString history = Scalar(QStringLiteral("select coalesce(list(STATEDOCCODE, ','), '') from (select STATEDOCCODE from DOCHISTORY "
+                                                  "where DOCID = %1 and STATEDOCCODE in (3, 4, 9) order by ID)").arg(id)).toString();
+    EXPECT_EQ(history, expected.join(u',')) << "document " << id;
   }
   figures.answered = 0;
   for (const auto& [id, answers] : record.answers) {
@@ -561,6 +570,15 @@ void LoadRunner::Check(int stations) {
   }
   if (restartAt > 0) {
     EXPECT_GT(metRestart, 0) << "no station met the server's restart";
+  }
+  // Every fault was met.
+  if (restartAt > 0) {
+    for (const char* point : {"save-rows", "form-written", "form-committed"})
+      EXPECT_TRUE(std::any_of(killedAt.begin(), killedAt.end(), [&](const Killed& k) { return k.point == QLatin1String(point); }))
+          << "no station was killed at " << point;
+    if (stations >= 2) {
+      EXPECT_GT(sharedDoc, 0);
+    }
   }
   for (const Killed& k : killedAt) {
     EXPECT_TRUE(std::any_of(ws.begin(), ws.end(), [&](const StationProcess& s) { return s.name == k.station && s.starts > 1; }));

@@ -518,7 +518,9 @@ int Station::Run() {
         Step(QStringLiteral("edit"), id, [this, id](StepLog& l) { return Edit(l, id, 0); });
       }
     }
-    if ((round_ + phase) % 4 == 0) Step(QStringLiteral("form"), 0, [this](StepLog& l) { return Form(l); });
+    // A send asked to stop at a point is tried each round until one has something to send.
+    const bool formArmed = armed_.contains(QStringLiteral("form-written")) || armed_.contains(QStringLiteral("form-committed"));
+    if (formArmed || (round_ + phase) % 4 == 0) Step(QStringLiteral("form"), 0, [this](StepLog& l) { return Form(l); });
     if ((round_ + phase) % 3 == 0) Step(QStringLiteral("receive"), 0, [this](StepLog& l) { return Receive(l); });
     Events(50);
   }
