@@ -231,6 +231,8 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   bool IsAdminMode();
   void SetAdminMode(bool value) { adminMode_.set(value); }
   QString ComputerName() const { return locks_.ComputerName(); }
+  // The workstation's name in the edit locks: the host's unless set.
+  void SetComputerName(const QString& name) { locks_.SetComputerName(name); }
   bool ShowMnuReconnect() const { return showMnuReconnect_; }
   void SetShowMnuReconnect(bool value);
   void ShowRestartMenu() { Q_EMIT RestartMenuWanted(); }

@@ -171,6 +171,16 @@ void Database::drop() {
   attachment_ = nullptr;
 }
 
+bool Database::answers() {
+  if (!attachment_) return false;
+  try {
+    info();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 DatabaseInfo Database::info() {
   const unsigned char items[] = {isc_info_attachment_id, isc_info_firebird_version, isc_info_db_id,
                                  isc_info_user_names, isc_info_end};

@@ -71,6 +71,9 @@ class Database {
   // Deletes the attached database and closes.
   void drop();
   bool connected() const { return attachment_ != nullptr; }
+  // Whether the server still answers on the attachment (one round trip): false once the
+  // server went away or ended the attachment, while connected() still holds.
+  bool answers();
 
   // Runs after every successful attach, before open() returns; an exception from it
   // detaches again and reaches the caller.

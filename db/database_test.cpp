@@ -366,6 +366,22 @@ TEST(Database, ServerShowsEveryAttachment) {
   EXPECT_NE(other->info().attachmentId, tdb.database().info().attachmentId);
 }
 
+// An attachment the server ended is still connected() here, but no longer answers.
+TEST(Database, AnAttachmentTheServerEndedNoLongerAnswers) {
+  ORVANE_REQUIRE_SERVER();
+  testsupport::TestDatabase tdb(DbMode::Server);
+  auto other = tdb.newAttachment();
+  other->open();
+  EXPECT_TRUE(other->answers());
+  tdb.database().executeImmediate(
+      QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(other->info().attachmentId));
+  EXPECT_TRUE(other->connected());
+  EXPECT_FALSE(other->answers());
+  EXPECT_TRUE(tdb.database().answers());
+  other->close();
+  EXPECT_FALSE(other->answers());
+}
+
 TEST(Database, ObjectsOutlivingTheirDatabaseFailCleanly) {
   testsupport::TestDatabase tdb;
   auto d = tdb.newAttachment();

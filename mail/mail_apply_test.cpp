@@ -89,6 +89,22 @@ TEST_F(MailApply, FieldsFillTheInputsTheProcedureHas) {
   EXPECT_TRUE(args[1].contains("@PACKETNUMBER=12;")) << "the packet's number wins over the field";
 }
 
+// The database restarted under the workstation: after a new attachment the procedures are
+// prepared anew, not called through the statements of the old one.
+TEST_F(MailApply, AfterANewAttachmentTheProceduresArePreparedAgain) {
+  auto packet = Packet();
+  auto rows = Table({{"TEXT"}}, {{u8("до")}});
+  EXPECT_TRUE(Apply(*packet, *rows, "MAIL_LOADRAWTEXT"));
+  dm->IBDB.close();
+  dm->ForgetConnectionFacts();
+  dm->IBDB.open();
+  progress.clear();
+  auto again = Table({{"TEXT"}}, {{u8("после")}});
+  EXPECT_TRUE(Apply(*packet, *again, "MAIL_LOADRAWTEXT")) << Messages(lmError).join('\n').toStdString();
+  EXPECT_TRUE(Messages(lmError).isEmpty()) << Messages(lmError).join('\n').toStdString();
+  EXPECT_EQ(Column("select TEXT from MAILRAWTEXT order by ID"), (QStringList{u8("до"), u8("после")}));
+}
+
 TEST_F(MailApply, SocialFundFinanceBodyAndBlankBlobs) {
   struct Case {
     int budget;
@@ -126,6 +142,31 @@ TEST_F(MailApply, ARaisingRecordIsLoggedAndTheOthersAreCommitted) {
 }
 
 // ---------------------------------------------------------------- whole files
+
+// The database going away under a file is no fault of the file: it stays for the next check,
+// which takes it in once the workstation has attached again.
+TEST_F(MailApply, AFileMetByALostAttachmentStaysForTheNextCheck) {
+  std::vector<Item> items;
+  items.push_back(MakeItem(u8("Поставщики"), Table({{"PROVIDERCODE", FieldType::Integer}}, {{7}})));
+  const QString name = FileName(3);
+  const QString path = Incoming(name, std::move(items));
+  const qint64 attachment = dm->IBDB.info().attachmentId;
+  auto admin = tdb.newAttachment();
+  admin->open();
+  admin->executeImmediate(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(attachment));
+  EXPECT_FALSE(listener->ProcessFile(path));
+  EXPECT_TRUE(InFolder("in", name));
+  EXPECT_FALSE(InFolder("err", name));
+  EXPECT_TRUE(Messages(lmError).contains(u8("Соединение с базой данных потеряно: файл %1 оставлен для следующей проверки почты").arg(name)))
+      << Messages(lmError).join('\n').toStdString();
+
+  dm->IBDB.close();
+  dm->ForgetConnectionFacts();
+  dm->IBDB.open();
+  EXPECT_TRUE(listener->ProcessFile(path)) << Messages(lmError).join('\n').toStdString();
+  EXPECT_TRUE(InFolder("arch", name));
+  EXPECT_FALSE(InFolder("in", name));
+}
 
 // Any failed item sends the file to the error folder, wherever it stands, and the log names it.
 TEST_F(MailApply, AnyFailedItemSendsTheFileToTheErrorFolder) {

@@ -104,6 +104,11 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
   bool FoldersChanged = false;
   // A folder check is running.
   bool Busy = false;
+  // The points of a send between which a workstation may end (a test tool stops a send there):
+  // the items selected and marked, the packet written under its pending name, the send's
+  // transaction committed.
+  enum class SendStep { Selected, Written, Committed };
+  std::function<void(SendStep)> OnSendStep;
   // The parameter part of the received message that was read last.
   std::unique_ptr<XmlDocument> MessageXml;
   std::vector<TBudgetOption> BudgetOptions;
@@ -154,6 +159,11 @@ class TMailListener : public MailListenerSettings, public TMailPacketOwner {
   QString ArchiveCopy(const QString& path, bool deleteSource);
   // Moves the file into the error folder; a failure is logged.
   virtual void MoveToErrorFolder(const QString& path);
+  // Whether the data log records a sent packet of that file name (empty here: none is).
+  virtual bool PacketLogged(const QString& fileName);
+  // The packets of the outgoing folder that a send ended before they were put in place (with
+  // the folder's send lock held): one whose send committed goes in place, the others go.
+  void FinishPendingPackets(const QString& folder);
   // The files of the folder ("*.*"), appended to the list.
   virtual void ListFiles(const QString& folder, QStringList& list, int attributes);
 

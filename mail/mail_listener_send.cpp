@@ -1,8 +1,12 @@
 // Sending: the items of the requested kinds from their SELECTs, and the packet written into
 // the outgoing folder with a copy in the archive.
+#include <QDir>
 #include <QFileInfo>
+#include <optional>
 
+#include "common/logsink.h"
 #include "common/strutils.h"
+#include "core/fileutils.h"
 #include "data/query.h"
 #include "db/database.h"
 #include "db/transaction.h"
@@ -46,17 +50,40 @@ bool TMailListener::SendDataPacket(int budget, int receiver, const TMailKinds& k
     // The send is one unit of work: what ran before it is committed apart, and the packet's
     // number, the marks of its SELECTs and its data log rows stay only when the file is written.
     if (MailTransaction->active()) MailTransaction->commit();
+    // One send at a time in an outgoing folder, from every workstation that shares it: the
+    // second finds the documents the first marked already gone. The packet appears under its
+    // name only after its records are committed, so that a packet on its way is never one
+    // whose documents are still waiting to be sent; a send that ended between the two is
+    // finished (or dropped) by the next one here.
+    const QString folder = GetOutFolder(*packet);
+    std::optional<AdvisoryFileLock> sending;
+    if (!folder.isEmpty()) {
+      QDir().mkpath(folder);
+      sending.emplace(WriteLockFileName(QDir::cleanPath(folder)));
+    }
+    FinishPendingPackets(folder);
     MailTransaction->start();
     try {
       TMailKinds items = kinds;
       items.erase(11);
       AddItemsForKinds(*packet, items, names, values, false);
-      if (packet->SaveToFolder(GetOutFolder(*packet), true)) {
-        for (int i = 0; i < packet->Count(); ++i)
-          if (packet->Items(i)->RecordCount() > 0) LogItem(*packet->Items(i), true);
+      if (OnSendStep) OnSendStep(SendStep::Selected);
+      const QString target = IncludeSlash(folder) + packet->FileName();
+      if (packet->SavePending(folder, true)) {
+        if (OnSendStep) OnSendStep(SendStep::Written);
+        try {
+          for (int i = 0; i < packet->Count(); ++i)
+            if (packet->Items(i)->RecordCount() > 0) LogItem(*packet->Items(i), true);
+          if (MailTransaction->active()) MailTransaction->commit();
+        } catch (...) {
+          DeleteFileForce(TMailPacket::PendingName(target));
+          throw;
+        }
+        if (OnSendStep) OnSendStep(SendStep::Committed);
+        // Committed: the pending file stays for the next send when it cannot be put in place.
+        if (!TMailPacket::PlacePending(target)) return false;
         insertSorted(LoadedFiles, packet->FileName());
-        MailTransaction->commit();
-        ArchiveCopy(GetOutFolder(*packet) + packet->FileName(), false);
+        ArchiveCopy(target, false);
         return true;
       }
       if (MailTransaction->active()) MailTransaction->rollback();
@@ -68,6 +95,25 @@ bool TMailListener::SendDataPacket(int budget, int receiver, const TMailKinds& k
   } catch (const std::exception& e) {
     DoProgress(lmError, QStringLiteral("Обработка завершена с ошибкой: \r") + errorText(e));
     return false;
+  }
+}
+
+bool TMailListener::PacketLogged(const QString&) { return false; }
+
+void TMailListener::FinishPendingPackets(const QString& folder) {
+  if (folder.isEmpty()) return;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral(".*.~copy")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+    const QString packetName = name.mid(1, name.size() - 7);
+    if (packetName.isEmpty()) continue;
+    const QString target = dir.filePath(packetName);
+    if (PacketLogged(packetName)) {
+      LogLine(QStringLiteral("    Отправка пакета %1 была прервана после записи в базу: пакет помещён в папку").arg(packetName));
+      TMailPacket::PlacePending(target);
+    } else {
+      LogLine(QStringLiteral("    Отправка пакета %1 была прервана до записи в базу: пакет удалён").arg(packetName));
+      DeleteFileForce(dir.filePath(name));
+    }
   }
 }
 

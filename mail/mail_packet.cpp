@@ -468,6 +468,30 @@ bool TMailPacket::SaveToFolder(const QString& folder, bool force) {
   return true;
 }
 
+QString TMailPacket::PendingName(const QString& target) { return CopyTemporaryName(target); }
+
+bool TMailPacket::SavePending(const QString& folder, bool force) {
+  const QString target = IncludeSlash(folder) + FileName();
+  if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    LogError(QStringLiteral("    Файл %1 уже есть в папке: пакет не записан, чтобы не заменить неотправленный").arg(target));
+    return false;
+  }
+  // An empty packet is not sent: what force wrote of it goes again.
+  if (SaveToFile(PendingName(target), force)) return true;
+  DeleteFileForce(PendingName(target));
+  return false;
+}
+
+bool TMailPacket::PlacePending(const QString& target) {
+  // A rename never replaces a file here: QFile::rename refuses an existing target.
+  if (!QFile::rename(PendingName(target), target)) {
+    LogError(QStringLiteral("    Не удалось переименовать файл %1 в %2").arg(PendingName(target), target));
+    return false;
+  }
+  LogLine(QStringLiteral("    Записан файл ") + target);
+  return true;
+}
+
 // ---------------------------------------------------------------- moves
 
 bool CopyMailFile(const QString& source, const QString& target, bool deleteSource) {

@@ -196,6 +196,13 @@ class TMailPacket {
   // already holds a file of that name (an unsent packet is never replaced) and when the copy
   // failed; the temporary file is removed on every path.
   virtual bool SaveToFolder(const QString& folder, bool force);
+  // The two halves of a send whose records are committed between them: the packet written
+  // whole under its pending name in the folder (hidden, which no listing of a mail folder
+  // takes for a packet), false as SaveToFolder (and then no file is left); then moved to its
+  // name, never over a file.
+  bool SavePending(const QString& folder, bool force);
+  static QString PendingName(const QString& target);
+  static bool PlacePending(const QString& target);
   virtual bool Verify(QString& reason);
 
  protected:

@@ -47,6 +47,8 @@ void TMailProc::declare() {
   declared_ = true;
 }
 
+bool TMailProc::Prepared() const { return statement_ && statement_->prepared(); }
+
 void TMailProc::Prepare() {
   declare();
   QStringList places;

@@ -38,7 +38,8 @@ class TMailProc {
   QString DatabaseName() const { return MailProcDatabaseName(name_); }
   db::Transaction& Transaction() const { return *transaction_; }
 
-  bool Prepared() const { return statement_ != nullptr; }
+  // False again once the attachment was closed (a new attachment prepares the call anew).
+  bool Prepared() const;
   // Reads the declaration and prepares the call; raises when the database has no such
   // procedure. Values set before stay.
   void Prepare();

@@ -2,6 +2,7 @@
 // the file in the outgoing folder with its copy in the archive, and the SELECT texts.
 #include "mail/mail_listener_test_helpers.h"
 
+#include "common/logsink.h"
 #include "core/fileutils.h"
 #include "mail/mail_kinds.h"
 
@@ -97,6 +98,48 @@ TEST_F(MailSend, NothingToSendOrAFailedCopyRollsBack) {
   EXPECT_EQ(Scalar("select count(*) from MAIL_PACKETNUMBERS").toInt(), 0);
   EXPECT_TRUE(Files("arch").isEmpty());
   EXPECT_TRUE(listener->LoadedFiles.isEmpty());
+}
+
+// A packet appears under its name only once its records are committed; a send that ended
+// between the two (the workstation killed) is finished by the next send when it committed,
+// and dropped when it did not.
+TEST_F(MailSend, APacketAppearsAfterItsRecordsAndAnInterruptedSendIsFinishedOrDropped) {
+  RecordingLogSink log;
+  Rows("MAIL_SELECTPAYDOCS_FB", 1);
+  const auto endAt = [this](TMailListener::SendStep at) {
+    listener->OnSendStep = [at](TMailListener::SendStep step) {
+      if (step == at) throw std::runtime_error("the workstation ends here");
+    };
+  };
+  const auto hidden = [this] { return QDir(dir.file("out")).entryList({".*"}, QDir::Files | QDir::Hidden); };
+  endAt(TMailListener::SendStep::Written);
+  EXPECT_FALSE(Send(kTreasury, {4}));
+  EXPECT_TRUE(Files("out").isEmpty()) << "written, not committed: not there under its name";
+  ASSERT_EQ(hidden().size(), 1);
+  const QString pending = hidden()[0];
+  EXPECT_EQ(Scalar("select count(*) from MAILOUTLOG").toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from MAIL_PACKETNUMBERS").toInt(), 0);
+
+  // The next send drops what the first left and ends after its own commit.
+  endAt(TMailListener::SendStep::Committed);
+  EXPECT_FALSE(Send(kTreasury, {4}));
+  EXPECT_TRUE(Files("out").isEmpty());
+  EXPECT_EQ(hidden(), QStringList{pending}) << "the same number again, pending once more";
+  const QString name = pending.mid(1, pending.size() - 7);
+  EXPECT_EQ(Scalar("select count(*) from MAILOUTLOG where FILENAME = '" + name.toLower() + "'").toInt(), 1);
+  EXPECT_TRUE(log.lines.join('\n').contains(u8("Отправка пакета %1 была прервана до записи в базу: пакет удалён").arg(name)))
+      << log.lines.join('\n').toStdString();
+
+  // The send after it puts the committed packet in place, then writes its own.
+  listener->OnSendStep = nullptr;
+  ASSERT_TRUE(Send(kTreasury, {4}));
+  EXPECT_TRUE(hidden().isEmpty()) << hidden().join(',').toStdString();
+  const QStringList out = Files("out");
+  ASSERT_EQ(out.size(), 2);
+  EXPECT_TRUE(out.contains(name));
+  EXPECT_TRUE(log.lines.join('\n').contains(u8("Отправка пакета %1 была прервана после записи в базу: пакет помещён в папку").arg(name)));
+  EXPECT_EQ(Scalar("select count(distinct PACKETNUMBER) from MAILOUTLOG").toInt(), 2);
+  EXPECT_EQ(Scalar("select LASTNUMBER from MAIL_PACKETNUMBERS").toInt(), 2);
 }
 
 TEST_F(MailSend, SelectTextsByKindAndReceiver) {

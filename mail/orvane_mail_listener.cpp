@@ -11,6 +11,7 @@
 #include "core/readme_window.h"
 #include "data/dataset.h"
 #include "db/statement.h"
+#include "db/transaction.h"
 #include "edocs/card_line.h"
 #include "edocs/orvane_bodies.h"
 #include "mail/mail_kinds.h"
@@ -134,6 +135,18 @@ void TOrvaneMailListener::LogItem(TMailPacketItem& item, bool success) {
     if (t.active()) t.rollback();
     throw;
   }
+}
+
+bool TOrvaneMailListener::PacketLogged(const QString& fileName) {
+  if (!MailTransaction) return false;
+  db::Transaction t(MailTransaction->database(), {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+  db::Statement s(t, QStringLiteral("select count(*) from MAILOUTLOG where FILENAME = :FILENAME"));
+  s.param(QStringLiteral("FILENAME")).setString(fileName.toLower());
+  s.open();
+  const bool logged = s.fetch() && s.field(0).value().toInt() > 0;
+  s.close();
+  t.commit();
+  return logged;
 }
 
 // ---------------------------------------------------------------- each record

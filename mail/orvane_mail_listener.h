@@ -51,6 +51,9 @@ class TOrvaneMailListener : public TMailListener {
   // One incoming file of any type: update containers are unpacked and recognised as loaded
   // first; the file is applied, then archived or moved to the error folder. A file of another
   // budget's accounting program stays while only the current budget is loaded.
+  // After a file failed: true (and said in the log) when the attachment is gone, the file then
+  // staying in its folder for the next check instead of going to the error folder.
+  bool KeptForNextCheck(const QString& name);
   bool ProcessFile(const QString& path) override;
   // A packet for the accounting program (receiver 1) of the treasury domain goes into the
   // folder "MailbuxOut" under the first outgoing folder.
@@ -125,6 +128,8 @@ class TOrvaneMailListener : public TMailListener {
   void ContractTermsUpdate(TMailPacket& packet, data::DataSet& dataSet, TMailProc& proc) override;
   // MAIL_INSERTDATALOG on the log transaction: one row per item received or sent.
   void LogItem(TMailPacketItem& item, bool success) override;
+  // MAILOUTLOG holds a row of the file (names are logged in lower case).
+  bool PacketLogged(const QString& fileName) override;
 
   // The error texts of the handlers.
   static const QStringList ContractErrors;

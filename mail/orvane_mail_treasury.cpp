@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "common/codec.h"
 #include "common/edoc_card.h"
@@ -119,6 +120,10 @@ bool TOrvaneMailListener::CheckMail(bool verbose) {
 
 int TOrvaneMailListener::ProcessFolder(const QString& folder) {
   if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkpath(folder);
+  // One intake at a time in a folder, from every workstation that shares it: the second takes
+  // in what the first left, in the order of the names, and nothing twice.
+  std::optional<AdvisoryFileLock> taking;
+  if (!folder.isEmpty()) taking.emplace(WriteLockFileName(QDir::cleanPath(folder)));
   int count = 0;
   for (const QString& mask : MaskFiles.split(u';', Qt::SkipEmptyParts)) {
     QStringList files;
@@ -254,7 +259,7 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
           mailapplied::Available(*MailTransaction))
         mailapplied::AddFile(*MailTransaction, MailContentKey(packet->ContentHash, MailNameWithoutNumber(name)),
                              QFileInfo(archived).fileName());
-    } else {
+    } else if (!KeptForNextCheck(name)) {
       MoveToErrorFolder(path);
     }
     DoProgress(lmInfo, QStringLiteral(">>> Закончена обработка файла ") + name);
@@ -263,9 +268,17 @@ bool TOrvaneMailListener::ProcessFile(const QString& path) {
     QString text = errorText(e);
     if (text.contains(QLatin1String("data error"))) text = QStringLiteral("Ошибка чтения файла: данные повреждены!");
     DoProgress(lmError, QStringLiteral(">>> Обработка файла ") + name + QStringLiteral(" завершена с ошибкой: \r") + text);
-    MoveToErrorFolder(path);
+    if (!KeptForNextCheck(name)) MoveToErrorFolder(path);
   }
   return result;
+}
+
+bool TOrvaneMailListener::KeptForNextCheck(const QString& name) {
+  // The database went away under the file (a server restart, a lost network): the file is not
+  // at fault, and what it applied before is known, so the next check takes in the rest.
+  if (!MailTransaction || MailTransaction->database().answers()) return false;
+  DoProgress(lmError, QStringLiteral("Соединение с базой данных потеряно: файл %1 оставлен для следующей проверки почты").arg(name));
+  return true;
 }
 
 // ---------------------------------------------------------------- sending

@@ -263,6 +263,12 @@ TEST_F(Schema, RegistrationHandsOutTheNewestBlankDocumentUnlessANewOneIsForced) 
   EXPECT_EQ(forced.second, lastNumber + 2);
   Exec(QStringLiteral("update PAYMENTDOC set ASSIGNMENT1 = 'Оплата' where ID = %1").arg(forced.first));
   EXPECT_EQ(registerDoc(0), first) << "a document with a purpose is not blank; the newest blank one is";
+  // Another user's blank document, perhaps the one that user's workstation is filling in, is
+  // left alone: the caller gets a new one.
+  Exec(QStringLiteral("update PAYMENTDOC set USERNAME = 'ПЕТРОВ' where ID = %1").arg(first.first));
+  const auto own = registerDoc(0);
+  EXPECT_EQ(own.first, forced.first + 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select USERNAME from PAYMENTDOC where ID = %1").arg(first.first)).toString(), QStringLiteral("ПЕТРОВ"));
 }
 
 TEST_F(Schema, CopyRemainderAndUnpCheck) {

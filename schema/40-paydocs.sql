@@ -181,8 +181,10 @@ BEGIN
 END^
 
 /* A new document of the data set, finance body and owner in state -1, numbered after the
-   last one. Without FORCENEWDOC the newest blank document of the three (state -1, no rows,
-   no purpose) is handed out again instead, dated today, with the kind asked for. */
+   last one. Without FORCENEWDOC the caller's newest blank document of the three (state -1, no
+   rows, no purpose) is handed out again instead, dated today, with the kind asked for: never
+   another user's, which may be the one that user's workstation has just registered and is
+   filling in (handing it out would change it under that workstation). */
 CREATE PROCEDURE PAYDOC_REGISTER (USERCODE SMALLINT, OUTERDOC SMALLINT, SETID INTEGER, FINID INTEGER,
                                   FORCENEWDOC INTEGER, OWNERID INTEGER, VIEWOPERATION VARCHAR(2),
                                   SOURCE SMALLINT)
@@ -192,6 +194,7 @@ BEGIN
   IF (COALESCE(FORCENEWDOC, 0) = 0) THEN
     SELECT FIRST 1 P.ID, P.DOCNUMBER FROM PAYMENTDOC P
       WHERE P.SETID = :SETID AND P.FINID = :FINID AND P.OWNERID = :OWNERID AND P.STATEDOCCODE = -1
+        AND P.USERNAME = CURRENT_USER
         AND COALESCE(P.ASSIGNMENT, '') = '' AND COALESCE(P.ASSIGNMENT1, '') = ''
         AND COALESCE(P.ASSIGNMENT2, '') = ''
         AND NOT EXISTS (SELECT 1 FROM PAYMENTDOCSCORES S WHERE S.MASTERID = P.ID)

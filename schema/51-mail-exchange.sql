@@ -662,7 +662,10 @@ BEGIN
 END^
 
 /* The included payment orders of the finance body (-1: of every body), each with its signed
-   e-document (the newest of kind 1). */
+   e-document (the newest of kind 1). The packet carries them: each is marked sent, with the
+   packet's number, in the send's transaction, so that a send that rolls back leaves them
+   included and the next send does not carry them again. MODE 2 (the packet formed again)
+   selects the sent ones once more. */
 CREATE PROCEDURE MAIL_SELECTPAYDOCS_FB (SETID INTEGER, FINID INTEGER, PACKETNUMBER INTEGER, OWNERID INTEGER, "MODE" INTEGER)
 RETURNS (ID INTEGER, DOCNUMBER INTEGER, DOCDATE DATE, ALLSUMM NUMERIC(18, 2), STATEDOCCODE SMALLINT, ECP BLOB SUB_TYPE 0) AS
 BEGIN
@@ -670,9 +673,15 @@ BEGIN
       (SELECT FIRST 1 E.ECP FROM EDOCTODOC L JOIN EDOCDATA E ON E.ID = L.EDOCID
         WHERE L.DOCID = P.ID AND L.DOCTYPE = 'DOC' AND E.EDOCCODE = 1 ORDER BY E.ID DESC)
     FROM PAYMENTDOC P
-    WHERE P.SETID = :SETID AND P.OWNERID = :OWNERID AND (:FINID = -1 OR P.FINID = :FINID) AND P.STATEDOCCODE = 1
+    WHERE P.SETID = :SETID AND P.OWNERID = :OWNERID AND (:FINID = -1 OR P.FINID = :FINID)
+      AND P.STATEDOCCODE = IIF(:"MODE" = 2, 2, 1)
     ORDER BY P.ID
-    INTO :ID, :DOCNUMBER, :DOCDATE, :ALLSUMM, :STATEDOCCODE, :ECP DO SUSPEND;
+    INTO :ID, :DOCNUMBER, :DOCDATE, :ALLSUMM, :STATEDOCCODE, :ECP DO
+  BEGIN
+    IF (:"MODE" <> 2) THEN
+      UPDATE PAYMENTDOC SET STATEDOCCODE = 2, POSTRELNUMBER = :PACKETNUMBER WHERE ID = :ID AND STATEDOCCODE = 1;
+    SUSPEND;
+  END
 END^
 
 CREATE PROCEDURE MAIL_SELECTNOTICES (SETID INTEGER, FINID INTEGER, OWNERID INTEGER, PACKETNUMBER INTEGER, "MODE" INTEGER)
