@@ -2,6 +2,7 @@
 // the page setup.
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "common/sheet_editor.h"
@@ -107,12 +108,85 @@ void Sheet::SetVisible(bool visible) {
   book_.part(book_.workbookPart_).dirty = true;
 }
 
+namespace {
+
+// Where the rows of a sheet's XML lie: between the end of the sheetData start tag and its end
+// tag, with the element's qualified name. False for XML that a plain search cannot cut safely
+// (comments, CDATA sections, processing instructions, an empty element).
+struct RowsText {
+  qsizetype start = 0, end = 0;
+  QByteArray name;
+};
+
+bool findRows(const QByteArray& xml, RowsText& rows) {
+  const qsizetype name = xml.indexOf("sheetData");
+  if (name < 1) return false;
+  qsizetype open = name - 1;
+  if (xml[open] == ':')
+    while (open > 0 && xml[open] != '<' && xml[open] != '>' && !std::isspace(static_cast<unsigned char>(xml[open]))) --open;
+  if (xml[open] != '<') return false;
+  const qsizetype afterName = name + 9;
+  if (afterName >= xml.size() || (xml[afterName] != '>' && !std::isspace(static_cast<unsigned char>(xml[afterName]))))
+    return false;
+  const qsizetype tagEnd = xml.indexOf('>', afterName);
+  if (tagEnd < 0 || xml[tagEnd - 1] == '/') return false;
+  rows.name = xml.mid(open + 1, afterName - open - 1);
+  rows.start = tagEnd + 1;
+  rows.end = xml.indexOf(QByteArray("</") + rows.name + '>', rows.start);
+  if (rows.end < 0) return false;
+  const QByteArrayView head(xml.constData(), rows.start);
+  const QByteArrayView body(xml.constData() + rows.start, rows.end - rows.start);
+  return !head.contains("<!--") && !body.contains("<!") && !body.contains("<?");
+}
+
+}  // namespace
+
 void Sheet::load() {
   if (part_) return;
-  part_ = ParsePart(QFileInfo(book_.path_).fileName(), partName_, book_.package_.ReadPart(partName_));
-  sheetData_ = FirstChild(part_->root(), "sheetData");
-  if (!sheetData_) sheetData_ = InsertInOrder(part_->root(), "sheetData", kSheetOrder);
-  rows_ = TakeRows(sheetData_);
+  const QString file = QFileInfo(book_.path_).fileName();
+  const QByteArray xml = book_.package_.ReadPart(partName_);
+  RowsText text;
+  int previous = 0;
+  if (!findRows(xml, text)) {
+    part_ = ParsePart(file, partName_, xml);
+    sheetData_ = FirstChild(part_->root(), "sheetData");
+    if (!sheetData_) sheetData_ = InsertInOrder(part_->root(), "sheetData", kSheetOrder);
+    TakeRows(sheetData_, rows_, previous);
+  } else {
+    // The sheet without its rows becomes a tree; the rows are read a slice at a time, each
+    // slice in the frame of the sheet's own start, so that no tree of all the rows is ever made.
+    part_ = ParsePart(file, partName_, xml.left(text.start) + xml.mid(text.end));
+    sheetData_ = FirstChild(part_->root(), "sheetData");
+    if (!sheetData_) throw SheetError(QStringLiteral("Файл %1 поврежден: не читается его часть %2.").arg(file, partName_));
+    const xmlNode* root = part_->root();
+    QByteArray rootName(reinterpret_cast<const char*>(root->name));
+    if (root->ns && root->ns->prefix) rootName = QByteArray(reinterpret_cast<const char*>(root->ns->prefix)) + ':' + rootName;
+    const QByteArray close = QByteArray("</") + text.name + "></" + rootName + '>';
+    const QByteArray rowTag = '<' + text.name.left(text.name.size() - 9) + "row";
+    constexpr qsizetype kSlice = 1 << 20;
+    for (qsizetype from = text.start; from < text.end;) {
+      qsizetype to = text.end;
+      for (qsizetype at = from + kSlice; at < text.end; at += rowTag.size()) {
+        at = xml.indexOf(rowTag, at);
+        if (at < 0 || at >= text.end) break;
+        const char next = xml[at + rowTag.size()];
+        if (next == '>' || next == '/' || std::isspace(static_cast<unsigned char>(next))) {
+          to = at;
+          break;
+        }
+      }
+      QByteArray piece;
+      piece.reserve(text.start + (to - from) + close.size());
+      piece.append(xml.constData(), text.start).append(xml.constData() + from, to - from).append(close);
+      std::unique_ptr<XmlPart> slice = ParsePart(file, partName_, piece);
+      xmlNodePtr data = FirstChild(slice->root(), "sheetData");
+      if (!data) throw SheetError(QStringLiteral("Файл %1 поврежден: не читается его часть %2.").arg(file, partName_));
+      TakeRows(data, rows_, previous);
+      from = to;
+    }
+  }
+  if (!std::is_sorted(rows_.begin(), rows_.end(), [](const SheetRow& a, const SheetRow& b) { return a.number < b.number; }))
+    std::stable_sort(rows_.begin(), rows_.end(), [](const SheetRow& a, const SheetRow& b) { return a.number < b.number; });
   rowsIndexed_ = true;
 }
 

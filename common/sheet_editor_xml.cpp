@@ -327,9 +327,7 @@ std::vector<SheetCell>::iterator SheetRow::find(int column) {
   return std::lower_bound(cells.begin(), cells.end(), column, [](const SheetCell& c, int n) { return c.column < n; });
 }
 
-std::vector<SheetRow> TakeRows(xmlNodePtr sheetData) {
-  std::vector<SheetRow> rows;
-  int previous = 0;
+void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous) {
   for (xmlNodePtr n = sheetData->children; n;) {
     xmlNodePtr next = n->next;
     if (IsElement(n, "row")) {
@@ -355,17 +353,16 @@ std::vector<SheetRow> TakeRows(xmlNodePtr sheetData) {
               row.values.push_back(std::move(value));
             }
           } else {
-            xmlUnlinkNode(c);
+            // A copy of its own, which outlives the tree it was read from.
             dropNamespace(c, sheetData->ns);
             cell.style = -1;
             cell.value = int(row.values.size());
-            row.values.push_back({CellValue::Raw, {}, {}, OwnedNode(c)});
+            row.values.push_back({CellValue::Raw, {}, {}, OwnedNode(xmlCopyNode(c, 1))});
           }
           row.cells.push_back(cell);
         } else if (c->type == XML_ELEMENT_NODE) {
-          xmlUnlinkNode(c);
           dropNamespace(c, sheetData->ns);
-          row.rest.emplace_back(c);
+          row.rest.emplace_back(xmlCopyNode(c, 1));
         }
         c = nextCell;
       }
@@ -376,8 +373,6 @@ std::vector<SheetRow> TakeRows(xmlNodePtr sheetData) {
     RemoveNode(n);
     n = next;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const SheetRow& a, const SheetRow& b) { return a.number < b.number; });
-  return rows;
 }
 
 void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix) {

@@ -90,8 +90,9 @@ struct SheetRow {
   xmlNodePtr rawNode(const SheetCell& c) const { return values[std::size_t(c.value)].raw.get(); }
 };
 
-// The rows of a sheetData element, which loses them; and their XML, the element's prefix given.
-std::vector<SheetRow> TakeRows(xmlNodePtr sheetData);
+// The rows of a sheetData element, which loses them, appended to rows; previous is the number of
+// the row before them. And the rows' XML, the element's prefix given.
+void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous);
 void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix);
 
 // Raises SheetError for bytes that are no XML; the package's name is for the message.
