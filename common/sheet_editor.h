@@ -62,6 +62,8 @@ struct PageMargins {
 class Workbook;
 class StyleSheet;
 struct XmlPart;
+struct SheetRow;
+struct SheetCell;
 
 class Sheet {
  public:
@@ -142,8 +144,8 @@ class Sheet {
   void load();
   _xmlNode* root();
   _xmlNode* child(const char* name, bool create);
-  _xmlNode* row(int number, bool create);
-  _xmlNode* cell(int row, int column, bool create);
+  SheetRow* row(int number, bool create);
+  SheetCell* cell(int row, int column, bool create, SheetRow** owner = nullptr);
   void indexRows();
   void scanCells();
   void changed();
@@ -155,7 +157,6 @@ class Sheet {
   void indexMerges();
   void mergesChanged();
   void setMergeRef(Merge& merge);
-  void renumberRow(_xmlNode* row, int number);
   void requireMovableRows();
   void shiftSheetRows(int from, int by);
   void addMerge(Merge merge);
@@ -165,14 +166,9 @@ class Sheet {
   QString partName_;
   std::unique_ptr<XmlPart> part_;
   _xmlNode* sheetData_ = nullptr;
-  // A row moved by an insert or delete above it keeps its old numbers in the XML until the
-  // sheet is written (stale): the rows below a row operation cost one step each, not one per cell.
-  struct RowSlot {
-    int number;
-    _xmlNode* node;
-    bool stale = false;
-  };
-  std::vector<RowSlot> rows_;
+  // The rows in a compact form of their own, in the order of their numbers: a cell is its
+  // column, its format and its value; sheetData stays empty until the sheet is written.
+  std::vector<SheetRow> rows_;
   bool rowsIndexed_ = false;
   bool cellsScanned_ = false;
   bool cellsAdded_ = false;
@@ -231,7 +227,7 @@ class Workbook {
   void shiftPrintArea(int position, int from, int by);
 
   struct RowBuffer {
-    std::vector<std::pair<int, _xmlNode*>> rows;  // offset from the first row, an unlinked copy
+    std::vector<SheetRow> rows;  // numbered by their offset from the first row
     std::vector<Sheet::Merge> merges;              // rows relative to the first row
     int count = 0;
   };

@@ -11,22 +11,6 @@ namespace xlsx {
 
 namespace {
 
-int columnOfName(const char* name) {
-  int column = 0;
-  for (const char* p = name; *p; ++p) {
-    const char c = *p;
-    if (c == '$') continue;
-    if (c >= 'A' && c <= 'Z')
-      column = column * 26 + (c - 'A' + 1);
-    else if (c >= 'a' && c <= 'z')
-      column = column * 26 + (c - 'a' + 1);
-    else
-      break;
-    if (column > 1'000'000) return 0;
-  }
-  return column;
-}
-
 // The text of a string item: its own text, or its runs joined; phonetic hints are left out.
 QString stringItemText(const xmlNode* item) {
   QString text;
@@ -100,12 +84,13 @@ Sheet& Workbook::ActiveSheet() {
 }
 
 QString Sheet::Text(int rowNumber, int column) {
-  xmlNodePtr c = cell(rowNumber, column, false);
-  if (!c) return {};
+  SheetRow* r = nullptr;
+  const SheetCell* c = cell(rowNumber, column, false, &r);
+  if (!c || c->value < 0) return {};
   indexMerges();
   if (!merges_.empty()) {
     auto at = std::upper_bound(merges_.begin(), merges_.end(), rowNumber,
-                               [](int r, const Merge& m) { return r < m.firstRow; });
+                               [](int n, const Merge& m) { return n < m.firstRow; });
     while (at != merges_.begin()) {
       --at;
       if (at->firstRow < rowNumber - tallestMerge_) break;
@@ -114,40 +99,59 @@ QString Sheet::Text(int rowNumber, int column) {
         return {};
     }
   }
-  const char* type = RawAttr(c, "t");
-  if (type && std::strcmp(type, "inlineStr") == 0) {
-    const xmlNode* is = FirstChild(c, "is");
-    return is ? stringItemText(is) : QString();
+  const CellValue& value = r->values[std::size_t(c->value)];
+  QString text;
+  QByteArray type;
+  if (value.kind == CellValue::Inline) return value.text;
+  if (value.kind == CellValue::Typed) {
+    text = value.text;
+    type = value.type;
+  } else {
+    const xmlNode* node = value.raw.get();
+    const char* t = RawAttr(node, "t");
+    if (t && std::strcmp(t, "inlineStr") == 0) {
+      const xmlNode* is = FirstChild(node, "is");
+      return is ? stringItemText(is) : QString();
+    }
+    const xmlNode* v = FirstChild(node, "v");
+    if (!v) return {};
+    text = xlsx::Text(v);
+    type = t;
   }
-  const xmlNode* v = FirstChild(c, "v");
-  if (!v) return {};
-  const QString value = xlsx::Text(v);
-  if (type && std::strcmp(type, "s") == 0) {
+  if (type == "s") {
     bool ok = false;
-    const int index = value.trimmed().toInt(&ok);
+    const int index = text.trimmed().toInt(&ok);
     const std::vector<QString>& strings = book_.sharedStrings();
     return ok && index >= 0 && std::size_t(index) < strings.size() ? strings[std::size_t(index)] : QString();
   }
-  return value;
+  return text;
 }
 
 void Sheet::ClearValue(int rowNumber, int column) {
-  xmlNodePtr c = cell(rowNumber, column, false);
+  SheetRow* r = nullptr;
+  SheetCell* c = cell(rowNumber, column, false, &r);
   if (!c) return;
-  for (xmlNodePtr n = c->children; n;) {
-    xmlNodePtr next = n->next;
-    if (!IsElement(n, "extLst")) RemoveNode(n);
-    n = next;
+  if (c->value >= 0 && r->isRaw(*c)) {
+    xmlNodePtr node = r->rawNode(*c);
+    for (xmlNodePtr n = node->children; n;) {
+      xmlNodePtr next = n->next;
+      if (!IsElement(n, "extLst")) RemoveNode(n);
+      n = next;
+    }
+    RemoveAttr(node, "t");
+  } else if (c->value >= 0) {
+    // The value stays unused among the row's values until the row is written.
+    r->values[std::size_t(c->value)] = CellValue{};
+    c->value = -1;
   }
-  RemoveAttr(c, "t");
   changed();
 }
 
 std::optional<double> Sheet::RowHeight(int rowNumber) {
-  xmlNodePtr r = row(rowNumber, false);
-  const char* height = r ? RawAttr(r, "ht") : nullptr;
+  const SheetRow* r = row(rowNumber, false);
+  const QByteArray* height = r ? r->attribute("ht") : nullptr;
   if (!height) return std::nullopt;
-  return QByteArray(height).toDouble();
+  return height->toDouble();
 }
 
 // ---- Merged ranges --------------------------------------------------------------------------
@@ -201,18 +205,10 @@ void Sheet::requireMovableRows() {
   if (FirstChild(r, "dataValidations")) throw refuse(QStringLiteral("проверку данных"));
   if (FirstChild(r, "tableParts")) throw refuse(QStringLiteral("таблицы"));
   if (FirstChild(r, "drawing") || FirstChild(r, "legacyDrawing")) throw refuse(QStringLiteral("рисунки"));
-  for (const RowSlot& slot : rows_)
-    for (xmlNodePtr c = slot.node->children; c; c = c->next)
-      if (IsElement(c, "c") && FirstChild(c, "f")) throw refuse(QStringLiteral("формулы"));
+  for (const SheetRow& row : rows_)
+    for (const SheetCell& c : row.cells)
+      if (c.value >= 0 && row.isRaw(c) && FirstChild(row.rawNode(c), "f")) throw refuse(QStringLiteral("формулы"));
   rowsMovable_ = true;
-}
-
-void Sheet::renumberRow(_xmlNode* r, int number) {
-  SetAttr(r, "r", QString::number(number));
-  for (xmlNodePtr c = r->children; c; c = c->next) {
-    if (!IsElement(c, "c")) continue;
-    if (const char* name = RawAttr(c, "r")) SetAttr(c, "r", CellName(number, columnOfName(name)));
-  }
 }
 
 // The print area, the row breaks and the stated extent follow rows that move.
@@ -247,11 +243,8 @@ void Workbook::shiftPrintArea(int position, int from, int by) {
 void Sheet::InsertRow(int rowNumber) {
   requireMovableRows();
   indexMerges();
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const RowSlot& s, int n) { return s.number < n; });
-  for (auto slot = at; slot != rows_.end(); ++slot) {
-    ++slot->number;
-    slot->stale = true;
-  }
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const SheetRow& s, int n) { return s.number < n; });
+  for (auto r = at; r != rows_.end(); ++r) ++r->number;
 
   auto firstBelow = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
                                      [](const Merge& m, int r) { return m.firstRow < r; });
@@ -272,22 +265,19 @@ void Sheet::InsertRow(int rowNumber) {
 
   // The new row takes the height and the formats of the row above.
   if (rowNumber > 1) {
-    if (xmlNodePtr above = row(rowNumber - 1, false)) {
-      xmlNodePtr fresh = row(rowNumber, true);
+    if (const SheetRow* above = row(rowNumber - 1, false)) {
+      SheetRow fresh;
+      fresh.number = rowNumber;
       for (const char* attr : {"ht", "customHeight", "s", "customFormat", "hidden"})
-        if (const char* value = RawAttr(above, attr)) SetAttr(fresh, attr, QString::fromUtf8(value));
-      int previous = 0;
-      for (xmlNodePtr c = above->children; c; c = c->next) {
-        if (!IsElement(c, "c")) continue;
-        const char* name = RawAttr(c, "r");
-        const int column = name ? columnOfName(name) : previous + 1;
-        previous = column;
-        const char* style = RawAttr(c, "s");
-        if (!style) continue;
-        xmlNodePtr copy = AppendChild(fresh, "c");
-        SetAttr(copy, "r", CellName(rowNumber, column));
-        SetAttr(copy, "s", QString::fromUtf8(style));
+        if (const QByteArray* value = above->attribute(attr)) fresh.attributes.emplace_back(QByteArray(attr), *value);
+      fresh.cells.reserve(above->cells.size());
+      for (const SheetCell& c : above->cells) {
+        const int style = c.value >= 0 && above->isRaw(c) ? (RawAttr(above->rawNode(c), "s") ? IntAttr(above->rawNode(c), "s", 0) : -1)
+                                                          : c.style;
+        if (style >= 0) fresh.cells.push_back({c.column, style, -1});
       }
+      auto place = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const SheetRow& s, int n) { return s.number < n; });
+      rows_.insert(place, std::move(fresh));
     }
   }
   changed();
@@ -296,15 +286,9 @@ void Sheet::InsertRow(int rowNumber) {
 void Sheet::DeleteRow(int rowNumber) {
   requireMovableRows();
   indexMerges();
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const RowSlot& s, int n) { return s.number < n; });
-  if (at != rows_.end() && at->number == rowNumber) {
-    RemoveNode(at->node);
-    at = rows_.erase(at);
-  }
-  for (auto slot = at; slot != rows_.end(); ++slot) {
-    --slot->number;
-    slot->stale = true;
-  }
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), rowNumber, [](const SheetRow& s, int n) { return s.number < n; });
+  if (at != rows_.end() && at->number == rowNumber) at = rows_.erase(at);
+  for (auto r = at; r != rows_.end(); ++r) --r->number;
 
   auto firstAt = std::lower_bound(merges_.begin(), merges_.end(), rowNumber,
                                   [](const Merge& m, int r) { return m.firstRow < r; });
@@ -341,10 +325,7 @@ void Sheet::DeleteRow(int rowNumber) {
   changed();
 }
 
-void Workbook::clearRowBuffer() {
-  for (auto& [offset, node] : rowBuffer_.rows) xmlFreeNode(node);
-  rowBuffer_ = {};
-}
+void Workbook::clearRowBuffer() { rowBuffer_ = {}; }
 
 void Sheet::CopyRows(int first, int last) {
   if (first > last) std::swap(first, last);
@@ -353,9 +334,11 @@ void Sheet::CopyRows(int first, int last) {
   book_.clearRowBuffer();
   Workbook::RowBuffer& buffer = book_.rowBuffer_;
   buffer.count = last - first + 1;
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), first, [](const RowSlot& s, int n) { return s.number < n; });
-  for (; at != rows_.end() && at->number <= last; ++at)
-    buffer.rows.emplace_back(at->number - first, xmlDocCopyNode(at->node, part_->doc, 1));
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), first, [](const SheetRow& s, int n) { return s.number < n; });
+  for (; at != rows_.end() && at->number <= last; ++at) {
+    buffer.rows.push_back(*at);
+    buffer.rows.back().number -= first;
+  }
   auto m = std::lower_bound(merges_.begin(), merges_.end(), first, [](const Merge& mm, int r) { return mm.firstRow < r; });
   for (; m != merges_.end() && m->firstRow <= last; ++m)
     if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr});
@@ -369,21 +352,12 @@ bool Sheet::PasteRows(int target) {
   const int last = target + buffer.count - 1;
 
   // The target rows give way to the buffer's.
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), target, [](const RowSlot& s, int n) { return s.number < n; });
-  while (at != rows_.end() && at->number <= last) {
-    RemoveNode(at->node);
-    at = rows_.erase(at);
-  }
-  for (const auto& [offset, node] : buffer.rows) {
-    xmlNodePtr copy = xmlDocCopyNode(node, part_->doc, 1);
-    renumberRow(copy, target + offset);
-    at = std::lower_bound(rows_.begin(), rows_.end(), target + offset, [](const RowSlot& s, int n) { return s.number < n; });
-    if (at != rows_.end())
-      xmlAddPrevSibling(at->node, copy);
-    else
-      xmlAddChild(sheetData_, copy);
-    rows_.insert(at, {target + offset, copy});
-  }
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), target, [](const SheetRow& s, int n) { return s.number < n; });
+  auto end = at;
+  while (end != rows_.end() && end->number <= last) ++end;
+  at = rows_.erase(at, end);
+  at = rows_.insert(at, buffer.rows.begin(), buffer.rows.end());
+  for (std::size_t i = 0; i < buffer.rows.size(); ++i) (at + qsizetype(i))->number += target;
 
   // Merged ranges that overlap the target rows go; the buffer's come in their place.
   auto m = std::lower_bound(merges_.begin(), merges_.end(), last + 1, [](const Merge& mm, int r) { return mm.firstRow < r; });

@@ -163,4 +163,50 @@ TEST_F(SheetRows, WhatRowsCannotCarryRefusesTheRowOperations) {
   }
 }
 
+// A sheet of megabytes is read a slice of rows at a time: every row, a formula and a rich
+// text among them, reads and is written back as it was.
+TEST_F(SheetRows, ALargeSheetReadsAndWritesEveryRow) {
+  constexpr int kRows = 40'000;
+  const QString path = dir.file(QStringLiteral("large.xlsx"));
+  ASSERT_TRUE(xlsx_test::WriteWorkbook(path, [&](lxw_workbook* book) {
+    lxw_worksheet* sheet = xlsx_test::AddSheet(book, QStringLiteral("Данные"));
+    lxw_format* border = workbook_add_format(book);
+    format_set_border(border, LXW_BORDER_THIN);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    for (int r = 0; r < kRows; ++r) {
+      xlsx_test::WriteText(sheet, r + 1, 1, QStringLiteral("строка <%1> & \"%1\"").arg(r + 1));
+      worksheet_write_number(sheet, lxw_row_t(r), 1, r + 1, nullptr);
+      worksheet_write_blank(sheet, lxw_row_t(r), 2, border);
+    }
+    worksheet_write_formula(sheet, kRows / 2, 4, "=B1*2", nullptr);
+    lxw_rich_string_tuple first = {bold, const_cast<char*>("жирный ")};
+    lxw_rich_string_tuple second = {nullptr, const_cast<char*>("простой")};
+    lxw_rich_string_tuple* runs[] = {&first, &second, nullptr};
+    worksheet_write_rich_string(sheet, kRows / 2 + 1, 4, runs, nullptr);
+  }));
+  {
+    xlsx::Workbook book(path);
+    xlsx::Sheet& sheet = book.ActiveSheet();
+    EXPECT_EQ(sheet.LastUsedCell(), (xlsx::CellRef{kRows, 5}));
+    for (int r : {1, 2, 9'999, 10'000, 10'001, 20'001, kRows})
+      EXPECT_EQ(sheet.Text(r, 1), QStringLiteral("строка <%1> & \"%1\"").arg(r)) << r;
+    EXPECT_EQ(sheet.Text(kRows, 2), QString::number(kRows));
+    EXPECT_EQ(sheet.Text(kRows / 2 + 2, 5), QStringLiteral("жирный простой"));
+    sheet.SetText(kRows - 1, 2, QStringLiteral("  своё  "));
+    book.Save();
+  }
+  const QJsonObject read = xlsx_test::ReadWithOpenpyxl(path);
+  ASSERT_FALSE(read.isEmpty());
+  const QJsonObject s = read[QStringLiteral("sheets")].toArray().at(0).toObject();
+  EXPECT_EQ(s[QStringLiteral("max_row")].toInt(), kRows);
+  const QJsonObject cells = s[QStringLiteral("cells")].toObject();
+  EXPECT_EQ(cells.size(), 2 * kRows + 2);
+  EXPECT_EQ(cells[QStringLiteral("A12345")].toString(), QStringLiteral("строка <12345> & \"12345\""));
+  EXPECT_EQ(cells[QStringLiteral("B12345")].toInt(), 12345);
+  EXPECT_EQ(cells[QStringLiteral("B39999")].toString(), QStringLiteral("  своё  "));
+  EXPECT_EQ(cells[QStringLiteral("E20001")].toString(), QStringLiteral("=B1*2"));
+  EXPECT_EQ(cells[QStringLiteral("E20002")].toString(), QStringLiteral("жирный простой"));
+}
+
 }  // namespace

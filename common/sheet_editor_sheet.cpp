@@ -2,6 +2,7 @@
 // the page setup.
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "common/sheet_editor.h"
@@ -28,23 +29,6 @@ const std::initializer_list<const char*> kSheetPrOrder = {"tabColor", "outlinePr
 constexpr double kPointsPerInch = 72.0;
 // The width of a column that the sheet leaves to the program.
 constexpr double kStandardWidth = 8.43;
-
-// The column of a cell's "r" ("BC12" gives 55), without copying the text.
-int columnOfName(const char* name) {
-  int column = 0;
-  for (const char* p = name; *p; ++p) {
-    const char c = *p;
-    if (c == '$') continue;
-    if (c >= 'A' && c <= 'Z')
-      column = column * 26 + (c - 'A' + 1);
-    else if (c >= 'a' && c <= 'z')
-      column = column * 26 + (c - 'a' + 1);
-    else
-      break;
-    if (column > 1'000'000) return 0;
-  }
-  return column;
-}
 
 bool holdsValue(const xmlNode* cell) {
   for (const xmlNode* n = cell->children; n; n = n->next) {
@@ -124,11 +108,86 @@ void Sheet::SetVisible(bool visible) {
   book_.part(book_.workbookPart_).dirty = true;
 }
 
+namespace {
+
+// Where the rows of a sheet's XML lie: between the end of the sheetData start tag and its end
+// tag, with the element's qualified name. False for XML that a plain search cannot cut safely
+// (comments, CDATA sections, processing instructions, an empty element).
+struct RowsText {
+  qsizetype start = 0, end = 0;
+  QByteArray name;
+};
+
+bool findRows(const QByteArray& xml, RowsText& rows) {
+  const qsizetype name = xml.indexOf("sheetData");
+  if (name < 1) return false;
+  qsizetype open = name - 1;
+  if (xml[open] == ':')
+    while (open > 0 && xml[open] != '<' && xml[open] != '>' && !std::isspace(static_cast<unsigned char>(xml[open]))) --open;
+  if (xml[open] != '<') return false;
+  const qsizetype afterName = name + 9;
+  if (afterName >= xml.size() || (xml[afterName] != '>' && !std::isspace(static_cast<unsigned char>(xml[afterName]))))
+    return false;
+  const qsizetype tagEnd = xml.indexOf('>', afterName);
+  if (tagEnd < 0 || xml[tagEnd - 1] == '/') return false;
+  rows.name = xml.mid(open + 1, afterName - open - 1);
+  rows.start = tagEnd + 1;
+  rows.end = xml.indexOf(QByteArray("</") + rows.name + '>', rows.start);
+  if (rows.end < 0) return false;
+  const QByteArrayView head(xml.constData(), rows.start);
+  const QByteArrayView body(xml.constData() + rows.start, rows.end - rows.start);
+  return !head.contains("<!--") && !body.contains("<!") && !body.contains("<?");
+}
+
+}  // namespace
+
 void Sheet::load() {
   if (part_) return;
-  part_ = ParsePart(QFileInfo(book_.path_).fileName(), partName_, book_.package_.ReadPart(partName_));
-  sheetData_ = FirstChild(part_->root(), "sheetData");
-  if (!sheetData_) sheetData_ = InsertInOrder(part_->root(), "sheetData", kSheetOrder);
+  const QString file = QFileInfo(book_.path_).fileName();
+  const QByteArray xml = book_.package_.ReadPart(partName_);
+  RowsText text;
+  int previous = 0;
+  if (!findRows(xml, text)) {
+    part_ = ParsePart(file, partName_, xml);
+    sheetData_ = FirstChild(part_->root(), "sheetData");
+    if (!sheetData_) sheetData_ = InsertInOrder(part_->root(), "sheetData", kSheetOrder);
+    TakeRows(sheetData_, rows_, previous);
+  } else {
+    // The sheet without its rows becomes a tree; the rows are read a slice at a time, each
+    // slice in the frame of the sheet's own start, so that no tree of all the rows is ever made.
+    part_ = ParsePart(file, partName_, xml.left(text.start) + xml.mid(text.end));
+    sheetData_ = FirstChild(part_->root(), "sheetData");
+    if (!sheetData_) throw SheetError(QStringLiteral("Файл %1 поврежден: не читается его часть %2.").arg(file, partName_));
+    const xmlNode* root = part_->root();
+    QByteArray rootName(reinterpret_cast<const char*>(root->name));
+    if (root->ns && root->ns->prefix) rootName = QByteArray(reinterpret_cast<const char*>(root->ns->prefix)) + ':' + rootName;
+    const QByteArray close = QByteArray("</") + text.name + "></" + rootName + '>';
+    const QByteArray rowTag = '<' + text.name.left(text.name.size() - 9) + "row";
+    constexpr qsizetype kSlice = 1 << 20;
+    for (qsizetype from = text.start; from < text.end;) {
+      qsizetype to = text.end;
+      for (qsizetype at = from + kSlice; at < text.end; at += rowTag.size()) {
+        at = xml.indexOf(rowTag, at);
+        if (at < 0 || at >= text.end) break;
+        const char next = xml[at + rowTag.size()];
+        if (next == '>' || next == '/' || std::isspace(static_cast<unsigned char>(next))) {
+          to = at;
+          break;
+        }
+      }
+      QByteArray piece;
+      piece.reserve(text.start + (to - from) + close.size());
+      piece.append(xml.constData(), text.start).append(xml.constData() + from, to - from).append(close);
+      std::unique_ptr<XmlPart> slice = ParsePart(file, partName_, piece);
+      xmlNodePtr data = FirstChild(slice->root(), "sheetData");
+      if (!data) throw SheetError(QStringLiteral("Файл %1 поврежден: не читается его часть %2.").arg(file, partName_));
+      TakeRows(data, rows_, previous);
+      from = to;
+    }
+  }
+  if (!std::is_sorted(rows_.begin(), rows_.end(), [](const SheetRow& a, const SheetRow& b) { return a.number < b.number; }))
+    std::stable_sort(rows_.begin(), rows_.end(), [](const SheetRow& a, const SheetRow& b) { return a.number < b.number; });
+  rowsIndexed_ = true;
 }
 
 _xmlNode* Sheet::root() {
@@ -148,36 +207,20 @@ _xmlNode* Sheet::child(const char* name, bool create) {
 
 void Sheet::changed() { part_->dirty = true; }
 
-void Sheet::indexRows() {
-  load();
-  if (rowsIndexed_) return;
-  int previous = 0;
-  for (xmlNodePtr n = sheetData_->children; n; n = n->next) {
-    if (!IsElement(n, "row")) continue;
-    const int number = IntAttr(n, "r", previous + 1);
-    rows_.push_back({number, n});
-    previous = number;
-  }
-  std::stable_sort(rows_.begin(), rows_.end(), [](const RowSlot& a, const RowSlot& b) { return a.number < b.number; });
-  rowsIndexed_ = true;
-}
+void Sheet::indexRows() { load(); }
 
 void Sheet::scanCells() {
   indexRows();
   if (cellsScanned_) return;
-  for (const RowSlot& slot : rows_) {
-    int previous = 0;
-    bool any = false;
-    for (xmlNodePtr c = slot.node->children; c; c = c->next) {
-      if (!IsElement(c, "c")) continue;
-      const char* name = RawAttr(c, "r");
-      const int column = name ? columnOfName(name) : previous + 1;
-      previous = column;
-      any = true;
-      last_.column = std::max(last_.column, column);
-      if (holdsValue(c)) lastValueColumn_ = std::max(lastValueColumn_, column);
+  for (const SheetRow& r : rows_) {
+    for (const SheetCell& c : r.cells) {
+      last_.column = std::max(last_.column, c.column);
+      const bool value = c.value >= 0 && (r.isRaw(c) ? holdsValue(r.rawNode(c))
+                                                     : r.values[std::size_t(c.value)].kind == CellValue::Inline ||
+                                                           !r.values[std::size_t(c.value)].text.isEmpty());
+      if (value) lastValueColumn_ = std::max(lastValueColumn_, c.column);
     }
-    if (any) last_.row = std::max(last_.row, slot.number);
+    if (!r.cells.empty()) last_.row = std::max(last_.row, r.number);
   }
   cellsScanned_ = true;
 }
@@ -192,105 +235,138 @@ int Sheet::LastValueColumn() {
   return lastValueColumn_;
 }
 
-_xmlNode* Sheet::row(int number, bool create) {
+SheetRow* Sheet::row(int number, bool create) {
   indexRows();
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), number, [](const RowSlot& s, int n) { return s.number < n; });
-  if (at != rows_.end() && at->number == number) return at->node;
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), number, [](const SheetRow& s, int n) { return s.number < n; });
+  if (at != rows_.end() && at->number == number) return &*at;
   if (!create) return nullptr;
-  xmlNodePtr node = xmlNewDocNode(part_->doc, sheetData_->ns, BAD_CAST "row", nullptr);
-  SetAttr(node, "r", QString::number(number));
-  if (at != rows_.end())
-    xmlAddPrevSibling(at->node, node);
-  else
-    xmlAddChild(sheetData_, node);
-  rows_.insert(at, {number, node});
+  SheetRow fresh;
+  fresh.number = number;
+  at = rows_.insert(at, std::move(fresh));
   changed();
-  return node;
+  return &*at;
 }
 
-_xmlNode* Sheet::cell(int rowNumber, int column, bool create) {
-  xmlNodePtr r = row(rowNumber, create);
+SheetCell* Sheet::cell(int rowNumber, int column, bool create, SheetRow** owner) {
+  SheetRow* r = row(rowNumber, create);
+  if (owner) *owner = r;
   if (!r) return nullptr;
-  int previous = 0;
-  xmlNodePtr after = nullptr;
-  for (xmlNodePtr c = r->children; c; c = c->next) {
-    if (!IsElement(c, "c")) continue;
-    const char* name = RawAttr(c, "r");
-    const int at = name ? columnOfName(name) : previous + 1;
-    previous = at;
-    if (at == column) return c;
-    if (at > column) {
-      after = c;
-      break;
-    }
-  }
+  auto at = r->find(column);
+  if (at != r->cells.end() && at->column == column) return &*at;
   if (!create) return nullptr;
-  xmlNodePtr c = xmlNewDocNode(part_->doc, r->ns, BAD_CAST "c", nullptr);
-  SetAttr(c, "r", CellName(rowNumber, column));
+  SheetCell c{column, -1, -1};
   // A new cell of a formatted row takes the row's format, as the spreadsheet program does.
-  if (TrueAttr(r, "customFormat") && HasAttr(r, "s")) SetAttr(c, "s", Attr(r, "s"));
-  if (after)
-    xmlAddPrevSibling(after, c);
-  else
-    xmlAddChild(r, c);
+  const QByteArray* custom = r->attribute("customFormat");
+  const QByteArray* style = r->attribute("s");
+  if (custom && (*custom == "1" || *custom == "true") && style) {
+    bool ok = false;
+    const int s = style->trimmed().toInt(&ok);
+    if (ok && s >= 0) c.style = s;
+  }
+  at = r->cells.insert(at, c);
   // The row's span of columns is only a hint, which the new cell may pass.
-  RemoveAttr(r, "spans");
+  r->removeAttribute("spans");
   if (cellsScanned_) {
     last_.row = std::max(last_.row, rowNumber);
     last_.column = std::max(last_.column, column);
   }
   cellsAdded_ = true;
   changed();
-  return c;
+  return &*at;
 }
 
-void Sheet::SetText(int rowNumber, int column, const QString& text) {
-  xmlNodePtr c = cell(rowNumber, column, true);
-  for (xmlNodePtr n = c->children; n;) {
-    xmlNodePtr next = n->next;
-    if (!IsElement(n, "extLst")) RemoveNode(n);
-    n = next;
+namespace {
+
+// A raw cell that holds no more than its reference, format and type comes back into the
+// compact form (its value is set anew); false for one that keeps more.
+bool plainRaw(const xmlNode* c) {
+  for (const xmlAttr* a = c->properties; a; a = a->next) {
+    if (a->ns) return false;
+    const char* name = reinterpret_cast<const char*>(a->name);
+    if (std::strcmp(name, "r") != 0 && std::strcmp(name, "s") != 0 && std::strcmp(name, "t") != 0) return false;
   }
-  SetAttr(c, "t", QStringLiteral("inlineStr"));
-  xmlNodePtr t = AppendChild(InsertInOrder(c, "is", kCellOrder), "t");
+  return !FirstChild(c, "extLst");
+}
+
+}  // namespace
+
+void Sheet::SetText(int rowNumber, int column, const QString& text) {
+  SheetRow* r = nullptr;
+  SheetCell* c = cell(rowNumber, column, true, &r);
   const QString value = cellText(text);
-  if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) xmlNodeSetSpacePreserve(t, 1);
-  SetNodeText(t, value);
+  if (c->value >= 0 && r->isRaw(*c)) {
+    xmlNodePtr node = r->rawNode(*c);
+    if (!plainRaw(node)) {
+      for (xmlNodePtr n = node->children; n;) {
+        xmlNodePtr next = n->next;
+        if (!IsElement(n, "extLst")) RemoveNode(n);
+        n = next;
+      }
+      SetAttr(node, "t", QStringLiteral("inlineStr"));
+      xmlNodePtr t = AppendChild(InsertInOrder(node, "is", kCellOrder), "t");
+      if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) xmlNodeSetSpacePreserve(t, 1);
+      SetNodeText(t, value);
+      if (cellsScanned_ && !text.isEmpty()) lastValueColumn_ = std::max(lastValueColumn_, column);
+      changed();
+      return;
+    }
+    c->style = IntAttr(node, "s", -1);
+    r->values[std::size_t(c->value)] = CellValue{CellValue::Inline, {}, value, {}};
+  } else if (c->value >= 0) {
+    r->values[std::size_t(c->value)] = CellValue{CellValue::Inline, {}, value, {}};
+  } else {
+    c->value = int(r->values.size());
+    r->values.push_back(CellValue{CellValue::Inline, {}, value, {}});
+  }
   if (cellsScanned_ && !text.isEmpty()) lastValueColumn_ = std::max(lastValueColumn_, column);
   changed();
 }
 
 void Sheet::Format(int rowNumber, int column, const CellFormat& format) {
-  xmlNodePtr c = cell(rowNumber, column, true);
-  SetAttr(c, "s", QString::number(book_.styles().Derive(IntAttr(c, "s", 0), format)));
+  SheetRow* r = nullptr;
+  SheetCell* c = cell(rowNumber, column, true, &r);
+  if (c->value >= 0 && r->isRaw(*c)) {
+    xmlNodePtr node = r->rawNode(*c);
+    SetAttr(node, "s", QString::number(book_.styles().Derive(IntAttr(node, "s", 0), format)));
+  } else {
+    c->style = book_.styles().Derive(std::max(c->style, 0), format);
+  }
   changed();
 }
 
 void Sheet::FormatRow(int rowNumber, const CellFormat& format) {
-  xmlNodePtr r = row(rowNumber, true);
+  SheetRow* r = row(rowNumber, true);
   StyleSheet& styles = book_.styles();
-  const int own = TrueAttr(r, "customFormat") ? IntAttr(r, "s", 0) : 0;
-  SetAttr(r, "s", QString::number(styles.Derive(own, format)));
-  SetAttr(r, "customFormat", QStringLiteral("1"));
-  for (xmlNodePtr c = r->children; c; c = c->next)
-    if (IsElement(c, "c")) SetAttr(c, "s", QString::number(styles.Derive(IntAttr(c, "s", 0), format)));
+  const QByteArray* custom = r->attribute("customFormat");
+  const QByteArray* style = r->attribute("s");
+  const int own = custom && (*custom == "1" || *custom == "true") && style ? std::max(style->trimmed().toInt(), 0) : 0;
+  r->setAttribute("s", QByteArray::number(styles.Derive(own, format)));
+  r->setAttribute("customFormat", "1");
+  for (SheetCell& c : r->cells) {
+    if (c.value >= 0 && r->isRaw(c)) {
+      xmlNodePtr node = r->rawNode(c);
+      SetAttr(node, "s", QString::number(styles.Derive(IntAttr(node, "s", 0), format)));
+    } else {
+      c.style = styles.Derive(std::max(c.style, 0), format);
+    }
+  }
   changed();
 }
 
 void Sheet::SetRowHeight(int rowNumber, double points) {
-  xmlNodePtr r = row(rowNumber, true);
-  SetAttr(r, "ht", Number(points));
-  SetAttr(r, "customHeight", QStringLiteral("1"));
+  SheetRow* r = row(rowNumber, true);
+  r->setAttribute("ht", Number(points).toUtf8());
+  r->setAttribute("customHeight", "1");
   changed();
 }
 
 void Sheet::SetRowHidden(int rowNumber, bool hidden) {
-  xmlNodePtr r = row(rowNumber, hidden);
+  SheetRow* r = row(rowNumber, hidden);
   if (!r) return;
   if (hidden)
-    SetAttr(r, "hidden", QStringLiteral("1"));
+    r->setAttribute("hidden", "1");
   else
-    RemoveAttr(r, "hidden");
+    r->removeAttribute("hidden");
   changed();
 }
 
@@ -456,11 +532,6 @@ void Sheet::SetPrintArea(const QString& range) { book_.setPrintArea(position_, N
 
 void Sheet::beforeSave() {
   if (!part_ || !part_->dirty) return;
-  for (RowSlot& slot : rows_)
-    if (slot.stale) {
-      renumberRow(slot.node, slot.number);
-      slot.stale = false;
-    }
   // The sheet's stated extent covers the cells added to it.
   if (cellsAdded_) {
     if (xmlNodePtr dimension = FirstChild(part_->root(), "dimension")) {
@@ -474,7 +545,25 @@ void Sheet::beforeSave() {
       SetAttr(dimension, "ref", CellName(first.row, first.column) + u':' + CellName(last.row, last.column));
     }
   }
-  book_.package_.WritePart(partName_, SerializePart(*part_));
+  // The rows are written straight into the place of a mark in the sheet's XML.
+  static const char kMark[] = "orvane rows 7f3c9e1a";
+  xmlNodePtr mark = xmlNewDocComment(part_->doc, BAD_CAST kMark);
+  xmlAddChild(sheetData_, mark);
+  QByteArray xml = SerializePart(*part_);
+  RemoveNode(mark);
+  const QByteArray markText = QByteArrayLiteral("<!--") + kMark + QByteArrayLiteral("-->");
+  const qsizetype at = xml.indexOf(markText);
+  if (at < 0) throw SheetError(QStringLiteral("Лист \"%1\" не записывается.").arg(Name()));
+  QByteArray out;
+  out.reserve(xml.size() + qsizetype(rows_.size()) * 64);
+  out.append(xml.constData(), at);
+  const QByteArray prefix = sheetData_->ns && sheetData_->ns->prefix
+                                ? QByteArray(reinterpret_cast<const char*>(sheetData_->ns->prefix)) + ':'
+                                : QByteArray();
+  AppendRowsXml(out, rows_, prefix);
+  out.append(xml.constData() + at + markText.size(), xml.size() - at - markText.size());
+  xml = QByteArray();
+  book_.package_.WritePart(partName_, out);
   part_->dirty = false;
 }
 

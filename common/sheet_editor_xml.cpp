@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 
 namespace xlsx {
@@ -153,6 +154,301 @@ void SetNodeText(xmlNodePtr node, const QString& text) {
 }
 
 QString Number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+// ---- Rows ---------------------------------------------------------------------------------
+
+namespace {
+
+int columnOf(const char* name) {
+  int column = 0;
+  for (const char* p = name; *p; ++p) {
+    const char c = *p;
+    if (c == '$') continue;
+    if (c >= 'A' && c <= 'Z')
+      column = column * 26 + (c - 'A' + 1);
+    else if (c >= 'a' && c <= 'z')
+      column = column * 26 + (c - 'a' + 1);
+    else
+      break;
+    if (column > 1'000'000) return 0;
+  }
+  return column;
+}
+
+QByteArray qualifiedName(const xmlAttr* a) {
+  QByteArray name(reinterpret_cast<const char*>(a->name));
+  if (a->ns && a->ns->prefix) name = QByteArray(reinterpret_cast<const char*>(a->ns->prefix)) + ':' + name;
+  return name;
+}
+
+QByteArray attrValue(const xmlNode* node, const xmlAttr* a) {
+  xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
+  QByteArray bytes(value ? reinterpret_cast<const char*>(value) : "");
+  xmlFree(value);
+  return bytes;
+}
+
+// The only element child of the node, or nullptr when it has none or more (blanks do not count).
+const xmlNode* onlyElement(const xmlNode* node, bool& other) {
+  const xmlNode* found = nullptr;
+  other = false;
+  for (const xmlNode* n = node->children; n; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (found) other = true;
+      found = n;
+    } else if (n->type != XML_TEXT_NODE || !xmlIsBlankNode(n)) {
+      other = true;
+    }
+  }
+  return found;
+}
+
+bool onlyText(const xmlNode* node) {
+  for (const xmlNode* n = node->children; n; n = n->next)
+    if (n->type != XML_TEXT_NODE) return false;
+  return !node->properties || (node->properties->ns && !node->properties->next &&
+                               std::strcmp(reinterpret_cast<const char*>(node->properties->name), "space") == 0);
+}
+
+// The cell in the compact form when it has one; false for a cell that stays an element.
+bool compactCell(const xmlNode* c, SheetCell& cell, CellValue& value, bool& hasValue) {
+  QByteArray type;
+  for (const xmlAttr* a = c->properties; a; a = a->next) {
+    if (a->ns) return false;
+    const char* name = reinterpret_cast<const char*>(a->name);
+    if (std::strcmp(name, "r") == 0) continue;
+    if (std::strcmp(name, "s") == 0) {
+      bool ok = false;
+      cell.style = attrValue(c, a).trimmed().toInt(&ok);
+      if (!ok || cell.style < 0) return false;
+    } else if (std::strcmp(name, "t") == 0) {
+      type = attrValue(c, a);
+      if (type.isEmpty()) return false;
+    } else {
+      return false;
+    }
+  }
+  bool other = false;
+  const xmlNode* child = onlyElement(c, other);
+  if (other) return false;
+  hasValue = child != nullptr;
+  if (!child) return type.isEmpty();
+  if (IsElement(child, "v") && type != "inlineStr" && onlyText(child) && !child->properties) {
+    value.kind = CellValue::Typed;
+    value.type = type;
+    value.text = Text(child);
+    return true;
+  }
+  if (IsElement(child, "is") && type == "inlineStr" && !child->properties) {
+    const xmlNode* t = onlyElement(child, other);
+    if (other || !IsElement(t, "t") || !onlyText(t)) return false;
+    value.kind = CellValue::Inline;
+    value.text = Text(t);
+    return true;
+  }
+  return false;
+}
+
+void appendEscaped(QByteArray& out, const char* p, qsizetype size, bool attribute) {
+  const char* end = p + size;
+  const char* plain = p;
+  for (; p != end; ++p) {
+    const char* entity = nullptr;
+    switch (*p) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '\r': entity = "&#13;"; break;
+      case '"': entity = attribute ? "&quot;" : nullptr; break;
+      case '\n': entity = attribute ? "&#10;" : nullptr; break;
+      case '\t': entity = attribute ? "&#9;" : nullptr; break;
+      default: break;
+    }
+    if (!entity) continue;
+    out.append(plain, p - plain);
+    out.append(entity);
+    plain = p + 1;
+  }
+  out.append(plain, end - plain);
+}
+
+void appendNumber(QByteArray& out, int n) {
+  char digits[16];
+  int i = 16;
+  unsigned v = unsigned(n < 0 ? -n : n);
+  do {
+    digits[--i] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (n < 0) digits[--i] = '-';
+  out.append(digits + i, 16 - i);
+}
+
+void appendCellName(QByteArray& out, int row, int column) {
+  char letters[8];
+  int i = 8;
+  for (int c = column; c > 0 && i > 0; c = (c - 1) / 26) letters[--i] = char('A' + (c - 1) % 26);
+  out.append(letters + i, 8 - i);
+  appendNumber(out, row);
+}
+
+// The element and its descendants in the namespace take none: spliced into the sheet's data,
+// they are in it as the default namespace, and copies of them need no declarations.
+void dropNamespace(xmlNodePtr node, xmlNsPtr ns) {
+  if (!ns || ns->prefix) return;
+  if (node->ns == ns) node->ns = nullptr;
+  for (xmlNodePtr child = node->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE) dropNamespace(child, ns);
+}
+
+}  // namespace
+
+const QByteArray* SheetRow::attribute(const char* name) const {
+  for (const auto& [n, v] : attributes)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+void SheetRow::setAttribute(const char* name, const QByteArray& value) {
+  for (auto& [n, v] : attributes)
+    if (n == name) {
+      v = value;
+      return;
+    }
+  attributes.emplace_back(QByteArray(name), value);
+}
+
+void SheetRow::removeAttribute(const char* name) {
+  attributes.erase(std::remove_if(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; }),
+                   attributes.end());
+}
+
+std::vector<SheetCell>::iterator SheetRow::find(int column) {
+  return std::lower_bound(cells.begin(), cells.end(), column, [](const SheetCell& c, int n) { return c.column < n; });
+}
+
+void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous) {
+  for (xmlNodePtr n = sheetData->children; n;) {
+    xmlNodePtr next = n->next;
+    if (IsElement(n, "row")) {
+      SheetRow row;
+      row.number = IntAttr(n, "r", previous + 1);
+      previous = row.number;
+      for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (!a->ns && std::strcmp(reinterpret_cast<const char*>(a->name), "r") == 0) continue;
+        row.attributes.emplace_back(qualifiedName(a), attrValue(n, a));
+      }
+      int column = 0;
+      for (xmlNodePtr c = n->children; c;) {
+        xmlNodePtr nextCell = c->next;
+        if (IsElement(c, "c")) {
+          const char* name = RawAttr(c, "r");
+          column = name ? columnOf(name) : column + 1;
+          SheetCell cell{column, -1, -1};
+          CellValue value;
+          bool hasValue = false;
+          if (compactCell(c, cell, value, hasValue)) {
+            if (hasValue) {
+              cell.value = int(row.values.size());
+              row.values.push_back(std::move(value));
+            }
+          } else {
+            // A copy of its own, which outlives the tree it was read from.
+            dropNamespace(c, sheetData->ns);
+            cell.style = -1;
+            cell.value = int(row.values.size());
+            row.values.push_back({CellValue::Raw, {}, {}, OwnedNode(xmlCopyNode(c, 1))});
+          }
+          row.cells.push_back(cell);
+        } else if (c->type == XML_ELEMENT_NODE) {
+          dropNamespace(c, sheetData->ns);
+          row.rest.emplace_back(xmlCopyNode(c, 1));
+        }
+        c = nextCell;
+      }
+      std::stable_sort(row.cells.begin(), row.cells.end(),
+                       [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
+      rows.push_back(std::move(row));
+    }
+    RemoveNode(n);
+    n = next;
+  }
+}
+
+void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix) {
+  xmlBufferPtr buffer = xmlBufferCreate();
+  QByteArray name;
+  for (SheetRow& row : rows) {
+    out += '<';
+    out += prefix;
+    out += "row r=\"";
+    appendNumber(out, row.number);
+    out += '"';
+    for (const auto& [n, v] : row.attributes) {
+      out += ' ';
+      out += n;
+      out += "=\"";
+      appendEscaped(out, v.constData(), v.size(), true);
+      out += '"';
+    }
+    if (row.cells.empty() && row.rest.empty()) {
+      out += "/>";
+      continue;
+    }
+    out += '>';
+    for (const SheetCell& c : row.cells) {
+      const CellValue* value = c.value >= 0 ? &row.values[std::size_t(c.value)] : nullptr;
+      if (value && value->kind == CellValue::Raw) {
+        name.clear();
+        appendCellName(name, row.number, c.column);
+        xmlSetProp(value->raw.get(), BAD_CAST "r", reinterpret_cast<const xmlChar*>(name.constData()));
+        xmlBufferEmpty(buffer);
+        xmlNodeDump(buffer, value->raw.get()->doc, value->raw.get(), 0, 0);
+        out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+        continue;
+      }
+      out += '<';
+      out += prefix;
+      out += "c r=\"";
+      appendCellName(out, row.number, c.column);
+      out += '"';
+      if (c.style >= 0) {
+        out += " s=\"";
+        appendNumber(out, c.style);
+        out += '"';
+      }
+      if (!value) {
+        out += "/>";
+        continue;
+      }
+      const QByteArray text = value->text.toUtf8();
+      if (value->kind == CellValue::Typed) {
+        if (!value->type.isEmpty()) {
+          out += " t=\"";
+          appendEscaped(out, value->type.constData(), value->type.size(), true);
+          out += '"';
+        }
+        out += "><" + prefix + "v>";
+        appendEscaped(out, text.constData(), text.size(), false);
+        out += "</" + prefix + "v></" + prefix + "c>";
+      } else {
+        out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + 't';
+        if (!value->text.isEmpty() && (value->text.front().isSpace() || value->text.back().isSpace()))
+          out += " xml:space=\"preserve\"";
+        out += '>';
+        appendEscaped(out, text.constData(), text.size(), false);
+        out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+      }
+    }
+    for (const OwnedNode& n : row.rest) {
+      xmlBufferEmpty(buffer);
+      xmlNodeDump(buffer, n.get()->doc, n.get(), 0, 0);
+      out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    }
+    out += "</" + prefix + "row>";
+  }
+  xmlBufferFree(buffer);
+}
 
 // ---- Cell formats -------------------------------------------------------------------------
 

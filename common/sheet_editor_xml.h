@@ -8,6 +8,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/sheet_editor.h"
@@ -35,6 +36,64 @@ struct Workbook::Entry {
   bool worksheet = false;
   std::unique_ptr<Sheet> sheet;
 };
+
+// An element that is nobody's child, freed with its owner; a copy is a deep copy.
+class OwnedNode {
+ public:
+  OwnedNode() = default;
+  explicit OwnedNode(xmlNodePtr node) : node_(node) {}
+  OwnedNode(const OwnedNode& other) : node_(other.node_ ? xmlCopyNode(other.node_, 1) : nullptr) {}
+  OwnedNode(OwnedNode&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  OwnedNode& operator=(OwnedNode other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~OwnedNode() {
+    if (node_) xmlFreeNode(node_);
+  }
+  xmlNodePtr get() const { return node_; }
+  explicit operator bool() const { return node_ != nullptr; }
+
+ private:
+  xmlNodePtr node_ = nullptr;
+};
+
+// What a cell holds besides its format. Plain values stay as their texts; a cell of any other
+// form (a formula, rich text, attributes of its own) stays the element it was read as.
+struct CellValue {
+  enum Kind : unsigned char { Inline, Typed, Raw };
+  Kind kind = Inline;
+  QByteArray type;  // Typed: the "t" attribute ("s", "str", "b"...), empty without one
+  QString text;     // Inline: the text as stored; Typed: the content of "v"
+  OwnedNode raw;    // Raw: the whole element
+};
+
+struct SheetCell {
+  int column = 0;
+  int style = -1;  // the "s" attribute, -1 without one; a raw cell keeps its own
+  int value = -1;  // among the row's values, -1 for a cell without a value
+};
+
+struct SheetRow {
+  int number = 0;
+  std::vector<std::pair<QByteArray, QByteArray>> attributes;  // but "r", in their order
+  std::vector<SheetCell> cells;                               // in the order of their columns
+  std::vector<CellValue> values;
+  std::vector<OwnedNode> rest;  // elements of the row that are no cells (extLst)
+
+  const QByteArray* attribute(const char* name) const;
+  void setAttribute(const char* name, const QByteArray& value);
+  void removeAttribute(const char* name);
+  // The cell of the column, or where it would stand.
+  std::vector<SheetCell>::iterator find(int column);
+  bool isRaw(const SheetCell& c) const { return c.value >= 0 && values[std::size_t(c.value)].kind == CellValue::Raw; }
+  xmlNodePtr rawNode(const SheetCell& c) const { return values[std::size_t(c.value)].raw.get(); }
+};
+
+// The rows of a sheetData element, which loses them, appended to rows; previous is the number of
+// the row before them. And the rows' XML, the element's prefix given.
+void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous);
+void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix);
 
 // Raises SheetError for bytes that are no XML; the package's name is for the message.
 std::unique_ptr<XmlPart> ParsePart(const QString& packageName, const QString& partName, const QByteArray& bytes);

@@ -182,8 +182,13 @@ void AssignFromColumn(Field& field, const db::Field& column) {
 
 void Query::InternalOpen() {
   checkTransaction();
-  cursor_ = std::make_unique<db::Statement>(*Transaction);
-  cursor_->prepare(Text());
+  const QString text = Text();
+  if (!KeepPrepared || !cursor_ || !cursor_->prepared() || !cursor_->in(*Transaction) || preparedText_ != text) {
+    cursor_.reset();
+    cursor_ = std::make_unique<db::Statement>(*Transaction);
+    cursor_->prepare(text);
+    preparedText_ = text;
+  }
   bindParams(*cursor_);
   cursor_->open();
   FieldDefs().clear();
@@ -273,7 +278,10 @@ void Query::FetchAll() {
 }
 
 void Query::InternalClose() {
-  cursor_.reset();
+  if (KeepPrepared && cursor_)
+    cursor_->close();
+  else
+    cursor_.reset();
   blobIds_.clear();
   if (db::Transaction* t = held_) {
     held_ = nullptr;

@@ -75,6 +75,9 @@ class Query : public DataSet {
   // its value is asked for, in the query's transaction, which stays open while the query is
   // open: a list of large texts costs only what is looked at. For queries that are not edited.
   bool BlobsOnDemand = false;
+  // Close keeps the statement prepared, and Open with the same text in the same transaction
+  // only binds the parameters anew: for a query opened again and again with other values.
+  bool KeepPrepared = false;
 
   QStringList SQL() const { return sql_; }
   QString Text() const { return sql_.join(QLatin1Char('\n')); }
@@ -106,6 +109,7 @@ class Query : public DataSet {
   QStringList sql_;
   Params params_;
   std::unique_ptr<db::Statement> cursor_;
+  QString preparedText_;
   int rowsAffected_ = 0;
   // BLOBs on demand: the stored columns that hold them, and each row's BLOB ids by its id.
   std::vector<int> blobColumns_;

@@ -300,3 +300,36 @@ TEST_F(QueryTest, BlobsOnDemandAreReadWhenAskedForInTheHeldTransaction) {
   EXPECT_EQ(plain.FieldByName("BODY").AsString(), u("первый текст"));
   EXPECT_EQ(plain.BlobReads(), 0);
 }
+
+// A query kept prepared opens again with its new parameter values, in a transaction that ended
+// and started again, in another transaction, and with another text.
+TEST_F(QueryTest, AQueryKeptPreparedOpensAgainWithNewValues) {
+  lines();
+  Query q;
+  q.KeepPrepared = true;
+  q.Transaction = &tr;
+  q.SetSQL("select NAME from FW_DOC_LINE where QTY >= :N order by ID");
+  const auto namesFrom = [&](int n) {
+    q.Close();
+    q.ParamByName("N").SetAsInteger(n);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName("NAME").AsString();
+    return out;
+  };
+  EXPECT_EQ(namesFrom(2), (QStringList{"two", "three"}));
+  EXPECT_EQ(namesFrom(3), (QStringList{"three"}));
+  tr.commit();
+  EXPECT_EQ(namesFrom(1), (QStringList{"one", "two", "three"}));
+  {
+    db::Transaction other(dbase);
+    q.Transaction = &other;
+    EXPECT_EQ(namesFrom(2), (QStringList{"two", "three"}));
+    q.Close();
+  }
+  q.Transaction = &tr;
+  EXPECT_EQ(namesFrom(3), (QStringList{"three"})) << "the transaction the statement was prepared in is gone";
+  q.Close();
+  q.SetSQL("select NAME from FW_DOC_LINE where QTY < :N order by ID");
+  EXPECT_EQ(namesFrom(3), (QStringList{"one", "two"}));
+}

@@ -133,6 +133,8 @@ class Statement {
   const QString& sql() const { return sql_; }
   StatementType type() const { return type_; }
   Transaction& transaction() const { return *transaction_; }
+  // False once the transaction has gone.
+  bool in(const Transaction& transaction) const { return transaction_ == &transaction; }
 
   const QStringList& paramNames() const { return paramNames_; }
   int paramIndex(const QString& name) const;  // -1 when the statement has no such parameter

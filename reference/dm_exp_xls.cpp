@@ -84,7 +84,8 @@ double rowHeight(const QString& text, double longer, double otherwise) { return 
 
 }  // namespace
 
-TDmExpXls::TDmExpXls(QObject* parent) : QObject(parent) {}
+// The breakdown is opened again for every line of a statement.
+TDmExpXls::TDmExpXls(QObject* parent) : QObject(parent) { QrClassDetail.KeepPrepared = true; }
 
 void TDmExpXls::DeleteOldCopies() { ::DeleteOldCopies(); }
 
