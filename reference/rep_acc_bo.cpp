@@ -177,6 +177,38 @@ void TfrmRepAccBO::addColumnHeads(TQRBand* band, double top) {
   centred(band, kKpb, top, h, QStringLiteral("КПБ"));
 }
 
+// A part's breakdown of a line by classification, printed under the line when asked for and
+// the line's amount (field amountField) is not zero, and the part's page footer.
+void TfrmRepAccBO::addBreakdownAndFooter(TQuickRep& r, const char* bandName, const char* amountField,
+                                         const char* detailField, const char* footerName) {
+  TQRSubDetail* breakdown = r.AddSubDetail(&ibqClassDetail, kRowHeight);
+  breakdown->Name = QLatin1String(bandName);
+  breakdown->PrintIfEmpty = false;
+  breakdown->BeforePrint = [this, amountField](TQRBand&, bool& print) {
+    print = WithClassDetail && currencyOf(ibqRepAccBO, amountField) != 0;
+  };
+  // The breakdown's query opens per line: its cells read it when they print.
+  TQRLabel* name = breakdown->Add<TQRLabel>(kNumber.left, 0, kAmount.left - kNumber.left, kRowHeight);
+  name->WordWrap = true;
+  name->AutoStretch = true;
+  name->OnPrint = [this](TQRPrintable&, QString& v) {
+    const data::Field* f = fieldOf(ibqClassDetail, "NAME");
+    v = f ? f->AsString() : QString();
+  };
+  TQRLabel* part = breakdown->Add<TQRLabel>(kAmount.left, 0, kAmount.width, kRowHeight);
+  part->Alignment = TQRAlignment::taRightJustify;
+  part->OnPrint = [this, detailField](TQRPrintable&, QString& v) {
+    const data::Field* f = fieldOf(ibqClassDetail, detailField);
+    v = f ? money(*f) : QString();
+  };
+
+  TQRBand* footer = r.AddBand(TQRBandType::rbPageFooter, 6);
+  footer->Name = QLatin1String(footerName);
+  TQRSysData* page = footer->Add<TQRSysData>(160, 1, 30, 5, TQRSysDataType::qrsPageNumber);
+  page->Text = QStringLiteral("Стр. ");
+  page->Alignment = TQRAlignment::taRightJustify;
+}
+
 void TfrmRepAccBO::buildDebit() {
   TQuickRep& r = qrRepAccBO;
   TQRBand* title = r.AddBand(TQRBandType::rbTitle, 92);
@@ -275,32 +307,7 @@ void TfrmRepAccBO::buildDebit() {
   detail->Add<TQRShape>(190, 0, 0.2, kRowHeight, TQRShapeType::qrsVertLine);
   detail->Frame.DrawBottom = true;
 
-  TQRSubDetail* breakdown = r.AddSubDetail(&ibqClassDetail, kRowHeight);
-  breakdown->Name = QStringLiteral("SubDetailDebit");
-  breakdown->PrintIfEmpty = false;
-  breakdown->BeforePrint = [this](TQRBand&, bool& print) {
-    print = WithClassDetail && currencyOf(ibqRepAccBO, "DEBITM") != 0;
-  };
-  // The breakdown's query opens per line: its cells read it when they print.
-  TQRLabel* name = breakdown->Add<TQRLabel>(kNumber.left, 0, kAmount.left - kNumber.left, kRowHeight);
-  name->WordWrap = true;
-  name->AutoStretch = true;
-  name->OnPrint = [this](TQRPrintable&, QString& v) {
-    const data::Field* f = fieldOf(ibqClassDetail, "NAME");
-    v = f ? f->AsString() : QString();
-  };
-  TQRLabel* part = breakdown->Add<TQRLabel>(kAmount.left, 0, kAmount.width, kRowHeight);
-  part->Alignment = TQRAlignment::taRightJustify;
-  part->OnPrint = [this](TQRPrintable&, QString& v) {
-    const data::Field* f = fieldOf(ibqClassDetail, "DEBIT");
-    v = f ? money(*f) : QString();
-  };
-
-  TQRBand* footer = r.AddBand(TQRBandType::rbPageFooter, 6);
-  footer->Name = QStringLiteral("PageFooterBand1");
-  TQRSysData* page = footer->Add<TQRSysData>(160, 1, 30, 5, TQRSysDataType::qrsPageNumber);
-  page->Text = QStringLiteral("Стр. ");
-  page->Alignment = TQRAlignment::taRightJustify;
+  addBreakdownAndFooter(r, "SubDetailDebit", "DEBITM", "DEBIT", "PageFooterBand1");
 
   TQRBand* summary = r.AddBand(TQRBandType::rbSummary, 8);
   summary->Name = QStringLiteral("SummaryBand1");
@@ -367,32 +374,7 @@ void TfrmRepAccBO::buildCredit() {
   detail->Add<TQRShape>(190, 0, 0.2, kRowHeight, TQRShapeType::qrsVertLine);
   detail->Frame.DrawBottom = true;
 
-  TQRSubDetail* breakdown = r.AddSubDetail(&ibqClassDetail, kRowHeight);
-  breakdown->Name = QStringLiteral("SubDetailKredit");
-  breakdown->PrintIfEmpty = false;
-  breakdown->BeforePrint = [this](TQRBand&, bool& print) {
-    print = WithClassDetail && currencyOf(ibqRepAccBO, "CREDITM") != 0;
-  };
-  // The breakdown's query opens per line: its cells read it when they print.
-  TQRLabel* name = breakdown->Add<TQRLabel>(kNumber.left, 0, kAmount.left - kNumber.left, kRowHeight);
-  name->WordWrap = true;
-  name->AutoStretch = true;
-  name->OnPrint = [this](TQRPrintable&, QString& v) {
-    const data::Field* f = fieldOf(ibqClassDetail, "NAME");
-    v = f ? f->AsString() : QString();
-  };
-  TQRLabel* part = breakdown->Add<TQRLabel>(kAmount.left, 0, kAmount.width, kRowHeight);
-  part->Alignment = TQRAlignment::taRightJustify;
-  part->OnPrint = [this](TQRPrintable&, QString& v) {
-    const data::Field* f = fieldOf(ibqClassDetail, "KREDIT");
-    v = f ? money(*f) : QString();
-  };
-
-  TQRBand* footer = r.AddBand(TQRBandType::rbPageFooter, 6);
-  footer->Name = QStringLiteral("PageFooterBand2");
-  TQRSysData* page = footer->Add<TQRSysData>(160, 1, 30, 5, TQRSysDataType::qrsPageNumber);
-  page->Text = QStringLiteral("Стр. ");
-  page->Alignment = TQRAlignment::taRightJustify;
+  addBreakdownAndFooter(r, "SubDetailKredit", "CREDITM", "KREDIT", "PageFooterBand2");
 
   TQRBand* summary = r.AddBand(TQRBandType::rbSummary, 40);
   summary->Name = QStringLiteral("SummaryBand2");

@@ -46,6 +46,8 @@ class TfrmRepAccBO {
 
  private:
   void buildDebit();
+  void addBreakdownAndFooter(TQuickRep& r, const char* bandName, const char* amountField, const char* detailField,
+                             const char* footerName);
   void buildCredit();
   void addColumnHeads(TQRBand* band, double top);
   void reopenClassDetail();

@@ -232,14 +232,19 @@ void TfrmRegData::LoadDocument(int id) {
   UpdateActions();
 }
 
+void TfrmRegData::paintLocked(QWidget* editor, bool locked) {
+  QPalette p = editor->palette();
+  p.setColor(QPalette::Base, locked ? palette().color(QPalette::Button) : QApplication::palette().color(QPalette::Base));
+  editor->setPalette(p);
+}
+
+void TfrmRegData::LockTextEditor(QPlainTextEdit* editor, bool locked) {
+  editor->setReadOnly(locked);
+  paintLocked(editor, locked);
+}
+
 void TfrmRegData::lockEditors(bool locked) {
-  const QColor face = palette().color(QPalette::Button);
-  const QColor window = QApplication::palette().color(QPalette::Base);
-  const auto paint = [&](QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, locked ? face : window);
-    w->setPalette(p);
-  };
+  const auto paint = [&](QWidget* w) { paintLocked(w, locked); };
   for (QWidget* w : findChildren<QWidget*>()) {
     if (w->property(kTag).toInt() != 0) continue;
     if (auto* e = qobject_cast<TDBEdit*>(w)) {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QMenu;
+class QPlainTextEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -170,9 +171,13 @@ class TfrmRegData : public TOrvaneForm {
   static bool EmptyDateText(const QString& text);
   // Rolls the transaction back quietly; the error that led there is the one to report.
   static void RollbackQuietly(db::Transaction& tr);
+  // A text editor of the descendant's own, locked or unlocked the way the window's data
+  // editors are: read-only on the button face colour.
+  void LockTextEditor(QPlainTextEdit* editor, bool locked);
 
  private:
   void lockEditors(bool locked);
+  void paintLocked(QWidget* editor, bool locked);
   QVBoxLayout* client_;
   bool closing_ = false;
 };

@@ -1,6 +1,5 @@
 #include "paydocs/ui/form_reg_req_to_cancel.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QGridLayout>
 #include <tuple>
@@ -379,19 +378,13 @@ bool TfrmRegReqToCancel::ValidateDocument() {
 
 void TfrmRegReqToCancel::LockForm() {
   TfrmRegData::LockForm();
-  mmASSIGNMENT->setReadOnly(true);
-  QPalette p = mmASSIGNMENT->palette();
-  p.setColor(QPalette::Base, palette().color(QPalette::Button));
-  mmASSIGNMENT->setPalette(p);
+  LockTextEditor(mmASSIGNMENT, true);
   ReadOnly = true;
 }
 
 void TfrmRegReqToCancel::UnlockForm() {
   TfrmRegData::UnlockForm();
-  mmASSIGNMENT->setReadOnly(false);
-  QPalette p = mmASSIGNMENT->palette();
-  p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-  mmASSIGNMENT->setPalette(p);
+  LockTextEditor(mmASSIGNMENT, false);
   ReadOnly = false;
 }
 

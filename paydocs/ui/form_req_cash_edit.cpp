@@ -1,6 +1,5 @@
 #include "paydocs/ui/form_req_cash_edit.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QGridLayout>
 
@@ -322,19 +321,13 @@ bool TfrmReqCashEdit::ValidateDocument() {
 
 void TfrmReqCashEdit::LockForm() {
   TfrmRegData::LockForm();
-  mmASSIGNMENT->setReadOnly(true);
-  QPalette p = mmASSIGNMENT->palette();
-  p.setColor(QPalette::Base, palette().color(QPalette::Button));
-  mmASSIGNMENT->setPalette(p);
+  LockTextEditor(mmASSIGNMENT, true);
   FormLocked = true;
 }
 
 void TfrmReqCashEdit::UnlockForm() {
   TfrmRegData::UnlockForm();
-  mmASSIGNMENT->setReadOnly(false);
-  QPalette p = mmASSIGNMENT->palette();
-  p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-  mmASSIGNMENT->setPalette(p);
+  LockTextEditor(mmASSIGNMENT, false);
   FormLocked = false;
 }
 
