@@ -544,7 +544,7 @@ void DataSet::Post() {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;  // posted by a handler
   for (const auto& f : fields_)
     if (f->Kind() == FieldKind::Data && f->Required() && isNullValue(buf_[size_t(f->storage_)]))
-      throw DataError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
+      throw DataError(QStringLiteral("Поле '%1' должно быть заполнено").arg(f->DisplayLabel()));
   QByteArray bytes = layout_->encode(buf_);
   invalidateIndex();
   if (state_ == DataSetState::Insert) {
