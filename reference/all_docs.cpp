@@ -1,6 +1,7 @@
 #include "reference/all_docs.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -188,6 +189,7 @@ TfrmAllDocs::TfrmAllDocs(QWidget* owner, const Clock& clock)
   };
   connect(FS, &FormStorage::saving, this, [this] { savePlacement(); });
   connect(FS, &FormStorage::restored, this, [this] { restorePlacement(); });
+  connect(qApp, &QApplication::focusChanged, this, &TfrmAllDocs::focusMoved);
 }
 
 TfrmAllDocs::~TfrmAllDocs() {
@@ -304,6 +306,8 @@ void TfrmAllDocs::setupPanels() {
   splDetail->addWidget(pnlInfo);
   pnlDelais = splDetail;
   pnlDelais->setObjectName(QStringLiteral("pnlDelais"));
+  splDetail->setChildrenCollapsible(false);
+  for (int handle : {1, 2}) splDetail->handle(handle)->installEventFilter(this);
 
   // The state tabs above the grid, the details below it.
   splMain = new QSplitter(Qt::Vertical, this);
@@ -1036,6 +1040,10 @@ void TfrmAllDocs::acPrintExecute() {
 }
 
 bool TfrmAllDocs::eventFilter(QObject* watched, QEvent* event) {
+  for (int handle : {1, 2})
+    if (watched == splDetail->handle(handle) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+      holdPurposePane(handle, event->type() == QEvent::MouseButtonPress);
   if (watched == dbgMain->view() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -1049,7 +1057,21 @@ bool TfrmAllDocs::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmAllDocs::resizeEvent(QResizeEvent* event) {
   TfrmSharedData::resizeEvent(event);
-  if (!isVisible()) return;
+  if (isVisible()) layoutPanes();
+}
+
+void TfrmAllDocs::changeEvent(QEvent* event) {
+  TfrmSharedData::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    setUpdatesEnabled(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } else if (event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) layoutPanes();
+  }
+}
+
+void TfrmAllDocs::layoutPanes() {
   AllDocsPanes p;
   p.windowWidth = width();
   p.windowHeight = height();
@@ -1070,4 +1092,22 @@ void TfrmAllDocs::resizeEvent(QResizeEvent* event) {
     const int total = splDetail->sizes().value(0) + splDetail->sizes().value(1) + splDetail->sizes().value(2);
     splDetail->setSizes({r.itemsWidth, std::max(total - r.itemsWidth - r.infoWidth, 1), r.infoWidth});
   }
+}
+
+// Dragging a splitter beside the purpose pane moves that splitter alone: the pane on its far
+// side keeps its width and the purpose pane keeps 30 pixels, so the splitter stops the far
+// pane's width and 30 pixels short of the far edge.
+void TfrmAllDocs::holdPurposePane(int handle, bool pressed) {
+  QWidget* purpose = splDetail->widget(1);
+  QWidget* far = handle == 1 ? pnlInfo : pnlItems;
+  purpose->setMinimumWidth(pressed ? AllDocsPurposeMinWidth : 0);
+  far->setMinimumWidth(pressed ? far->width() : 0);
+}
+
+// Leaving the classification or the linked documents for another control of the window drops
+// the column filter typed there.
+void TfrmAllDocs::focusMoved(QWidget* old, QWidget* now) {
+  if (!old || !now || now->window() != this) return;
+  for (TDBGridEh* g : {dbgItems, GrdLinkDocs})
+    if (g->isAncestorOf(old) && !g->isAncestorOf(now)) TDBGridEhList::ShowFilterRowOf(g, false);
 }

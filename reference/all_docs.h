@@ -96,6 +96,7 @@ class TfrmAllDocs : public TfrmSharedData {
   void FormCreate() override;
   void FormShow() override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -115,6 +116,9 @@ class TfrmAllDocs : public TfrmSharedData {
   int currentId() const;
   void afterOpen(bool refresh, QObject* sender);
   bool deleteAllowed();
+  void layoutPanes();
+  void focusMoved(QWidget* old, QWidget* now);
+  void holdPurposePane(int handle, bool pressed);
 
   TChangeDelay docLinksDelay_;
   QTimer docLinksTimer_;

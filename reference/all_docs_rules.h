@@ -71,3 +71,6 @@ struct AllDocsPanes {
   bool linksVisible = false;
 };
 AllDocsPanes AllDocsLayout(const AllDocsPanes& panes);
+
+// While a splitter beside the purpose pane is dragged, the purpose pane keeps this width.
+inline constexpr int AllDocsPurposeMinWidth = 30;

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QWindowStateChangeEvent>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -456,6 +458,75 @@ TEST_F(AllDocsTest, TheDefaultSortIsWrittenUnderTheMainKeyAndAppliedOnTheNextOpe
   }
   auto w = Browser();
   EXPECT_EQ(Ids(*w), (QList<int>{7382, 7381})) << "descending";
+}
+
+TEST_F(AllDocsTest, LeavingADetailGridDropsItsColumnFilter) {
+  Doc(7401, 0, 1, tdb.user());
+  Exec("INSERT INTO PAYMENTDOCSCORES (ID, MASTERID, CHAPTER, ARTICLE, TOTALSUM) VALUES (74011, 7401, 11, 4, 5)");
+  tdb.database().close();
+  auto w = Browser();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  const auto rows = [](data::DataSet* ds) {
+    int n = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) ++n;
+    return n;
+  };
+  ASSERT_EQ(rows(w->DetailQuery()), 2);
+  w->dbgItems->view()->setFocus();
+  ASSERT_EQ(w->GridList->GetActiveGrid(), w->dbgItems);
+  w->GridList->ShowFilterRow(true);
+  int chapter = -1;
+  for (int i = 0; i < w->dbgItems->Columns.Count(); ++i)
+    if (w->dbgItems->Columns[i]->FieldName().toUpper() == "CHAPTER") chapter = i;
+  ASSERT_GE(chapter, 0);
+  w->dbgItems->TypeFilterText(chapter, "11");
+  ASSERT_EQ(rows(w->DetailQuery()), 1);
+  // Within the grid the filter stays; another control of the window drops it.
+  w->dbgItems->view()->setFocus();
+  EXPECT_EQ(rows(w->DetailQuery()), 1);
+  w->dbgMain->view()->setFocus();
+  EXPECT_FALSE(w->dbgItems->STFilter.Visible());
+  EXPECT_TRUE(w->dbgItems->Columns[chapter]->STFilter.ExpressionStr.isEmpty());
+  EXPECT_EQ(rows(w->DetailQuery()), 2);
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(AllDocsTest, TheSplittersBesideThePurposeKeepItAndTheRestoredWindowIsLaidOutAgain) {
+  Doc(7402, 0, 1, tdb.user());
+  tdb.database().close();
+  auto w = Browser();
+  QApplication::processEvents();
+  // Dragging the left splitter far right: the error pane keeps its width, the purpose 30 pixels.
+  QWidget* purpose = w->splDetail->widget(1);
+  const QList<int> sizes = w->splDetail->sizes();
+  ASSERT_GT(sizes.value(1), AllDocsPurposeMinWidth);
+  const int info = w->pnlInfo->width();
+  QSplitterHandle* left = w->splDetail->handle(1);
+  QTest::mousePress(left, Qt::LeftButton, {}, QPoint(1, 5));
+  QTest::mouseMove(left, QPoint(w->width(), 5));
+  QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(w->width(), 5));
+  EXPECT_EQ(w->pnlInfo->width(), info);
+  EXPECT_EQ(purpose->width(), AllDocsPurposeMinWidth);
+  EXPECT_EQ(purpose->minimumWidth(), 0) << "the limit holds while the splitter is held";
+  // The right one far left: the classification pane keeps its width.
+  w->splDetail->setSizes(sizes);
+  const int items = w->pnlItems->width();
+  QSplitterHandle* right = w->splDetail->handle(2);
+  QTest::mousePress(right, Qt::LeftButton, {}, QPoint(1, 5));
+  QTest::mouseMove(right, QPoint(-w->width(), 5));
+  QTest::mouseRelease(right, Qt::LeftButton, {}, QPoint(-w->width(), 5));
+  EXPECT_EQ(w->pnlItems->width(), items);
+  EXPECT_EQ(purpose->width(), AllDocsPurposeMinWidth);
+  // A detail panel grown over the list while minimised gets a third of the window back.
+  const int total = w->splMain->sizes().value(0) + w->splMain->sizes().value(1);
+  w->splMain->setSizes({40, total - 40});
+  ASSERT_GT(w->pnlDelais->height(), w->height() - w->ControlBar1->height() - 300);
+  QWindowStateChangeEvent restored(Qt::WindowMinimized);
+  QApplication::sendEvent(w.get(), &restored);
+  const int third = (w->height() - w->ControlBar1->height()) / 3;
+  EXPECT_EQ(w->pnlDelais->height(), std::max(third, w->pnlDelais->minimumSizeHint().height()))
+      << "a third, as far as the panes' own least height allows";
 }
 
 }  // namespace
