@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 #include <QMenuBar>
@@ -111,6 +112,21 @@ class AllDocsTest : public ::testing::Test {
     w->show();
     return w;
   }
+  // The arguments a browse procedure was called with, oldest call first. The calls are kept for
+  // the browser's own connection, in its read transaction.
+  QList<QMap<QString, QString>> BrowseCalls(const QString& procedure) {
+    QList<QMap<QString, QString>> calls;
+    db::Statement s(dm->IBTransactRead, QStringLiteral("select ARGS from READ_CALL_LOG where PROC_NAME = :NAME order by ID"));
+    s.param(QStringLiteral("NAME")).setString(procedure);
+    s.open();
+    while (s.fetch()) {
+      QMap<QString, QString> args;
+      for (const QString& pair : s.field(0).asString().split(u';')) args[pair.section(u'=', 0, 0)] = pair.section(u'=', 1);
+      calls << args;
+    }
+    s.close();
+    return calls;
+  }
   static QList<int> Ids(TfrmAllDocs& w) {
     QList<int> ids;
     data::Query* q = w.MainQuery();
@@ -155,6 +171,17 @@ TEST_F(AllDocsTest, TheFilterThenTabsByKindAndStateWithTheirGroups) {
   w->tbcStateDoc->setCurrentIndex(1);
   EXPECT_EQ(w->MainQuery()->ParamByName("GrCode").Value.toInt(), -1);
   ASSERT_EQ(Ids(*w), QList<int>{7332});
+  // What the server was given: the filter's organisation, the data set, and each tab's group.
+  {
+    const auto calls = BrowseCalls("SEL_DOC_226");
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0]["GRCODE"], "1");
+    EXPECT_EQ(calls[1]["GRCODE"], "-1");
+    EXPECT_EQ(calls[1]["ORGANIZATION"], "4242");
+    EXPECT_EQ(calls[1]["SETID"], QString::number(dm->SetId));
+    EXPECT_EQ(calls[1]["VIEWCODE"], "01");
+    EXPECT_EQ(calls[1]["USERNAME"], "") << "every user, for a user with the right to their documents";
+  }
   // The erroneous document's codes, each with its text; the purpose and the supplier.
   EXPECT_EQ(w->mmInfo->toPlainText(), "12. Неверно указан счет получателя в казначействе\n15. Недостаточно средств на лицевом счете");
   EXPECT_EQ(w->mmAssignment->toPlainText(), "Оплата по счету");
@@ -167,10 +194,17 @@ TEST_F(AllDocsTest, TheFilterThenTabsByKindAndStateWithTheirGroups) {
   w->tbcMain->setCurrentIndex(adkReturns);
   EXPECT_EQ(w->CurrentKind(), adkReturns);
   EXPECT_TRUE(w->tbcStateDoc->isHidden());
-  // Notices: five state tabs.
+  // Notices: five state tabs, the fund mask left empty.
   w->tbcMain->setCurrentIndex(adkNotices);
   EXPECT_EQ(w->tbcStateDoc->count(), 5);
-  EXPECT_FALSE(w->MainQuery()->ParamByName("FS").Value.isValid() && !w->MainQuery()->ParamByName("FS").Value.isNull());
+  w->tbcStateDoc->setCurrentIndex(3);
+  const auto notices = BrowseCalls("SEL_NOTICE_FS");
+  ASSERT_EQ(notices.size(), 2);
+  EXPECT_EQ(notices[0]["GRCODE"], "1");
+  EXPECT_EQ(notices[1]["GRCODE"], "11");
+  EXPECT_EQ(notices[1]["FS"], "<null>");
+  EXPECT_EQ(notices[1]["ORGANIZATION"], "4242");
+  EXPECT_EQ(BrowseCalls("SEL_RET_FS").size(), 1);
 }
 
 TEST_F(AllDocsTest, AUserWithoutTheRightToAllDocumentsSeesHisOwn) {
@@ -180,7 +214,7 @@ TEST_F(AllDocsTest, AUserWithoutTheRightToAllDocumentsSeesHisOwn) {
   SecurityMgr.Rights = quint16(1u << urDocEdit);
   auto w = Browser();
   EXPECT_EQ(Ids(*w), QList<int>{7341});
-  EXPECT_EQ(w->MainQuery()->ParamByName("UserName").Value.toString(), dm->CurrentUserName());
+  EXPECT_EQ(BrowseCalls("SEL_DOC_226").value(0).value("USERNAME"), dm->CurrentUserName());
 }
 
 TEST_F(AllDocsTest, OpeningGoesToTheRegisterWindowOfTheFundKind) {
@@ -325,7 +359,7 @@ TEST_F(AllDocsTest, CheckingShowsTheErrorWithTheResultingStateAndTheNonSystemTab
   EXPECT_EQ(six->tbcMain->tabText(7), "Внесистемные п/п");
   six->tbcMain->setCurrentIndex(7);
   EXPECT_EQ(six->CurrentKind(), adkNonSystem);
-  EXPECT_EQ(six->MainQuery()->ParamByName("ViewCode").Value.toString(), "99");
+  EXPECT_EQ(BrowseCalls("SEL_DOC_226").last()["VIEWCODE"], "99");
   six->acHistory->trigger();
 }
 

@@ -19,6 +19,13 @@ ALTER TABLE PAYMENTDOC ADD INFO VARCHAR(255);
 
 SET TERM ^ ;
 
+/* Called by every browse procedure with its name and its arguments, "NAME=value" joined by
+   ";" (null as <null>), before it reads anything: a database that audits the reading of its
+   documents puts its record here. This one keeps none. */
+CREATE PROCEDURE DOC_BROWSE_CALLED (PROC_NAME VARCHAR(63), ARGS VARCHAR(2000)) AS
+BEGIN
+END^
+
 /* Whether a state falls in a state group. */
 CREATE PROCEDURE DOC_STATE_IN_GROUP (STATEDOCCODE SMALLINT, GRCODE SMALLINT)
 RETURNS (RESULT SMALLINT) AS
@@ -55,6 +62,28 @@ RETURNS (
   UNN2 VARCHAR(12), VIEWOPERATION VARCHAR(2)) AS
 DECLARE VARIABLE IN_GROUP SMALLINT;
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_DOC_226',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';BBANKDATE=' || COALESCE(:A_BBANKDATE || '', '<null>') ||
+    ';EBANKDATE=' || COALESCE(:A_EBANKDATE || '', '<null>') ||
+    ';UNPPROVIDER=' || COALESCE(:A_UNPPROVIDER || '', '<null>') ||
+    ';BANKCODEPROVIDER=' || COALESCE(:A_BANKCODEPROVIDER || '', '<null>') ||
+    ';ACCOUNTPROVIDER=' || COALESCE(:A_ACCOUNTPROVIDER || '', '<null>') ||
+    ';DOCCODE=' || COALESCE(:A_DOCCODE || '', '<null>') || ';GRCODE=' || COALESCE(:A_GRCODE || '', '<null>') ||
+    ';USERNAME=' || COALESCE(:A_USERNAME || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';VIEWCODE=' || COALESCE(:A_VIEWCODE || '', '<null>') ||
+    ';ASSIGNMENT1=' || COALESCE(:A_ASSIGNMENT1 || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>') || ';UNN2=' || COALESCE(:A_UNN2 || '', '<null>'));
   FOR SELECT P.ID, P.SETID, P.FINID, P.DOCNUMBER, P.ORGANIZATION, P.DOCDATE, P.BANKCODEPROVIDER, P.ACCOUNTPROVIDER,
              P.ALLSUMM, P.STATEDOCCODE, P.PERSONALNUMBER, P.POSTRELNUMBER, P.REQUESTCODE, P.BANKDATE, P.USERNAME,
              P.ASSIGNMENTSYMBOL, P.DOCCODE, COALESCE(S.NAME, ''), COALESCE(V.NAME, ''), P.STATEDATE,
@@ -146,6 +175,26 @@ RETURNS (
   MASKFS_TEXT VARCHAR(30)) AS
 DECLARE VARIABLE LINES INTEGER;
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_DOC_REP_FS',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';BBANKDATE=' || COALESCE(:A_BBANKDATE || '', '<null>') ||
+    ';EBANKDATE=' || COALESCE(:A_EBANKDATE || '', '<null>') ||
+    ';UNPPROVIDER=' || COALESCE(:A_UNPPROVIDER || '', '<null>') ||
+    ';BANKCODEPROVIDER=' || COALESCE(:A_BANKCODEPROVIDER || '', '<null>') ||
+    ';ACCOUNTPROVIDER=' || COALESCE(:A_ACCOUNTPROVIDER || '', '<null>') ||
+    ';DOCCODE=' || COALESCE(:A_DOCCODE || '', '<null>') || ';GRCODE=' || COALESCE(:A_GRCODE || '', '<null>') ||
+    ';USERNAME=' || COALESCE(:A_USERNAME || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>'));
   FOR SELECT D.ID, D.SETID, D.FINID, D.DOCNUMBER, D.ORGANIZATION, D.DOCDATE, D.BANKCODERECIPIENT, D.ACCOUNTRECIPIENT,
              D.ALLSUMM, D.STATEDOCCODE, D.PERSONALNUMBER, D.OSTRELNUMBER, D.REQUESTCODE, D.BANKDATE, D.USERNAME,
              D.ASSIGNMENTSYMBOL, D.DOCCODE, D.STATEDOCCODENAME, D.DOCCODENAME, D.STATEDATE2, D.LEVELNAME,
@@ -222,6 +271,22 @@ RETURNS (
   STATEDOCCODENAME VARCHAR(255), ASSIGNMENT VARCHAR(510), PROVIDERNAME VARCHAR(255), VBSGRP INTEGER, SOURCE SMALLINT,
   MASKFS SMALLINT, MASKFS_TEXT VARCHAR(30)) AS
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_RET_FS',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';UNPPROVIDER=' || COALESCE(:A_UNPPROVIDER || '', '<null>') ||
+    ';BANKCODEPROVIDER=' || COALESCE(:A_BANKCODEPROVIDER || '', '<null>') ||
+    ';ACCOUNTPROVIDER=' || COALESCE(:A_ACCOUNTPROVIDER || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>'));
   FOR SELECT R.ID, R.FINID, R.DOCNUMBER, R.DOCDATE, R.ORGANIZATION, R.ASSIGNMENT, R.VBSGRP,
              (SELECT SUM(I.TOTALSUM) FROM VT_DRETURNITEMS I WHERE I.MASTERID = R.ID)
       FROM DRETURNS R
@@ -249,6 +314,19 @@ RETURNS (
   ACTIONDATE DATE, STATEDOCCODE SMALLINT, TOTALSUM NUMERIC(18, 2), ASSIGNMENT VARCHAR(510), SOURCE SMALLINT,
   MASKFS SMALLINT, MASKFS_TEXT VARCHAR(30)) AS
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_FIN_FS',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>'));
   FOR SELECT F.ID, F.FINID, F.DOCNUMBER, F.DOCDATE, F.REASON,
              (SELECT SUM(I.TOTALSUM) FROM VT_FREFFDOCITEMS I WHERE I.MASTERID = F.ID)
       FROM FREFFDOCS F
@@ -275,6 +353,19 @@ RETURNS (
   STATEDOCCODENAME VARCHAR(255), TOTALSUM NUMERIC(18, 2), ASSIGNMENT VARCHAR(510), SOURCE SMALLINT, MASKFS SMALLINT,
   MASKFS_TEXT VARCHAR(30)) AS
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_ALT_FS',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>'));
   FOR SELECT A.ID, A.FINID, A.DOCNUMBER, A.DOCDATE, A.ASSIGNMENT,
              (SELECT SUM(I.TOTALSUM) FROM VT_ALTCONSTRACTITEM I WHERE I.MASTERID = A.ID)
       FROM ALTCONSTRACT A
@@ -305,6 +396,25 @@ RETURNS (
   STATEDOCCODENAME VARCHAR(255), DOCCODENAME VARCHAR(255), STATEDATE2 TIMESTAMP, ASSIGNMENT VARCHAR(510),
   INFO VARCHAR(255), DATECOMMIDITY DATE, VBSGRP INTEGER, SOURCE SMALLINT, MASKFS SMALLINT, MASKFS_TEXT VARCHAR(30)) AS
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_BUX_FS_215',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';UNPPROVIDER=' || COALESCE(:A_UNPPROVIDER || '', '<null>') ||
+    ';BANKCODEPROVIDER=' || COALESCE(:A_BANKCODEPROVIDER || '', '<null>') ||
+    ';ACCOUNTPROVIDER=' || COALESCE(:A_ACCOUNTPROVIDER || '', '<null>') ||
+    ';DOCCODE=' || COALESCE(:A_DOCCODE || '', '<null>') || ';GRCODE=' || COALESCE(:A_GRCODE || '', '<null>') ||
+    ';USERNAME=' || COALESCE(:A_USERNAME || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') || ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') ||
+    ';ASSIGNMENT1=' || COALESCE(:A_ASSIGNMENT1 || '', '<null>') ||
+    ';MASKFS=' || COALESCE(:A_MASKFS || '', '<null>'));
   FOR SELECT D.ID, D.SETID, D.FINID, D.DOCNUMBER, D.ORGANIZATION, D.DOCDATE, D.BANKCODERECIPIENT, D.ACCOUNTRECIPIENT,
              D.PROVIDERNAME, D.ALLSUMM, D.STATEDOCCODE, D.PERSONALNUMBER, D.USERNAME, D.ASSIGNMENTSYMBOL, D.DOCCODE,
              D.STATEDOCCODENAME, D.DOCCODENAME, D.STATEDATE2, D.ASSIGNMENT, D.INFO, D.DATECOMMIDITY, D.VBSGRP,
@@ -333,6 +443,19 @@ RETURNS (
   MASKFS_TEXT VARCHAR(30)) AS
 DECLARE VARIABLE IN_GROUP SMALLINT;
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_NOTICE_FS',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';CHAPTER=' || COALESCE(:A_CHAPTER || '', '<null>') || ';SECTION=' || COALESCE(:A_SECTION || '', '<null>') ||
+    ';SUBSECTION=' || COALESCE(:A_SUBSECTION || '', '<null>') || ';DVIEW=' || COALESCE(:A_DVIEW || '', '<null>') ||
+    ';PARAGRAPH=' || COALESCE(:A_PARAGRAPH || '', '<null>') || ';PROGRAM=' || COALESCE(:A_PROGRAM || '', '<null>') ||
+    ';SUBPROGRAM=' || COALESCE(:A_SUBPROGRAM || '', '<null>') ||
+    ';ARTICLE=' || COALESCE(:A_ARTICLE || '', '<null>') ||
+    ';SUBARTICLE=' || COALESCE(:A_SUBARTICLE || '', '<null>') || ';ITEM=' || COALESCE(:A_ITEM || '', '<null>') ||
+    ';GRCODE=' || COALESCE(:A_GRCODE || '', '<null>') || ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>') ||
+    ';SOURCE=' || COALESCE(:A_SOURCE || '', '<null>') || ';FS=' || COALESCE(:A_FS || '', '<null>'));
   FOR SELECT N.ID, N.SETID, N.FINID, N.DOCNUMBER, N.OPERDOCNUMOSTREL, N.DOCDATE, N.STATEDOCCODE,
              COALESCE(S.NAME, ''), (SELECT SUM(I.TOTALSUM) FROM NOTICEITEM I WHERE I.MASTERID = N.ID), N.USERNAME,
              N.ASSIGNMENT
@@ -373,6 +496,12 @@ RETURNS (
   PROVIDERNAME VARCHAR(255), ASSIGNMENT VARCHAR(510)) AS
 DECLARE VARIABLE IN_GROUP SMALLINT;
 BEGIN
+  EXECUTE PROCEDURE DOC_BROWSE_CALLED('SEL_CONTRSTAT',
+    'SETID=' || COALESCE(:A_SETID || '', '<null>') || ';FINID=' || COALESCE(:A_FINID || '', '<null>') ||
+    ';DOCNUMBER=' || COALESCE(:A_DOCNUMBER || '', '<null>') ||
+    ';BDOCDATE=' || COALESCE(:A_BDOCDATE || '', '<null>') || ';EDOCDATE=' || COALESCE(:A_EDOCDATE || '', '<null>') ||
+    ';ORGANIZATION=' || COALESCE(:A_ORGANIZATION || '', '<null>') ||
+    ';GRCODE=' || COALESCE(:A_GRCODE || '', '<null>') || ';OWNERID=' || COALESCE(:A_OWNERID || '', '<null>'));
   FOR SELECT C.ID, C.SETID, C.FINID, C.DOCNUMBER, C.ORGANIZATION, C.DOCDATE, C.STATEDOCCODE, COALESCE(S.NAME, ''),
              C.TOTALSUM, C.KINDBUYING, C.USERNAME, C.PROVIDERNAME, C.REASON
       FROM VT_CONTRACTSTATEMENT C LEFT JOIN FSTATESDOC S ON S.STATEDOCCODE = C.STATEDOCCODE
