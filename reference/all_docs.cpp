@@ -363,7 +363,7 @@ void TfrmAllDocs::setupPanels() {
   GrdLinkDocs->OnAfterDrawCell = [this](TDBGridEh&, TColumnEh& column, int row, QPainter& painter, const QRect& rect) {
     if (column.FieldName().compare(QLatin1String("STATE_NAME"), Qt::CaseInsensitive) != 0 || !QrDocLinks.Active()) return;
     const data::Field* name = QrDocLinks.FindField(QStringLiteral("STATE_NAME"));
-    if (!name || QrDocLinks.ViewValue(row, *name).toString() != QLatin1String("Обработан")) return;
+    if (!name || QrDocLinks.ViewValue(row, *name).toString() != QStringLiteral("Обработан")) return;
     if (!IsEDocNotConfirmedAt(QrDocLinks, row)) return;
     painter.save();
     painter.fillRect(rect.adjusted(1, 1, 0, 0), GrdLinkDocs->palette().base());
@@ -450,13 +450,13 @@ void TfrmAllDocs::setupActions() {
   for (QMenu* m : menus) {
     for (QAction* a : m->actions())
       if (a == acAutoFitGrid) m->removeAction(a);
-    if (m->title() == QLatin1String("Вид")) {
+    if (m->title() == QStringLiteral("Вид")) {
       m->insertAction(m->actions().value(0), acViewDetals);
       QMenu* font = m->addMenu(QStringLiteral("Шрифт"));
       for (QAction* a : {NFontSmall, NFontMedium, NFontBig}) font->addAction(a);
       m->addAction(NShowDocLinks);
     }
-    if (m->title() == QLatin1String("Таблица")) m->addAction(NAutoNext);
+    if (m->title() == QStringLiteral("Таблица")) m->addAction(NAutoNext);
   }
   PopupMainGrd = new QMenu(this);
   PopupMainGrd->setObjectName(QStringLiteral("PopupMainGrd"));

@@ -104,11 +104,11 @@ class AllDocsTest : public ::testing::Test {
              .arg(id * 10).arg(id));
   }
   // The browser shown without a modal loop, its filter narrowed to organisation 4242.
-  TFormPtr<TfrmAllDocs> Browser(const Clock& clock = SystemClock::instance()) {
+  TFormPtr<TfrmAllDocs> Browser(const Clock& clock = SystemClock::instance(), const char* organization = "4242") {
     auto w = CreateForm<TfrmAllDocs>(nullptr, clock);
     auto* filter = qobject_cast<TfrmAllDocsFilter*>(w->GetFilterForm());
     filter->Create();
-    filter->edDOrganization->setText("4242");
+    filter->edDOrganization->setText(QLatin1String(organization));
     w->show();
     return w;
   }
@@ -160,6 +160,24 @@ TEST_F(AllDocsTest, TheFilterThenTabsByKindAndStateWithTheirGroups) {
   }
   auto w = Browser();
   EXPECT_EQ(w->windowTitle(), "Просмотр документов");
+  // The menus: "Вид" begins with the details and ends with the font and the links, without
+  // the base's width fitting; "Таблица" moves on after opening.
+  QMenu* view = nullptr;
+  QMenu* table = nullptr;
+  for (QAction* m : w->mMenuMain->actions()) {
+    if (m->text() == "Вид") view = m->menu();
+    if (m->text() == "Таблица") table = m->menu();
+  }
+  ASSERT_TRUE(view && table);
+  EXPECT_EQ(view->actions().value(0), w->acViewDetals);
+  EXPECT_EQ(view->actions().last(), w->NShowDocLinks);
+  EXPECT_FALSE(view->actions().contains(w->acAutoFitGrid));
+  QStringList fonts;
+  for (QAction* a : view->actions())
+    if (a->menu() && a->text() == "Шрифт")
+      for (QAction* f : a->menu()->actions()) fonts << f->text();
+  EXPECT_EQ(fonts, (QStringList{"Мелкий", "Средний", "Крупный"}));
+  EXPECT_TRUE(table->actions().contains(w->NAutoNext));
   ASSERT_EQ(w->tbcMain->count(), 7);
   EXPECT_EQ(w->tbcMain->tabText(0), "Расчётные документы (Бюджет)");
   EXPECT_EQ(w->CurrentKind(), adkPayDocs);
@@ -561,6 +579,59 @@ TEST_F(AllDocsTest, TheSplittersBesideThePurposeKeepItAndTheRestoredWindowIsLaid
   const int third = (w->height() - w->ControlBar1->height()) / 3;
   EXPECT_EQ(w->pnlDelais->height(), std::max(third, w->pnlDelais->minimumSizeHint().height()))
       << "a third, as far as the panes' own least height allows";
+}
+
+TEST_F(AllDocsTest, TheDemosRefusedAnswerIsPaintedRedWithItsOverlayAndItsNeighbourKeepsItsOwnLook) {
+  tdb.database().close();
+  ManualClock clock;
+  auto w = Browser(clock, "1001");
+  w->tbcStateDoc->setCurrentIndex(3);  // "Отвергнутые": the accepted order 14
+  ASSERT_TRUE(w->MainQuery()->Locate("ID", 1014));
+  clock.advanceMs(200);
+  w->TimerDocLinksTick();
+  ASSERT_EQ(w->QrDocLinks.RecordCount(), 2);
+  data::Field& id = w->QrDocLinks.FieldByName("ID");
+  int refused = -1, letter = -1;
+  for (int r = 0; r < 2; ++r) (w->QrDocLinks.ViewValue(r, id).toInt() == 1201 ? refused : letter) = r;
+  ASSERT_GE(refused, 0);
+  ASSERT_GE(letter, 0);
+  TDBGridEh* g = w->GrdLinkDocs;
+  int stateName = -1;
+  for (int i = 0; i < g->Columns.Count(); ++i)
+    if (g->Columns[i]->FieldName().toUpper() == "STATE_NAME") stateName = i;
+  ASSERT_GE(stateName, 0);
+  g->Columns[stateName]->SetWidth(260);
+  w->dbgMain->view()->setFocus();  // the current row's highlight off the linked grid
+  g->view()->scrollTo(g->view()->model()->index(0, stateName), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  const QImage shot = g->view()->viewport()->grab().toImage();
+  EXPECT_TRUE(shot.save(testsupport::TestOutputFolder(QStringLiteral("reference")) + QStringLiteral("/all-docs-refused-link.png")));
+  // Where a cell's text is drawn in a colour: the columns it reaches, from the cell's left edge.
+  const auto inked = [&](int row, const std::function<bool(QColor)>& colour) {
+    const QRect cell = g->view()->visualRect(g->view()->model()->index(row, stateName)) & shot.rect();
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (colour(shot.pixelColor(x, y))) {
+          if (first < 0) first = x - cell.left();
+          last = x - cell.left();
+        }
+    return std::make_pair(first, last);
+  };
+  const auto red = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+  const auto green = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+  const QFontMetrics metrics(g->view()->font());
+  const auto [from, to] = inked(refused, red);
+  ASSERT_GE(from, 1) << "the overlay starts 1 pixel in";
+  EXPECT_GT(to, metrics.horizontalAdvance(QStringLiteral("Обработан_9")))
+      << "the refusal's longer text, not the state name alone";
+  EXPECT_LT(to, metrics.horizontalAdvance(QStringLiteral("Обработан_9(отказан)")) + 8);
+  EXPECT_EQ(inked(letter, red).first, -1) << "the confirmed letter has no red";
+  EXPECT_GE(inked(letter, green).first, 0) << "and keeps the green of its state";
+  TColCellParamsEh p;
+  p.Row = refused;
+  w->GrdLinkDocsGetCellParams(p);
+  EXPECT_EQ(p.Foreground, QColor(255, 0, 0));
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+/* The document browser's demo: payment documents of a second user, one declared (state 2) and
+   one erroneous whose check left the treasury office's codes 12 and 15, an accounting document
+   (view 2), payment documents with and without a paragraph on their lines; and below the
+   e-document of the accepted payment order 14 its answers: the treasury office's refusal and a
+   confirmed letter. Ids start at 71001. */
+
+INSERT INTO PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, NAMEORG, DOCNUMBER, PERSONALNUMBER, DOCDATE, DOCCODE,
+                        ALLSUMM, ASSIGNMENT1, ASSIGNMENTSYMBOL, NALOGFLAG, MASKFS, BANKCODEPROVIDER, ACCOUNTPROVIDER,
+                        NAMEPROVIDER, UNPPROVIDER, NAMEBANKPROVIDER, VIEWOPERATION, ORDERSYMBOL, DATECOMMIDITY, UNN2,
+                        BENEFICIARYSTATUS, KODPUR, KODKNP, CURRENCYCODE, SOURCE, STATEDOCCODE, INFO, USERNAME)
+  SELECT D.ID, 2, 90100, 190000001, 1001, 'ГУ "Демонстрационное учреждение"', D.NUM, D.PNUM, CURRENT_DATE - D.AGE,
+         D.DOCCODE, D.TOTAL, D.PURPOSE, '01001', 0, 1, '153001749', 'BY48AKBB30120000000000000001', 'ОАО "Энергосбыт"',
+         '100000004', 'ОАО "ДЕМОБАНК"', '01', '01', CURRENT_DATE - D.AGE, '190000001', 'INN', 'OTHR', '90104', 933, 0,
+         D.STATE, D.INFO, D.USERNAME
+  FROM (SELECT 71001 AS ID, 71 AS NUM, 171 AS PNUM, 3 AS AGE, 1 AS DOCCODE, CAST(1250.00 AS NUMERIC(18, 2)) AS TOTAL,
+               CAST('Оплата тепловой энергии за март' AS VARCHAR(255)) AS PURPOSE, 2 AS STATE,
+               CAST(NULL AS VARCHAR(255)) AS INFO, CAST('PETROVA' AS VARCHAR(100)) AS USERNAME
+        FROM RDB$DATABASE
+        UNION ALL
+        SELECT 71002, 72, 172, 1, 1, 430.00, 'Оплата услуг водоснабжения', -1, ';12;15', 'PETROVA' FROM RDB$DATABASE
+        UNION ALL
+        SELECT 71003, 73, 173, 2, 2, 96.50, 'Возврат излишне перечисленной суммы', 0, NULL, 'SYSDBA' FROM RDB$DATABASE) D;
+
+/* Order 71 is classified down to its paragraph, order 72 and the accounting document 73 without one. */
+INSERT INTO PAYMENTDOCSCORES (ID, MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, SUBPROGRAM,
+                              DCATEGORY, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE)
+  SELECT R.ID, R.DOC, 10, 9, 1, 1, R.PARAGRAPH, 0, 0, 0, 1, 10, 3, 0, R.TOTAL, 933
+  FROM (SELECT 71001 AS ID, 71001 AS DOC, 1 AS PARAGRAPH, CAST(1250.00 AS NUMERIC(18, 2)) AS TOTAL FROM RDB$DATABASE
+        UNION ALL SELECT 71002, 71002, NULL, 430.00 FROM RDB$DATABASE
+        UNION ALL SELECT 71003, 71003, NULL, 96.50 FROM RDB$DATABASE) R;
+
+INSERT INTO EDOCLINKS (PARENT_UID, CHILD_UID, STATE)
+  VALUES ('{D0C01014-0000-4000-8000-000000001014}', '{D0C00001-0000-4000-8000-000000001001}', 0);
+INSERT INTO EDOCLINKS (PARENT_UID, CHILD_UID, STATE)
+  VALUES ('{D0C01014-0000-4000-8000-000000001014}', '{D0C00001-0000-4000-8000-000000001003}', 0);
+
+COMMIT;
