@@ -20,19 +20,6 @@
 #include "reference/typed_keys.h"
 #include "reference/ui/provider_find.h"
 
-namespace {
-
-const char* const kClassLabels[] = {"Глава:",    "Раздел:",       "Подраздел:", "Вид:",      "Параграф:",
-                                    "Программа:", "Подпрограмма:", "Статья:",    "Подстатья:", "Элемент:"};
-const char* const kSocialLabels[] = {"Глава:",     "Раздел:", "Подраздел:", "Цель:",    "Вид:",
-                                     "Программа:", "Группа:", "Подгруппа:", "Статья:", "Подст.+Элем:"};
-const char* const kLabelNames[] = {"lbChapter", "lbSection", "lbSubSection", "lbDView",      "lbParagraph",
-                                   "lbProgram", "lbSubProgram", "lbArticle", "lbSubArticle", "lbItem"};
-const char* const kClassEdits[] = {"edDChapter", "edDSection",    "edDSubSection", "edDDView",      "edDParagraph",
-                                   "edDProgram", "edDSubProgram", "edDArticle",    "edDSubArticle", "edDItem"};
-
-}  // namespace
-
 TfrmAllDocsFilter::TfrmAllDocsFilter(QWidget* owner) : TfrmSqlFilter(owner) {
   setObjectName(QStringLiteral("frmAllDocsFilter"));
   setWindowTitle(QStringLiteral("Отбор документов"));
@@ -111,17 +98,13 @@ TfrmAllDocsFilter::TfrmAllDocsFilter(QWidget* owner) : TfrmSqlFilter(owner) {
 
   gbClassification = new QGroupBox(QStringLiteral(" Классификация: "), pnlClient);
   gbClassification->setObjectName(QStringLiteral("gbClassification"));
-  auto* clsForm = new QGridLayout(gbClassification);
+  const QList<QLineEdit*> classification = AddClassificationEditors(gbClassification, 113, &ClassLabels);
   QLineEdit** edits[] = {&edDChapter, &edDSection,    &edDSubSection, &edDDView,      &edDParagraph,
                          &edDProgram, &edDSubProgram, &edDArticle,    &edDSubArticle, &edDItem};
   for (int i = 0; i < 10; ++i) {
-    *edits[i] = edit(gbClassification, kClassEdits[i], 113 + i, 5, true);
-    auto* label = new QLabel(QString::fromUtf8(kClassLabels[i]), gbClassification);
-    label->setObjectName(QLatin1String(kLabelNames[i]));
-    label->setBuddy(*edits[i]);
-    ClassLabels << label;
-    clsForm->addWidget(label, i % 5, (i / 5) * 2);
-    clsForm->addWidget(*edits[i], i % 5, (i / 5) * 2 + 1);
+    *edits[i] = classification[i];
+    classification[i]->setMaxLength(5);
+    TypedKeyFilter::Install(classification[i], DigitsOnlyKeyPress);
   }
   root->addWidget(gbClassification);
 
@@ -132,22 +115,12 @@ TfrmAllDocsFilter::TfrmAllDocsFilter(QWidget* owner) : TfrmSqlFilter(owner) {
   assignmentLayout->addWidget(edDAssignment1);
   root->addWidget(assignment);
 
-  auto* funds = new QGroupBox(QStringLiteral("Признак средств: "), pnlClient);
-  funds->setObjectName(QStringLiteral("rgFunds"));
-  auto* fundsLayout = new QHBoxLayout(funds);
-  auto radio = [&](const char* name, const char* caption, int tag) {
-    auto* r = new QRadioButton(QString::fromUtf8(caption), funds);
-    r->setObjectName(QLatin1String(name));
-    r->setProperty("Tag", tag);
-    fundsLayout->addWidget(r);
-    return r;
-  };
-  ChBAll = radio("ChBAll", "Все", 0);
-  ChBBudget = radio("ChBBudget", "Бюджет", 1);
-  ChBVBS_GO = radio("ChBVBS_GO", "ВБС ГО", 2);
-  ChBVBS_BO = radio("ChBVBS_BO", "ВБС БО", 4);
-  ChBAll->setChecked(true);
-  root->addWidget(funds);
+  funds_ = AddFundButtons(pnlClient, 0, 1, 2, 4);
+  ChBAll = funds_.All;
+  ChBBudget = funds_.Budget;
+  ChBVBS_GO = funds_.VbsGo;
+  ChBVBS_BO = funds_.VbsBo;
+  root->addWidget(funds_.Box);
 
   connect(btnProviders, &QPushButton::clicked, this, [this] { btnProvidersClick(); });
 }
@@ -161,11 +134,7 @@ void TfrmAllDocsFilter::FormCreate() {
                            "Article", "SubArticle", "Item", "Assignment1"})
     ParamNames << QLatin1String(name);
   if (!DM) return;
-  DM->ibqFinIdToBudget.Close();
-  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());
-  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("Budget")).SetAsInteger(DM->Budget);
-  data::FillIdNameList(DM->ibqFinIdToBudget, *cbDFinID);
-  selectCurrentFinId();
+  PrepareForBudget(cbDFinID, gbClassification, funds_);
   data::FillIdNameList(DM->ibqViewDocument, *cbDDocCode);
   cbDDocCode->setCurrentIndex(-1);
   data::Query users;
@@ -176,26 +145,13 @@ void TfrmAllDocsFilter::FormCreate() {
   cbDUsers->setCurrentIndex(-1);
   data::FillIdNameList(DM->ibqSource, *cbDSource);
   cbDSource->setCurrentIndex(-1);
-  if (DM->IsSocialFundBudget()) {
-    QStringList captions;
-    for (const char* c : kSocialLabels) captions << QString::fromUtf8(c);
-    SetLabelCaptions(gbClassification, captions);
-  }
-  const int budget = DM->Budget;
-  ChBVBS_GO->setEnabled(budget == 7);
-  ChBVBS_BO->setEnabled(budget == 2 || budget == 3 || budget == 4 || budget == 7);
-  ChBBudget->setEnabled(budget != 7);
 }
 
 void TfrmAllDocsFilter::selectCurrentFinId() {
   cbDFinID->setCurrentIndex(DM ? cbDFinID->findText(QString::number(DM->FinId)) : -1);
 }
 
-int TfrmAllDocsFilter::GetFundMask() const {
-  for (QRadioButton* r : {ChBBudget, ChBVBS_GO, ChBVBS_BO})
-    if (r->isChecked()) return r->property("Tag").toInt();
-  return -1;
-}
+int TfrmAllDocsFilter::GetFundMask() const { return funds_.Checked(); }
 
 void TfrmAllDocsFilter::AssignParams(data::Params* params) {
   TfrmSqlFilter::AssignParams(params);

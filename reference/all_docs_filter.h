@@ -42,4 +42,5 @@ class TfrmAllDocsFilter : public TfrmSqlFilter {
 
  private:
   void selectCurrentFinId();
+  FundButtons funds_;
 };

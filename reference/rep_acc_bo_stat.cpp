@@ -27,15 +27,6 @@ namespace {
 const char* const kParamNames[] = {"FinId",   "Organization", "Chapter",    "Section",    "SubSection",
                                    "DView",   "Paragraph",    "Program",    "SubProgram", "Article",
                                    "SubArticle", "Item",      "BDocDate",   "EDocDate"};
-const char* const kClassLabels[] = {"Глава:",    "Раздел:",       "Подраздел:", "Вид:",      "Параграф:",
-                                    "Программа:", "Подпрограмма:", "Статья:",    "Подстатья:", "Элемент:"};
-const char* const kSocialLabels[] = {"Глава:",     "Раздел:", "Подраздел:", "Цель:",    "Вид:",
-                                     "Программа:", "Группа:", "Подгруппа:", "Статья:", "Подст.+Элем:"};
-const char* const kLabelNames[] = {"lbChapter", "lbSection", "lbSubSection", "lbDView",      "lbParagraph",
-                                   "lbProgram", "lbSubProgram", "lbArticle", "lbSubArticle", "lbItem"};
-const char* const kClassEdits[] = {"edDChapter", "edDSection",    "edDSubSection", "edDDView",      "edDParagraph",
-                                   "edDProgram", "edDSubProgram", "edDArticle",    "edDSubArticle", "edDItem"};
-
 const QString kStatementSQL = QStringLiteral(
     "select cast(sp_WritingForOrg.DATEBANK as date) as DATEBANK, sp_WritingForOrg.VIEWOPERATION,\n"
     "  sp_WritingForOrg.BANKCODE as BANKCODEPROVIDER, sp_WritingForOrg.ACCOUNT as ACCOUNTPROVIDER,\n"
@@ -103,35 +94,21 @@ TfrmRepAccBOStatFilter::TfrmRepAccBOStatFilter(QWidget* owner) : TfrmSqlFilter(o
   auto* params = new QGroupBox(QStringLiteral("Параметры:"), pnlClient);
   params->setObjectName(QStringLiteral("gbParams"));
   gbParams = params;
-  auto* grid = new QGridLayout(params);
+  const QList<QLineEdit*> classification = AddClassificationEditors(params, 102);
   QLineEdit** edits[] = {&edDChapter, &edDSection,    &edDSubSection, &edDDView,      &edDParagraph,
                          &edDProgram, &edDSubProgram, &edDArticle,    &edDSubArticle, &edDItem};
   for (int i = 0; i < 10; ++i) {
-    *edits[i] = edit(params, kClassEdits[i], 102 + i);
-    auto* label = new QLabel(QString::fromUtf8(kClassLabels[i]), params);
-    label->setObjectName(QLatin1String(kLabelNames[i]));
-    label->setBuddy(*edits[i]);
-    grid->addWidget(label, i % 5, (i / 5) * 2);
-    grid->addWidget(*edits[i], i % 5, (i / 5) * 2 + 1);
+    *edits[i] = classification[i];
+    TypedKeyFilter::Install(classification[i], DigitsOnlyKeyPress);
   }
   root->addWidget(params);
 
-  auto* funds = new QGroupBox(QStringLiteral("Признак средств: "), pnlClient);
-  funds->setObjectName(QStringLiteral("rgFunds"));
-  auto* fundsLayout = new QHBoxLayout(funds);
-  auto radio = [&](const char* name, const char* caption, int tag) {
-    auto* r = new QRadioButton(QString::fromUtf8(caption), funds);
-    r->setObjectName(QLatin1String(name));
-    r->setProperty("Tag", tag);
-    fundsLayout->addWidget(r);
-    return r;
-  };
-  ChBAll = radio("ChBAll", "Все", -1);
-  ChBBudget = radio("ChBBudget", "Бюджет", 0);
-  ChBVBS_GO = radio("ChBVBS_GO", "ВБС ГО", 1);
-  ChBVBS_BO = radio("ChBVBS_BO", "ВБС БО", 2);
-  ChBAll->setChecked(true);
-  root->addWidget(funds);
+  funds_ = AddFundButtons(pnlClient, -1, 0, 1, 2);
+  ChBAll = funds_.All;
+  ChBBudget = funds_.Budget;
+  ChBVBS_GO = funds_.VbsGo;
+  ChBVBS_BO = funds_.VbsBo;
+  root->addWidget(funds_.Box);
 }
 
 void TfrmRepAccBOStatFilter::FormCreate() {
@@ -142,29 +119,13 @@ void TfrmRepAccBOStatFilter::FormCreate() {
   deDBDocDate->SetDate(today);
   deDEDocDate->SetDate(today);
   if (!DM) return;
-  DM->ibqFinIdToBudget.Close();
-  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());
-  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("Budget")).SetAsInteger(DM->Budget);
-  data::FillIdNameList(DM->ibqFinIdToBudget, *cbDFinID);
+  PrepareForBudget(cbDFinID, gbParams, funds_);
   cbDFinID->model()->sort(0);
   cbDFinID->setCurrentIndex(cbDFinID->findText(QString::number(DM->FinId)));
   edDOrganization->setText(QString::number(DM->Organization));
-  if (DM->IsSocialFundBudget()) {
-    QStringList captions;
-    for (const char* c : kSocialLabels) captions << QString::fromUtf8(c);
-    SetLabelCaptions(gbParams, captions);
-  }
-  const int budget = DM->Budget;
-  ChBVBS_GO->setEnabled(budget == 7);
-  ChBVBS_BO->setEnabled(budget == 2 || budget == 3 || budget == 4 || budget == 7);
-  ChBBudget->setEnabled(budget != 7);
 }
 
-int TfrmRepAccBOStatFilter::GetFundKind() const {
-  for (QRadioButton* r : {ChBBudget, ChBVBS_BO, ChBVBS_GO})
-    if (r->isChecked()) return r->property("Tag").toInt();
-  return -1;
-}
+int TfrmRepAccBOStatFilter::GetFundKind() const { return funds_.Checked(); }
 
 void TfrmRepAccBOStatFilter::AssignParams(data::Params* params) {
   TfrmSqlFilter::AssignParams(params);

@@ -35,6 +35,9 @@ class TfrmRepAccBOStatFilter : public TfrmSqlFilter {
 
  protected:
   void FormCreate() override;
+
+ private:
+  FundButtons funds_;
 };
 
 class TfrmRepAccBOStat : public TfrmSharedData {

@@ -3,6 +3,8 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 
 #include "common/winutils.h"
+#include "core/dm.h"
+#include "data/dataset_routines.h"
 #include "data/query.h"
 #include "framework/date_edit.h"
 #include "framework/ui/check_tree_view.h"
@@ -190,13 +194,20 @@ bool TfrmSqlFilter::Execute(data::Params* params) {
   return true;
 }
 
+namespace {
+
+const char* const kClassLabelNames[] = {"lbChapter", "lbSection", "lbSubSection", "lbDView",     "lbParagraph",
+                                        "lbProgram", "lbSubProgram", "lbArticle", "lbSubArticle", "lbItem"};
+const char* const kClassEditNames[] = {"edDChapter", "edDSection",    "edDSubSection", "edDDView",      "edDParagraph",
+                                       "edDProgram", "edDSubProgram", "edDArticle",    "edDSubArticle", "edDItem"};
+
+}  // namespace
+
 void TfrmSqlFilter::SetLabelCaptions(QWidget* container, const QStringList& captions) {
-  static const char* const names[] = {"lbChapter", "lbSection", "lbSubSection", "lbDView",     "lbParagraph",
-                                      "lbProgram", "lbSubProgram", "lbArticle", "lbSubArticle", "lbItem"};
   if (!container) return;
   for (QLabel* label : container->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     for (int i = 0; i < 10; ++i) {
-      if (label->objectName().compare(QLatin1String(names[i]), Qt::CaseInsensitive) != 0) continue;
+      if (label->objectName().compare(QLatin1String(kClassLabelNames[i]), Qt::CaseInsensitive) != 0) continue;
       if (i < captions.size()) label->setText(captions[i]);
       break;
     }
@@ -215,6 +226,66 @@ QStringList TfrmSqlFilter::SocialFundClassCaptions() {
           QStringLiteral("Цель:"),      QStringLiteral("Вид:"),    QStringLiteral("Программа:"),
           QStringLiteral("Группа:"),    QStringLiteral("Подгруппа:"), QStringLiteral("Статья:"),
           QStringLiteral("Подст.+Элем:")};
+}
+
+QList<QLineEdit*> TfrmSqlFilter::AddClassificationEditors(QWidget* container, int firstTag, QList<QLabel*>* labels) {
+  auto* grid = new QGridLayout(container);
+  const QStringList captions = ClassCaptions();
+  QList<QLineEdit*> edits;
+  for (int i = 0; i < 10; ++i) {
+    auto* edit = new QLineEdit(container);
+    edit->setObjectName(QLatin1String(kClassEditNames[i]));
+    SetControlTag(edit, firstTag + i);
+    auto* label = new QLabel(captions[i], container);
+    label->setObjectName(QLatin1String(kClassLabelNames[i]));
+    label->setBuddy(edit);
+    grid->addWidget(label, i % 5, (i / 5) * 2);
+    grid->addWidget(edit, i % 5, (i / 5) * 2 + 1);
+    edits << edit;
+    if (labels) *labels << label;
+  }
+  return edits;
+}
+
+int TfrmSqlFilter::FundButtons::Checked() const {
+  for (QRadioButton* r : {Budget, VbsGo, VbsBo})
+    if (r && r->isChecked()) return r->property("Tag").toInt();
+  return -1;
+}
+
+TfrmSqlFilter::FundButtons TfrmSqlFilter::AddFundButtons(QWidget* parent, int allTag, int budgetTag, int vbsGoTag,
+                                                         int vbsBoTag) {
+  FundButtons funds;
+  funds.Box = new QGroupBox(QStringLiteral("Признак средств: "), parent);
+  funds.Box->setObjectName(QStringLiteral("rgFunds"));
+  auto* row = new QHBoxLayout(funds.Box);
+  const auto radio = [&](const char* name, const QString& caption, int tag) {
+    auto* r = new QRadioButton(caption, funds.Box);
+    r->setObjectName(QLatin1String(name));
+    r->setProperty("Tag", tag);
+    row->addWidget(r);
+    return r;
+  };
+  funds.All = radio("ChBAll", QStringLiteral("Все"), allTag);
+  funds.Budget = radio("ChBBudget", QStringLiteral("Бюджет"), budgetTag);
+  funds.VbsGo = radio("ChBVBS_GO", QStringLiteral("ВБС ГО"), vbsGoTag);
+  funds.VbsBo = radio("ChBVBS_BO", QStringLiteral("ВБС БО"), vbsBoTag);
+  funds.All->setChecked(true);
+  return funds;
+}
+
+void TfrmSqlFilter::PrepareForBudget(QComboBox* finIds, QWidget* classification, const FundButtons& funds) {
+  if (!DM) return;
+  DM->ibqFinIdToBudget.Close();
+  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("OwnerId")).SetAsInteger(DM->GetOwnerId());
+  DM->ibqFinIdToBudget.ParamByName(QStringLiteral("Budget")).SetAsInteger(DM->Budget);
+  data::FillIdNameList(DM->ibqFinIdToBudget, *finIds);
+  finIds->setCurrentIndex(finIds->findText(QString::number(DM->FinId)));
+  if (DM->IsSocialFundBudget()) SetLabelCaptions(classification, SocialFundClassCaptions());
+  const int budget = DM->Budget;
+  funds.VbsGo->setEnabled(budget == 7);
+  funds.VbsBo->setEnabled(budget == 2 || budget == 3 || budget == 4 || budget == 7);
+  funds.Budget->setEnabled(budget != 7);
 }
 
 void TfrmSqlFilter::ClearEditors() {

@@ -21,7 +21,12 @@
 
 #include "framework/ui/orvane_form.h"
 
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace data {
 class DataSet;
@@ -65,6 +70,24 @@ class TfrmSqlFilter : public TOrvaneForm {
   // captions in the social protection fund's budget.
   static QStringList ClassCaptions();
   static QStringList SocialFundClassCaptions();
+  // The ten classification editors "edDChapter" ... "edDItem", Tags firstTag to firstTag + 9,
+  // with their labels "lbChapter" ... "lbItem" in two columns of five on a grid layout of the
+  // container's own; the labels go to labels when it is given.
+  QList<QLineEdit*> AddClassificationEditors(QWidget* container, int firstTag, QList<QLabel*>* labels = nullptr);
+  // "Признак средств: " with "Все" (checked), "Бюджет", "ВБС ГО" and "ВБС БО" (ChBAll ...
+  // ChBVBS_BO); each button's "Tag" is the value its choice stands for.
+  struct FundButtons {
+    QGroupBox* Box = nullptr;
+    QRadioButton *All = nullptr, *Budget = nullptr, *VbsGo = nullptr, *VbsBo = nullptr;
+    // The Tag of the checked one of the three kinds; -1 for "Все".
+    int Checked() const;
+  };
+  FundButtons AddFundButtons(QWidget* parent, int allTag, int budgetTag, int vbsGoTag, int vbsBoTag);
+  // The dialogs over the current budget: the owner's finance bodies of that budget into the box
+  // (the current one chosen), the social protection fund's captions on the container's
+  // classification labels, and the kinds of funds the budget has: "ВБС ГО" in budget 7 only,
+  // "ВБС БО" in budgets 2, 3, 4 and 7, "Бюджет" in all but 7.
+  void PrepareForBudget(QComboBox* finIds, QWidget* classification, const FundButtons& funds);
   // Every editor to its "no condition" value.
   virtual void ClearEditors();
   // The editors' values into the parameters of the same names.
