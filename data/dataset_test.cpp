@@ -381,9 +381,24 @@ TEST(DataSet, FilterExpressions) {
   EXPECT_EQ(s.ids(), (QList<int>{3, 5}));
   s.t.SetFiltered(false);
   EXPECT_EQ(s.t.RecordCount(), 5);
-  for (const char* bad : {"[NOPE] = 1", "[ID] = ", "[ID] = 'x'", "([ID] = 1", "[ID] ~ 1"}) {
-    s.t.SetFilter(u(bad));
-    EXPECT_THROW(s.t.SetFiltered(true), DataError) << bad;
+  // A wrong condition is refused with a Russian text that says where and what.
+  const struct {
+    const char* filter;
+    const char* says;
+  } bad[] = {{"[NOPE] = 1", "Ошибка в условии отбора в позиции 1: поле 'NOPE' не найдено"},
+             {"[ID] = ", "ожидается поле или значение"},
+             {"[ID] = 'x'", "в позиции 11: Значение \"x\" не подходит"},
+             {"([ID] = 1", "ожидается )"},
+             {"[ID] ~ 1", "в позиции 6: недопустимый символ '~'"}};
+  for (const auto& c : bad) {
+    s.t.SetFilter(u(c.filter));
+    try {
+      s.t.SetFiltered(true);
+      ADD_FAILURE() << c.filter;
+    } catch (const DataError& e) {
+      EXPECT_TRUE(e.message().startsWith(u("Ошибка в условии отбора в позиции "))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(u(c.says))) << e.message().toStdString();
+    }
   }
 }
 
@@ -510,11 +525,17 @@ TEST(MemTable, StreamRoundTripKeepsValuesAndNulls) {
   bytes += "\"x\"\n";
   QBuffer broken(&bytes);
   broken.open(QIODevice::ReadOnly);
-  EXPECT_THROW(back.LoadFromStream(broken), DataError);
+  try {
+    back.LoadFromStream(broken);
+    ADD_FAILURE() << "a damaged stream";
+  } catch (const DataError& e) {
+    EXPECT_TRUE(e.message().startsWith(u("В строке 5 сохраненной таблицы значений 6 вместо 8"))) << e.message().toStdString();
+  }
   EXPECT_EQ(back.RecordCount(), 2);
   // A folder that cannot take the file: false and a message, no file
   QString error;
   EXPECT_FALSE(t.SaveToFile(dir.file("missing/Item.stbl"), &error));
+  EXPECT_TRUE(error.startsWith(u("Не удалось сохранить таблицу в "))) << error.toStdString();
   EXPECT_TRUE(error.contains("missing/Item.stbl"));
 }
 

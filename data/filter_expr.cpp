@@ -26,7 +26,7 @@ std::vector<Token> tokenize(const QString& s) {
   qsizetype i = 0;
   const qsizetype n = s.size();
   auto error = [&](int at, const QString& what) {
-    throw DataError(QStringLiteral("Filter expression error at position %1: %2").arg(at + 1).arg(what));
+    throw DataError(QStringLiteral("Ошибка в условии отбора в позиции %1: %2").arg(at + 1).arg(what));
   };
   while (i < n) {
     const QChar c = s[i];
@@ -43,18 +43,18 @@ std::vector<Token> tokenize(const QString& s) {
       ++i;
     } else if (c == QLatin1Char('[')) {
       const int close = int(s.indexOf(QLatin1Char(']'), i + 1));
-      if (close < 0) error(start, QStringLiteral("missing ]"));
+      if (close < 0) error(start, QStringLiteral("нет закрывающей скобки ]"));
       out.push_back({Tok::Name, s.mid(i + 1, close - i - 1).trimmed(), start});
       i = close + 1;
     } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
       QString text;
-      if (!ReadQuotedText(s, i, text)) error(start, QStringLiteral("unterminated text"));
+      if (!ReadQuotedText(s, i, text)) error(start, QStringLiteral("кавычка не закрыта"));
       out.push_back({Tok::Text, text, start});
     } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) {
       QString op(c);
       ++i;
       if (i < n && (s[i] == QLatin1Char('=') || (c == QLatin1Char('<') && s[i] == QLatin1Char('>')))) op += s[i++];
-      if (op == QLatin1String("!")) error(start, QStringLiteral("unknown operator"));
+      if (op == QLatin1String("!")) error(start, QStringLiteral("неизвестная операция"));
       if (op == QLatin1String("!=")) op = QStringLiteral("<>");
       out.push_back({Tok::Op, op, start});
     } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i + 1 < n && s[i + 1].isDigit())) {
@@ -77,7 +77,7 @@ std::vector<Token> tokenize(const QString& s) {
       }
       out.push_back({k, word, start});
     } else {
-      error(start, QStringLiteral("unexpected character '%1'").arg(c));
+      error(start, QStringLiteral("недопустимый символ '%1'").arg(c));
     }
   }
   out.push_back({Tok::End, {}, int(n)});
@@ -109,7 +109,7 @@ struct Parser {
 
   const Token& peek() const { return t[p]; }
   [[noreturn]] void error(const QString& what) const {
-    throw DataError(QStringLiteral("Filter expression error at position %1: %2").arg(peek().pos + 1).arg(what));
+    throw DataError(QStringLiteral("Ошибка в условии отбора в позиции %1: %2").arg(peek().pos + 1).arg(what));
   }
 
   std::unique_ptr<Node> parseOr() {
@@ -161,8 +161,8 @@ struct Parser {
     switch (tok.kind) {
       case Tok::Name: {
         const Field* f = ds.FindField(tok.text);
-        if (!f) error(QStringLiteral("field '%1' not found").arg(tok.text));
-        if (f->Kind() != FieldKind::Data) error(QStringLiteral("field '%1' cannot be used in a filter").arg(tok.text));
+        if (!f) error(QStringLiteral("поле '%1' не найдено").arg(tok.text));
+        if (f->Kind() != FieldKind::Data) error(QStringLiteral("по полю '%1' отбирать нельзя").arg(tok.text));
         o.column = ds.FindFieldDef(f->FieldName());
         o.type = f->DataType();
         break;
@@ -170,7 +170,7 @@ struct Parser {
       case Tok::Text: o.value = tok.text; o.isText = true; break;
       case Tok::Number: o.value = tok.text; o.isText = true; break;
       case Tok::Null: o.isNull = true; break;
-      default: error(QStringLiteral("operand expected"));
+      default: error(QStringLiteral("ожидается поле или значение"));
     }
     ++p;
     return o;
@@ -192,7 +192,7 @@ struct Parser {
     if (peek().kind == Tok::LParen) {
       ++p;
       auto n = parseOr();
-      if (peek().kind != Tok::RParen) error(QStringLiteral(") expected"));
+      if (peek().kind != Tok::RParen) error(QStringLiteral("ожидается )"));
       ++p;
       return n;
     }
@@ -205,9 +205,9 @@ struct Parser {
         negate = true;
         ++p;
       }
-      if (peek().kind != Tok::Null) error(QStringLiteral("null expected"));
+      if (peek().kind != Tok::Null) error(QStringLiteral("ожидается null"));
       ++p;
-      if (a.column < 0) error(QStringLiteral("field expected before is"));
+      if (a.column < 0) error(QStringLiteral("перед is должно стоять поле"));
       n->kind = Node::IsNull;
       n->column = a.column;
       if (!negate) return n;
@@ -216,7 +216,7 @@ struct Parser {
       no->left = std::move(n);
       return no;
     }
-    if (peek().kind != Tok::Op) error(QStringLiteral("comparison expected"));
+    if (peek().kind != Tok::Op) error(QStringLiteral("ожидается сравнение"));
     n->op = peek().text;
     ++p;
     Operand b = operand();
@@ -227,14 +227,14 @@ struct Parser {
       else if (n->op == QLatin1String("<=")) n->op = QStringLiteral(">=");
       else if (n->op == QLatin1String(">=")) n->op = QStringLiteral("<=");
     }
-    if (a.column < 0) error(QStringLiteral("a comparison needs a field"));
+    if (a.column < 0) error(QStringLiteral("в сравнении должно участвовать поле"));
     n->kind = Node::Compare;
     n->column = a.column;
     n->type = a.type;
     if (b.column >= 0) {
       n->rightColumn = b.column;
     } else if (n->op == QLatin1String("LIKE")) {
-      if (b.isNull) error(QStringLiteral("a pattern expected after like"));
+      if (b.isNull) error(QStringLiteral("после like ожидается образец"));
       n->constant = b.value.toString();
     } else if (!b.isNull) {
       QString text = b.value.toString();
@@ -318,7 +318,7 @@ FilterExpression::FilterExpression(const QString& text, const DataSet& dataSet)
   const std::vector<Token> tokens = tokenize(text);
   Parser parser{tokens, dataSet};
   root_ = parser.parseOr();
-  if (parser.peek().kind != Tok::End) parser.error(QStringLiteral("unexpected '%1'").arg(parser.peek().text));
+  if (parser.peek().kind != Tok::End) parser.error(QStringLiteral("лишнее '%1'").arg(parser.peek().text));
 }
 
 FilterExpression::~FilterExpression() = default;

@@ -55,23 +55,23 @@ QVariant fromStreamText(FieldType type, const QString& s) {
     case FieldType::Float: {
       bool ok = false;
       const double d = s.toDouble(&ok);
-      if (!ok) throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+      if (!ok) throw DataError(QStringLiteral("'%1' не является числом").arg(s));
       return d;
     }
     case FieldType::Date: {
       const QDate d = QDate::fromString(s, Qt::ISODate);
-      if (!d.isValid()) throw DataError(QStringLiteral("'%1' is not a valid date").arg(s));
+      if (!d.isValid()) throw DataError(QStringLiteral("'%1' не является датой").arg(s));
       return d;
     }
     case FieldType::Time: {
       const QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss.zzz"));
-      if (!t.isValid()) throw DataError(QStringLiteral("'%1' is not a valid time").arg(s));
+      if (!t.isValid()) throw DataError(QStringLiteral("'%1' не является временем").arg(s));
       return t;
     }
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
       QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-      if (!dt.isValid()) throw DataError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+      if (!dt.isValid()) throw DataError(QStringLiteral("'%1' не является датой и временем").arg(s));
       dt.setTimeSpec(Qt::UTC);
       return dt;
     }
@@ -84,7 +84,7 @@ QVariant fromStreamText(FieldType type, const QString& s) {
       if (IsIntegerType(type) || IsExactNumberType(type)) {
         bool ok = false;
         const qlonglong n = s.toLongLong(&ok);
-        if (!ok) throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        if (!ok) throw DataError(QStringLiteral("'%1' не является целым числом").arg(s));
         return n;
       }
       return ToStorage(type, s);
@@ -107,7 +107,7 @@ struct CsvReader {
         QString v;
         ++pos;
         for (;;) {
-          if (pos >= text.size()) throw DataError(QStringLiteral("Unterminated text in line %1").arg(line));
+          if (pos >= text.size()) throw DataError(QStringLiteral("Строка %1: кавычка не закрыта").arg(line));
           const QChar c = text[pos++];
           if (c == QLatin1Char('"')) {
             if (pos < text.size() && text[pos] == QLatin1Char('"')) {
@@ -125,7 +125,7 @@ struct CsvReader {
         const qsizetype start = pos;
         while (pos < text.size() && text[pos] != QLatin1Char(',') && text[pos] != QLatin1Char('\n') && text[pos] != QLatin1Char('\r')) ++pos;
         const QString raw = text.mid(start, pos - start);
-        if (!raw.isEmpty()) throw DataError(QStringLiteral("Unquoted value '%1' in line %2").arg(raw, QString::number(line)));
+        if (!raw.isEmpty()) throw DataError(QStringLiteral("Строка %2: значение '%1' не в кавычках").arg(raw, QString::number(line)));
         out.append(QVariant());
       }
       if (pos < text.size() && text[pos] == QLatin1Char(',')) {
@@ -257,16 +257,16 @@ void MemTable::LoadFromStream(QIODevice& in) {
   CsvReader reader{text};
   const QList<QVariant> magic = reader.record();
   if (magic.isEmpty() || magic[0].toString() != QLatin1String(kMagic))
-    throw DataError(QStringLiteral("The stream does not hold a saved table"));
+    throw DataError(QStringLiteral("Данные не содержат сохраненной таблицы"));
   const QList<QVariant> header = reader.record();
   std::vector<FieldDef> streamDefs;
   for (const QVariant& h : header) {
     const QStringList parts = h.toString().split(QLatin1Char(':'));
-    if (parts.size() != 3) throw DataError(QStringLiteral("Bad column '%1' in the saved table").arg(h.toString()));
+    if (parts.size() != 3) throw DataError(QStringLiteral("Неверное описание колонки '%1' в сохраненной таблице").arg(h.toString()));
     FieldType type = FieldType::Unknown;
     for (int t = int(FieldType::Unknown); t <= int(FieldType::Guid); ++t)
       if (FieldTypeName(FieldType(t)) == parts[1]) type = FieldType(t);
-    if (type == FieldType::Unknown) throw DataError(QStringLiteral("Unknown column type '%1'").arg(parts[1]));
+    if (type == FieldType::Unknown) throw DataError(QStringLiteral("Неизвестный тип колонки '%1'").arg(parts[1]));
     streamDefs.push_back(FieldDef{parts[0], type, parts[2].toInt(), false});
   }
   // Everything is read before the table changes.
@@ -275,7 +275,7 @@ void MemTable::LoadFromStream(QIODevice& in) {
     const QList<QVariant> rec = reader.record();
     if (rec.size() == 1 && !rec[0].isValid()) continue;  // blank line
     if (rec.size() != qsizetype(streamDefs.size()))
-      throw DataError(QStringLiteral("Line %1 of the saved table has %2 values instead of %3").arg(reader.line - 1).arg(rec.size()).arg(streamDefs.size()));
+      throw DataError(QStringLiteral("В строке %1 сохраненной таблицы значений %2 вместо %3").arg(reader.line - 1).arg(rec.size()).arg(streamDefs.size()));
     std::vector<QVariant> values(streamDefs.size());
     for (size_t c = 0; c < streamDefs.size(); ++c)
       values[c] = rec[qsizetype(c)].isValid() ? fromStreamText(streamDefs[c].type, rec[qsizetype(c)].toString()) : QVariant();
@@ -314,14 +314,14 @@ bool MemTable::SaveToFile(const QString& fileName, QString* error) {
     return true;
   } catch (const DataError& e) {
     file.cancelWriting();
-    if (error) *error = QStringLiteral("Cannot save the table to %1: %2").arg(fileName, e.message());
+    if (error) *error = QStringLiteral("Не удалось сохранить таблицу в %1: %2").arg(fileName, e.message());
     return false;
   }
 }
 
 void MemTable::LoadFromFile(const QString& fileName) {
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) throw DataError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+  if (!file.open(QIODevice::ReadOnly)) throw DataError(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
   LoadFromStream(file);
 }
 
