@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QWindowStateChangeEvent>
 #include <QTableView>
@@ -632,6 +633,28 @@ TEST_F(AllDocsTest, TheDemosRefusedAnswerIsPaintedRedWithItsOverlayAndItsNeighbo
   p.Row = refused;
   w->GrdLinkDocsGetCellParams(p);
   EXPECT_EQ(p.Foreground, QColor(255, 0, 0));
+}
+
+TEST_F(AllDocsTest, TheDemoHasDocumentsOfEveryKindInEveryStateTabAndOfTwoUsers) {
+  tdb.database().close();
+  auto w = Browser(SystemClock::instance(), "1001");
+  QSet<QString> users;
+  for (int tab = 0; tab < 5; ++tab) {
+    w->tbcStateDoc->setCurrentIndex(tab);
+    data::Query* q = w->MainQuery();
+    EXPECT_FALSE(q->IsEmpty()) << w->tbcStateDoc->tabText(tab).toStdString();
+    for (q->First(); !q->Eof(); q->Next()) users << q->FieldByName("USERNAME").AsString().trimmed();
+  }
+  EXPECT_GE(users.size(), 2);
+  for (int kind = adkReturns; kind <= adkContrStat; ++kind) {
+    w->tbcMain->setCurrentIndex(kind);
+    bool rows = !w->MainQuery()->IsEmpty();
+    for (int tab = 0; tab < w->tbcStateDoc->count() && !rows; ++tab) {
+      w->tbcStateDoc->setCurrentIndex(tab);
+      rows = !w->MainQuery()->IsEmpty();
+    }
+    EXPECT_TRUE(rows) << w->tbcMain->tabText(kind).toStdString();
+  }
 }
 
 }  // namespace
