@@ -193,6 +193,8 @@ TfrmAllDocs::TfrmAllDocs(QWidget* owner, const Clock& clock)
 }
 
 TfrmAllDocs::~TfrmAllDocs() {
+  // The grids are deleted after this body has run; the focus leaving them then must not reach us.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   docLinksTimer_.stop();
   dsItems.SetDataSet(nullptr);
   dsDocLinks.SetDataSet(nullptr);
