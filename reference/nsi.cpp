@@ -17,6 +17,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/default_layouts.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TfrmNSI::TfrmNSI(QWidget* owner)
                                QStringLiteral("read")}) {
   setWindowTitle(QStringLiteral("Нормативно-справочная информация"));
   setMinimumSize(310, 223);
+  EnsureReferenceLayouts();
 
   QMenu* view = viewMenu(mMenuMain);
   miFont = view->addMenu(QStringLiteral("Шрифт"));
@@ -108,15 +110,8 @@ void TfrmNSI::buildTabs() {
         auto& query = static_cast<data::Query&>(set);
         if (data::Param* budget = query.GetParams().FindParam(QStringLiteral("Budget"))) budget->SetAsInteger(DM->Budget);
       };
-      const auto titles = d.titles;
-      q->AfterOpen = [titles](data::DataSet& set) {
-        for (const auto& [field, title] : titles) {
-          data::Field* f = set.FindField(field);
-          if (!f) continue;
-          f->SetVisible(!title.isEmpty());
-          if (!title.isEmpty()) f->SetDisplayLabel(title);
-        }
-      };
+      // The fields take the titles of the tab's default layout.
+      q->AfterOpen = [this, i](data::DataSet& set) { LabelFieldsByLayout(set, LayoutSection(i)); };
       ds = q.get();
       Queries.push_back(std::move(q));
     }
@@ -137,6 +132,8 @@ QString TfrmNSI::LayoutKey(int index) const {
   if (index < 0 || index >= int(Directories.size())) return {};
   return objectName() + u'_' + Directories[size_t(index)].dataSetName;
 }
+
+QString TfrmNSI::LayoutSection(int index) const { return LayoutKey(index) + u'_' + dbgMain->objectName(); }
 
 void TfrmNSI::FormShow() {
   tbcMainChange();
@@ -188,12 +185,12 @@ void TfrmNSI::tbcMainChange() {
     try {
       // The columns of the tab's fields, then the tab's own layout when one is kept.
       dbgMain->Columns.RebuildColumns();
-      const bool kept = QFileInfo::exists(ColumnsIniPath) &&
-                        IniFile(ColumnsIniPath).SectionExists(LayoutKey(index) + u'_' + dbgMain->objectName());
+      const bool kept = (QFileInfo::exists(ColumnsIniPath) && IniFile(ColumnsIniPath).SectionExists(LayoutSection(index))) ||
+                        !TDMMnuGrdEh::DefaultSection(LayoutSection(index)).isEmpty();
       if (DMMnuGrdEh && kept) {
         DMMnuGrdEh->LoadColumnsOrdered(LayoutKey(index), dbgMain);
       } else {
-        // Without a layout of its own every column shows its whole title.
+        // Without a layout every column shows its whole title.
         const QFontMetrics metrics(dbgMain->TitleFont());
         for (const auto& c : dbgMain->Columns)
           if (const data::Field* f = c->Field())
@@ -218,12 +215,7 @@ void TfrmNSI::prepareColumns(int index) {
     return;
   }
   if (dbgMain->Columns.Count() == 0) dbgMain->Columns.RebuildColumns();
-  const bool own = !d.sql.isEmpty();
   for (const auto& c : dbgMain->Columns) {
-    // The fund kinds' tab shows the main data module's query: its titles are the columns'.
-    if (!own)
-      for (const auto& [field, title] : d.titles)
-        if (c->FieldName().compare(field, Qt::CaseInsensitive) == 0) c->Title.Caption = title;
     if (const data::Field* f = c->Field(); f && c->Title.Caption.isEmpty()) c->Title.Caption = f->DisplayLabel();
     c->Title.TitleButton = true;
     if (!d.levels) {

@@ -38,6 +38,8 @@ class TfrmNSI : public TfrmSharedData {
   // The section of the columns file that keeps a tab's layout: the window's name, "_" and
   // the data set's name.
   QString LayoutKey(int index) const;
+  // The layout's section of the tab's grid: the key, "_" and the grid's name.
+  QString LayoutSection(int index) const;
   void tbcMainChange() override;
   void dbgMainApplyFilter(TDBGridEh& grid) override;
   // "Закладки": the item's tab, as if its caption had been clicked.

@@ -4,19 +4,18 @@
 
 namespace {
 
-using Titles = std::vector<std::pair<QString, QString>>;
-
 // The condition of the rows of the current budget and of those without one.
 const QString kOfBudget = QStringLiteral("coalesce(BUDGET, :Budget) = :Budget");
 const QString kFilter = QStringLiteral("/*Filter*/ 1=1");
-const QString kName = QStringLiteral("Наименование");
-const QString kBegin = QStringLiteral("Дата начала");
-const QString kEnd = QStringLiteral("Дата окончания");
-const QString kEntered = QStringLiteral("Дата ввода");
 
-NsiDirectory directory(const char* dataSetName, const QString& caption, QStringList sql, Titles titles,
-                       bool levels = false) {
-  return {QLatin1String(dataSetName), caption, std::move(sql), std::move(titles), levels};
+NsiDirectory directory(const char* dataSetName, const QString& caption, QStringList sql, bool levels = false) {
+  return {QLatin1String(dataSetName), caption, std::move(sql), levels};
+}
+
+// A select of one book: its condition (or none) before the filter marker, then its order.
+QStringList bookSelect(const QString& select, const QString& condition, const QString& order) {
+  return {select, condition.isEmpty() ? QStringLiteral("where") : QStringLiteral("where ") + condition + QStringLiteral(" and"),
+          kFilter, order};
 }
 
 // A union of books read as one table, so that the filter row's condition and the order
@@ -32,7 +31,6 @@ QStringList unionOf(const QStringList& parts, const QString& order) {
 }
 
 std::vector<NsiDirectory> socialFundClassification() {
-  const QString hidden;
   return {
       directory("ibqDSection", QStringLiteral("Раздел/Подраздел/Цель"),
                 unionOf({QStringLiteral("select DSECTION as SECTION, cast(null as smallint) as SUBSECTION, cast(null as "
@@ -44,11 +42,6 @@ std::vector<NsiDirectory> socialFundClassification() {
                              kOfBudget},
                         QStringLiteral("order by SECTION nulls first, SUBSECTION nulls first, DVIEW nulls first, "
                                        "GROUPINGLEVEL")),
-                {{QStringLiteral("SECTION"), QStringLiteral("Раздел")},
-                 {QStringLiteral("SUBSECTION"), QStringLiteral("Подраздел")},
-                 {QStringLiteral("DVIEW"), QStringLiteral("Цель")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
                 true),
       directory("ibqDProgram", QStringLiteral("Вид/Программа"),
                 unionOf({QStringLiteral("select DPROGRAM as PROGRAM, cast(null as smallint) as PARAGRAPH, NAME, cast(2 "
@@ -56,10 +49,6 @@ std::vector<NsiDirectory> socialFundClassification() {
                          QStringLiteral("select DSUBSECTION, DPARAGRAPH, NAME, 0 from DPARAGRAPH where DSUBSECTION > 0 "
                                         "and DPARAGRAPH > 0 and ") + kOfBudget},
                         QStringLiteral("order by PROGRAM nulls first, PARAGRAPH nulls first, GROUPINGLEVEL")),
-                {{QStringLiteral("PROGRAM"), QStringLiteral("Вид")},
-                 {QStringLiteral("PARAGRAPH"), QStringLiteral("Программа")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
                 true),
       directory("ibqDGroup", QStringLiteral("Группа/Подгруппа/Статья/Подстатья"),
                 unionOf({QStringLiteral("select GRPCODE as GRP, cast(null as smallint) as ARTICLE, cast(null as smallint) "
@@ -69,192 +58,82 @@ std::vector<NsiDirectory> socialFundClassification() {
                          QStringLiteral("select GRP, ARTICLE, SUBARTICLE, ITEM, NAME, REESTRCODE, GROUPINGLEVEL from "
                                         "V_NSI3 where ") + kOfBudget},
                         QStringLiteral("order by GRP, ARTICLE nulls first, SUBARTICLE nulls first, ITEM nulls first")),
-                {{QStringLiteral("GRP"), QStringLiteral("Группа")},
-                 {QStringLiteral("ARTICLE"), QStringLiteral("Подгруппа")},
-                 {QStringLiteral("SUBARTICLE"), QStringLiteral("Статья")},
-                 {QStringLiteral("ITEM"), QStringLiteral("Подстатья")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("REESTRCODE"), QStringLiteral("Код реестра")},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
                 true),
   };
 }
 
 std::vector<NsiDirectory> classification() {
-  const QString hidden;
   return {
       directory("ibqNsi1", QStringLiteral("Раздел/Подраздел/Вид/Параграф"),
-                {QStringLiteral("select BUDGET, SECTION, SUBSECTION, DVIEW, PARAGRAPH, NAME, GROUPINGLEVEL from V_NSI1"),
-                 QStringLiteral("where ") + kOfBudget + QStringLiteral(" and"), kFilter,
-                 QStringLiteral("order by SECTION nulls first, SUBSECTION nulls first, DVIEW nulls first, PARAGRAPH nulls "
-                                "first, GROUPINGLEVEL")},
-                {{QStringLiteral("BUDGET"), QStringLiteral("Бюджет")},
-                 {QStringLiteral("SECTION"), QStringLiteral("Раздел")},
-                 {QStringLiteral("SUBSECTION"), QStringLiteral("Подраздел")},
-                 {QStringLiteral("DVIEW"), QStringLiteral("Вид")},
-                 {QStringLiteral("PARAGRAPH"), QStringLiteral("Параграф")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
+                bookSelect(QStringLiteral("select BUDGET, SECTION, SUBSECTION, DVIEW, PARAGRAPH, NAME, GROUPINGLEVEL from "
+                                          "V_NSI1"),
+                           kOfBudget,
+                           QStringLiteral("order by SECTION nulls first, SUBSECTION nulls first, DVIEW nulls first, "
+                                          "PARAGRAPH nulls first, GROUPINGLEVEL")),
                 true),
       directory("ibqNsi2", QStringLiteral("Программа/Подпрограмма"),
-                {QStringLiteral("select PROGRAM, SUBPROGRAM, NAME, GROUPINGLEVEL from V_NSI2"),
-                 QStringLiteral("where ") + kOfBudget + QStringLiteral(" and"), kFilter,
-                 QStringLiteral("order by PROGRAM, SUBPROGRAM")},
-                {{QStringLiteral("PROGRAM"), QStringLiteral("Программа")},
-                 {QStringLiteral("SUBPROGRAM"), QStringLiteral("Подпрограмма")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
+                bookSelect(QStringLiteral("select PROGRAM, SUBPROGRAM, NAME, GROUPINGLEVEL from V_NSI2"), kOfBudget,
+                           QStringLiteral("order by PROGRAM, SUBPROGRAM")),
                 true),
       directory("ibqNsi3", QStringLiteral("Статья/Подстатья/Элемент"),
-                {QStringLiteral("select ARTICLE, SUBARTICLE, ITEM, NAME, REESTRCODE, GROUPINGLEVEL from V_NSI3"),
-                 QStringLiteral("where ") + kOfBudget + QStringLiteral(" and"), kFilter,
-                 QStringLiteral("order by ARTICLE, SUBARTICLE nulls first, ITEM nulls first")},
-                {{QStringLiteral("ARTICLE"), QStringLiteral("Статья")},
-                 {QStringLiteral("SUBARTICLE"), QStringLiteral("Подстатья")},
-                 {QStringLiteral("ITEM"), QStringLiteral("Элемент")},
-                 {QStringLiteral("NAME"), kName},
-                 {QStringLiteral("REESTRCODE"), QStringLiteral("Код реестра")},
-                 {QStringLiteral("GROUPINGLEVEL"), hidden}},
+                bookSelect(QStringLiteral("select ARTICLE, SUBARTICLE, ITEM, NAME, REESTRCODE, GROUPINGLEVEL from V_NSI3"),
+                           kOfBudget, QStringLiteral("order by ARTICLE, SUBARTICLE nulls first, ITEM nulls first")),
                 true),
   };
 }
 
 // The tabs after the classification, the same for every budget.
 std::vector<NsiDirectory> books() {
-  const QString code = QStringLiteral("Код");
-  const QString bank = QStringLiteral("Код банка");
-  const QString account = QStringLiteral("Счет");
-  const QString unp = QStringLiteral("УНП");
-  const auto simple = [](const QString& select, const QString& order) {
-    return QStringList{select, QStringLiteral("where"), kFilter, order};
-  };
-  const auto titled = [](std::initializer_list<std::pair<const char*, QString>> list) {
-    Titles out;
-    for (const auto& [field, title] : list) out.emplace_back(QLatin1String(field), title);
-    return out;
-  };
-  const Titles accountBook = titled({{"UNN", unp},
-                                     {"NAME", kName},
-                                     {"BANKCODE", bank},
-                                     {"ACCOUNT", account},
-                                     {"CRNC", QStringLiteral("Валюта")},
-                                     {"UNPB", QStringLiteral("УНП получателя")},
-                                     {"NAMEB", QStringLiteral("Получатель")},
-                                     {"FROMDATE", kBegin},
-                                     {"TODATE", kEnd}});
+  const QString all;
+  QStringList kodPur =
+      bookSelect(QStringLiteral("select \"YEAR\" as YR, SCT, SSCT, KODPUR, KODKNP, DATE_INPUT from PAYTYPE_KODPUR"),
+                 QStringLiteral("coalesce(trim(KODPUR), '') <> '' and coalesce(trim(KODKNP), '') <> ''"),
+                 QStringLiteral("order by 1"));
+  kodPur[2] = QStringLiteral("/*FILTER*/ 1=1");
   return {
       directory("ibqChapter", QStringLiteral("Главы"),
-                {QStringLiteral("select CHAPTERCODE, NAME, BUDGET from CHAPTER"), QStringLiteral("where BUDGET = :Budget and"),
-                 kFilter, QStringLiteral("order by CHAPTERCODE")},
-                titled({{"CHAPTERCODE", QStringLiteral("Глава")}, {"NAME", kName}, {"BUDGET", QStringLiteral("Бюджет")}})),
+                bookSelect(QStringLiteral("select CHAPTERCODE, NAME, BUDGET from CHAPTER"), QStringLiteral("BUDGET = :Budget"),
+                           QStringLiteral("order by CHAPTERCODE"))),
       directory("ibqBanks", QStringLiteral("Банки"),
-                simple(QStringLiteral("select BANKCODE, NAME, SHORTBANKCODE, FINISHDATE, PARENTBANKCODE, PARENTMFO, UNP "
-                                      "from V_BANKS"),
-                       QStringLiteral("order by SHORTBANKCODE")),
-                titled({{"BANKCODE", bank},
-                        {"NAME", kName},
-                        {"SHORTBANKCODE", QStringLiteral("Краткий код")},
-                        {"FINISHDATE", QStringLiteral("Дата закрытия")},
-                        {"PARENTBANKCODE", QStringLiteral("Код головного банка")},
-                        {"PARENTMFO", QStringLiteral("МФО головного банка")},
-                        {"UNP", unp}})),
+                bookSelect(QStringLiteral("select BANKCODE, NAME, SHORTBANKCODE, FINISHDATE, PARENTBANKCODE, PARENTMFO, UNP "
+                                          "from V_BANKS"),
+                           all, QStringLiteral("order by SHORTBANKCODE"))),
       directory("ibqPayCodes", QStringLiteral("Коды платежа"),
-                simple(QStringLiteral("select SECTION, SUBSECTION, NAME from ISUBSECTION"),
-                       QStringLiteral("order by SECTION, SUBSECTION")),
-                titled({{"SECTION", QStringLiteral("Раздел")},
-                        {"SUBSECTION", QStringLiteral("Подраздел")},
-                        {"NAME", kName},
-                        {"ASSIGNMENTSYMBOL", QString()}})),
+                bookSelect(QStringLiteral("select SECTION, SUBSECTION, NAME from ISUBSECTION"), all,
+                           QStringLiteral("order by SECTION, SUBSECTION"))),
       directory("ibqEDocType", QStringLiteral("Вид ЭД"),
-                simple(QStringLiteral("select EDOCCODE as PROVIDERCODE, EDOCNAME as NAME, COUNTSIGN, DOMENCODEFROM, "
-                                      "DOMENCODETO, EDOCTYPENAME, DATEBEGIN as BDATE, DATEEND as EDATE, FILEMASK from "
-                                      "V_EDOCTYPE"),
-                       QStringLiteral("order by EDOCCODE")),
-                titled({{"PROVIDERCODE", code},
-                        {"NAME", kName},
-                        {"COUNTSIGN", QStringLiteral("Подписей")},
-                        {"DOMENCODEFROM", QStringLiteral("От кого")},
-                        {"DOMENCODETO", QStringLiteral("Кому")},
-                        {"EDOCTYPENAME", QStringLiteral("Тип")},
-                        {"BDATE", kBegin},
-                        {"EDATE", kEnd},
-                        {"FILEMASK", QStringLiteral("Маска файла")}})),
+                bookSelect(QStringLiteral("select EDOCCODE as PROVIDERCODE, EDOCNAME as NAME, COUNTSIGN, DOMENCODEFROM, "
+                                          "DOMENCODETO, EDOCTYPENAME, DATEBEGIN as BDATE, DATEEND as EDATE, FILEMASK from "
+                                          "V_EDOCTYPE"),
+                           all, QStringLiteral("order by EDOCCODE"))),
       directory("ibqDomen", QStringLiteral("Домены"),
-                simple(QStringLiteral("select DOMENCODE as PROVIDERCODE, DOMENNAME as NAME from DOMENTYPE"),
-                       QStringLiteral("order by DOMENCODE")),
-                titled({{"PROVIDERCODE", code}, {"NAME", kName}})),
+                bookSelect(QStringLiteral("select DOMENCODE as PROVIDERCODE, DOMENNAME as NAME from DOMENTYPE"), all,
+                           QStringLiteral("order by DOMENCODE"))),
       directory("ibqAgency", QStringLiteral("Органы взыскания"),
-                simple(QStringLiteral("select AGN as PROVIDERCODE, AGNNEW, AGNTYPE, REG, TREASURY as TREASURYCODE, NAME, UNN, "
-                                      "BANKCODE, ACCOUNT, FROMDATE as BDATE, TODATE as EDATE from BOOKAGENCY"),
-                       QStringLiteral("order by 1")),
-                titled({{"PROVIDERCODE", code},
-                        {"AGNNEW", QStringLiteral("Новый код")},
-                        {"AGNTYPE", QStringLiteral("Тип")},
-                        {"REG", QStringLiteral("Регион")},
-                        {"TREASURYCODE", QStringLiteral("Казначейство")},
-                        {"NAME", kName},
-                        {"UNN", unp},
-                        {"BANKCODE", bank},
-                        {"ACCOUNT", account},
-                        {"BDATE", kBegin},
-                        {"EDATE", kEnd}})),
+                bookSelect(QStringLiteral("select AGN as PROVIDERCODE, AGNNEW, AGNTYPE, REG, TREASURY as TREASURYCODE, NAME, "
+                                          "UNN, BANKCODE, ACCOUNT, FROMDATE as BDATE, TODATE as EDATE from BOOKAGENCY"),
+                           all, QStringLiteral("order by 1"))),
       directory("ibqPayType", QStringLiteral("Коды платежей ОВ"),
-                simple(QStringLiteral("select DYEAR, SCT as SECTION, SSCT as SUBSECTION, NAME, CLS, F_TAX, F_CUSTOMS, F_EKC, "
-                                      "F_DEPARTMENT, F_FSP, F_MB, F_AUTH, BDATE, EDATE, FLAG_LOAN, F_VBF, F_VBS, F_AD "
-                                      "from BOOKPAYTYPE"),
-                       QStringLiteral("order by 1")),
-                titled({{"DYEAR", QStringLiteral("Год")},
-                        {"SECTION", QStringLiteral("Раздел")},
-                        {"SUBSECTION", QStringLiteral("Подраздел")},
-                        {"NAME", kName},
-                        {"CLS", QStringLiteral("Класс")},
-                        {"F_TAX", QStringLiteral("Налоги")},
-                        {"F_CUSTOMS", QStringLiteral("Таможня")},
-                        {"F_EKC", QStringLiteral("ЕКС")},
-                        {"F_DEPARTMENT", QStringLiteral("Ведомства")},
-                        {"F_FSP", QStringLiteral("ФСЗН")},
-                        {"F_MB", QStringLiteral("Местный бюджет")},
-                        {"F_AUTH", QStringLiteral("Органы")},
-                        {"BDATE", kBegin},
-                        {"EDATE", kEnd},
-                        {"FLAG_LOAN", QStringLiteral("Ист.фин-я")},
-                        {"F_VBF", QStringLiteral("ВБФ")},
-                        {"F_VBS", QStringLiteral("ВБС")},
-                        {"F_AD", QStringLiteral("АД")}})),
+                bookSelect(QStringLiteral("select DYEAR, SCT as SECTION, SSCT as SUBSECTION, NAME, CLS, F_TAX, F_CUSTOMS, "
+                                          "F_EKC, F_DEPARTMENT, F_FSP, F_MB, F_AUTH, BDATE, EDATE, FLAG_LOAN, F_VBF, F_VBS, "
+                                          "F_AD from BOOKPAYTYPE"),
+                           all, QStringLiteral("order by 1"))),
       directory("ibqPurpose", QStringLiteral("Справочник кодов категорий назначения перевода"),
-                {QStringLiteral("select KODPUR, NAIMPUR, DATE_INPUT from EPURPOSE"), QStringLiteral("where ISRB = 1 and"),
-                 kFilter, QStringLiteral("order by 1")},
-                titled({{"KODPUR", code}, {"NAIMPUR", kName}, {"DATE_INPUT", kEntered}})),
+                bookSelect(QStringLiteral("select KODPUR, NAIMPUR, DATE_INPUT from EPURPOSE"), QStringLiteral("ISRB = 1"),
+                           QStringLiteral("order by 1"))),
       directory("ibqStatPurp", QStringLiteral("Справочник кодов назначения платежа"),
-                simple(QStringLiteral("select KODKNP, NAIMKNP, FNAIMKNP, DATE_INPUT from STATPURP"), QStringLiteral("order by 1")),
-                titled({{"KODKNP", code},
-                        {"NAIMKNP", kName},
-                        {"FNAIMKNP", QStringLiteral("Полное наименование")},
-                        {"DATE_INPUT", kEntered}})),
-      directory("ibqKodPur", QStringLiteral("Справочник зависимостей КНП от КПБ"),
-                {QStringLiteral("select \"YEAR\" as YR, SCT, SSCT, KODPUR, KODKNP, DATE_INPUT from PAYTYPE_KODPUR"),
-                 QStringLiteral("where coalesce(trim(KODPUR), '') <> '' and coalesce(trim(KODKNP), '') <> '' and"),
-                 QStringLiteral("/*FILTER*/ 1=1"), QStringLiteral("order by 1")},
-                titled({{"YR", QStringLiteral("Год")},
-                        {"SCT", QStringLiteral("Раздел")},
-                        {"SSCT", QStringLiteral("Подраздел")},
-                        {"KODPUR", QStringLiteral("Код категории")},
-                        {"KODKNP", QStringLiteral("КНП")},
-                        {"DATE_INPUT", kEntered}})),
-      directory("QrBookFS", QStringLiteral("Справочник признаков средств"), {},
-                titled({{"FS", QStringLiteral("Признак")},
-                        {"NAMESHORT", QStringLiteral("Краткое наименование")},
-                        {"NAME", kName}})),
+                bookSelect(QStringLiteral("select KODKNP, NAIMKNP, FNAIMKNP, DATE_INPUT from STATPURP"), all,
+                           QStringLiteral("order by 1"))),
+      directory("ibqKodPur", QStringLiteral("Справочник зависимостей КНП от КПБ"), kodPur),
+      directory("QrBookFS", QStringLiteral("Справочник признаков средств"), {}),
       directory("ibqBookRef", QStringLiteral("Справочник типов ссылочных документов"),
-                simple(QStringLiteral("select ID, NAME, DATE_INPUT from BOOK_REF"), QStringLiteral("order by ID")),
-                titled({{"ID", code}, {"NAME", kName}, {"DATE_INPUT", kEntered}})),
+                bookSelect(QStringLiteral("select ID, NAME, DATE_INPUT from BOOK_REF"), all, QStringLiteral("order by ID"))),
       directory("ibqFinBodies", QStringLiteral("Фин. органы"),
-                simple(QStringLiteral("select * from BOOKUNPFOTK"), QStringLiteral("order by BANKCODE")), accountBook),
+                bookSelect(QStringLiteral("select * from BOOKUNPFOTK"), all, QStringLiteral("order by BANKCODE"))),
       directory("ibqTransitAccounts", QStringLiteral("Спр. транз. внеб. счетов ГО"),
-                simple(QStringLiteral("select UNN, NAME, BANKCODE, ACCOUNT, CRNC, UNPB, NAMEB, FROMDATE, TODATE from "
-                                      "BOOKACCOUNTUNPVB"),
-                       QStringLiteral("order by BANKCODE")),
-                accountBook),
+                bookSelect(QStringLiteral("select UNN, NAME, BANKCODE, ACCOUNT, CRNC, UNPB, NAMEB, FROMDATE, TODATE from "
+                                          "BOOKACCOUNTUNPVB"),
+                           all, QStringLiteral("order by BANKCODE"))),
   };
 }
 

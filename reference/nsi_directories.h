@@ -1,13 +1,13 @@
 #pragma once
 // The directories of the reference-data window ("Нормативно-справочная информация"), one tab
-// each in this order: its caption, the name of its data set (which names its column layout),
-// its statement and its columns' titles. The first three depend on the budget: the
-// social-protection fund's budget has classification books of its own.
+// each in this order: its caption, the name of its data set (which names its column layout;
+// the default layouts with the columns' titles are the resource "nsi_columns.ini") and its
+// statement. The first three depend on the budget: the social-protection fund's budget has
+// classification books of its own.
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <utility>
 #include <vector>
 
 struct NsiDirectory {
@@ -16,8 +16,6 @@ struct NsiDirectory {
   // The statement in lines, its filter marker on a line of its own; empty for the tab of
   // the main data module's book of fund kinds, which is not read here.
   QStringList sql;
-  // The columns' titles by field name; an empty title hides the field.
-  std::vector<std::pair<QString, QString>> titles;
   // Rows are coloured by their GROUPINGLEVEL.
   bool levels = false;
 };

@@ -20,6 +20,7 @@
 #include "core/window_openers.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
+#include "reference/default_layouts.h"
 #include "reference/reference_windows.h"
 #include "tools/testsupport/file_dialog_answerer.h"
 #include "tools/testsupport/modal_answerer.h"
@@ -64,6 +65,10 @@ TEST(NsiDirectoriesTest, TheDirectoriesRules) {
   for (const auto& d : fund) names << d.dataSetName;
   names.removeDuplicates();
   EXPECT_EQ(names.size(), 20) << "each data set's name keeps a layout of its own";
+  EnsureReferenceLayouts();
+  for (const QString& name : names)
+    EXPECT_FALSE(TDMMnuGrdEh::DefaultTitles(QStringLiteral("frmNSI_") + name + QStringLiteral("_dbgMain")).isEmpty())
+        << "a default layout with the titles: " << name.toStdString();
   for (size_t i = 0; i < 17; ++i) {
     const QString sql = other[i].sql.join(u' ');
     EXPECT_EQ(other[i].sql.isEmpty(), int(i) == kNsiFundKindsTab) << i;
