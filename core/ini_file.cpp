@@ -263,7 +263,10 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     Parsed p;
     const qsizetype k = s.findKey(h, key, &p);
     if (k >= 0) {
-      s.lines[k] = p.name + u'=' + value;
+      // The value the key holds already leaves the file as it is.
+      const QString line = p.name + u'=' + value;
+      if (s.lines[k] == line) return false;
+      s.lines[k] = line;
     } else {
       // After the section's last entry, before the blank lines that separate it from the next.
       qsizetype at = s.sectionEnd(h);

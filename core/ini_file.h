@@ -11,7 +11,8 @@
 //     is then, so that writers in several processes keep each other's keys; it is written to
 //     a temporary file in the same folder and renamed over the old one with the old file's
 //     permissions, so a crash leaves the old or the new file (and the next write removes
-//     the temporary file it left); a file that is a symbolic link stays one;
+//     the temporary file it left); a file that is a symbolic link stays one; a write of the
+//     value a key holds already leaves the file as it is;
 //   - a line break cannot be stored: a write with one in its section, key or value is
 //     refused with a log line and the old value stays.
 // A missing file reads as empty.

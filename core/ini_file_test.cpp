@@ -128,6 +128,27 @@ TEST(IniFile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// Writing the value a key holds already leaves the file as it is: windows that keep their
+// layouts on every tab change write mostly what is there.
+TEST(IniFile, WritingTheValueAKeyHoldsLeavesTheFile) {
+  testsupport::TempDir dir;
+  dir.write("a.ini", "[S]\r\nK=1\r\n");
+  const QByteArray path = QFile::encodeName(dir.file("a.ini"));
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.constData(), &st), 0);
+    return st.st_ino;
+  };
+  const ino_t before = inode();
+  IniFile ini(dir.file("a.ini"));
+  ini.WriteString("S", "K", "1");
+  ini.WriteInteger("s", "k", 1);
+  EXPECT_EQ(inode(), before);
+  ini.WriteString("S", "K", "2");
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "2");
+}
+
 TEST(IniFile, FailedWriteRaisesAndKeepsWhatWasRead) {
   testsupport::TempDir dir;
   dir.write("a.ini", "[S]\r\nK=1\r\n");

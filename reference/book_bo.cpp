@@ -173,7 +173,8 @@ void TfrmBookBO::changeEvent(QEvent* event) {
   TfrmSharedData::changeEvent(event);
   // On activation the row numbers and the totals row follow the window's switches again.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && GridList) {
-    GridList->ShowFooter(acTotal->isChecked());
+    acNumRecordExecute();
+    acTotalExecute();
   }
 }
 

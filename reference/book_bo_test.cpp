@@ -170,6 +170,24 @@ TEST_F(BookBOTest, AReceivedRegisterBringsTheDetailsItCarriesAndNoOthers) {
   }
 }
 
+TEST_F(BookBOTest, ActivationAppliesTheRowNumbersAndTheTotalsAgain) {
+  auto w = Open();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::processEvents();
+  ASSERT_FALSE(w->isActiveWindow());
+  // The switches changed while another window was active.
+  w->acNumRecord->setChecked(true);
+  w->acTotal->setChecked(false);
+  ASSERT_FALSE(w->dbgMain->OptionsEh() & dghShowRecNo);
+  QApplication::setActiveWindow(w.get());
+  QApplication::processEvents();
+  ASSERT_TRUE(w->isActiveWindow());
+  EXPECT_TRUE(w->dbgMain->OptionsEh() & dghShowRecNo);
+  EXPECT_EQ(w->dbgMain->FooterRowCount(), 0);
+}
+
 TEST_F(BookBOTest, TheOpenerShowsTheRegister) {
   RegisterReferenceWindows();
   testsupport::ModalAnswerer modal;

@@ -1,5 +1,6 @@
 #include "reference/default_layouts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "data/dataset.h"
@@ -7,10 +8,16 @@
 
 void EnsureReferenceLayouts() {
   static const bool loaded = [] {
-    QFile file(QStringLiteral(":/reference/columns.ini"));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    TDMMnuGrdEh::AddDefaultSections(QString::fromUtf8(file.readAll()));
-    return true;
+    // The windows' files of layouts ("columns.ini", "nsi_columns.ini", ...).
+    bool any = false;
+    const QDir folder(QStringLiteral(":/reference"));
+    for (const QString& name : folder.entryList({QStringLiteral("*columns.ini")}, QDir::Files, QDir::Name)) {
+      QFile file(folder.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      TDMMnuGrdEh::AddDefaultSections(QString::fromUtf8(file.readAll()));
+      any = true;
+    }
+    return any;
   }();
   (void)loaded;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The reference windows' default column layouts (the library's resource "columns.ini"), given
+// The reference windows' default column layouts (the library's resources "*columns.ini"), given
 // to the grid services once; a window's constructor asks for them before its grids are laid out.
 #include <QString>
 

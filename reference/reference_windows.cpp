@@ -8,6 +8,7 @@
 #include "core/window_openers.h"
 #include "reference/cert_from_acc_bo.h"
 #include "reference/book_bo.h"
+#include "reference/nsi.h"
 #include "reference/dm_exp_xls.h"
 #include "reference/dm_xls.h"
 #include "reference/plat_print.h"
@@ -100,6 +101,11 @@ void RegisterReferenceWindows() {
   // The organisations register, created and freed per call.
   openers.Register(QStringLiteral("TfrmBookBO"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmBookBO>();
+    return QVariant();
+  });
+  // The reference directories, created and freed per call.
+  openers.Register(QStringLiteral("TfrmNSI"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmNSI>();
     return QVariant();
   });
   static QCoreApplication* connected = nullptr;

@@ -6,6 +6,7 @@
 // spreadsheet export of a register window's payment order "TDmExpXls::ExportPayDoc" (the
 // window); the account statement's grid "TfrmRepAccBOStat", shown when its filter is
 // confirmed; the providers register "TfrmProviders", the organisations register "TfrmBookBO",
+// the reference directories "TfrmNSI",
 // the plans "TfrmPlan", the portal's reservations "TfrmReserv" and the contracts' execution
 // "TfrmContractClass", each created and freed per call. The start-up makes the spreadsheet
 // modules and the progress window.
