@@ -106,18 +106,29 @@ bool TStatementXml::Build() {
   return SXMLExpSS.BuildXML();
 }
 
+// The field the template names: the statement's names as written first, then in any case.
+static const data::Field* fieldNamed(const data::MemTable* table, const QString& name) {
+  if (!table) return nullptr;
+  for (int i = 0; i < table->FieldCount(); ++i)
+    if (const data::Field* f = table->GetField(i); f->FieldName() == name) return f;
+  return table->FindField(name);
+}
+
 void TStatementXml::AcceptData(XmlNode* node, TSIBSQLItem* item, const QString& fieldName) {
-  data::MemTable* table = item ? item->MemTable() : nullptr;
-  const data::Field* f = table ? table->FindField(fieldName) : nullptr;
+  const data::Field* f = item ? fieldNamed(item->MemTable(), fieldName) : nullptr;
   if (!f || !node) return;
   const data::FieldType type = f->DataType();
   if (data::IsStringType(type)) {
     node->setText(f->AsString().trimmed());
   } else if (type == data::FieldType::Float && f->Currency()) {
-    TFormatSettings fs = FormatSettings();
-    fs.DecimalSeparator = u',';
-    fs.ThousandSeparator = QChar();
-    node->setText(FormatFloat(QStringLiteral("0.00"), f->AsFloat(), fs));
+    // Two decimals after ",", never grouped, whatever the program's settings say.
+    static const TFormatSettings money = [] {
+      TFormatSettings fs;
+      fs.DecimalSeparator = u',';
+      fs.ThousandSeparator = QChar();
+      return fs;
+    }();
+    node->setText(FormatFloat(QStringLiteral("0.00"), f->AsFloat(), money));
   } else if (data::IsDateTimeType(type)) {
     if (dateNumber(*f) == 0) {
       node->setText(QString());
