@@ -112,7 +112,7 @@ class ReportsTest : public PlanWindowsTest {
     LoadAdapterLibrary(testsupport::BinDir() + QStringLiteral("/libvossel.so"));
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
     // Only this test's reports.
-    Exec("delete from REPORTS");
+    if (!keepDemo) Exec("delete from REPORTS");
     MessageQueue.Reset();
     MessageQueue.SetSink([this](int kind, const QString& text) { logged << QStringLiteral("%1|%2").arg(kind).arg(text); });
     MessageQueue.Start();
@@ -175,6 +175,7 @@ class ReportsTest : public PlanWindowsTest {
   }
   QString ErrorLine() const { return QString::number(TMessageQueue::MainLogKind(1)) + u'|'; }
 
+  bool keepDemo = false;
   std::unique_ptr<TDMContractsAddInfo> contracts;
   testsupport::FileDialogAnswerer files;
   RecordingProcessLayer processes;
@@ -428,9 +429,40 @@ TEST_F(ReportsTest, DeletingAsksAndReadsTheListAgainWhateverTheAnswer) {
   EXPECT_TRUE(w->grab().save(Shots() + "/reports_deleted.png"));
 }
 
+class DemoReportsTest : public ReportsTest {
+ protected:
+  DemoReportsTest() { keepDemo = true; }
+};
+
+TEST_F(DemoReportsTest, TheDemosReportsOpenEachInItsOwnWay) {
+  {
+    auto w = Shown();
+    w->tbcMain->setCurrentIndex(Tab(*w, "Ассигн. свободные от договоров"));
+    ASSERT_EQ(Column(*w, "ID"), QStringList{"68001"});
+    EXPECT_EQ(Column(*w, "SIGNNAME"), QStringList{"Казначейство"});
+    Open(*w);
+    EXPECT_EQ(contracts->MtTemp.RecordCount(), 3);
+    ASSERT_TRUE(FormExp);
+    EXPECT_TRUE(QFileInfo::exists(FormExp->LastFile));
+    w->tbcMain->setCurrentIndex(Tab(*w, "Отчет о фин. и остатках"));
+    EXPECT_EQ(Column(*w, "ID"), QStringList{"68003"});
+  }
+  // The statement is on the tab of the village councils' accounts.
+  dm->SelectBudget(6);
+  auto w = Shown();
+  w->tbcMain->setCurrentIndex(Tab(*w, "Выписка с р/с сельсовета"));
+  ASSERT_EQ(Column(*w, "ID"), QStringList{"68002"});
+  files.choose(dir.file("demo.xml"));
+  Open(*w);
+  ASSERT_EQ(files.asked().size(), 1);
+  EXPECT_EQ(files.asked()[0].fileName, QStringLiteral("h0010007190000001.xml"));
+  EXPECT_EQ(dir.read("demo.xml"), Golden()) << "the deflated envelope holds the statement of the golden file";
+}
+
 TEST_F(ReportsTest, TheMainWindowOpensTheRegisterByItsName) {
   RegisterReferenceWindows();
   ASSERT_TRUE(TWindowOpeners::Instance().Has(QStringLiteral("TfrmReports")));
 }
 
 }  // namespace
+
