@@ -271,9 +271,9 @@ QByteArray TfrmReports::currentEDoc() const {
   return inflated.data();
 }
 
-void TfrmReports::dataError(const QString& message) {
+void TfrmReports::dataError(const std::optional<QString>& message) {
   QString text = ibqMain.FieldByName(QStringLiteral("DISPLAYNAME")).AsString() + QStringLiteral("\r\nОшибка данных. ");
-  if (!message.isNull()) text += QStringLiteral("\r\n") + message;
+  if (message) text += QStringLiteral("\r\n") + *message;
   MessageQueue.Add(text, 1);
   MsgBox(text, QString(), mb::OK | mb::ICONERROR);
 }
@@ -313,7 +313,7 @@ void TfrmReports::openStatement(const QByteArray& edoc) {
   data::MemTable& table = scratch();
   if (!table.Active()) table.Open();
   if (!StatementXml.LoadItems(table)) {
-    dataError(QString());
+    dataError(std::nullopt);
     return;
   }
   if (!StatementXml.Build()) return;

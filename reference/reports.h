@@ -7,6 +7,7 @@
 //   TfrmSharedData::Execute<TfrmReports>();
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/query.h"
@@ -66,7 +67,9 @@ class TfrmReports : public TfrmSharedData {
   void prepareColumns();
   void gridEntered(TDBGridEh* grid);
   void applyGridFont(TDBGridEh* grid);
-  void dataError(const QString& message);
+  // Queued as an error line of the main log and shown: the report's name, "Ошибка данных. "
+  // and, after an exception, its message.
+  void dataError(const std::optional<QString>& message);
   // The e-document of the current row: as stored when it is XML with a TEDoc, else inflated.
   QByteArray currentEDoc() const;
   data::MemTable& scratch();

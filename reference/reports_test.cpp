@@ -7,6 +7,8 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTabBar>
 #include <QTableView>
@@ -189,6 +191,11 @@ TEST_F(ReportsTest, EachBudgetSeesItsTabsAndEachTabItsCodes) {
     EXPECT_EQ(Tab(*w, "Выписка с р/с сельсовета"), -1);
     EXPECT_EQ(w->tbcMain->tabText(1), QStringLiteral("Выписка с л/с БО (Внебюджет)"));
     EXPECT_EQ(w->tbcMain->tabText(2), QStringLiteral("Отчет о фин. и остатках"));
+    // "Вид" has no "Подбор ширины таблицы".
+    for (QAction* top : w->mMenuMain->actions())
+      if (top->text() == QStringLiteral("Вид")) {
+        EXPECT_FALSE(top->menu()->actions().contains(w->acAutoFitGrid));
+      }
   }
   dm->SelectBudget(6);
   auto w = Shown();
@@ -235,6 +242,13 @@ TEST_F(ReportsTest, AReportTheMailTakesInIsListedOnItsTabWithItsSigner) {
   EXPECT_TRUE(w->acOpenRep->isEnabled());
   EXPECT_TRUE(w->acRepDel->isEnabled());
   EXPECT_TRUE(w->grab().save(Shots() + "/reports.png"));
+  // The shared menu's font size goes to the whole window, grids included.
+  w->dbgMain->OnEnter(*w->dbgMain);
+  grids->PopMnuGrdPopup(w->dbgMain);
+  grids->NFontLarge->trigger();
+  EXPECT_EQ(w->dbgMain->font().pointSize(), 11);
+  EXPECT_EQ(w->GrdExp->font().pointSize(), 11);
+  EXPECT_EQ(w->tbcMain->font().pointSize(), 11);
   w->tbcMain->setCurrentIndex(Tab(*w, "Выписка с л/с БО (Внебюджет)"));
   EXPECT_EQ(Column(*w, "ID"), (QStringList{"68103", "68104"}));
   w->tbcMain->setCurrentIndex(Tab(*w, "Карточка учета ассигн. и фин."));
@@ -271,8 +285,18 @@ TEST_F(ReportsTest, AStatementIsWrittenAsTheGoldenFileFromAStoredAndFromADeflate
   w->dbgMain->setFocus();
   QTest::keyClick(w->dbgMain->view(), Qt::Key_Down);
   ASSERT_EQ(w->ibqMain.FieldByName("ID").AsInteger(), 68112);
+  // A file written over keeps its mode.
+  {
+    QFile before(dir.file("deflated.xml"));
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.write("old");
+  }
+  QFile::setPermissions(dir.file("deflated.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   files.choose(dir.file("deflated.xml"));
   Open(*w);
+  const QFileDevice::Permissions mode = QFile::permissions(dir.file("deflated.xml"));
+  EXPECT_TRUE(mode & QFileDevice::WriteOwner);
+  EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) << "the mode of the file it replaced";
   EXPECT_EQ(files.asked()[2].fileName, dir.path() + QStringLiteral("/h00112345190000001.xml"));
   EXPECT_EQ(files.asked()[2].initialDir, dir.path());
   EXPECT_EQ(dir.read("deflated.xml"), Golden()) << "the inflated envelope gives the same data part";
