@@ -238,8 +238,7 @@ void TfrmReports::UpdateActions() {
   TfrmSharedData::UpdateActions();
   const bool rows = hasRows();
   acRepDel->setEnabled(rows);
-  // "Просмотр" stays off while a report is being opened.
-  if (!acOpenRep->property("opening").toBool()) acOpenRep->setEnabled(rows);
+  acOpenRep->setEnabled(rows && !opening_);
 }
 
 void TfrmReports::gridEntered(TDBGridEh* grid) {
@@ -337,12 +336,13 @@ void TfrmReports::acOpenRepExecute() {
   if (!hasRows()) return;
   ResetFormatSettings();
   const int code = ibqMain.FieldByName(QStringLiteral("REPORTCODE")).AsInteger();
-  acOpenRep->setProperty("opening", true);
+  opening_ = true;
   acOpenRep->setEnabled(false);
+  // "Просмотр" comes back on every path.
   struct Enable {
     TfrmReports* w;
     ~Enable() {
-      w->acOpenRep->setProperty("opening", false);
+      w->opening_ = false;
       w->UpdateActions();
     }
   } enable{this};

@@ -15,8 +15,6 @@
 #include "framework/ui/form_shared_data.h"
 #include "reference/statement_xml.h"
 
-class QBuffer;
-
 class TfrmReports : public TfrmSharedData {
   Q_OBJECT
  public:
@@ -79,6 +77,8 @@ class TfrmReports : public TfrmSharedData {
 
   std::vector<int> tabCodes_;
   bool showing_ = false;
+  // A report is being opened: "Просмотр" stays off until it is done.
+  bool opening_ = false;
   // The scratch table when there is no contracts module (a window on its own in tests).
   std::unique_ptr<data::MemTable> ownScratch_;
 };
