@@ -127,6 +127,30 @@ QString TSXMLLoader::getData(XmlNode* t) {
   return value;
 }
 
+TSXMLLoader::TemplateNode& TSXMLLoader::templateNode(const XmlNode* c) {
+  auto found = nodes_.find(c);
+  if (found != nodes_.end()) return found->second;
+  TemplateNode& n = nodes_[c];
+  n.type = c->attribute(QStringLiteral("type"));
+  n.itemName = c->attribute(QStringLiteral("itemname"));
+  n.fieldName = c->attribute(QStringLiteral("fieldname"));
+  n.item = item(c);
+  return n;
+}
+
+data::Field* TSXMLLoader::fieldOf(TemplateNode& node, data::MemTable* t) {
+  // The column found last time, while the table still has that field there.
+  if (node.fieldIndex >= 0 && node.fieldIndex < t->FieldCount()) {
+    data::Field* f = t->GetField(node.fieldIndex);
+    if (f->FieldName().compare(node.fieldName, Qt::CaseInsensitive) == 0) return f;
+  }
+  data::Field* f = t->FindField(node.fieldName);
+  node.fieldIndex = -1;
+  for (int i = 0; f && i < t->FieldCount(); ++i)
+    if (t->GetField(i) == f) node.fieldIndex = i;
+  return f;
+}
+
 bool TSXMLLoader::BuildXML() { return build(false); }
 bool TSXMLLoader::BuildCheckedXML() { return build(true); }
 
@@ -134,7 +158,9 @@ bool TSXMLLoader::build(bool checked) {
   XmlNode* r = XMLShablon ? XMLShablon->DocumentElement() : nullptr;
   if (!r || !XMLDocWork) return false;
   XMLDocWork->Doc = std::make_unique<XmlDocument>(r->name());
+  nodes_.clear();
   walkBuild(r, XMLDocWork->DocumentElement(), checked);
+  nodes_.clear();
   return true;
 }
 
@@ -150,14 +176,15 @@ void TSXMLLoader::walkBuild(XmlNode* t, XmlNode* o, bool checked) {
 }
 
 void TSXMLLoader::buildChild(XmlNode* c, XmlNode* n, bool checked) {
-  const QString type = c->attribute(QStringLiteral("type"));
-  const QString fieldName = c->attribute(QStringLiteral("fieldname"));
+  TemplateNode& node = templateNode(c);
+  const QString& type = node.type;
+  const QString& fieldName = node.fieldName;
   if (type == QLatin1String("data")) {
-    if (c->attribute(QStringLiteral("itemname")).isEmpty()) {
+    if (node.itemName.isEmpty()) {
       n->setText(getData(c));
       return;
     }
-    TSIBSQLItem* it = item(c);
+    TSIBSQLItem* it = node.item;
     if (!it || !it->MemTable() || !it->MemTable()->Active()) return;
     data::MemTable* t = it->MemTable();
     postPending(t);
@@ -169,7 +196,7 @@ void TSXMLLoader::buildChild(XmlNode* c, XmlNode* n, bool checked) {
       if (checked) n->setText(getData(c));
       return;
     }
-    data::Field* f = t->FindField(fieldName);
+    data::Field* f = fieldOf(node, t);
     if (!f) {
       if (OnDataNotFound) OnDataNotFound(*this, c, it, fieldName);
       return;
@@ -183,7 +210,7 @@ void TSXMLLoader::buildChild(XmlNode* c, XmlNode* n, bool checked) {
     return;
   }
   if (type == QLatin1String("table")) {
-    TSIBSQLItem* it = item(c);
+    TSIBSQLItem* it = node.item;
     if (!it || !it->IsOpen(true)) return;
     data::MemTable* t = it->MemTable();
     for (t->First(); !t->Eof(); t->Next()) walkBuild(c, n, checked);
@@ -194,12 +221,12 @@ void TSXMLLoader::buildChild(XmlNode* c, XmlNode* n, bool checked) {
   if (type == QLatin1String("row")) {
     const QString rownum = c->attribute(QStringLiteral("rownum"));
     if (!IsWholeNumber(rownum)) return;
-    TSIBSQLItem* it = item(c);
+    TSIBSQLItem* it = node.item;
     if (!checked) {
       if (it && it->IsOpen(true)) walkBuild(c, n, checked);
       return;
     }
-    if (c->attribute(QStringLiteral("itemname")).isEmpty()) return;
+    if (node.itemName.isEmpty()) return;
     const int row = rownum.toInt();
     if (it && it->IsOpen(true)) {
       data::MemTable* t = it->MemTable();

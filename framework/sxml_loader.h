@@ -6,11 +6,16 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "common/xml_dom.h"
 
 class TSIBSqlList;
 class TSIBSQLItem;
+namespace data {
+class Field;
+class MemTable;
+}  // namespace data
 
 // A document as a window holds it: the parsed tree, written by our own writer.
 class TXMLDocument {
@@ -66,5 +71,15 @@ class TSXMLLoader {
   QString getData(XmlNode* templateNode);
   void walkRead(XmlNode* w, bool checkOnly, bool& ok);
   TSIBSQLItem* item(const XmlNode* templateNode) const;
+  // What a build reads of a template element, taken once per build: its kind, item and field
+  // names, its item, and the column its field was last found at.
+  struct TemplateNode {
+    QString type, itemName, fieldName;
+    TSIBSQLItem* item = nullptr;
+    int fieldIndex = -1;
+  };
+  TemplateNode& templateNode(const XmlNode* c);
+  data::Field* fieldOf(TemplateNode& node, data::MemTable* table);
+  std::unordered_map<const XmlNode*, TemplateNode> nodes_;
   bool prepared_ = false;
 };

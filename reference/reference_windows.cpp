@@ -23,6 +23,7 @@
 #include "reference/provider_search.h"
 #include "reference/providers.h"
 #include "reference/reserv.h"
+#include "reference/reports.h"
 
 namespace {
 // The kept payment-order form and the main data module it reads through.
@@ -96,6 +97,11 @@ void RegisterReferenceWindows() {
   });
   openers.Register(QStringLiteral("TfrmContractClass"), [](const QVariantList&) {
     TfrmSharedData::Execute<TfrmContractClass>();
+    return QVariant();
+  });
+  // The register of received reports, created and freed per call.
+  openers.Register(QStringLiteral("TfrmReports"), [](const QVariantList&) {
+    TfrmSharedData::Execute<TfrmReports>();
     return QVariant();
   });
   // The organisations register, created and freed per call.

@@ -6,9 +6,9 @@
 // spreadsheet export of a register window's payment order "TDmExpXls::ExportPayDoc" (the
 // window); the account statement's grid "TfrmRepAccBOStat", shown when its filter is
 // confirmed; the providers register "TfrmProviders", the organisations register "TfrmBookBO",
-// the reference directories "TfrmNSI",
-// the plans "TfrmPlan", the portal's reservations "TfrmReserv" and the contracts' execution
-// "TfrmContractClass", each created and freed per call. The start-up makes the spreadsheet
+// the reference directories "TfrmNSI", the plans "TfrmPlan", the portal's reservations
+// "TfrmReserv", the contracts' execution "TfrmContractClass" and the register of received
+// reports "TfrmReports", each created and freed per call. The start-up makes the spreadsheet
 // modules and the progress window.
 void RegisterReferenceWindows();
 // Lets the kept payment-order form go; the program's end does it before the database closes.

@@ -9,6 +9,11 @@ namespace {
 
 class ReportsRegisterTest : public PlanWindowsTest {
  protected:
+  void SetUp() override {
+    PlanWindowsTest::SetUp();
+    // Only this test's reports, without the demo's.
+    Exec("delete from REPORTS");
+  }
   // MAIL_LOADREPORT as the mail listener calls it, with the register's fields when given.
   void Load(const QByteArray& report, const QVariant& ecp, const QString& card, bool registerFields) {
     db::Transaction t(dm->IBDB);
