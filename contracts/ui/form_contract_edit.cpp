@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -719,6 +720,7 @@ void TfrmContractsAddInfoEdit::loadCombos() {
 void TfrmContractsAddInfoEdit::FormCreate() { FormServices::Instance().InitFormStorage(*FormStor); }
 
 void TfrmContractsAddInfoEdit::FormClose() {
+  FormStor->WriteInteger(QStringLiteral("PanePay.Height"), PanePay->height());
   if (DMMnuGrdEh)
     for (TDBGridEh* grid : {GrdScores, GrdPay}) DMMnuGrdEh->SaveGrid(this, grid, false, FormStor);
   FormStor->SavePlacementQuietly();
@@ -740,6 +742,14 @@ void TfrmContractsAddInfoEdit::FormShow() {
   if (DMMnuGrdEh)
     for (TDBGridEh* grid : {GrdScores, GrdPay}) DMMnuGrdEh->RestoreGrid(this, grid, false, FormStor);
   SetupGridColumns();
+  // The payment pane as high as it was when the editor was last closed.
+  // (once the window has its size, so that the splitter shares out its own height).
+  if (const int pay = FormStor->ReadInteger(QStringLiteral("PanePay.Height"), 0); pay > 0)
+    QTimer::singleShot(0, this, [this, pay] {
+      const QList<int> sizes = Rows->sizes();
+      const int total = sizes.value(0) + sizes.value(1);
+      if (total > pay) Rows->setSizes({total - pay, pay});
+    });
   loadCombos();
   ShowStateIndicator();
   ShowClassificationTotal();

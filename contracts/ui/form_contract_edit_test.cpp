@@ -406,6 +406,16 @@ TEST_F(ContractEditor, StatusBarReferenceMenuColoursAndPanes) {
   EXPECT_EQ(w.PanePay->height(), std::min(contract_editor::PayPaneHeight(100, room), w.Rows->height()));
   w.hide();
   EXPECT_FALSE(w.Shown);
+
+  // The next editor opens with the payment pane as high as this one left it.
+  w.show();
+  w.Rows->setSizes({w.Rows->height() - 230, 230});
+  const int pay = w.PanePay->height();
+  w.close();
+  TfrmContractsAddInfoEdit& next = Open(1001);
+  QApplication::processEvents();
+  EXPECT_EQ(next.size(), QSize(700, 1000)) << "the placement of the last editor";
+  EXPECT_EQ(next.PanePay->height(), pay);
 }
 
 TEST_F(ContractEditor, AnEDocumentAfterARefusedStoreKeepsTheEditsAndTheWindow) {
