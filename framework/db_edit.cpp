@@ -1,13 +1,13 @@
 #include "framework/db_edit.h"
 
-#include "framework/edit_mask.h"
-
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
 #include <QTextCursor>
 #include <QWheelEvent>
+
+#include "framework/edit_mask.h"
 
 namespace {
 QString TextOf(const data::Field* f) { return f && !f->IsNull() ? f->AsString() : QString(); }

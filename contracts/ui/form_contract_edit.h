@@ -2,7 +2,10 @@
 // "Краткая информация об условиях договора - РЕДАКТИРОВАНИЕ": the modal editor of the contracts
 // module's current record, with its classification rows and payment schedule. It checks the
 // record into the check log, stores it, copies it and turns it into a kind-228 e-document. A
-// store that fails keeps Modified set, and closing then stays in the window.
+// store that fails keeps Modified set, and closing then stays in the window. The two grids are
+// edited in place once a row is added or changed, through the grid services of the form
+// services' data list, and the window sees every key first (Shift with Ins, Del, Tab, Enter and
+// the arrows in the grids, Enter on the card).
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
