@@ -1,11 +1,14 @@
 #include "contracts/contract_editor_rules.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "common/codec.h"
 #include "common/format.h"
 #include "core/fileutils.h"
 #include "data/field.h"
+#include "data/memtable.h"
+#include "framework/sib_sql_list.h"
 
 namespace contract_editor {
 
@@ -59,6 +62,31 @@ int StateAfterCheck(int state, bool passed) {
 }
 
 bool SaveEnabled(bool modified, bool rowEditing, int state) { return modified || rowEditing || state == -1; }
+
+bool SaveMarkedRows(TSIBSQLItem& item) {
+  data::MemTable* rows = item.MemTable();
+  if (!rows || !rows->Active()) return false;
+  rows->CheckBrowseMode();
+  if (rows->IsEmpty() || !rows->FindField(QStringLiteral("Action"))) return true;
+  const data::Bookmark at = rows->GetBookmark();
+  bool stored = true;
+  rows->DisableControls();
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    if (rows->FieldByName(QStringLiteral("Action")).AsString().isEmpty()) continue;
+    if (!item.SaveRecord()) {
+      stored = false;
+      break;
+    }
+  }
+  if (stored && rows->BookmarkValid(at)) rows->GotoBookmark(at);
+  rows->EnableControls();
+  return stored;
+}
+
+int PayPaneHeight(int scoresPaneHeight, int roomBelowCard) {
+  if (scoresPaneHeight >= 150) return -1;
+  return std::max(roomBelowCard / 2 - 80, 0);
+}
 
 int RemoveEmptyScoreRows(data::DataSet& rows) {
   return RemoveRows(rows, [](const data::DataSet& r) {

@@ -9,6 +9,8 @@
 
 #include "data/dataset.h"
 
+class TSIBSQLItem;
+
 namespace contract_editor {
 
 // The state after "Сохранить(F2)": a passing record in -1, -2 or -3 becomes 0 (others keep
@@ -37,6 +39,15 @@ void ApplyProvider(const data::DataSet& providers, data::DataSet& record);
 // The sum of a grid's column over all its rows as ",0.00" text, the position kept; empty when
 // the rows are closed, empty or one of them is being edited.
 QString GridTotal(data::DataSet& rows, const QString& field);
+
+// One grid's own save: the pending edit posted, then every row with a change letter stored by
+// the item, the position kept. False at the first row the database refused (its letter stays).
+bool SaveMarkedRows(TSIBSQLItem& item);
+
+// The payment pane's new height when the window is resized: while the classification pane is
+// lower than 150, half of the room below the card, the kind label and the tool bar, less 80
+// (never below 0); -1 leaves the panes as they are.
+int PayPaneHeight(int scoresPaneHeight, int roomBelowCard);
 
 // The payment terms the editor offers, newest first, at most 20, each once.
 class TPaymentTermsList {

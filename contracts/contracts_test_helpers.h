@@ -14,22 +14,29 @@
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
+// The main data module of that context over the database, with the program folder and its
+// settings file in the folder; it is DM until it goes. Its database is not yet attached. The
+// module's fuzz target works in the same context.
+inline std::unique_ptr<TDM> NewContractsDM(const testsupport::TestDatabase& tdb, const testsupport::TempDir& dir,
+                                           const Clock& clock) {
+  SetProgramFolder(dir.path());
+  AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
+  auto dm = std::make_unique<TDM>(nullptr, &clock);
+  DM = dm.get();
+  dm->IBDB.setDatabaseName(tdb.connectionString());
+  dm->IBDB.setUser(tdb.user());
+  dm->IBDB.setPassword(tdb.password());
+  dm->SetId = 2;
+  dm->FinId = 90100;
+  dm->Organization = 1001;
+  dm->TreasuryCode = 1300;
+  dm->OwnerUnp = QStringLiteral("190000001");
+  return dm;
+}
+
 class ContractsFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
-    dm = std::make_unique<TDM>(nullptr, &clock);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    dm->TreasuryCode = 1300;
-    dm->OwnerUnp = QStringLiteral("190000001");
-  }
+  void SetUp() override { dm = NewContractsDM(tdb, dir, clock); }
   void TearDown() override {
     dm.reset();
     DM = nullptr;

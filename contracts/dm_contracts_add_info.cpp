@@ -18,6 +18,7 @@
 #include "framework/db_edit.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dbgrid_eh_list.h"
+#include "framework/ui/dm_mnu_grd_eh.h"
 
 TDMContractsAddInfo* DMContractsAddInfo = nullptr;
 
@@ -288,6 +289,18 @@ TDMContractsAddInfo::~TDMContractsAddInfo() {
   if (DMContractsAddInfo == this) DMContractsAddInfo = nullptr;
 }
 
+namespace {
+QString EditorLayouts(const QStringList& lines) {
+  QStringList out;
+  bool editor = false;
+  for (const QString& line : lines) {
+    if (line.startsWith(u'[')) editor = line.startsWith(QLatin1String("[frmContractsAddInfoEdit_"));
+    if (editor) out << line;
+  }
+  return out.join(u'\n');
+}
+}  // namespace
+
 void TDMContractsAddInfo::SetUpLists() {
   ListCol.Add(QStringLiteral("contrview"), ViewSQL(false));
   ListCol.Add(QStringLiteral("ContrViewDop"), ViewSQL(true));
@@ -314,6 +327,9 @@ void TDMContractsAddInfo::SetUpLists() {
       if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     ListCol.Add(QLatin1String(name), lines);
+    // The editor's layouts are what the grid services read for its grids while the columns file
+    // lacks them; the other sections stay what "load the default settings" writes out.
+    if (qstrcmp(name, "DefColumns1") == 0) TDMMnuGrdEh::AddDefaultSections(EditorLayouts(lines));
   }
 }
 
@@ -801,13 +817,18 @@ bool TDMContractsAddInfo::TryParseDate(const QString& text, QDate& date) {
 bool TDMContractsAddInfo::ValidatePayDateCell(QWidget* cellEditor, const QString& text) {
   QDate date;
   if (text.trimmed().isEmpty() || TryParseDate(text, date)) return true;
+  ShowDateError(cellEditor, text);
+  return false;
+}
+
+void TDMContractsAddInfo::ShowDateError(QWidget* control, const QString& text) {
+  zAPI.Hide();
   zAPI.AutoCloseMode = TAutoCloseMode::acTimeOut;
   zAPI.TimeOut = 3000;
   zAPI.BalloonIcon = TBalloonIconType::bError;
   zAPI.SetTitle(QStringLiteral("Ошибка"));
   zAPI.SetPrompt({QStringLiteral("Неверно указана дата: ") + text});
-  if (cellEditor) zAPI.ShowAt(cellEditor);
-  return false;
+  if (control) zAPI.ShowAt(control);
 }
 
 void TDMContractsAddInfo::HookPayDateColumns(TDBGridEh* grid) {

@@ -208,6 +208,8 @@ class TDMContractsAddInfo : public QObject {
   // The date check of the editor's payment grid: a text that is no date is refused with the
   // balloon "Ошибка" / "Неверно указана дата: <text>" at the cell editor.
   bool ValidatePayDateCell(QWidget* cellEditor, const QString& text);
+  // That balloon at a control (the editor's date fields too), closing by itself after 3 s.
+  void ShowDateError(QWidget* control, const QString& text);
   // Puts that check on the date columns of a payment grid: a refused text is not stored.
   void HookPayDateColumns(TDBGridEh* grid);
   static bool TryParseDate(const QString& text, QDate& date);

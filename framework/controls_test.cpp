@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QImage>
 #include <QPainter>
@@ -210,7 +211,27 @@ TEST(DateEdit, LeavingTakesOnlyACheckedDate) {
   EXPECT_EQ(taken, QList<QDate>{QDate(2024, 6, 5)});
 }
 
+TEST(DateEdit, TheCalendarMarksWeekendsInItsColour) {
+  TSDateEdit e;
+  e.show();
+  e.WeekendColor = Qt::darkRed;
+  e.DropDown();
+  ASSERT_TRUE(e.Calendar());
+  EXPECT_EQ(e.Calendar()->weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(Qt::darkRed));
+  EXPECT_EQ(e.Calendar()->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::darkRed));
+  EXPECT_NE(e.Calendar()->weekdayTextFormat(Qt::Friday).foreground().color(), QColor(Qt::darkRed));
+  e.CloseUp();
+  e.WeekendColor = QColor();
+  e.DropDown();
+  EXPECT_EQ(e.Calendar()->weekdayTextFormat(Qt::Sunday).foreground(), e.Calendar()->weekdayTextFormat(Qt::Monday).foreground());
+  e.CloseUp();
+}
+
 TEST(LayoutSwitcher, NamesAndCodes) {
+  TLayoutSwitcher::SwitchToRussian();
+  EXPECT_EQ(TLayoutSwitcher::Requested(), "RU");
+  TLayoutSwitcher::SwitchToEnglish();
+  EXPECT_EQ(TLayoutSwitcher::Requested(), "EN");
   EXPECT_EQ(TLayoutSwitcher::LayoutName(25, 1), "00000419");
   EXPECT_EQ(TLayoutSwitcher::LayoutName(9, 1), "00000409");
   EXPECT_EQ(TLayoutSwitcher::LayoutCode(9), "EN");
@@ -276,6 +297,36 @@ TEST(DBMemo, FollowsTheRowAndWritesWhatIsTyped) {
   EXPECT_TRUE(memo.isReadOnly());
   memo.setPlainText("x");
   EXPECT_EQ(t.State(), data::DataSetState::Browse) << "a read-only memo writes nothing";
+}
+
+// A bank code typed through its mask: the field gets the characters without the blanks between
+// the groups, in capitals; a stored code is shown in its groups; emptied, the field is cleared.
+TEST(DBEdit, TypesThroughAnEditMask) {
+  data::MemTable t;
+  t.AddFieldDef("BANKCODE", data::FieldType::String, 20);
+  t.CreateTable();
+  t.Open();
+  t.Append();
+  t.FieldByName("BANKCODE").SetAsString("AKBBBY2X");
+  t.Post();
+  data::DataSource ds(&t);
+  TDBEdit e;
+  e.SetDataSource(&ds);
+  e.SetDataField("BANKCODE");
+  e.SetUpperCase(true);
+  e.SetEditMask("aaa aaa aaa aa;0;_");
+  EXPECT_EQ(e.displayText(), "AKB BBY 2X_ __");
+  e.setFocus();
+  e.selectAll();
+  QTest::keyClick(&e, Qt::Key_Delete);
+  EXPECT_TRUE(t.FieldByName("BANKCODE").IsNull());
+  e.home(false);
+  QTest::keyClicks(&e, "pjcbby2x-");
+  EXPECT_EQ(t.FieldByName("BANKCODE").AsString(), "PJCBBY2X");
+  EXPECT_EQ(e.displayText(), "PJC BBY 2X_ __") << "a character no place takes is dropped";
+  e.SetEditMask(QString());
+  EXPECT_TRUE(e.inputMask().isEmpty());
+  EXPECT_EQ(e.text(), "PJCBBY2X");
 }
 
 }  // namespace

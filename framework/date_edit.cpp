@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QStyle>
 #include <QKeyEvent>
+#include <QTextCharFormat>
 
 #include "common/format.h"
 
@@ -22,6 +23,9 @@ void DateEditBase::DropDown() {
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) { picked(d); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { picked(d); });
   }
+  QTextCharFormat weekend = calendar_->weekdayTextFormat(Qt::Monday);
+  if (WeekendColor.isValid()) weekend.setForeground(WeekendColor);
+  for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) calendar_->setWeekdayTextFormat(day, weekend);
   const QDate shown = Date();
   calendar_->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
   calendar_->move(mapToGlobal(QPoint(0, height())));

@@ -1,6 +1,7 @@
 #pragma once
 // Date edits that check the typed date themselves and let the form decide what to do with a
 // bad one, so that an empty or impossible date never ends in an error box.
+#include <QColor>
 #include <QDate>
 #include <QLineEdit>
 #include <functional>
@@ -27,6 +28,8 @@ class DateEditBase : public QLineEdit {
 
   TOnErrorDate OnErrorValidDate;
   bool CheckOnExit = true;
+  // Saturdays and Sundays in the drop-down calendar; invalid: drawn as the other days.
+  QColor WeekendColor = Qt::red;
   TTypeErrDate LastError() const { return lastError_; }
 
   // The check of a typed date: false for a wrong format, an impossible day or month, or a

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
+#include "framework/edit_mask.h"
+
 namespace {
 QString TextOf(const data::Field* f) { return f && !f->IsNull() ? f->AsString() : QString(); }
 }  // namespace
@@ -34,6 +36,26 @@ void TDBEdit::SetDigitsOnly(bool digitsOnly) {
 void TDBEdit::SetUpperCase(bool upperCase) {
   upperCase_ = upperCase;
   applyRule();
+  applyMask();
+}
+
+void TDBEdit::SetEditMask(const QString& mask) {
+  mask_ = mask;
+  applyMask();
+  refresh();
+}
+
+void TDBEdit::applyMask() {
+  if (mask_.isEmpty()) {
+    if (!inputMask().isEmpty()) setInputMask(QString());
+    setValidator(validator_);
+    return;
+  }
+  // The mask says what each place takes; the field's rule would see its blanks and literals.
+  setValidator(nullptr);
+  QString qt = TranslateEditMask(mask_).inputMask;
+  if (upperCase_) qt.prepend(u'>');
+  if (qt != inputMask()) setInputMask(qt);
 }
 
 void TDBEdit::applyRule() {
@@ -57,7 +79,7 @@ void TDBEdit::refresh() {
   applyRule();
   setReadOnly(readOnly_ || !f || f->ReadOnly());
   const QString text = TextOf(f);
-  if (text == QLineEdit::text()) return;
+  if (mask_.isEmpty() ? text == QLineEdit::text() : MaskedValue(displayText(), mask_) == text) return;
   showing_ = true;
   setText(text);
   showing_ = false;
@@ -66,9 +88,9 @@ void TDBEdit::refresh() {
 void TDBEdit::typed(const QString& text) {
   const data::Field* f = Field();
   if (!f || f->ReadOnly() || readOnly_) return;
-  const QString value = validator_->ValueText(text);
+  const QString value = mask_.isEmpty() ? validator_->ValueText(text) : MaskedValue(displayText(), mask_);
   // A minus alone is not a number yet: the field keeps its value until one follows.
-  if (value.isEmpty() && !text.isEmpty()) return;
+  if (mask_.isEmpty() && value.isEmpty() && !text.isEmpty()) return;
   try {
     link_.Write([&](data::Field& field) { FieldLink::WriteText(field, value); });
     lastRefusal_.clear();
@@ -82,7 +104,7 @@ void TDBEdit::typed(const QString& text) {
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
   // A text that never became a value ("-") gives way to the field's own.
   const data::Field* f = Field();
-  if (f && validator_->ValueText(text()).isEmpty() && !text().isEmpty() && !link_.Busy()) refresh();
+  if (f && mask_.isEmpty() && validator_->ValueText(text()).isEmpty() && !text().isEmpty() && !link_.Busy()) refresh();
   QLineEdit::focusOutEvent(event);
 }
 

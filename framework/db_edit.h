@@ -32,6 +32,11 @@ class TDBEdit : public QLineEdit {
   void SetDigitsOnly(bool digitsOnly);
   // Letters become capitals as they are typed.
   void SetUpperCase(bool upperCase);
+  // The text is typed through an edit mask of the class library's form ("aaa aaa aaa aa;0;_",
+  // framework/edit_mask.h): the field gets the characters typed, with the mask's literals only
+  // when the mask stores them. Empty: no mask.
+  void SetEditMask(const QString& mask);
+  const QString& Mask() const { return mask_; }
   // What the editor takes now.
   const FieldInputRule& InputRule() const { return validator_->Rule(); }
 
@@ -47,6 +52,7 @@ class TDBEdit : public QLineEdit {
  private:
   void refresh();
   void applyRule();
+  void applyMask();
   void typed(const QString& text);
   void refused(const QString& why);
 
@@ -55,6 +61,7 @@ class TDBEdit : public QLineEdit {
   bool readOnly_ = false;
   bool digitsOnly_ = false;
   bool upperCase_ = false;
+  QString mask_;
   bool showing_ = false;
   QString lastRefusal_;
 };

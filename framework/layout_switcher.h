@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard layout operations that edits call when they get the focus. The desktop keeps
 // the layout per input method and gives programs no way to switch it, so the switch
-// operations change nothing here; the language is read from the input method's locale.
+// operations change nothing here but remember what was asked; the language is read from the
+// input method's locale.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,6 +21,12 @@ class TLayoutSwitcher : public QObject {
   static int GetLanguage();
   static QString LayoutCode(int language);
   static QString GetLayoutCode() { return LayoutCode(GetLanguage()); }
-  static void SwitchToRussian() {}
-  static void SwitchToEnglish() {}
+  static void SwitchToRussian() { requested_ = QStringLiteral("RU"); }
+  static void SwitchToEnglish() { requested_ = QStringLiteral("EN"); }
+  // The layout the program asked for last ("RU", "EN"; empty before the first request), which
+  // the desktop may or may not have followed.
+  static QString Requested() { return requested_; }
+
+ private:
+  static inline QString requested_;
 };
