@@ -1183,6 +1183,7 @@ void TfrmContractsAddInfo::DuplicateNextYear(TDBGridEh* grid) {
   const bool agreements = grid == GrdViewDop;
   const int next = m_.TargetSetId(false);
   if (next == DM->SetId) return;
+  m_.ItemYears->Reopen();
   const int year = m_.YearOfSet(next);
   SyncCurrentRecord(grid);
   const QString key = currentKey(grid);
