@@ -59,15 +59,17 @@ QColor Tint(const QColor& color, int weight) {
 }
 
 Look ListRowLook(int state, bool nonResident) {
-  const QColor plain = nonResident ? kNonResident : kWhite;
+  // Every painted cell asks: the tints are mixed once.
+  static const QColor grey = Tint(kGrey, 55), blue = Tint(kBlue, 25), red = Tint(kRed, 25), green = Tint(kGreen, 25);
+  const QColor& plain = nonResident ? kNonResident : kWhite;
   switch (state) {
-    case -3: return {Tint(kGrey, 55), kBlack};
+    case -3: return {grey, kBlack};
     case -1: return {plain, kRed};
     case 0: return {plain, kGreen};
     case 1: return {plain, kBlack};
-    case 4: return {Tint(kBlue, 25), kBlue};
-    case 6: return {Tint(kRed, 25), kRed};
-    case 9: return {Tint(kGreen, 25), kGreen};
+    case 4: return {blue, kBlue};
+    case 6: return {red, kRed};
+    case 9: return {green, kGreen};
     default: return {};
   }
 }

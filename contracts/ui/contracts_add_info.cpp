@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "common/file_dialog.h"
 #include "common/format.h"
@@ -55,15 +56,15 @@ TDBEdit* Field(QWidget* parent, const char* name, data::DataSource* source, cons
   return e;
 }
 
-void LoadDefaultLayouts(TDMContractsAddInfo& m) {
+}  // namespace
+
+void EnsureContractLayouts() {
   static bool loaded = false;
-  if (loaded) return;
+  if (loaded || !DMContractsAddInfo) return;
   loaded = true;
-  if (TStringsItem* list = m.ListCol.FindList(QStringLiteral("DefColumns1")))
+  if (TStringsItem* list = DMContractsAddInfo->ListCol.FindList(QStringLiteral("DefColumns1")))
     TDMMnuGrdEh::AddDefaultSections(list->List.join(QLatin1Char('\n')));
 }
-
-}  // namespace
 
 TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner), m_(*DMContractsAddInfo) {
   setObjectName(QStringLiteral("frmContractsAddInfo"));
@@ -444,19 +445,47 @@ void TfrmContractsAddInfo::setUpGrid(TDBGridEh* grid, bool list) {
   setUpSorting(grid);
 }
 
-// The row colours of a list and the sum footers of every grid: a function of the row's values.
-void TfrmContractsAddInfo::setUpSorting(TDBGridEh* grid) {
-  const bool list = grid == GrdView || grid == GrdViewDop;
+namespace {
+
+// The positions of a list's state and residency fields, found once per structure of the data:
+// the painting asks for them in every cell.
+struct RowFields {
+  const data::DataSet* ds = nullptr;
+  int count = -1, state = -1, resident = -1;
+  const data::Field* field(const data::DataSet& set, int index) const {
+    return index >= 0 && index < set.FieldCount() ? set.GetField(index) : nullptr;
+  }
+  void find(const data::DataSet& set) {
+    const bool same = ds == &set && count == set.FieldCount() && state >= 0 &&
+                      field(set, state)->FieldName() == QLatin1String("STATECODE");
+    if (same) return;
+    ds = &set;
+    count = set.FieldCount();
+    state = resident = -1;
+    for (int i = 0; i < count; ++i) {
+      const QString name = set.GetField(i)->FieldName();
+      if (name.compare(QLatin1String("STATECODE"), Qt::CaseInsensitive) == 0) state = i;
+      else if (name.compare(QLatin1String("RESIDENT"), Qt::CaseInsensitive) == 0) resident = i;
+    }
+  }
+};
+
+}  // namespace
+
+void HookContractRowColours(TDBGridEh* grid, bool rows) {
+  auto fields = std::make_shared<RowFields>();
   for (const auto& c : grid->Columns) {
     if (c->Footer.ValueType == fvtSum) c->Footer.Color = SumFooterColor();
-    c->Title.TitleButton = list;
-    if (!list || c->OnGetCellParams) continue;
-    c->OnGetCellParams = [](TColumnEh& column, bool, TColCellParamsEh& params) {
+    c->Title.TitleButton = rows;
+    if (!rows || c->OnGetCellParams) continue;
+    // A colour is a function of the row's own values.
+    c->OnGetCellParams = [fields](TColumnEh& column, bool, TColCellParamsEh& params) {
       const data::DataSet* ds = column.Grid()->DataSet();
       if (!ds || !ds->Active() || params.Row < 0) return;
-      const data::Field* state = ds->FindField(QStringLiteral("STATECODE"));
-      const data::Field* resident = ds->FindField(QStringLiteral("RESIDENT"));
+      fields->find(*ds);
+      const data::Field* state = fields->field(*ds, fields->state);
       if (!state) return;
+      const data::Field* resident = fields->field(*ds, fields->resident);
       const QVariant code = ds->ViewValue(params.Row, *state);
       const bool nonResident = resident && ds->ViewValue(params.Row, *resident).toString() == QStringLiteral("НЕТ");
       const Look look = code.isNull() ? Look{} : ListRowLook(code.toInt(), nonResident);
@@ -467,6 +496,8 @@ void TfrmContractsAddInfo::setUpSorting(TDBGridEh* grid) {
     };
   }
 }
+
+void TfrmContractsAddInfo::setUpSorting(TDBGridEh* grid) { HookContractRowColours(grid, grid == GrdView || grid == GrdViewDop); }
 
 bool TfrmContractsAddInfo::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && (watched == GrdView->view() || watched == GrdViewDop->view())) {
@@ -998,7 +1029,7 @@ void TfrmContractsAddInfo::FormCreate() {
   const int tab = FormStor->ReadInteger(QStringLiteral("PageControl1.ActivePage"), 0);
   if (tab >= 0 && tab < PageControl1->count()) PageControl1->setCurrentIndex(tab);
   SetDetailsVisible(FormStor->ReadInteger(QStringLiteral("ActViewDetails.Checked"), 1) != 0);
-  LoadDefaultLayouts(m_);
+  EnsureContractLayouts();
 }
 
 void TfrmContractsAddInfo::FormShow() {

@@ -132,5 +132,13 @@ class TfrmContractsAddInfo : public TOrvaneForm, public IContractsListener {
   TDMContractsAddInfo& m_;
 };
 
+// The rows of a contract list (rows true) in the colours of their states, the sorted column's
+// cells offset, sum footers in their colour; columns that have their hook keep it.
+void HookContractRowColours(TDBGridEh* grid, bool rows = true);
+
+// The default column layouts of the register's and the pick dialog's grids, for a columns file
+// that lacks their sections.
+void EnsureContractLayouts();
+
 // The register while it exists.
 extern TfrmContractsAddInfo* frmContractsAddInfo;

@@ -165,7 +165,7 @@ TEST_F(ContractRegister, TheOpenerShowsTheRegisterColouredByTheCurrentRecordAndF
   module->LastContractId = QStringLiteral("1004");
   module->ItemContr->Reopen();
   testsupport::ModalAnswerer modal;
-  QStringList shot;
+  QStringList shot, titles;
   QColor pane, row;
   modal.then([&](QWidget* window) {
     auto* r = qobject_cast<TfrmContractsAddInfo*>(window);
@@ -174,6 +174,10 @@ TEST_F(ContractRegister, TheOpenerShowsTheRegisterColouredByTheCurrentRecordAndF
     EXPECT_EQ(r->windowTitle(), QStringLiteral("Краткая информация об условиях договора"));
     EXPECT_EQ(module->MtContrView.FieldByName(QStringLiteral("ID")).AsInteger(), 1004) << "on the current contract";
     pane = r->PanelMain->palette().color(QPalette::Window);
+    // The default layout's titles.
+    if (TColumnEh* days = TDMMnuGrdEh::FindColumn(r->GrdView, QStringLiteral("CONTRACT_EXECUTIONTERMDAYS")))
+      titles << days->TitleCaption();
+    if (TColumnEh* sum = TDMMnuGrdEh::FindColumn(r->GrdScores, QStringLiteral("TOTALSUM"))) titles << sum->TitleCaption();
     // The row's cell as the grid paints it.
     TColumnEh* column = r->GrdView->Columns[0];
     TColCellParamsEh params;
@@ -193,6 +197,7 @@ TEST_F(ContractRegister, TheOpenerShowsTheRegisterColouredByTheCurrentRecordAndF
   EXPECT_EQ(pane, DetailsLook(4).background);
   EXPECT_EQ(row, ListRowLook(4, false).background);
   EXPECT_EQ(shot.size(), 4);
+  EXPECT_EQ(titles, QStringList({"Срок исполн. (дни)", "Сумма"}));
   EXPECT_EQ(frmContractsAddInfo, nullptr);
   EXPECT_TRUE(module->LastContractId.isEmpty());
   TWindowOpeners::Instance().Unregister(QStringLiteral("TfrmContractsAddInfo"));

@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "contracts/contract_register_rules.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "contracts/ui/contracts_add_info.h"
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "data/field.h"
@@ -423,24 +424,9 @@ void TfrmSelectContractsAddInfo::UpdateActions() {
   BtnSelect->setEnabled(rows);
   ActFilter->setEnabled(rows || (MtContrView.Active() && MtContrView.Filtered()));
   ActRefresh->setEnabled(true);
-  for (const auto& c : GrdView->Columns) {
-    c->Title.TitleButton = true;
-    if (c->OnGetCellParams) continue;
-    c->OnGetCellParams = [](TColumnEh& column, bool, TColCellParamsEh& params) {
-      const data::DataSet* ds = column.Grid()->DataSet();
-      if (!ds || !ds->Active() || params.Row < 0) return;
-      const data::Field* state = ds->FindField(QStringLiteral("STATECODE"));
-      const data::Field* resident = ds->FindField(QStringLiteral("RESIDENT"));
-      if (!state) return;
-      const bool nonResident = resident && ds->ViewValue(params.Row, *resident).toString() == QStringLiteral("НЕТ");
-      const contract_register::Look look = contract_register::ListRowLook(ds->ViewValue(params.Row, *state).toInt(), nonResident);
-      if (look.background.isValid()) params.Background = look.background;
-      if (look.font.isValid()) params.Foreground = look.font;
-      if (column.Title.SortMarker != smNoneEh)
-        params.Background =
-            contract_register::SortedCellBackground(params.Background, column.Grid()->palette().color(QPalette::Base));
-    };
-  }
+  HookContractRowColours(GrdView);
+  HookContractRowColours(GrdScores, false);
+  HookContractRowColours(GrdPay, false);
 }
 
 void TfrmSelectContractsAddInfo::SetDialogFontSize(int size) {
@@ -456,6 +442,7 @@ void TfrmSelectContractsAddInfo::FormCreate() {
   FormServices::Instance().InitFormStorage(*FormStor);
   setMinimumSize(640, 480);
   FormatSettings().CurrencyString.clear();
+  EnsureContractLayouts();
 }
 
 void TfrmSelectContractsAddInfo::FormShow() {
