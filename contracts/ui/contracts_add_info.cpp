@@ -27,6 +27,7 @@
 #include "data/field.h"
 #include "db/error.h"
 #include "framework/db_glue.h"
+#include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 
 using namespace contract_register;
@@ -125,6 +126,10 @@ TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner),
   GrdPay->setObjectName(QStringLiteral("GrdPay"));
   GrdPay->SetDataSource(&m_.DSPay);
   for (TDBGridEh* g : {GrdView, GrdViewDop, GrdScores, GrdPay}) g->SetReadOnly(true);
+  // A printable character typed into a list opens the search box under the current cell.
+  auto* gridList = new TDBGridEhList(this);
+  gridList->AddGrid(GrdView);
+  gridList->AddGrid(GrdViewDop);
   setUpGrid(GrdView, true);
   setUpGrid(GrdViewDop, true);
   setUpGrid(GrdScores, false);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "common/file_dialog.h"
@@ -21,6 +23,7 @@
 #include "core/window_openers.h"
 #include "data/field.h"
 #include "edocs/ui/form_archive_ecp.h"
+#include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "tools/testsupport/modal_answerer.h"
 #include "tools/testsupport/pdf_words.h"
@@ -229,6 +232,21 @@ TEST_F(ContractRegister, TheRowsAndTheDetailsTakeTheColoursOfTheirStates) {
   column->OnGetCellParams(*column, false, params);
   EXPECT_EQ(params.Background, SortedCellBackground(ListRowLook(4, false).background, QColor()));
   EXPECT_EQ(r.GrdView->palette().color(QPalette::Base), QColor(253, 248, 236));
+  // A printable character opens the search box; Shift+Down goes to the agreements.
+  int numberColumn = -1;
+  TDMMnuGrdEh::FindColumn(r.GrdView, QStringLiteral("CONTRACT_NUM"), &numberColumn);
+  ASSERT_GE(numberColumn, 0);
+  r.GrdView->SetSelectedIndex(numberColumn);
+  QTest::keyClick(r.GrdView->view(), Qt::Key_7);
+  ASSERT_TRUE(TFdbgSearch::Current());
+  TFdbgSearch::Current()->close();
+  r.activateWindow();
+  if (QTest::qWaitForWindowActive(&r)) {
+    r.GrdView->setFocus();
+    QTest::keyClick(r.GrdView->view(), Qt::Key_Down, Qt::ShiftModifier);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == r.GrdViewDop || r.GrdViewDop->isAncestorOf(focus));
+  }
   EXPECT_EQ(r.GrdViewDop->palette().color(QPalette::Base), QColor(241, 247, 241));
 }
 

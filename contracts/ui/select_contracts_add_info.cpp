@@ -15,6 +15,7 @@
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "data/field.h"
+#include "framework/ui/dbgrid_eh_list.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 
 namespace {
@@ -174,6 +175,7 @@ TfrmSelectContractsAddInfo::TfrmSelectContractsAddInfo(QWidget* owner)
                              },
                              nullptr, QStringLiteral("ID"));
   };
+  (new TDBGridEhList(this))->AddGrid(GrdView);
   GrdScores = new TDBGridEh(this);
   GrdScores->setObjectName(QStringLiteral("GrdScores"));
   GrdScores->SetDataSource(&DSContrSelItems);
