@@ -67,6 +67,68 @@ void EnsureContractLayouts() {
     TDMMnuGrdEh::AddDefaultSections(list->List.join(QLatin1Char('\n')));
 }
 
+ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record, data::DataSource* stateSource,
+                                     TDBGridEh* scores, TDBGridEh* pay, int numberGap) {
+  ContractDetails d;
+  d.panel = new QWidget(pages);
+  d.panel->setObjectName(QStringLiteral("PanelMain"));
+  QWidget* p = d.panel;
+  auto field = [p, record](const char* name, const char* fieldName, int tag = 0) {
+    return Field(p, name, record, fieldName, tag);
+  };
+  auto* form = new QFormLayout(p);
+  form->addRow(QStringLiteral("Предмет договора:"), field("EdCONTRACT_TITLE", "CONTRACT_TITLE"));
+  auto* numberRow = new QHBoxLayout;
+  numberRow->addWidget(field("EdCONTRACT_NUM", "CONTRACT_NUM"), 1);
+  numberRow->addSpacing(numberGap);
+  auto* dateLabel = new QLabel(QStringLiteral("Дата заключения договора:"), p);
+  dateLabel->setObjectName(QStringLiteral("LbContractDate"));
+  numberRow->addWidget(dateLabel);
+  numberRow->addWidget(field("EdCONTRACT_DATE", "CONTRACT_DATE"));
+  form->addRow(QStringLiteral("Номер договора:"), numberRow);
+  form->addRow(QStringLiteral("Срок исполнения договора (дата):"),
+               field("EdCONTRACT_EXECUTIONTERM", "CONTRACT_EXECUTIONTERM", 1));
+  auto* daysRow = new QHBoxLayout;
+  daysRow->addWidget(field("EdDays", "CONTRACT_EXECUTIONTERMDAYS"));
+  daysRow->addWidget(new QLabel(QStringLiteral("кол-во:"), p));
+  daysRow->addWidget(field("EdTypeDays", "TYPE_DAYS_TEXT"));
+  form->addRow(QStringLiteral("Дней:"), daysRow);
+  form->addRow(QStringLiteral("Сумма (руб.):"), field("EdCONTRACT_PRICE", "CONTRACT_PRICE", 1));
+  form->addRow(QStringLiteral("Порядок расчетов:"), field("EdPAYMENT_PROC", "PAYMENT_PROC"));
+  auto* providerRow = new QHBoxLayout;
+  providerRow->addWidget(new QLabel(QStringLiteral("Резидент:"), p));
+  providerRow->addWidget(field("EdRESIDENT", "RESIDENT_TEXT"));
+  providerRow->addWidget(new QLabel(QStringLiteral("УНП:"), p));
+  providerRow->addWidget(field("EdPROVIDER_UNP", "PROVIDER_UNP", 1), 1);
+  form->addRow(QStringLiteral("Поставщик:"), providerRow);
+  form->addRow(QStringLiteral("Наименование:"), field("EdPROVIDER_TITLE", "PROVIDER_TITLE"));
+  auto* bankRow = new QHBoxLayout;
+  bankRow->addWidget(field("EdPROVIDER_BANKCODE", "PROVIDER_BANKCODE"));
+  bankRow->addWidget(field("EdPROVIDER_BANKNAME", "PROVIDER_BANKNAME", 1), 1);
+  form->addRow(QStringLiteral("Банк поставщика:"), bankRow);
+  form->addRow(QStringLiteral("Счёт поставщика:"), field("EdPROVIDER_ACCOUNT", "PROVIDER_ACCOUNT", 1));
+  d.state = Field(p, "EdState", stateSource, "DOC_STATE_TEXT");
+  d.stateLabel = new QLabel(QStringLiteral("Состояние:"), p);
+  d.stateLabel->setObjectName(QStringLiteral("LbState"));
+  form->addRow(d.stateLabel, d.state);
+  // The whole text of a field as its hint.
+  for (TDBEdit* e : p->findChildren<TDBEdit*>())
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) { e->setToolTip(text); });
+  pages->addTab(p, QStringLiteral("Основная информация"));
+  pages->addTab(scores, QStringLiteral("Роспись по классификации"));
+  pages->addTab(pay, QStringLiteral("График платежей"));
+  d.reasonTab = new QWidget(pages);
+  d.reasonTab->setObjectName(QStringLiteral("TabReason"));
+  d.reason = new TDBMemo(d.reasonTab);
+  d.reason->setObjectName(QStringLiteral("MemoReason"));
+  d.reason->SetDataSource(record);
+  d.reason->SetDataField(QStringLiteral("REASONOFREFUSAL"));
+  d.reason->SetReadOnly(true);
+  (new QVBoxLayout(d.reasonTab))->addWidget(d.reason);
+  pages->addTab(d.reasonTab, QStringLiteral("Причина отказа"));
+  return d;
+}
+
 TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner), m_(*DMContractsAddInfo) {
   setObjectName(QStringLiteral("frmContractsAddInfo"));
   setWindowTitle(kCaption);
@@ -216,72 +278,27 @@ TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner),
   // The details: four tabs of the current record.
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PanelMain = new QWidget(PageControl1);
-  PanelMain->setObjectName(QStringLiteral("PanelMain"));
-  data::DataSource* contr = &m_.DSContr;
-  EdCONTRACT_TITLE = Field(PanelMain, "EdCONTRACT_TITLE", contr, "CONTRACT_TITLE");
-  EdCONTRACT_NUM = Field(PanelMain, "EdCONTRACT_NUM", contr, "CONTRACT_NUM");
-  EdCONTRACT_DATE = Field(PanelMain, "EdCONTRACT_DATE", contr, "CONTRACT_DATE");
-  EdCONTRACT_EXECUTIONTERM = Field(PanelMain, "EdCONTRACT_EXECUTIONTERM", contr, "CONTRACT_EXECUTIONTERM", 1);
-  EdDays = Field(PanelMain, "EdDays", contr, "CONTRACT_EXECUTIONTERMDAYS");
-  EdTypeDays = Field(PanelMain, "EdTypeDays", contr, "TYPE_DAYS_TEXT");
-  EdCONTRACT_PRICE = Field(PanelMain, "EdCONTRACT_PRICE", contr, "CONTRACT_PRICE", 1);
-  EdPAYMENT_PROC = Field(PanelMain, "EdPAYMENT_PROC", contr, "PAYMENT_PROC");
-  EdRESIDENT = Field(PanelMain, "EdRESIDENT", contr, "RESIDENT_TEXT");
-  EdPROVIDER_UNP = Field(PanelMain, "EdPROVIDER_UNP", contr, "PROVIDER_UNP", 1);
-  EdPROVIDER_TITLE = Field(PanelMain, "EdPROVIDER_TITLE", contr, "PROVIDER_TITLE");
-  EdPROVIDER_BANKCODE = Field(PanelMain, "EdPROVIDER_BANKCODE", contr, "PROVIDER_BANKCODE");
-  EdPROVIDER_BANKNAME = Field(PanelMain, "EdPROVIDER_BANKNAME", contr, "PROVIDER_BANKNAME", 1);
-  EdPROVIDER_ACCOUNT = Field(PanelMain, "EdPROVIDER_ACCOUNT", contr, "PROVIDER_ACCOUNT", 1);
-  EdState = Field(PanelMain, "EdState", &m_.DSContrView, "DOC_STATE_TEXT");
-  LbState = new QLabel(QStringLiteral("Состояние:"), PanelMain);
-  LbState->setObjectName(QStringLiteral("LbState"));
-  auto* form = new QFormLayout(PanelMain);
-  form->addRow(QStringLiteral("Предмет договора:"), EdCONTRACT_TITLE);
-  auto* numberRow = new QHBoxLayout;
-  numberRow->addWidget(EdCONTRACT_NUM, 1);
-  numberRow->addSpacing(50);
-  auto* dateLabel = new QLabel(QStringLiteral("Дата заключения договора:"), PanelMain);
-  dateLabel->setObjectName(QStringLiteral("LbContractDate"));
-  numberRow->addWidget(dateLabel);
-  numberRow->addWidget(EdCONTRACT_DATE);
-  form->addRow(QStringLiteral("Номер договора:"), numberRow);
-  form->addRow(QStringLiteral("Срок исполнения договора (дата):"), EdCONTRACT_EXECUTIONTERM);
-  auto* daysRow = new QHBoxLayout;
-  daysRow->addWidget(EdDays);
-  daysRow->addWidget(new QLabel(QStringLiteral("кол-во:"), PanelMain));
-  daysRow->addWidget(EdTypeDays);
-  form->addRow(QStringLiteral("Дней:"), daysRow);
-  form->addRow(QStringLiteral("Сумма (руб.):"), EdCONTRACT_PRICE);
-  form->addRow(QStringLiteral("Порядок расчетов:"), EdPAYMENT_PROC);
-  auto* providerRow = new QHBoxLayout;
-  providerRow->addWidget(new QLabel(QStringLiteral("Резидент:"), PanelMain));
-  providerRow->addWidget(EdRESIDENT);
-  providerRow->addWidget(new QLabel(QStringLiteral("УНП:"), PanelMain));
-  providerRow->addWidget(EdPROVIDER_UNP, 1);
-  form->addRow(QStringLiteral("Поставщик:"), providerRow);
-  form->addRow(QStringLiteral("Наименование:"), EdPROVIDER_TITLE);
-  auto* bankRow = new QHBoxLayout;
-  bankRow->addWidget(EdPROVIDER_BANKCODE);
-  bankRow->addWidget(EdPROVIDER_BANKNAME, 1);
-  form->addRow(QStringLiteral("Банк поставщика:"), bankRow);
-  form->addRow(QStringLiteral("Счёт поставщика:"), EdPROVIDER_ACCOUNT);
-  form->addRow(LbState, EdState);
-  // The whole text of a field as its hint.
-  for (TDBEdit* e : PanelMain->findChildren<TDBEdit*>())
-    connect(e, &QLineEdit::textChanged, e, [e](const QString& text) { e->setToolTip(text); });
-  PageControl1->addTab(PanelMain, QStringLiteral("Основная информация"));
-  PageControl1->addTab(GrdScores, QStringLiteral("Роспись по классификации"));
-  PageControl1->addTab(GrdPay, QStringLiteral("График платежей"));
-  TabReason = new QWidget(PageControl1);
-  TabReason->setObjectName(QStringLiteral("TabReason"));
-  MemoReason = new TDBMemo(TabReason);
-  MemoReason->setObjectName(QStringLiteral("MemoReason"));
-  MemoReason->SetDataSource(contr);
-  MemoReason->SetDataField(QStringLiteral("REASONOFREFUSAL"));
-  MemoReason->SetReadOnly(true);
-  (new QVBoxLayout(TabReason))->addWidget(MemoReason);
-  PageControl1->addTab(TabReason, QStringLiteral("Причина отказа"));
+  const ContractDetails details = BuildContractDetails(PageControl1, &m_.DSContr, &m_.DSContrView, GrdScores, GrdPay, 50);
+  PanelMain = details.panel;
+  TabReason = details.reasonTab;
+  MemoReason = details.reason;
+  EdState = details.state;
+  LbState = details.stateLabel;
+  auto edit = [this](const char* name) { return PanelMain->findChild<TDBEdit*>(QLatin1String(name)); };
+  EdCONTRACT_TITLE = edit("EdCONTRACT_TITLE");
+  EdCONTRACT_NUM = edit("EdCONTRACT_NUM");
+  EdCONTRACT_DATE = edit("EdCONTRACT_DATE");
+  EdCONTRACT_EXECUTIONTERM = edit("EdCONTRACT_EXECUTIONTERM");
+  EdDays = edit("EdDays");
+  EdTypeDays = edit("EdTypeDays");
+  EdCONTRACT_PRICE = edit("EdCONTRACT_PRICE");
+  EdPAYMENT_PROC = edit("EdPAYMENT_PROC");
+  EdRESIDENT = edit("EdRESIDENT");
+  EdPROVIDER_UNP = edit("EdPROVIDER_UNP");
+  EdPROVIDER_TITLE = edit("EdPROVIDER_TITLE");
+  EdPROVIDER_BANKCODE = edit("EdPROVIDER_BANKCODE");
+  EdPROVIDER_BANKNAME = edit("EdPROVIDER_BANKNAME");
+  EdPROVIDER_ACCOUNT = edit("EdPROVIDER_ACCOUNT");
 
   auto pane = [this](QToolBar* bar, const QString& caption, TDBGridEh* grid) {
     auto* w = new QWidget(this);
@@ -410,7 +427,7 @@ void TfrmContractsAddInfo::Open(QWidget* owner) {
   if (TfrmContractsAddInfo* w = frmContractsAddInfo) {
     if (w->isHidden()) {
       w->show();
-      w->ActRefresh->trigger();
+      w->Refresh(w->GrdView);
     }
     w->activateWindow();
     w->setFocus();

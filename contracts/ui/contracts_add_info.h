@@ -136,6 +136,18 @@ class TfrmContractsAddInfo : public TOrvaneForm, public IContractsListener {
 // cells offset, sum footers in their colour; columns that have their hook keep it.
 void HookContractRowColours(TDBGridEh* grid, bool rows = true);
 
+// The four tabs of a record's details: "Основная информация" with the record's read-only fields
+// (the state name from stateSource; an edit of Tag 1 reaches to 40 before the window's edge),
+// the classification and payment grids, and "Причина отказа".
+struct ContractDetails {
+  QWidget *panel = nullptr, *reasonTab = nullptr;
+  TDBMemo* reason = nullptr;
+  TDBEdit* state = nullptr;
+  QLabel* stateLabel = nullptr;
+};
+ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record, data::DataSource* stateSource,
+                                     TDBGridEh* scores, TDBGridEh* pay, int numberGap);
+
 // The default column layouts of the register's and the pick dialog's grids, for a columns file
 // that lacks their sections.
 void EnsureContractLayouts();

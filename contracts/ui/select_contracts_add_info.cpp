@@ -20,20 +20,6 @@
 
 namespace {
 
-const QStringList kViewSQL = {
-    QStringLiteral("select distinct c.ID, c.FINID, c.SETID, c.UNK, c.CONTRACT_NUM, c.CONTRACT_DATE, c.CONTRACT_PRICE,"),
-    QStringLiteral("  c.CONTRACT_EXECUTIONTERM, c.CONTRACT_EXECUTIONTERMDAYS,"),
-    QStringLiteral("  cast(case when c.RESIDENT = 1 then 'ДА' else 'НЕТ' end as varchar(3)) as RESIDENT,"),
-    QStringLiteral("  c.PROVIDER_UNP, c.STATECODE, s.NAME as DOC_STATE_TEXT, c.CONTR_GUID, c.PARENTCONTRGUID"),
-    QStringLiteral("from ORVANE_CONTR c"),
-    QStringLiteral("left join FSTATESDOC s on s.STATEDOCCODE = c.STATECODE"),
-    QStringLiteral("left join ORVANE_CONTRPAY cp on cp.MASTER_ID = c.ID"),
-    QStringLiteral("left join ORVANE_CONTRACTITEMS ci on ci.MASTER_ID = c.ID"),
-    QStringLiteral("where SETID>1 and"),
-    QStringLiteral("  (c.PARENTCONTRGUID is null or trim(c.PARENTCONTRGUID) = '') and"),
-    QStringLiteral("  1=1"),
-    QStringLiteral("order by c.ID"),
-};
 
 QStringList Replaced(QStringList sql, const QString& what, const QString& with) {
   for (QString& line : sql) {
@@ -50,16 +36,6 @@ QStringList ListText(const QString& name) {
   if (DMContractsAddInfo)
     if (TStringsItem* list = DMContractsAddInfo->ListCol.FindList(name)) return list->List;
   return {};
-}
-
-TDBEdit* Field(QWidget* parent, const char* name, data::DataSource* source, const char* field) {
-  auto* e = new TDBEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  e->SetDataSource(source);
-  e->SetDataField(QLatin1String(field));
-  e->SetReadOnly(true);
-  QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) { e->setToolTip(text); });
-  return e;
 }
 
 }  // namespace
@@ -91,7 +67,8 @@ TfrmSelectContractsAddInfo::TfrmSelectContractsAddInfo(QWidget* owner)
     return item;
   };
   ItemContrView = add(IBList.Items, QStringLiteral("ContrView"), qrView_, MtContrView);
-  ItemContrView->SQL = kViewSQL;
+  // The register's contract list, restricted further before it opens.
+  ItemContrView->SQL = ListText(QStringLiteral("contrview"));
   ItemContrView->FieldsSettings << QStringLiteral("CONTRACT_PRICE==Сумма=0.00=R==");
   ItemContrView->OnItemBeforeOpen = [this](TSIBSQLItem& it) { viewBeforeOpen(it); };
   ItemContrView->OnItemAfterOpen = [this](TSIBSQLItem&) { followCurrent(); };
@@ -186,52 +163,11 @@ TfrmSelectContractsAddInfo::TfrmSelectContractsAddInfo(QWidget* owner)
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PanelMain = new QWidget(PageControl1);
-  PanelMain->setObjectName(QStringLiteral("PanelMain"));
-  data::DataSource* sel = &DSContrSel;
-  auto* form = new QFormLayout(PanelMain);
-  form->addRow(QStringLiteral("Предмет договора:"), Field(PanelMain, "EdCONTRACT_TITLE", sel, "CONTRACT_TITLE"));
-  auto* number = new QHBoxLayout;
-  number->addWidget(Field(PanelMain, "EdCONTRACT_NUM", sel, "CONTRACT_NUM"), 1);
-  number->addSpacing(30);
-  number->addWidget(new QLabel(QStringLiteral("Дата заключения договора:"), PanelMain));
-  number->addWidget(Field(PanelMain, "EdCONTRACT_DATE", sel, "CONTRACT_DATE"));
-  form->addRow(QStringLiteral("Номер договора:"), number);
-  form->addRow(QStringLiteral("Срок исполнения договора (дата):"),
-               Field(PanelMain, "EdCONTRACT_EXECUTIONTERM", sel, "CONTRACT_EXECUTIONTERM"));
-  auto* days = new QHBoxLayout;
-  days->addWidget(Field(PanelMain, "EdDays", sel, "CONTRACT_EXECUTIONTERMDAYS"));
-  days->addWidget(new QLabel(QStringLiteral("кол-во:"), PanelMain));
-  days->addWidget(Field(PanelMain, "EdTypeDays", sel, "TYPE_DAYS_TEXT"));
-  form->addRow(QStringLiteral("Дней:"), days);
-  form->addRow(QStringLiteral("Сумма (руб.):"), Field(PanelMain, "EdCONTRACT_PRICE", sel, "CONTRACT_PRICE"));
-  form->addRow(QStringLiteral("Порядок расчетов:"), Field(PanelMain, "EdPAYMENT_PROC", sel, "PAYMENT_PROC"));
-  auto* provider = new QHBoxLayout;
-  provider->addWidget(new QLabel(QStringLiteral("Резидент:"), PanelMain));
-  provider->addWidget(Field(PanelMain, "EdRESIDENT", sel, "RESIDENT_TEXT"));
-  provider->addWidget(new QLabel(QStringLiteral("УНП:"), PanelMain));
-  provider->addWidget(Field(PanelMain, "EdPROVIDER_UNP", sel, "PROVIDER_UNP"), 1);
-  form->addRow(QStringLiteral("Поставщик:"), provider);
-  form->addRow(QStringLiteral("Наименование:"), Field(PanelMain, "EdPROVIDER_TITLE", sel, "PROVIDER_TITLE"));
-  auto* bank = new QHBoxLayout;
-  bank->addWidget(Field(PanelMain, "EdPROVIDER_BANKCODE", sel, "PROVIDER_BANKCODE"));
-  bank->addWidget(Field(PanelMain, "EdPROVIDER_BANKNAME", sel, "PROVIDER_BANKNAME"), 1);
-  form->addRow(QStringLiteral("Банк поставщика:"), bank);
-  form->addRow(QStringLiteral("Счёт поставщика:"), Field(PanelMain, "EdPROVIDER_ACCOUNT", sel, "PROVIDER_ACCOUNT"));
-  EdState = Field(PanelMain, "EdState", &DSContrView, "DOC_STATE_TEXT");
-  form->addRow(QStringLiteral("Состояние:"), EdState);
-  PageControl1->addTab(PanelMain, QStringLiteral("Основная информация"));
-  PageControl1->addTab(GrdScores, QStringLiteral("Роспись по классификации"));
-  PageControl1->addTab(GrdPay, QStringLiteral("График платежей"));
-  TabReason = new QWidget(PageControl1);
-  TabReason->setObjectName(QStringLiteral("TabReason"));
-  MemoReason = new TDBMemo(TabReason);
-  MemoReason->setObjectName(QStringLiteral("MemoReason"));
-  MemoReason->SetDataSource(sel);
-  MemoReason->SetDataField(QStringLiteral("REASONOFREFUSAL"));
-  MemoReason->SetReadOnly(true);
-  (new QVBoxLayout(TabReason))->addWidget(MemoReason);
-  PageControl1->addTab(TabReason, QStringLiteral("Причина отказа"));
+  const ContractDetails details = BuildContractDetails(PageControl1, &DSContrSel, &DSContrView, GrdScores, GrdPay, 30);
+  PanelMain = details.panel;
+  TabReason = details.reasonTab;
+  MemoReason = details.reason;
+  EdState = details.state;
 
   BtnSelect = new QPushButton(QStringLiteral("Выбрать"), this);
   BtnSelect->setObjectName(QStringLiteral("BtnSelect"));
@@ -307,8 +243,9 @@ void TfrmSelectContractsAddInfo::viewBeforeOpen(TSIBSQLItem& item) {
     condition += QStringLiteral(" and (c.ID <> :EXCLUDE_ID)");
     logged += QStringLiteral(" and (c.ID <> ") + QString::number(exclude) + QLatin1Char(')');
   }
+  // Every data set: the condition's first term.
   auto text = [&item](const QString& c) {
-    return Replaced(Replaced(item.SQL, QStringLiteral("1=1"), c), QStringLiteral("SETID>1"), QStringLiteral(" (c.SETID > 0) "));
+    return Replaced(item.SQL, QStringLiteral("1=1"), QStringLiteral(" (c.SETID > 0) and ") + c);
   };
   item.IBDataSet->SetSQL(text(condition));
   item.IBDataSet->ParamByName(QStringLiteral("FINID")).SetValue(DM->FinId);
