@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -114,7 +115,13 @@ ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record
   // The whole text of a field as its hint.
   for (TDBEdit* e : p->findChildren<TDBEdit*>())
     QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) { e->setToolTip(text); });
-  pages->addTab(p, QStringLiteral("Основная информация"));
+  // The fields keep their heights in a low pane: the tab scrolls.
+  auto* scroll = new QScrollArea(pages);
+  scroll->setObjectName(QStringLiteral("ScrollMain"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(p);
+  pages->addTab(scroll, QStringLiteral("Основная информация"));
   pages->addTab(scores, QStringLiteral("Роспись по классификации"));
   pages->addTab(pay, QStringLiteral("График платежей"));
   d.reasonTab = new QWidget(pages);
@@ -132,6 +139,7 @@ ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record
 TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner), m_(*DMContractsAddInfo) {
   setObjectName(QStringLiteral("frmContractsAddInfo"));
   setWindowTitle(kCaption);
+  resize(1000, 720);
   setSizeGripEnabled(true);
   auto act = [this](QAction*& a, const char* name, const QString& text, const QString& hint = {}) {
     a = new QAction(text, this);
@@ -1034,6 +1042,13 @@ void TfrmContractsAddInfo::showEvent(QShowEvent* event) {
   FormatSettings().CurrencyString.clear();
   Activated = true;
   splitPanes();
+  // The heights the user left last time, when there are any.
+  const int lists = FormStor->ReadInteger(QStringLiteral("PanelLists.Height"), 0);
+  const int contracts = FormStor->ReadInteger(QStringLiteral("GrdView.Height"), 0);
+  if (lists > 0 && lists < SplitterDetails->height())
+    SplitterDetails->setSizes({lists, SplitterDetails->height() - lists});
+  if (contracts > 0 && contracts < SplitterLists->height())
+    SplitterLists->setSizes({contracts, SplitterLists->height() - contracts});
 }
 
 void TfrmContractsAddInfo::FormCreate() {
@@ -1051,6 +1066,8 @@ void TfrmContractsAddInfo::FormCreate() {
   const int tab = FormStor->ReadInteger(QStringLiteral("PageControl1.ActivePage"), 0);
   if (tab >= 0 && tab < PageControl1->count()) PageControl1->setCurrentIndex(tab);
   SetDetailsVisible(FormStor->ReadInteger(QStringLiteral("ActViewDetails.Checked"), 1) != 0);
+  updateFilterButton(GrdView);
+  updateFilterButton(GrdViewDop);
   EnsureContractLayouts();
 }
 
@@ -1073,6 +1090,8 @@ void TfrmContractsAddInfo::FormClose() {
     for (TDBGridEh* g : {GrdView, GrdViewDop, GrdScores, GrdPay}) DMMnuGrdEh->SaveGrid(this, g, true, FormStor);
   FormStor->WriteInteger(QStringLiteral("PageControl1.ActivePage"), PageControl1->currentIndex());
   FormStor->WriteInteger(QStringLiteral("ActViewDetails.Checked"), ActViewDetails->isChecked() ? 1 : 0);
+  FormStor->WriteInteger(QStringLiteral("PanelLists.Height"), SplitterDetails->sizes().value(0));
+  FormStor->WriteInteger(QStringLiteral("GrdView.Height"), SplitterLists->sizes().value(0));
   FormStor->SavePlacementQuietly();
   if (m_.MtContrView.Active()) m_.MtContrView.SetFiltered(false);
   m_.TimerShow.stop();

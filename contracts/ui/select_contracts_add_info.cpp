@@ -45,6 +45,7 @@ TfrmSelectContractsAddInfo::TfrmSelectContractsAddInfo(QWidget* owner)
       IBTransact(DM->IBDB, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")}) {
   setObjectName(QStringLiteral("frmSelectContractsAddInfo"));
   setWindowTitle(QStringLiteral("Выбор договора"));
+  resize(900, 640);
   IBTransact.setAutoCommit(true);
   IBQrTemp.Database = &DM->IBDB;
   IBQrTemp.Transaction = &IBTransact;
