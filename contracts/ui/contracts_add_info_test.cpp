@@ -467,6 +467,67 @@ TEST_F(ContractRegister, DuplicatesOpenTheEditorOrAreStoredIntoTheNextYear) {
   EXPECT_EQ(module->MtContrView.FieldByName(QStringLiteral("ID")).AsInteger(), 1002);
 }
 
+TEST_F(ContractRegister, TheEditorOpensInEachModeWithItsCaptionAndKindAndTheFontIsKept) {
+  TfrmContractsAddInfo& r = Open();
+  struct Seen {
+    QString caption, kind;
+    QColor colour;
+    QVariant resident, typeDays;
+    bool modified;
+  };
+  QList<Seen> seen;
+  bool store = false;
+  r.RunEditor = [&](TfrmContractsAddInfoEdit& e) {
+    seen << Seen{e.windowTitle(), e.LbTypeContr->text(), e.LbTypeContr->palette().color(QPalette::Window),
+                 module->MtContr.FieldByName(QStringLiteral("RESIDENT")).Value(),
+                 module->MtContr.FieldByName(QStringLiteral("TYPE_DAYS")).Value(), e.Modified};
+    e.ShowLog = [](TfrmContractsAddInfoLog&) {};
+    if (store) {
+      EXPECT_TRUE(e.SaveDoc());
+    }
+  };
+  const qint64 before = Records();
+  r.AcNew->trigger();
+  ASSERT_EQ(seen.size(), 1);
+  EXPECT_EQ(seen[0].caption, QStringLiteral("Краткая информация об условиях договора - НОВЫЙ"));
+  EXPECT_EQ(seen[0].kind, QStringLiteral("ДОГОВОР"));
+  EXPECT_EQ(seen[0].colour, QColor(253, 248, 236));
+  EXPECT_EQ(seen[0].resident.toInt(), -1);
+  EXPECT_EQ(seen[0].typeDays.toInt(), -1);
+  EXPECT_EQ(Records(), before) << "closed without storing";
+  EXPECT_TRUE(module->ItemContrView->IsOpen(true)) << "the list refreshed";
+
+  // A record loaded from a file counts as changed; a stored edit keeps the list on it.
+  Row(r.GrdView, 1007);
+  r.ActEdit->trigger();
+  EXPECT_EQ(seen[1].caption, QStringLiteral("Краткая информация об условиях договора - РЕДАКТИРОВАНИЕ"));
+  EXPECT_TRUE(seen[1].modified);
+  store = true;
+  Row(r.GrdView, 1002);
+  r.ActEdit->trigger();
+  EXPECT_FALSE(seen[2].modified);
+  EXPECT_EQ(module->MtContrView.FieldByName(QStringLiteral("ID")).AsInteger(), 1002);
+  Row(r.GrdView, 1001);
+  Row(r.GrdViewDop, 1010);
+  r.ActEditDop->trigger();
+  EXPECT_EQ(seen[3].caption, QStringLiteral("Краткая информация об условиях договора - РЕДАКТИРОВАНИЕ (доп соглашение)"));
+  EXPECT_EQ(seen[3].kind, QStringLiteral("ДОП. СОГЛАШЕНИЕ"));
+  EXPECT_EQ(seen[3].colour, QColor(241, 247, 241));
+  EXPECT_EQ(module->MtContrViewDop.FieldByName(QStringLiteral("ID")).AsInteger(), 1010);
+  EXPECT_EQ(module->Listener, &r) << "the register listens again once the editor is gone";
+  EXPECT_EQ(r.GrdScores->DataSource(), &module->DSContrItems);
+
+  // "Средний" is checked again the next time.
+  EXPECT_TRUE(r.NFontSmall->isChecked());
+  r.NFontMedium->trigger();
+  EXPECT_EQ(module->FontSize, 10);
+  r.close();
+  w.reset();
+  TfrmContractsAddInfo& next = Open();
+  EXPECT_TRUE(next.NFontMedium->isChecked());
+  EXPECT_FALSE(next.NFontSmall->isChecked());
+}
+
 TEST_F(ContractRegister, NewAgreementsCopyTheLatestOrTheContractAndDeletingTakesTheRows) {
   TfrmContractsAddInfo& r = Open();
   QStringList captions, numbers, parents;
