@@ -1,14 +1,11 @@
 #include "contracts/ui/contracts_add_info.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QScrollArea>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -45,96 +42,7 @@ QVariant KeyOf(const QString& key) {
   return ok ? QVariant(id) : QVariant(key);
 }
 
-// The Tag 1 of the first tab's edits that reach to 40 before the window's right edge.
-constexpr const char* kTag = "Tag";
-
-TDBEdit* Field(QWidget* parent, const char* name, data::DataSource* source, const char* field, int tag = 0) {
-  auto* e = new TDBEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  e->SetDataSource(source);
-  e->SetDataField(QLatin1String(field));
-  e->SetReadOnly(true);
-  e->setProperty(kTag, tag);
-  return e;
-}
-
 }  // namespace
-
-void EnsureContractLayouts() {
-  static bool loaded = false;
-  if (loaded || !DMContractsAddInfo) return;
-  loaded = true;
-  if (TStringsItem* list = DMContractsAddInfo->ListCol.FindList(QStringLiteral("DefColumns1")))
-    TDMMnuGrdEh::AddDefaultSections(list->List.join(QLatin1Char('\n')));
-}
-
-ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record, data::DataSource* stateSource,
-                                     TDBGridEh* scores, TDBGridEh* pay, int numberGap) {
-  ContractDetails d;
-  d.panel = new QWidget(pages);
-  d.panel->setObjectName(QStringLiteral("PanelMain"));
-  QWidget* p = d.panel;
-  auto field = [p, record](const char* name, const char* fieldName, int tag = 0) {
-    return Field(p, name, record, fieldName, tag);
-  };
-  auto* form = new QFormLayout(p);
-  form->addRow(QStringLiteral("Предмет договора:"), field("EdCONTRACT_TITLE", "CONTRACT_TITLE"));
-  auto* numberRow = new QHBoxLayout;
-  numberRow->addWidget(field("EdCONTRACT_NUM", "CONTRACT_NUM"), 1);
-  numberRow->addSpacing(numberGap);
-  auto* dateLabel = new QLabel(QStringLiteral("Дата заключения договора:"), p);
-  dateLabel->setObjectName(QStringLiteral("LbContractDate"));
-  numberRow->addWidget(dateLabel);
-  numberRow->addWidget(field("EdCONTRACT_DATE", "CONTRACT_DATE"));
-  form->addRow(QStringLiteral("Номер договора:"), numberRow);
-  form->addRow(QStringLiteral("Срок исполнения договора (дата):"),
-               field("EdCONTRACT_EXECUTIONTERM", "CONTRACT_EXECUTIONTERM", 1));
-  auto* daysRow = new QHBoxLayout;
-  daysRow->addWidget(field("EdDays", "CONTRACT_EXECUTIONTERMDAYS"));
-  daysRow->addWidget(new QLabel(QStringLiteral("кол-во:"), p));
-  daysRow->addWidget(field("EdTypeDays", "TYPE_DAYS_TEXT"));
-  form->addRow(QStringLiteral("Дней:"), daysRow);
-  form->addRow(QStringLiteral("Сумма (руб.):"), field("EdCONTRACT_PRICE", "CONTRACT_PRICE", 1));
-  form->addRow(QStringLiteral("Порядок расчетов:"), field("EdPAYMENT_PROC", "PAYMENT_PROC"));
-  auto* providerRow = new QHBoxLayout;
-  providerRow->addWidget(new QLabel(QStringLiteral("Резидент:"), p));
-  providerRow->addWidget(field("EdRESIDENT", "RESIDENT_TEXT"));
-  providerRow->addWidget(new QLabel(QStringLiteral("УНП:"), p));
-  providerRow->addWidget(field("EdPROVIDER_UNP", "PROVIDER_UNP", 1), 1);
-  form->addRow(QStringLiteral("Поставщик:"), providerRow);
-  form->addRow(QStringLiteral("Наименование:"), field("EdPROVIDER_TITLE", "PROVIDER_TITLE"));
-  auto* bankRow = new QHBoxLayout;
-  bankRow->addWidget(field("EdPROVIDER_BANKCODE", "PROVIDER_BANKCODE"));
-  bankRow->addWidget(field("EdPROVIDER_BANKNAME", "PROVIDER_BANKNAME", 1), 1);
-  form->addRow(QStringLiteral("Банк поставщика:"), bankRow);
-  form->addRow(QStringLiteral("Счёт поставщика:"), field("EdPROVIDER_ACCOUNT", "PROVIDER_ACCOUNT", 1));
-  d.state = Field(p, "EdState", stateSource, "DOC_STATE_TEXT");
-  d.stateLabel = new QLabel(QStringLiteral("Состояние:"), p);
-  d.stateLabel->setObjectName(QStringLiteral("LbState"));
-  form->addRow(d.stateLabel, d.state);
-  // The whole text of a field as its hint.
-  for (TDBEdit* e : p->findChildren<TDBEdit*>())
-    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) { e->setToolTip(text); });
-  // The fields keep their heights in a low pane: the tab scrolls.
-  auto* scroll = new QScrollArea(pages);
-  scroll->setObjectName(QStringLiteral("ScrollMain"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(p);
-  pages->addTab(scroll, QStringLiteral("Основная информация"));
-  pages->addTab(scores, QStringLiteral("Роспись по классификации"));
-  pages->addTab(pay, QStringLiteral("График платежей"));
-  d.reasonTab = new QWidget(pages);
-  d.reasonTab->setObjectName(QStringLiteral("TabReason"));
-  d.reason = new TDBMemo(d.reasonTab);
-  d.reason->setObjectName(QStringLiteral("MemoReason"));
-  d.reason->SetDataSource(record);
-  d.reason->SetDataField(QStringLiteral("REASONOFREFUSAL"));
-  d.reason->SetReadOnly(true);
-  (new QVBoxLayout(d.reasonTab))->addWidget(d.reason);
-  pages->addTab(d.reasonTab, QStringLiteral("Причина отказа"));
-  return d;
-}
 
 TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner), m_(*DMContractsAddInfo) {
   setObjectName(QStringLiteral("frmContractsAddInfo"));
@@ -343,18 +251,10 @@ TfrmContractsAddInfo::TfrmContractsAddInfo(QWidget* owner) : TOrvaneForm(owner),
   QMenu* file = menus->addMenu(QStringLiteral("Файл"));
   file->addAction(QStringLiteral("Закрыть"), this, [this] { close(); });
   QMenu* view = menus->addMenu(QStringLiteral("Вид"));
-  QMenu* fonts = view->addMenu(QStringLiteral("Шрифт"));
-  auto* fontGroup = new QActionGroup(this);
-  auto font = [&](QAction*& a, const char* name, const QString& text, int size) {
-    a = fonts->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(true);
-    fontGroup->addAction(a);
-    connect(a, &QAction::triggered, this, [this, size] { SetRegisterFontSize(size); });
-  };
-  font(NFontSmall, "NFontSmall", QStringLiteral("Мелкий"), 8);
-  font(NFontMedium, "NFontMedium", QStringLiteral("Средний"), 10);
-  font(NFontLarge, "NFontLarge", QStringLiteral("Крупный"), 11);
+  const FontMenu fonts = AddFontMenu(view, {8, 10, 11}, [this](int size) { SetRegisterFontSize(size); });
+  NFontSmall = fonts.small;
+  NFontMedium = fonts.medium;
+  NFontLarge = fonts.large;
   view->addAction(ActViewDetails);
   FormStor = new FormStorage(this);
   FormStor->setObjectName(QStringLiteral("FormStor"));
@@ -473,58 +373,6 @@ void TfrmContractsAddInfo::setUpGrid(TDBGridEh* grid, bool list) {
     grid->OnApplyFilter = [](TDBGridEh& g) { TDMMnuGrdEh::FilterMemTable(g); };
   }
   setUpSorting(grid);
-}
-
-namespace {
-
-// The positions of a list's state and residency fields, found once per structure of the data:
-// the painting asks for them in every cell.
-struct RowFields {
-  const data::DataSet* ds = nullptr;
-  int count = -1, state = -1, resident = -1;
-  const data::Field* field(const data::DataSet& set, int index) const {
-    return index >= 0 && index < set.FieldCount() ? set.GetField(index) : nullptr;
-  }
-  void find(const data::DataSet& set) {
-    const bool same = ds == &set && count == set.FieldCount() && state >= 0 &&
-                      field(set, state)->FieldName() == QLatin1String("STATECODE");
-    if (same) return;
-    ds = &set;
-    count = set.FieldCount();
-    state = resident = -1;
-    for (int i = 0; i < count; ++i) {
-      const QString name = set.GetField(i)->FieldName();
-      if (name.compare(QLatin1String("STATECODE"), Qt::CaseInsensitive) == 0) state = i;
-      else if (name.compare(QLatin1String("RESIDENT"), Qt::CaseInsensitive) == 0) resident = i;
-    }
-  }
-};
-
-}  // namespace
-
-void HookContractRowColours(TDBGridEh* grid, bool rows) {
-  auto fields = std::make_shared<RowFields>();
-  for (const auto& c : grid->Columns) {
-    if (c->Footer.ValueType == fvtSum) c->Footer.Color = SumFooterColor();
-    c->Title.TitleButton = rows;
-    if (!rows || c->OnGetCellParams) continue;
-    // A colour is a function of the row's own values.
-    c->OnGetCellParams = [fields](TColumnEh& column, bool, TColCellParamsEh& params) {
-      const data::DataSet* ds = column.Grid()->DataSet();
-      if (!ds || !ds->Active() || params.Row < 0) return;
-      fields->find(*ds);
-      const data::Field* state = fields->field(*ds, fields->state);
-      if (!state) return;
-      const data::Field* resident = fields->field(*ds, fields->resident);
-      const QVariant code = ds->ViewValue(params.Row, *state);
-      const bool nonResident = resident && ds->ViewValue(params.Row, *resident).toString() == QStringLiteral("НЕТ");
-      const Look look = code.isNull() ? Look{} : ListRowLook(code.toInt(), nonResident);
-      if (look.background.isValid()) params.Background = look.background;
-      if (look.font.isValid()) params.Foreground = look.font;
-      if (column.Title.SortMarker != smNoneEh)
-        params.Background = SortedCellBackground(params.Background, column.Grid()->palette().color(QPalette::Base));
-    };
-  }
 }
 
 void TfrmContractsAddInfo::setUpSorting(TDBGridEh* grid) { HookContractRowColours(grid, grid == GrdView || grid == GrdViewDop); }
@@ -1032,7 +880,7 @@ void TfrmContractsAddInfo::resizeEvent(QResizeEvent* event) {
   EdCONTRACT_TITLE->setMaximumWidth(std::max(40, right - EdCONTRACT_TITLE->x() - 40));
   EdPAYMENT_PROC->setMaximumWidth(std::max(40, right - EdPAYMENT_PROC->x() - 10));
   for (TDBEdit* e : PanelMain->findChildren<TDBEdit*>())
-    if (e->property(kTag).toInt() == 1) e->setMaximumWidth(std::max(40, right - e->x() - 40));
+    if (e->property(kContractFieldTag).toInt() == 1) e->setMaximumWidth(std::max(40, right - e->x() - 40));
   if (Activated) splitPanes();
 }
 
@@ -1103,270 +951,4 @@ void TfrmContractsAddInfo::FormClose() {
   m_.ContractCondition.Clear();
   m_.AgreementCondition.Clear();
   m_.KeepViewSql = false;
-}
-
-// ---- the record operations
-
-void TfrmContractsAddInfo::OpenEditor(EditorMode mode) {
-  ResetFormatSettings();
-  if (!m_.ItemContr) return;
-  const bool agreement = IsAgreementMode(mode);
-  // The details' grids leave the rows while the editor has them, and come back on every path;
-  // the window is the module's listener again once the editor is gone.
-  GrdScores->SetDataSource(nullptr);
-  GrdPay->SetDataSource(nullptr);
-  struct Reattach {
-    TfrmContractsAddInfo& w;
-    ~Reattach() {
-      w.GrdScores->SetDataSource(&w.m_.DSContrItems);
-      w.GrdPay->SetDataSource(&w.m_.DSPay);
-      w.m_.Listener = &w;
-    }
-  } reattach{*this};
-  const QString remembered = m_.LastContractId;
-  bool stored = false;
-  {
-    TFormPtr<TfrmContractsAddInfoEdit> editor = CreateForm<TfrmContractsAddInfoEdit>(this);
-    editor->setWindowTitle(EditorCaption(mode));
-    data::MemTable& c = m_.MtContr;
-    auto set = [&c](const char* field, const QVariant& value) {
-      if (!c.Editing()) c.Edit();
-      c.FieldByName(QLatin1String(field)).SetValue(value);
-    };
-    switch (mode) {
-      case EditorMode::NewContract:
-        m_.LastContractId.clear();
-        editor->acCopy->setEnabled(false);
-        m_.SetXmlTemplate(m_.ItemContr);
-        m_.ItemContr->Reopen();
-        m_.ItemContr->Append();
-        break;
-      case EditorMode::EditContract:
-      case EditorMode::EditAgreement: break;
-      case EditorMode::CopyContract:
-        set("STATECODE", int(csChecked));
-        c.Post();
-        break;
-      case EditorMode::CopyAgreement:
-        set("STATECODE", int(csChecked));
-        set("PARENTCONTRGUID", m_.MtContrViewDop.FieldByName(QStringLiteral("PARENTCONTRGUID")).AsString());
-        c.Post();
-        break;
-      case EditorMode::NewAgreement:
-        set("STATECODE", int(csChecked));
-        set("PARENTCONTRGUID", m_.MtContrView.FieldByName(QStringLiteral("CONTR_GUID")).AsString());
-        c.Post();
-        break;
-    }
-    const bool record = m_.ItemContr->IsOpen(true);
-    if (record && !c.Editing()) c.Edit();
-    editor->ShowStateIndicator();
-    if (record) m_.LastContractId = c.FieldByName(QStringLiteral("ID")).AsString();
-    if (mode == EditorMode::NewContract && record) {
-      set("RESIDENT", -1);
-      set("TYPE_DAYS", -1);
-    }
-    editor->LbTypeContr->setText(KindLabel(mode));
-    editor->LbTypeContr->setAutoFillBackground(true);
-    QPalette p = editor->LbTypeContr->palette();
-    p.setColor(QPalette::Window, KindColor(mode));
-    editor->LbTypeContr->setPalette(p);
-    for (data::MemTable* t : {&m_.MtContr, &m_.MtContrItems, &m_.MtContrPay}) {
-      t->SortFields.clear();
-      t->ClearSortOptions();
-    }
-    editor->Modified = record && c.FieldByName(QStringLiteral("STATECODE")).AsInteger() == csFromFile;
-    if (RunEditor) RunEditor(*editor);
-    else editor->exec();
-  }
-  bool ok = false;
-  stored = m_.LastContractId.trimmed().toLongLong(&ok) > 0 && ok;
-  (void)remembered;
-  if (stored) reopenStored(agreement);
-  else Refresh(agreement ? GrdViewDop : GrdView);
-}
-
-void TfrmContractsAddInfo::reopenStored(bool agreements) {
-  const QString key = m_.LastContractId;
-  TDBGridEh* grid = agreements ? GrdViewDop : GrdView;
-  TSIBSQLItem* item = itemOf(grid);
-  data::MemTable& t = tableOf(grid);
-  const QString sortFields = t.SortFields;
-  const bool descending = t.SortDescending, caseInsensitive = t.SortCaseInsensitive;
-  m_.DrivingItem = item;
-  enableLists(false);
-  struct Enable {
-    TfrmContractsAddInfo& w;
-    ~Enable() { w.enableLists(true); }
-  } enable{*this};
-  if (m_.MtContr.Active() && m_.MtContr.Editing()) m_.MtContr.Cancel();
-  try {
-    if (!agreements) {
-      m_.TimerMode = 1;
-      m_.SyncAgreements = false;
-      const bool keep = m_.KeepViewSql;
-      m_.KeepViewSql = true;
-      struct Back {
-        TDMContractsAddInfo& m;
-        bool keep;
-        ~Back() {
-          m.SyncAgreements = true;
-          m.KeepViewSql = keep;
-        }
-      } back{m_, keep};
-      item->Reopen();
-    } else {
-      m_.TimerMode = 2;
-      item->Reopen();
-    }
-  } catch (const db::Error& e) {
-    LogError(e.text());
-    return;
-  }
-  if (!sortFields.isEmpty() && t.Active()) t.SortOn(sortFields, descending, caseInsensitive);
-  m_.LastContractId = key;
-  if (t.Active()) t.Locate(QStringLiteral("ID"), KeyOf(key));
-  m_.LastContractId = key;
-  m_.TimerMode = agreements ? 2 : 1;
-  m_.ShowDelay.Restart();
-  m_.TimerShow.start();
-}
-
-void TfrmContractsAddInfo::Duplicate(TDBGridEh* grid) {
-  if (!hasRows(grid)) return;
-  const bool agreements = grid == GrdViewDop;
-  SyncCurrentRecord(grid);
-  const QString key = currentKey(grid);
-  if (!m_.CopyContractThroughXml(true, !agreements, true)) return;
-  OpenEditor(agreements ? EditorMode::CopyAgreement : EditorMode::CopyContract);
-  ShowStateColors();
-  if (agreements) {
-    LocateSavedAgreement(key);
-    return;
-  }
-  bool ok = false;
-  if (m_.LastContractId.toLongLong(&ok) < 0 && ok && m_.MtContrView.Active())
-    m_.MtContrView.Locate(QStringLiteral("ID"), KeyOf(key));
-  SyncCurrentRecord(GrdView);
-}
-
-void TfrmContractsAddInfo::DuplicateNextYear(TDBGridEh* grid) {
-  if (!hasRows(grid) || !DM) return;
-  const bool agreements = grid == GrdViewDop;
-  const int next = m_.TargetSetId(false);
-  if (next == DM->SetId) return;
-  m_.ItemYears->Reopen();
-  const int year = m_.YearOfSet(next);
-  SyncCurrentRecord(grid);
-  const QString key = currentKey(grid);
-  if (!m_.CopyContractThroughXml(true, !agreements, false)) return;
-  m_.MtContr.Edit();
-  m_.MtContr.FieldByName(QStringLiteral("STATECODE")).SetAsInteger(csNew);
-  m_.MtContr.Post();
-  // A store that fails has shown the server's error and leaves nothing of the copy.
-  if (m_.StoreReplacing(QString()))
-    MsgBox(QStringLiteral("Копия документа создана в ") + QString::number(year) + QStringLiteral(" году.") +
-               QStringLiteral("\r\n") + QStringLiteral("№ (ID) = ") + m_.MtContr.FieldByName(QStringLiteral("ID")).AsString() +
-               QStringLiteral(" в состоянии \"ОШИБОЧНЫЙ\"."),
-           QString(), mb::OK | mb::ICONINFORMATION);
-  data::MemTable& t = tableOf(grid);
-  if (t.Active()) t.Locate(QStringLiteral("ID"), KeyOf(key));
-  SyncCurrentRecord(grid);
-  ShowStateColors();
-}
-
-void TfrmContractsAddInfo::NewAgreement() {
-  if (!hasRows(GrdView) || !AgreementsAllowed(rowState(GrdView))) return;
-  if (hasRows(GrdViewDop)) {
-    // A copy of the latest agreement: by contract date, the higher key on the same date.
-    m_.MtContrViewDop.SortOn(QStringLiteral("CONTRACT_DATE;ID"), false, true);
-    m_.MtContrViewDop.Last();
-    SyncCurrentRecord(GrdViewDop);
-    const QString key = currentKey(GrdViewDop);
-    m_.SetXmlTemplate(m_.ItemContr);
-    if (!m_.CopyContractThroughXml(true, true, true)) return;
-    OpenEditor(EditorMode::CopyAgreement);
-    ShowStateColors();
-    LocateSavedAgreement(key);
-    return;
-  }
-  SyncCurrentRecord(GrdView);
-  if (!m_.CopyContractThroughXml(true, true, true)) return;
-  OpenEditor(EditorMode::NewAgreement);
-  ShowStateColors();
-  LocateSavedAgreement(QString());
-  SyncCurrentRecord(hasRows(GrdViewDop) ? GrdViewDop : GrdView);
-}
-
-void TfrmContractsAddInfo::LocateSavedAgreement(const QString& oldKey) {
-  const QString last = m_.LastContractId.trimmed();
-  bool ok = false;
-  const qlonglong id = last.toLongLong(&ok);
-  if (!last.isEmpty() && ok && id >= 0) {
-    if (m_.MtContrViewDop.Active() && m_.MtContrViewDop.Locate(QStringLiteral("ID"), id)) {
-      SyncCurrentRecord(GrdViewDop);
-      return;
-    }
-    Refresh(GrdView);
-    if (m_.MtContrView.Active()) m_.MtContrView.Locate(QStringLiteral("ID"), id);
-    SyncCurrentRecord(GrdView);
-    return;
-  }
-  if (ok && id < 0 && !oldKey.isEmpty()) {
-    if (m_.MtContrViewDop.Active()) m_.MtContrViewDop.Locate(QStringLiteral("ID"), KeyOf(oldKey));
-    SyncCurrentRecord(GrdViewDop);
-  }
-}
-
-void TfrmContractsAddInfo::SaveAsAgreement() {
-  if (!m_.ItemContr->IsOpen(true)) return;
-  const QString id = m_.MtContr.FieldByName(QStringLiteral("ID")).AsString();
-  QString guid, chosenId;
-  if (PickContract) PickContract(id, guid, chosenId);
-  else TfrmSelectContractsAddInfo::SelectContract(id, guid, chosenId);
-  if (!guid.isEmpty()) {
-    m_.MtContr.Edit();
-    m_.MtContr.FieldByName(QStringLiteral("PARENTCONTRGUID")).SetAsString(guid);
-    m_.MtContr.Post();
-    // A refused store leaves the record a contract: the refresh shows what the database holds.
-    m_.IBList.SaveItem(m_.ItemContr);
-    m_.LastContractId = chosenId;
-    Refresh(GrdView);
-    SyncCurrentRecord(GrdView);
-    if (m_.MtContrView.Active() && m_.MtContrView.Locate(QStringLiteral("ID"), KeyOf(chosenId))) {
-      SyncCurrentRecord(GrdView);
-      if (m_.MtContrViewDop.Active()) m_.MtContrViewDop.Locate(QStringLiteral("ID"), KeyOf(id));
-    }
-  }
-  SyncCurrentRecord(GrdViewDop);
-}
-
-void TfrmContractsAddInfo::SaveAsContract() {
-  if (!m_.ItemContr->IsOpen(true)) return;
-  const QString id = m_.MtContr.FieldByName(QStringLiteral("ID")).AsString();
-  m_.MtContr.Edit();
-  m_.MtContr.FieldByName(QStringLiteral("PARENTCONTRGUID")).Clear();
-  m_.MtContr.Post();
-  m_.IBList.SaveItem(m_.ItemContr);
-  Refresh(GrdView);
-  if (hasRows(GrdView)) {
-    m_.MtContrView.Locate(QStringLiteral("ID"), KeyOf(id));
-    SyncCurrentRecord(GrdView);
-    return;
-  }
-  Refresh(GrdViewDop);
-  SyncCurrentRecord(GrdViewDop);
-}
-
-void TfrmContractsAddInfo::GotoContract() {
-  const bool rows = hasRows(GrdViewDop);
-  const QString key = rows ? currentKey(GrdViewDop) : QString();
-  const QString parent = rows ? m_.MtContrViewDop.FieldByName(QStringLiteral("PARENTCONTRGUID")).AsString() : QString();
-  // The GUID came with a file: it is bound, and only the log shows it in the text.
-  m_.KeepContractOfGuid(parent);
-  ClearGridFilter(GrdView);
-  m_.KeepViewSql = true;
-  m_.ItemContrView->Reopen();
-  SyncCurrentRecord(GrdView);
-  if (!key.isEmpty() && m_.MtContrViewDop.Active()) m_.MtContrViewDop.Locate(QStringLiteral("ID"), KeyOf(key));
 }

@@ -18,6 +18,7 @@
 
 #include "contracts/contract_register_rules.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "contracts/ui/contract_details.h"
 #include "core/form_storage.h"
 #include "framework/db_edit.h"
 #include "framework/ui/dbgrid_eh.h"
@@ -131,26 +132,6 @@ class TfrmContractsAddInfo : public TOrvaneForm, public IContractsListener {
   void splitPanes();
   TDMContractsAddInfo& m_;
 };
-
-// The rows of a contract list (rows true) in the colours of their states, the sorted column's
-// cells offset, sum footers in their colour; columns that have their hook keep it.
-void HookContractRowColours(TDBGridEh* grid, bool rows = true);
-
-// The four tabs of a record's details: "Основная информация" with the record's read-only fields
-// (the state name from stateSource; an edit of Tag 1 reaches to 40 before the window's edge),
-// the classification and payment grids, and "Причина отказа".
-struct ContractDetails {
-  QWidget *panel = nullptr, *reasonTab = nullptr;
-  TDBMemo* reason = nullptr;
-  TDBEdit* state = nullptr;
-  QLabel* stateLabel = nullptr;
-};
-ContractDetails BuildContractDetails(QTabWidget* pages, data::DataSource* record, data::DataSource* stateSource,
-                                     TDBGridEh* scores, TDBGridEh* pay, int numberGap);
-
-// The default column layouts of the register's and the pick dialog's grids, for a columns file
-// that lacks their sections.
-void EnsureContractLayouts();
 
 // The register while it exists.
 extern TfrmContractsAddInfo* frmContractsAddInfo;

@@ -14,7 +14,7 @@
 #include "common/logsink.h"
 #include "common/program_folder.h"
 #include "contracts/dm_contracts_add_info.h"
-#include "contracts/ui/contracts_add_info.h"
+#include "contracts/ui/contract_details.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/ini_file.h"

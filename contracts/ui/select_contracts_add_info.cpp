@@ -11,7 +11,7 @@
 #include "common/format.h"
 #include "contracts/contract_register_rules.h"
 #include "contracts/dm_contracts_add_info.h"
-#include "contracts/ui/contracts_add_info.h"
+#include "contracts/ui/contract_details.h"
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "data/field.h"
@@ -179,18 +179,11 @@ TfrmSelectContractsAddInfo::TfrmSelectContractsAddInfo(QWidget* owner)
 
   auto* menus = new QMenuBar(this);
   menus->addMenu(QStringLiteral("Файл"))->addAction(QStringLiteral("Закрыть"), this, [this] { close(); });
-  QMenu* fonts = menus->addMenu(QStringLiteral("Вид"))->addMenu(QStringLiteral("Шрифт"));
-  auto* group = new QActionGroup(this);
-  auto font = [&](QAction*& a, const char* name, const QString& text, int size) {
-    a = fonts->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(true);
-    group->addAction(a);
-    connect(a, &QAction::triggered, this, [this, size] { SetDialogFontSize(size); });
-  };
-  font(NFontSmall, "NFontSmall", QStringLiteral("Мелкий"), 8);
-  font(NFontMedium, "NFontMedium", QStringLiteral("Средний"), 9);
-  font(NFontLarge, "NFontLarge", QStringLiteral("Крупный"), 11);
+  const FontMenu fonts =
+      AddFontMenu(menus->addMenu(QStringLiteral("Вид")), {8, 9, 11}, [this](int size) { SetDialogFontSize(size); });
+  NFontSmall = fonts.small;
+  NFontMedium = fonts.medium;
+  NFontLarge = fonts.large;
   FormStor = new FormStorage(this);
   FormStor->setObjectName(QStringLiteral("FormStor"));
 
