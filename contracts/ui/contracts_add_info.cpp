@@ -830,6 +830,17 @@ void TfrmContractsAddInfo::AfterAgreementFilter() {
   updateFilterButton(GrdViewDop);
 }
 
+void TfrmContractsAddInfo::AgreementsOpened() {
+  // The agreements of another contract: no filter of the last ones stays.
+  TDMContractsAddInfo::ShowGridFilterRow(GrdViewDop, false);
+  if (m_.MtContrViewDop.Active() && m_.MtContrViewDop.Filtered()) {
+    m_.MtContrViewDop.SetFiltered(false);
+    m_.MtContrViewDop.SetFilter(QString());
+  }
+  AgreementFilterKey.clear();
+  AfterAgreementFilter();
+}
+
 void TfrmContractsAddInfo::ClearGridFilter(TDBGridEh* grid) {
   TDMContractsAddInfo::ShowGridFilterRow(grid, false);
   data::MemTable& t = tableOf(grid);

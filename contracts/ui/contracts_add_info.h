@@ -107,7 +107,7 @@ class TfrmContractsAddInfo : public TOrvaneForm, public IContractsListener {
   void ContractOpened() override { ShowStateColors(); }
   void ContractItemsChanged() override;
   void ContractPayOpened() override;
-  void AgreementsOpened() override { AfterAgreementFilter(); }
+  void AgreementsOpened() override;
 
  protected:
   void FormCreate() override;

@@ -224,6 +224,16 @@ TEST_F(ContractRegister, TheRowsAndTheDetailsTakeTheColoursOfTheirStates) {
     EXPECT_EQ(r.PanelMain->palette().color(QPalette::Window), DetailsLook(state).background);
     EXPECT_EQ(r.EdState->palette().color(QPalette::Text), DetailsLook(state).font);
   }
+  // The agreements' filter goes when the agreements of another contract open.
+  Row(r.GrdView, 1001);
+  r.ActFilterDop->setChecked(true);
+  r.SwitchFilter(r.GrdViewDop, true);
+  EXPECT_TRUE(r.GrdViewDop->STFilter.Visible());
+  EXPECT_EQ(r.ActFilterDop->toolTip(), QStringLiteral("Снять фильтр"));
+  Row(r.GrdView, 1002);
+  EXPECT_FALSE(r.GrdViewDop->STFilter.Visible());
+  EXPECT_FALSE(r.ActFilterDop->isChecked());
+  EXPECT_EQ(r.ActFilterDop->toolTip(), QStringLiteral("Включить фильтр"));
   // The sorted column's cell is offset.
   module->SortGridByColumn(r.GrdView, column);
   Row(r.GrdView, 1004);
@@ -248,6 +258,18 @@ TEST_F(ContractRegister, TheRowsAndTheDetailsTakeTheColoursOfTheirStates) {
     EXPECT_TRUE(focus == r.GrdViewDop || r.GrdViewDop->isAncestorOf(focus));
   }
   EXPECT_EQ(r.GrdViewDop->palette().color(QPalette::Base), QColor(241, 247, 241));
+}
+
+TEST_F(ContractRegister, ARefreshThatFailsGivesTheListsTheirControlsBack) {
+  TfrmContractsAddInfo& r = Open();
+  Row(r.GrdView, 1003);
+  module->ListCol.FindList(QStringLiteral("contrview"))->List = {QStringLiteral("select NOTHING from NOWHERE where 1=1")};
+  r.ActRefresh->trigger();
+  EXPECT_FALSE(module->MtContrView.ControlsDisabled());
+  EXPECT_FALSE(module->MtContrViewDop.ControlsDisabled());
+  EXPECT_FALSE(boxes.asked().isEmpty()) << "the data list told the error";
+  EXPECT_FALSE(On(r.ActEdit));
+  EXPECT_TRUE(On(r.AcNew));
 }
 
 TEST_F(ContractRegister, SavingToAFileProposesAFreeNameAsksBeforeReplacingAndWritesNoGuids) {
