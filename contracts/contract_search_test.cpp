@@ -58,7 +58,7 @@ class ContractSearch : public ContractsFixture {
 
 TEST_F(ContractSearch, EmptyCriteriaGiveTheSetBudgetAndOwnerWithTheirLogText) {
   TDMContractsAddInfo m(*dm);
-  EXPECT_EQ(FoundContracts(m), QStringList({"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1009"}));
+  EXPECT_EQ(FoundContracts(m), QStringList({"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1009", "74001"}));
   EXPECT_EQ(m.ContractCondition.Text, QStringLiteral(" (c.SetId = 2) and  (c.FINID = 90100) and (c.OWNERID = 190000001)"));
   // Without the current-year box the other data set's contract comes too.
   EXPECT_TRUE(FoundContracts(m, false).contains(QStringLiteral("1008")));
@@ -107,7 +107,7 @@ TEST_F(ContractSearch, TheAgreementSearchEmptiesTheContractsAndMakesItsFirstRowC
   EXPECT_EQ(m.SearchAgreements(), 0);
   EXPECT_TRUE(m.MtContrView.IsEmpty());
   EXPECT_EQ(m.ContractCondition.Text, QStringLiteral(" c.ID = -1"));
-  EXPECT_EQ(Column(m.MtContrViewDop, QStringLiteral("ID")), QStringList({"1010"}));
+  EXPECT_EQ(Column(m.MtContrViewDop, QStringLiteral("ID")), QStringList({"1010", "74002", "74003", "74004"}));
   EXPECT_TRUE(m.AgreementCondition.Text.endsWith(
       QStringLiteral(" (c.OWNERID = 190000001) and ((C.PARENTCONTRGUID IS NOT NULL) AND (C.PARENTCONTRGUID <>  ''))")));
   EXPECT_EQ(m.MtContr.FieldByName(QStringLiteral("ID")).AsString(), QStringLiteral("1010"));

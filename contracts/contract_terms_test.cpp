@@ -84,7 +84,7 @@ TEST_F(ContractTerms, TheListsHoldTheCurrentSetsBudgetsAndOwnersContractsOnceAnd
   AddContract(2004, QStringLiteral("{G4}"), {}, 1);                  // another set
   TDMContractsAddInfo m(*dm);
   m.ItemContrView->Open();
-  EXPECT_EQ(Ids(m.MtContrView), (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1009", "2001"}))
+  EXPECT_EQ(Ids(m.MtContrView), (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1009", "2001", "74001"}))
       << "each contract once, whatever its classification and payment rows";
   m.MtContrView.First();
   const QString logged = m.ItemContrView->LastSQL.join(QLatin1Char(' '));
@@ -102,7 +102,7 @@ TEST_F(ContractTerms, TheListsHoldTheCurrentSetsBudgetsAndOwnersContractsOnceAnd
   // Without a current contract every agreement is listed.
   m.ItemContrView->Close(false);
   m.ItemContrViewDop->Reopen();
-  EXPECT_EQ(Ids(m.MtContrViewDop), (QStringList{"1010", "2002"}));
+  EXPECT_EQ(Ids(m.MtContrViewDop), (QStringList{"1010", "2002", "74002", "74003", "74004"}));
 }
 
 TEST_F(ContractTerms, AnOwnerWhoseUnpBeginsWithLettersListsItsRowsStoredUnderZero) {
@@ -123,10 +123,10 @@ TEST_F(ContractTerms, AKeptListReopensWithItsLastTextAndValues) {
   dm->SetId = 1;
   m.KeepViewSql = true;
   m.ItemContrView->Reopen();
-  EXPECT_EQ(m.MtContrView.RecordCount(), 8) << "still the set of the last open";
+  EXPECT_EQ(m.MtContrView.RecordCount(), 9) << "still the set of the last open";
   m.KeepViewSql = false;
   m.ItemContrView->Reopen();
-  EXPECT_EQ(Ids(m.MtContrView), QStringList{"1008"});
+  EXPECT_EQ(Ids(m.MtContrView), (QStringList{"1008", "74010", "74011", "74012"}));
 }
 
 TEST_F(ContractTerms, InvestmentObjectsOpenAndFillAComboBoxWithTheBlankFirstWhenAsked) {

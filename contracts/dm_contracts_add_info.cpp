@@ -519,6 +519,15 @@ void TDMContractsAddInfo::ContrViewBeforeOpen(TSIBSQLItem& item) {
   lastViewParams_ = values;
 }
 
+void TDMContractsAddInfo::KeepContractOfGuid(const QString& guid) {
+  QStringList text = ViewSQL(false);
+  if (TStringsItem* list = ListCol.FindList(QStringLiteral("contrview"))) text = list->List;
+  const QString fragment = QStringLiteral(" c.CONTR_GUID = :PARENT_GUID");
+  lastViewParams_ = {{QStringLiteral("PARENT_GUID"), guid}};
+  lastViewSql_ = ReplaceCondition(text, fragment);
+  lastViewLogged_ = ReplaceCondition(text, QStringLiteral(" c.CONTR_GUID = '") + guid + QLatin1Char('\''));
+}
+
 void TDMContractsAddInfo::ContrViewDopBeforeOpen(TSIBSQLItem& item) {
   if (TStringsItem* list = ListCol.FindList(QStringLiteral("ContrViewDop"))) item.SQL = list->List;
   QString fragment, text;

@@ -138,6 +138,9 @@ class TDMContractsAddInfo : public QObject {
   TSIBSQLItem* DrivingItem = nullptr;
   // The contract list reopens with its last text and values.
   bool KeepViewSql = false;
+  // The contract list's last text and values become the contract of that GUID (the log shows
+  // the condition with the GUID quoted), so that with KeepViewSql it opens on that one.
+  void KeepContractOfGuid(const QString& guid);
   TContractCondition ContractCondition, AgreementCondition;
   // "<program folder>list.txt": the editor's saved payment-procedure texts.
   QString PaymentProcListFile;
@@ -277,6 +280,9 @@ class TDMContractsAddInfo : public QObject {
   // kind, cancelled, or a store failed (then no e-document is made, or the record keeps the
   // state it was stored in).
   bool CreateContractEDoc();
+  // Stores the record; on success the other headers of guid go with their rows, on failure
+  // whatever was stored of the new record goes again. True when it was stored.
+  bool StoreReplacing(const QString& guid);
   // The stored e-document of kind 228 becomes the record of its UID: the state 1, 9 or 6 its
   // additions give. The new rows are stored first; only then the older headers of that GUID go
   // with their rows. Nothing changes for another kind, a file of another shape or a failed store.
@@ -325,9 +331,6 @@ class TDMContractsAddInfo : public QObject {
   QString OwnerName() const;
   // The work document read through the current template into a new record.
   bool ImportWorkDocument();
-  // Stores the record; on success the other headers of guid go with their rows, on failure
-  // whatever was stored of the new record goes again. True when it was stored.
-  bool StoreReplacing(const QString& guid);
   bool DeleteHeaders(const QString& guid, const QVariant& keepId, QString* error);
   // Registered as the contracts hook of the e-documents while the module lives.
   std::unique_ptr<IContractsHook> hook_;

@@ -239,7 +239,7 @@ void TfrmMain::RegisterPayDoc(QAction* entry, int kind) {
 
 void TfrmMain::ShowContractTerms() {
   ResetFormatSettings();
-  OpenWindow(QStringLiteral("TfrmContractsAddInfo"));
+  OpenWindow(QStringLiteral("TfrmContractsAddInfo"), {QVariant::fromValue<QObject*>(this)});
 }
 
 // ------------------------------------------------------------------ mail

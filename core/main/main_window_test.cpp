@@ -13,6 +13,9 @@
 #include "common/msgbox.h"
 #include "common/process_fake.h"
 #include "contracts/contract_balances.h"
+#include "contracts/contract_register_rules.h"
+#include "contracts/dm_contracts_add_info.h"
+#include "contracts/ui/contracts_add_info.h"
 #include "core/app_settings.h"
 #include "core/dm.h"
 #include "core/dm_events.h"
@@ -414,6 +417,36 @@ TEST_F(MainWindowTest, TheContractBalancesOpenThroughTheRegistry) {
   EXPECT_EQ(listed, 6) << "the demo owner's contracts with lines in the current finance body";
   WaitFor([] { return MainLog->Pending() == 0; }, 1000);
   EXPECT_FALSE(PaneText(*w).contains(QStringLiteral("TfrmContracts"))) << PaneText(*w).toStdString();
+}
+
+TEST_F(MainWindowTest, TheContractTermsOpenTheRegisterOnTheCurrentContractAndFreeIt) {
+  QColor pane, expected;
+  int shots = 0;
+  setting->modal->then([&](QWidget* shown) {
+    auto* r = qobject_cast<TfrmContractsAddInfo*>(shown);
+    ASSERT_TRUE(r) << shown->metaObject()->className();
+    EXPECT_EQ(r->parentWidget(), w) << "owned by the main window";
+    EXPECT_EQ(frmContractsAddInfo, r);
+    const TDMContractsAddInfo& m = *DMContractsAddInfo;
+    ASSERT_TRUE(m.MtContr.Active() && !m.MtContr.IsEmpty());
+    EXPECT_EQ(m.MtContr.FieldByName(QStringLiteral("ID")).AsString(), m.MtContrView.FieldByName(QStringLiteral("ID")).AsString());
+    pane = r->PanelMain->palette().color(QPalette::Window);
+    expected = contract_register::DetailsLook(m.MtContr.FieldByName(QStringLiteral("STATECODE")).AsInteger()).background;
+    for (int tab = 0; tab < r->PageControl1->count(); ++tab) {
+      r->PageControl1->setCurrentIndex(tab);
+      if (r->grab().save(testsupport::TestOutputFolder(QStringLiteral("contracts")) +
+                         QStringLiteral("/register_from_main_window_tab%1.png").arg(tab + 1)))
+        ++shots;
+    }
+    r->close();
+  });
+  ASSERT_TRUE(TWindowOpeners::Instance().Has(QStringLiteral("TfrmContractsAddInfo"))) << "registered at start-up";
+  ASSERT_TRUE(w->AcContrInfoView->isEnabled());
+  w->AcContrInfoView->trigger();
+  EXPECT_EQ(setting->modal->answered(), 1);
+  EXPECT_EQ(pane, expected);
+  EXPECT_EQ(shots, 4);
+  EXPECT_EQ(frmContractsAddInfo, nullptr) << "freed on close";
 }
 
 TEST_F(MainWindowTest, RegistrationOpensTheRegisterWindowOfTheEntryAfterTheFinanceBodyCheck) {

@@ -18,6 +18,7 @@
 #include "core/main/main_window.h"
 #include "contracts/contract_balances.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "contracts/ui/contracts_add_info.h"
 #include "contracts/ui/contracts_add_info_search.h"
 #include "db/embedded.h"
 #include "edocs/ui/edoc_registrar.h"
@@ -102,6 +103,7 @@ TOrvaneStartup::Outcome TOrvaneStartup::Start() {
   TfrmRegDocVBS2::RegisterOpeners();
   TfrmContracts::RegisterOpeners();
   TDMContractsAddInfo::RegisterOpeners();
+  TfrmContractsAddInfo::RegisterOpeners();
   main_ = std::make_unique<TfrmMain>(*clock_);
   Created << QStringLiteral("frmMain");
   main_->FormCreate();
