@@ -153,10 +153,12 @@ class Sheet {
   struct Merge {
     int firstRow, lastRow, firstColumn, lastColumn;
     _xmlNode* node;
+    bool moved;  // its reference in the XML is not written yet
   };
   void indexMerges();
   void mergesChanged();
   void setMergeRef(Merge& merge);
+  void writeMergeRefs();
   void requireMovableRows();
   void shiftSheetRows(int from, int by);
   void addMerge(Merge merge);
@@ -179,6 +181,7 @@ class Sheet {
   std::vector<Merge> merges_;
   bool mergesIndexed_ = false;
   int tallestMerge_ = 0;
+  bool mergeRefsStale_ = false;
   bool rowsMovable_ = false;
 };
 

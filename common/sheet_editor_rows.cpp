@@ -162,7 +162,7 @@ void Sheet::indexMerges() {
   merges_.clear();
   tallestMerge_ = 0;
   for (xmlNodePtr m : Children(child("mergeCells", false), "mergeCell")) {
-    Merge merge{0, 0, 0, 0, m};
+    Merge merge{0, 0, 0, 0, m, false};
     if (!parseRange(Attr(m, "ref"), merge.firstRow, merge.lastRow, merge.firstColumn, merge.lastColumn)) continue;
     merges_.push_back(merge);
     tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
@@ -172,13 +172,32 @@ void Sheet::indexMerges() {
 }
 
 void Sheet::mergesChanged() {
+  writeMergeRefs();
   mergesIndexed_ = false;
   merges_.clear();
 }
 
+// A range that moves keeps its old reference in the XML until the sheet is written or read
+// there: a row operation near the top of a long sheet then costs no text per range below it.
 void Sheet::setMergeRef(Merge& merge) {
-  SetAttr(merge.node, "ref", CellName(merge.firstRow, merge.firstColumn) + u':' + CellName(merge.lastRow, merge.lastColumn));
+  merge.moved = true;
+  mergeRefsStale_ = true;
   tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
+}
+
+void Sheet::writeMergeRefs() {
+  if (!mergeRefsStale_) return;
+  mergeRefsStale_ = false;
+  QByteArray ref;
+  for (Merge& m : merges_) {
+    if (!m.moved) continue;
+    m.moved = false;
+    ref.clear();
+    AppendCellName(ref, m.firstRow, m.firstColumn);
+    ref += ':';
+    AppendCellName(ref, m.lastRow, m.lastColumn);
+    xmlSetProp(m.node, BAD_CAST "ref", reinterpret_cast<const xmlChar*>(ref.constData()));
+  }
 }
 
 void Sheet::addMerge(Merge merge) {
@@ -341,7 +360,7 @@ void Sheet::CopyRows(int first, int last) {
   }
   auto m = std::lower_bound(merges_.begin(), merges_.end(), first, [](const Merge& mm, int r) { return mm.firstRow < r; });
   for (; m != merges_.end() && m->firstRow <= last; ++m)
-    if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr});
+    if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr, false});
 }
 
 bool Sheet::PasteRows(int target) {
@@ -370,7 +389,7 @@ bool Sheet::PasteRows(int target) {
     }
   }
   for (const Merge& merge : buffer.merges)
-    addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr});
+    addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr, false});
   if (xmlNodePtr list = child("mergeCells", false)) {
     if (merges_.empty())
       RemoveNode(list);

@@ -371,6 +371,7 @@ void Sheet::SetRowHidden(int rowNumber, bool hidden) {
 }
 
 void Sheet::UnmergeRow(int rowNumber) {
+  writeMergeRefs();
   xmlNodePtr merges = child("mergeCells", false);
   if (!merges) return;
   bool removed = false;
@@ -545,6 +546,7 @@ void Sheet::beforeSave() {
       SetAttr(dimension, "ref", CellName(first.row, first.column) + u':' + CellName(last.row, last.column));
     }
   }
+  writeMergeRefs();
   // The rows are written straight into the place of a mark in the sheet's XML.
   static const char kMark[] = "orvane rows 7f3c9e1a";
   xmlNodePtr mark = xmlNewDocComment(part_->doc, BAD_CAST kMark);
@@ -555,7 +557,7 @@ void Sheet::beforeSave() {
   const qsizetype at = xml.indexOf(markText);
   if (at < 0) throw SheetError(QStringLiteral("Лист \"%1\" не записывается.").arg(Name()));
   QByteArray out;
-  out.reserve(xml.size() + qsizetype(rows_.size()) * 64);
+  out.reserve(xml.size() + RowsXmlSize(rows_));
   out.append(xml.constData(), at);
   const QByteArray prefix = sheetData_->ns && sheetData_->ns->prefix
                                 ? QByteArray(reinterpret_cast<const char*>(sheetData_->ns->prefix)) + ':'

@@ -26,6 +26,7 @@
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "reference/dm_xls.h"
 #include "reference/money/money_service.h"
+#include "reference/progress_pace.h"
 #include "reference/ui/form_progress.h"
 
 QPointer<TDmExpXls> DmExpXls;
@@ -279,8 +280,8 @@ bool TDmExpXls::statementText(TDmXls& x, int row, int col, const char* placehold
   return found;
 }
 
-void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) {
-  if (FormProgress) FormProgress->UpdateElapsed();
+void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, bool shown, double& total) {
+  if (FormProgress && shown) FormProgress->UpdateElapsed();
   const data::Query& q = QrRepAccBO;
   const auto has = [&](const char* name) { return q.FindField(QLatin1String(name)) != nullptr; };
   const auto text = [&](const char* name) { return fieldText(q, name); };
@@ -315,14 +316,14 @@ void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) 
   }
 }
 
-void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c) {
+void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, ProgressPace& pace, int& c) {
   data::Query& d = QrClassDetail;
   if (!d.Active() || d.IsEmpty()) return;
   d.First();
   const char* amountField = debit ? "DEBIT" : "KREDIT";
   // The rows with an amount.
   while (!d.Eof()) {
-    QApplication::processEvents();
+    if (pace.Due()) QApplication::processEvents();
     const data::Field* amount = d.FindField(QLatin1String(amountField));
     if (!amount) return;
     if (amount->IsNull()) break;
@@ -347,14 +348,14 @@ void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c
     if (statementText(x, r, 3, placeholder, name))
       x.SetRowHeight(r, name.size() <= 124 ? upTo124 : name.size() <= 230 ? upTo230 : longer);
   };
-  QApplication::processEvents();
+  if (pace.Due()) QApplication::processEvents();
   if (cancelled()) return;
   if (debit) {
     block(t + 2, "$BENEFNAME", 4.5, 5.5, 8.1);
     d.Next();
     if (d.Eof()) return;
   }
-  QApplication::processEvents();
+  if (pace.Due()) QApplication::processEvents();
   if (cancelled()) return;
   block(t + 5, "$NAZN", 4.4, 10.3, 12.5);
 }
@@ -402,12 +403,16 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
     statementText(x, 30, 24, "$OUTOSTATOK", moneyText(IsDecimalNumber(rest) ? plainNumber(numberOf(rest)) : rest));
   }
 
-  // One walk over the statement rows for each side.
+  // One walk over the statement rows for each side. The window shows the count, the elapsed
+  // time and the pending events at the pace's steps and at the last row, not at every row.
+  ProgressPace pace(progress.GetClock());
   const auto walk = [&](int& p, int t, bool debit, double& total) {
     int n = 0;
+    const int rows = q.Active() ? q.RecordCount() : 0;
     for (q.First(); !q.Eof(); q.Next()) {
       ++n;
-      if (debit) {
+      const bool shown = pace.Due() || n == rows;
+      if (debit && shown) {
         progress.LbInfo->setText(QStringLiteral("Обработано записей: %1 из %2").arg(n).arg(progress.PrBr->maximum()));
         QApplication::processEvents();
       }
@@ -420,7 +425,7 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
       x.SetRange(QStringLiteral("A") + QString::number(p), QString());
       x.PasteRows(p);
       if (cancelled()) break;
-      writeStatementLine(x, p, debit, total);
+      writeStatementLine(x, p, debit, shown, total);
       if (cancelled()) break;
       int c = 0;
       if (withClassDetail) {
@@ -435,7 +440,7 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
           if (const data::Field* f = q.FindField(QLatin1String(name))) set(name, f->Value());
         if (data::Param* mode = q.GetParams().FindParam(QStringLiteral("MODE"))) set("MODE", mode->Value);
         QrClassDetail.Open();
-        writeClassDetailRows(x, p, t, debit, c);
+        writeClassDetailRows(x, p, t, debit, pace, c);
       }
       p = p + c + 1;
     }
