@@ -161,6 +161,7 @@ class Sheet {
   void writeMergeRefs();
   void requireMovableRows();
   void shiftSheetRows(int from, int by);
+  void writeExtent();
   void addMerge(Merge merge);
 
   Workbook& book_;
@@ -182,6 +183,12 @@ class Sheet {
   bool mergesIndexed_ = false;
   int tallestMerge_ = 0;
   bool mergeRefsStale_ = false;
+  // The stated extent ("dimension") while rows move, its ends with whether they are absolute.
+  struct Extent {
+    std::vector<std::pair<CellRef, bool>> ends;
+    bool read = false, valid = false, moved = false;
+  };
+  Extent extent_;
   bool rowsMovable_ = false;
 };
 

@@ -240,8 +240,38 @@ void Sheet::shiftSheetRows(int from, int by) {
     }
   }
   if (xmlNodePtr dimension = child("dimension", false)) {
-    const QString ref = Attr(dimension, "ref");
-    SetAttr(dimension, "ref", shiftedRange(ref, std::max(from, 2), by));
+    // The extent moves as numbers and is written with the sheet: a text per row operation
+    // would cost more than the operation itself.
+    if (!extent_.read) {
+      extent_ = {};
+      extent_.read = true;
+      extent_.valid = true;
+      for (const QString& end : Attr(dimension, "ref").split(u':')) {
+        CellRef cell;
+        if (!ParseCellName(end, cell)) {
+          extent_.valid = false;  // a text of another form stays as it is
+          break;
+        }
+        extent_.ends.push_back({cell, end.startsWith(u'$')});
+      }
+    }
+    if (extent_.valid) {
+      const int first = std::max(from, 2);
+      for (auto& [cell, absolute] : extent_.ends)
+        if (cell.row >= first) cell.row = std::max(1, cell.row + by);
+      extent_.moved = true;
+    }
+  }
+}
+
+void Sheet::writeExtent() {
+  if (!extent_.moved) return;
+  extent_.moved = false;
+  if (xmlNodePtr dimension = child("dimension", false)) {
+    QStringList ends;
+    for (const auto& [cell, absolute] : extent_.ends)
+      ends.push_back(absolute ? u'$' + ColumnName(cell.column) + u'$' + QString::number(cell.row) : CellName(cell.row, cell.column));
+    SetAttr(dimension, "ref", ends.join(u':'));
   }
 }
 

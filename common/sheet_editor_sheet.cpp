@@ -533,6 +533,7 @@ void Sheet::SetPrintArea(const QString& range) { book_.setPrintArea(position_, N
 
 void Sheet::beforeSave() {
   if (!part_ || !part_->dirty) return;
+  writeExtent();
   // The sheet's stated extent covers the cells added to it.
   if (cellsAdded_) {
     if (xmlNodePtr dimension = FirstChild(part_->root(), "dimension")) {
@@ -546,6 +547,7 @@ void Sheet::beforeSave() {
       SetAttr(dimension, "ref", CellName(first.row, first.column) + u':' + CellName(last.row, last.column));
     }
   }
+  extent_ = {};  // read again from the XML by the next row operation
   writeMergeRefs();
   // The rows are written straight into the place of a mark in the sheet's XML.
   static const char kMark[] = "orvane rows 7f3c9e1a";

@@ -1,5 +1,6 @@
 // The pace of a walk's progress: the first step shows, then the first one an interval after
-// the last shown, and a clock set back shows at once.
+// the last shown, and a clock set back shows at once; the clock is read at every step-th
+// question only.
 #include <gtest/gtest.h>
 
 #include "reference/progress_pace.h"
@@ -8,7 +9,7 @@ namespace {
 
 TEST(ProgressPace, ShowsTheFirstStepThenOnceAnInterval) {
   ManualClock clock;
-  ProgressPace pace(clock, 100);
+  ProgressPace pace(clock, 100, 1);
   struct Step {
     qint64 advanceMs;
     bool due;
@@ -31,6 +32,24 @@ TEST(ProgressPace, ShowsTheFirstStepThenOnceAnInterval) {
     EXPECT_EQ(pace.Due(), s.due) << "step " << i;
     ++i;
   }
+}
+
+TEST(ProgressPace, ReadsTheClockAtEveryStepthQuestionOnly) {
+  ManualClock clock;
+  ProgressPace pace(clock, 100, 4);
+  EXPECT_TRUE(pace.Due()) << "the first question reads the clock";
+  clock.advanceMs(500);
+  EXPECT_FALSE(pace.Due());
+  EXPECT_FALSE(pace.Due());
+  EXPECT_FALSE(pace.Due());
+  EXPECT_TRUE(pace.Due()) << "the fourth question after it";
+  EXPECT_FALSE(pace.Due());
+  EXPECT_FALSE(pace.Due());
+  EXPECT_FALSE(pace.Due());
+  EXPECT_FALSE(pace.Due()) << "read, but within the interval";
+  clock.advanceMs(100);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(pace.Due());
+  EXPECT_TRUE(pace.Due());
 }
 
 }  // namespace
