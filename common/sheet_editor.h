@@ -159,6 +159,7 @@ class Sheet {
   void mergesChanged();
   void setMergeRef(Merge& merge);
   void writeMergeRefs();
+  void mergesCounted();
   void requireMovableRows();
   void shiftSheetRows(int from, int by);
   void writeExtent();
@@ -183,6 +184,7 @@ class Sheet {
   bool mergesIndexed_ = false;
   int tallestMerge_ = 0;
   bool mergeRefsStale_ = false;
+  bool mergeCountStale_ = false;
   // The stated extent ("dimension") while rows move, its ends with whether they are absolute.
   struct Extent {
     std::vector<std::pair<CellRef, bool>> ends;

@@ -185,9 +185,25 @@ void Sheet::setMergeRef(Merge& merge) {
   tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
 }
 
+// The count of the ranges, kept up to date as they change, is written with their references.
+void Sheet::mergesCounted() {
+  xmlNodePtr list = child("mergeCells", false);
+  if (!list) return;
+  if (merges_.empty()) {
+    RemoveNode(list);
+    return;
+  }
+  mergeRefsStale_ = true;
+  mergeCountStale_ = true;
+}
+
 void Sheet::writeMergeRefs() {
   if (!mergeRefsStale_) return;
   mergeRefsStale_ = false;
+  if (mergeCountStale_) {
+    mergeCountStale_ = false;
+    if (xmlNodePtr list = child("mergeCells", false)) SetAttr(list, "count", QString::number(merges_.size()));
+  }
   QByteArray ref;
   for (Merge& m : merges_) {
     if (!m.moved) continue;
@@ -207,7 +223,6 @@ void Sheet::addMerge(Merge merge) {
   auto at = std::upper_bound(merges_.begin(), merges_.end(), merge.firstRow,
                              [](int r, const Merge& m) { return r < m.firstRow; });
   merges_.insert(at, merge);
-  SetAttr(list, "count", QString::number(merges_.size()));
 }
 
 // ---- Row operations -------------------------------------------------------------------------
@@ -363,13 +378,7 @@ void Sheet::DeleteRow(int rowNumber) {
     setMergeRef(*m);
     ++m;
   }
-  if (removed) {
-    xmlNodePtr list = child("mergeCells", false);
-    if (merges_.empty())
-      RemoveNode(list);
-    else
-      SetAttr(list, "count", QString::number(merges_.size()));
-  }
+  if (removed) mergesCounted();
   shiftSheetRows(rowNumber + 1, -1);
   changed();
 }
@@ -420,12 +429,7 @@ bool Sheet::PasteRows(int target) {
   }
   for (const Merge& merge : buffer.merges)
     addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr, false});
-  if (xmlNodePtr list = child("mergeCells", false)) {
-    if (merges_.empty())
-      RemoveNode(list);
-    else
-      SetAttr(list, "count", QString::number(merges_.size()));
-  }
+  mergesCounted();
   if (cellsScanned_) last_.row = std::max(last_.row, last);
   cellsAdded_ = true;
   changed();

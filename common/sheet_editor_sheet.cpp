@@ -41,6 +41,11 @@ bool holdsValue(const xmlNode* cell) {
 
 // XML 1.0 cannot hold most control characters; the package format writes them as "_xHHHH_".
 QString cellText(const QString& text) {
+  const auto plain = [](QChar c) {
+    const char16_t u = c.unicode();
+    return !((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF);
+  };
+  if (std::all_of(text.begin(), text.end(), plain)) return text;
   QString out;
   out.reserve(text.size());
   for (QChar c : text) {

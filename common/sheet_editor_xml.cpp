@@ -473,22 +473,33 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
         continue;
       }
       const QByteArray text = value->text.toUtf8();
+      // Each piece straight into the output: no texts of their own for the tags.
+      const auto tag = [&](const char* open, const char* name) {
+        out.append(open);
+        out.append(prefix);
+        out.append(name);
+      };
       if (value->kind == CellValue::Typed) {
         if (!value->type.isEmpty()) {
-          out += " t=\"";
+          out.append(" t=\"");
           appendEscaped(out, value->type.constData(), value->type.size(), true);
-          out += '"';
+          out.append('"');
         }
-        out += "><" + prefix + "v>";
+        tag("><", "v>");
         appendEscaped(out, text.constData(), text.size(), false);
-        out += "</" + prefix + "v></" + prefix + "c>";
+        tag("</", "v>");
+        tag("</", "c>");
       } else {
-        out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + 't';
+        out.append(" t=\"inlineStr\"");
+        tag("><", "is>");
+        tag("<", "t");
         if (!value->text.isEmpty() && (value->text.front().isSpace() || value->text.back().isSpace()))
-          out += " xml:space=\"preserve\"";
-        out += '>';
+          out.append(" xml:space=\"preserve\"");
+        out.append('>');
         appendEscaped(out, text.constData(), text.size(), false);
-        out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+        tag("</", "t>");
+        tag("</", "is>");
+        tag("</", "c>");
       }
     }
     for (const OwnedNode& n : row.rest) {
