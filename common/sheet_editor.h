@@ -153,12 +153,16 @@ class Sheet {
   struct Merge {
     int firstRow, lastRow, firstColumn, lastColumn;
     _xmlNode* node;
+    bool moved;  // its reference in the XML is not written yet
   };
   void indexMerges();
   void mergesChanged();
   void setMergeRef(Merge& merge);
+  void writeMergeRefs();
+  void mergesCounted();
   void requireMovableRows();
   void shiftSheetRows(int from, int by);
+  void writeExtent();
   void addMerge(Merge merge);
 
   Workbook& book_;
@@ -179,6 +183,14 @@ class Sheet {
   std::vector<Merge> merges_;
   bool mergesIndexed_ = false;
   int tallestMerge_ = 0;
+  bool mergeRefsStale_ = false;
+  bool mergeCountStale_ = false;
+  // The stated extent ("dimension") while rows move, its ends with whether they are absolute.
+  struct Extent {
+    std::vector<std::pair<CellRef, bool>> ends;
+    bool read = false, valid = false, moved = false;
+  };
+  Extent extent_;
   bool rowsMovable_ = false;
 };
 

@@ -162,7 +162,7 @@ void Sheet::indexMerges() {
   merges_.clear();
   tallestMerge_ = 0;
   for (xmlNodePtr m : Children(child("mergeCells", false), "mergeCell")) {
-    Merge merge{0, 0, 0, 0, m};
+    Merge merge{0, 0, 0, 0, m, false};
     if (!parseRange(Attr(m, "ref"), merge.firstRow, merge.lastRow, merge.firstColumn, merge.lastColumn)) continue;
     merges_.push_back(merge);
     tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
@@ -172,13 +172,48 @@ void Sheet::indexMerges() {
 }
 
 void Sheet::mergesChanged() {
+  writeMergeRefs();
   mergesIndexed_ = false;
   merges_.clear();
 }
 
+// A range that moves keeps its old reference in the XML until the sheet is written or read
+// there: a row operation near the top of a long sheet then costs no text per range below it.
 void Sheet::setMergeRef(Merge& merge) {
-  SetAttr(merge.node, "ref", CellName(merge.firstRow, merge.firstColumn) + u':' + CellName(merge.lastRow, merge.lastColumn));
+  merge.moved = true;
+  mergeRefsStale_ = true;
   tallestMerge_ = std::max(tallestMerge_, merge.lastRow - merge.firstRow);
+}
+
+// The count of the ranges, kept up to date as they change, is written with their references.
+void Sheet::mergesCounted() {
+  xmlNodePtr list = child("mergeCells", false);
+  if (!list) return;
+  if (merges_.empty()) {
+    RemoveNode(list);
+    return;
+  }
+  mergeRefsStale_ = true;
+  mergeCountStale_ = true;
+}
+
+void Sheet::writeMergeRefs() {
+  if (!mergeRefsStale_) return;
+  mergeRefsStale_ = false;
+  if (mergeCountStale_) {
+    mergeCountStale_ = false;
+    if (xmlNodePtr list = child("mergeCells", false)) SetAttr(list, "count", QString::number(merges_.size()));
+  }
+  QByteArray ref;
+  for (Merge& m : merges_) {
+    if (!m.moved) continue;
+    m.moved = false;
+    ref.clear();
+    AppendCellName(ref, m.firstRow, m.firstColumn);
+    ref += ':';
+    AppendCellName(ref, m.lastRow, m.lastColumn);
+    xmlSetProp(m.node, BAD_CAST "ref", reinterpret_cast<const xmlChar*>(ref.constData()));
+  }
 }
 
 void Sheet::addMerge(Merge merge) {
@@ -188,7 +223,6 @@ void Sheet::addMerge(Merge merge) {
   auto at = std::upper_bound(merges_.begin(), merges_.end(), merge.firstRow,
                              [](int r, const Merge& m) { return r < m.firstRow; });
   merges_.insert(at, merge);
-  SetAttr(list, "count", QString::number(merges_.size()));
 }
 
 // ---- Row operations -------------------------------------------------------------------------
@@ -221,8 +255,38 @@ void Sheet::shiftSheetRows(int from, int by) {
     }
   }
   if (xmlNodePtr dimension = child("dimension", false)) {
-    const QString ref = Attr(dimension, "ref");
-    SetAttr(dimension, "ref", shiftedRange(ref, std::max(from, 2), by));
+    // The extent moves as numbers and is written with the sheet: a text per row operation
+    // would cost more than the operation itself.
+    if (!extent_.read) {
+      extent_ = {};
+      extent_.read = true;
+      extent_.valid = true;
+      for (const QString& end : Attr(dimension, "ref").split(u':')) {
+        CellRef cell;
+        if (!ParseCellName(end, cell)) {
+          extent_.valid = false;  // a text of another form stays as it is
+          break;
+        }
+        extent_.ends.push_back({cell, end.startsWith(u'$')});
+      }
+    }
+    if (extent_.valid) {
+      const int first = std::max(from, 2);
+      for (auto& [cell, absolute] : extent_.ends)
+        if (cell.row >= first) cell.row = std::max(1, cell.row + by);
+      extent_.moved = true;
+    }
+  }
+}
+
+void Sheet::writeExtent() {
+  if (!extent_.moved) return;
+  extent_.moved = false;
+  if (xmlNodePtr dimension = child("dimension", false)) {
+    QStringList ends;
+    for (const auto& [cell, absolute] : extent_.ends)
+      ends.push_back(absolute ? u'$' + ColumnName(cell.column) + u'$' + QString::number(cell.row) : CellName(cell.row, cell.column));
+    SetAttr(dimension, "ref", ends.join(u':'));
   }
 }
 
@@ -314,13 +378,7 @@ void Sheet::DeleteRow(int rowNumber) {
     setMergeRef(*m);
     ++m;
   }
-  if (removed) {
-    xmlNodePtr list = child("mergeCells", false);
-    if (merges_.empty())
-      RemoveNode(list);
-    else
-      SetAttr(list, "count", QString::number(merges_.size()));
-  }
+  if (removed) mergesCounted();
   shiftSheetRows(rowNumber + 1, -1);
   changed();
 }
@@ -341,7 +399,7 @@ void Sheet::CopyRows(int first, int last) {
   }
   auto m = std::lower_bound(merges_.begin(), merges_.end(), first, [](const Merge& mm, int r) { return mm.firstRow < r; });
   for (; m != merges_.end() && m->firstRow <= last; ++m)
-    if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr});
+    if (m->lastRow <= last) buffer.merges.push_back({m->firstRow - first, m->lastRow - first, m->firstColumn, m->lastColumn, nullptr, false});
 }
 
 bool Sheet::PasteRows(int target) {
@@ -370,13 +428,8 @@ bool Sheet::PasteRows(int target) {
     }
   }
   for (const Merge& merge : buffer.merges)
-    addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr});
-  if (xmlNodePtr list = child("mergeCells", false)) {
-    if (merges_.empty())
-      RemoveNode(list);
-    else
-      SetAttr(list, "count", QString::number(merges_.size()));
-  }
+    addMerge({target + merge.firstRow, target + merge.lastRow, merge.firstColumn, merge.lastColumn, nullptr, false});
+  mergesCounted();
   if (cellsScanned_) last_.row = std::max(last_.row, last);
   cellsAdded_ = true;
   changed();

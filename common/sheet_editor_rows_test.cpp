@@ -130,6 +130,24 @@ TEST_F(SheetRows, InsertDeleteCopyAndPasteMoveCellsHeightsMergesAndThePrintArea)
   const QByteArray sheetXml = after.ReadPart(QStringLiteral("xl/worksheets/sheet2.xml"));
   // The break below row 8 follows it: two rows in above it, one out.
   EXPECT_TRUE(sheetXml.contains("<brk id=\"9\"")) << sheetXml.mid(sheetXml.indexOf("<rowBreaks"), 120).constData();
+  // The stated extent follows the moved rows and reaches the last pasted cell (A13).
+  EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:D13\"/>")) << sheetXml.left(300).constData();
+
+  // Moved rows alone: two in, the first out; saved twice, the second time from where the first
+  // left it.
+  const QString again = form();
+  {
+    xlsx::Workbook book(again);
+    xlsx::Sheet& sheet = book.ActiveSheet();
+    sheet.InsertRow(5);
+    sheet.InsertRow(5);
+    sheet.DeleteRow(1);
+    book.Save();
+    EXPECT_TRUE(ZipPackage(again).ReadPart(QStringLiteral("xl/worksheets/sheet2.xml")).contains("<dimension ref=\"A1:D11\"/>"));
+    sheet.DeleteRow(3);
+    book.Save();
+  }
+  EXPECT_TRUE(ZipPackage(again).ReadPart(QStringLiteral("xl/worksheets/sheet2.xml")).contains("<dimension ref=\"A1:D10\"/>"));
 }
 
 TEST_F(SheetRows, WhatRowsCannotCarryRefusesTheRowOperations) {

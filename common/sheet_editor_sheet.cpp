@@ -41,6 +41,11 @@ bool holdsValue(const xmlNode* cell) {
 
 // XML 1.0 cannot hold most control characters; the package format writes them as "_xHHHH_".
 QString cellText(const QString& text) {
+  const auto plain = [](QChar c) {
+    const char16_t u = c.unicode();
+    return !((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF);
+  };
+  if (std::all_of(text.begin(), text.end(), plain)) return text;
   QString out;
   out.reserve(text.size());
   for (QChar c : text) {
@@ -371,6 +376,7 @@ void Sheet::SetRowHidden(int rowNumber, bool hidden) {
 }
 
 void Sheet::UnmergeRow(int rowNumber) {
+  writeMergeRefs();
   xmlNodePtr merges = child("mergeCells", false);
   if (!merges) return;
   bool removed = false;
@@ -532,6 +538,7 @@ void Sheet::SetPrintArea(const QString& range) { book_.setPrintArea(position_, N
 
 void Sheet::beforeSave() {
   if (!part_ || !part_->dirty) return;
+  writeExtent();
   // The sheet's stated extent covers the cells added to it.
   if (cellsAdded_) {
     if (xmlNodePtr dimension = FirstChild(part_->root(), "dimension")) {
@@ -545,6 +552,8 @@ void Sheet::beforeSave() {
       SetAttr(dimension, "ref", CellName(first.row, first.column) + u':' + CellName(last.row, last.column));
     }
   }
+  extent_ = {};  // read again from the XML by the next row operation
+  writeMergeRefs();
   // The rows are written straight into the place of a mark in the sheet's XML.
   static const char kMark[] = "orvane rows 7f3c9e1a";
   xmlNodePtr mark = xmlNewDocComment(part_->doc, BAD_CAST kMark);
@@ -555,7 +564,7 @@ void Sheet::beforeSave() {
   const qsizetype at = xml.indexOf(markText);
   if (at < 0) throw SheetError(QStringLiteral("Лист \"%1\" не записывается.").arg(Name()));
   QByteArray out;
-  out.reserve(xml.size() + qsizetype(rows_.size()) * 64);
+  out.reserve(xml.size() + RowsXmlSize(rows_));
   out.append(xml.constData(), at);
   const QByteArray prefix = sheetData_->ns && sheetData_->ns->prefix
                                 ? QByteArray(reinterpret_cast<const char*>(sheetData_->ns->prefix)) + ':'

@@ -303,6 +303,8 @@ void dropNamespace(xmlNodePtr node, xmlNsPtr ns) {
 
 }  // namespace
 
+void AppendCellName(QByteArray& out, int row, int column) { appendCellName(out, row, column); }
+
 const QByteArray* SheetRow::attribute(const char* name) const {
   for (const auto& [n, v] : attributes)
     if (n == name) return &v;
@@ -375,6 +377,51 @@ void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous) 
   }
 }
 
+namespace {
+
+// A cell that is only its format, without a prefix, in one append: the rows of a large sheet
+// are mostly such cells.
+void appendFormatCell(QByteArray& out, int row, int column, int style) {
+  char text[64];
+  char* p = text;
+  const auto put = [&p](const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  };
+  const auto number = [&p](unsigned v) {
+    char digits[12];
+    int i = 12;
+    do {
+      digits[--i] = char('0' + v % 10);
+      v /= 10;
+    } while (v);
+    std::memcpy(p, digits + i, std::size_t(12 - i));
+    p += 12 - i;
+  };
+  put("<c r=\"", 6);
+  char letters[8];
+  int i = 8;
+  for (int c = column; c > 0 && i > 0; c = (c - 1) / 26) letters[--i] = char('A' + (c - 1) % 26);
+  put(letters + i, std::size_t(8 - i));
+  number(unsigned(std::max(row, 0)));
+  if (style >= 0) {
+    put("\" s=\"", 5);
+    number(unsigned(style));
+    put("\"/>", 3);
+  } else {
+    put("\"/>", 3);
+  }
+  out.append(text, p - text);
+}
+
+}  // namespace
+
+qsizetype RowsXmlSize(const std::vector<SheetRow>& rows) {
+  qsizetype size = 0;
+  for (const SheetRow& row : rows) size += 48 + qsizetype(row.cells.size()) * 24 + qsizetype(row.values.size()) * 32;
+  return size;
+}
+
 void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix) {
   xmlBufferPtr buffer = xmlBufferCreate();
   QByteArray name;
@@ -407,6 +454,10 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
         out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
         continue;
       }
+      if (!value && prefix.isEmpty()) {
+        appendFormatCell(out, row.number, c.column, c.style);
+        continue;
+      }
       out += '<';
       out += prefix;
       out += "c r=\"";
@@ -422,22 +473,33 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
         continue;
       }
       const QByteArray text = value->text.toUtf8();
+      // Each piece straight into the output: no texts of their own for the tags.
+      const auto tag = [&](const char* open, const char* name) {
+        out.append(open);
+        out.append(prefix);
+        out.append(name);
+      };
       if (value->kind == CellValue::Typed) {
         if (!value->type.isEmpty()) {
-          out += " t=\"";
+          out.append(" t=\"");
           appendEscaped(out, value->type.constData(), value->type.size(), true);
-          out += '"';
+          out.append('"');
         }
-        out += "><" + prefix + "v>";
+        tag("><", "v>");
         appendEscaped(out, text.constData(), text.size(), false);
-        out += "</" + prefix + "v></" + prefix + "c>";
+        tag("</", "v>");
+        tag("</", "c>");
       } else {
-        out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + 't';
+        out.append(" t=\"inlineStr\"");
+        tag("><", "is>");
+        tag("<", "t");
         if (!value->text.isEmpty() && (value->text.front().isSpace() || value->text.back().isSpace()))
-          out += " xml:space=\"preserve\"";
-        out += '>';
+          out.append(" xml:space=\"preserve\"");
+        out.append('>');
         appendEscaped(out, text.constData(), text.size(), false);
-        out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+        tag("</", "t>");
+        tag("</", "is>");
+        tag("</", "c>");
       }
     }
     for (const OwnedNode& n : row.rest) {

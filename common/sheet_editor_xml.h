@@ -94,6 +94,10 @@ struct SheetRow {
 // the row before them. And the rows' XML, the element's prefix given.
 void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous);
 void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix);
+// About the size of the rows' XML, to reserve for it.
+qsizetype RowsXmlSize(const std::vector<SheetRow>& rows);
+// "B12" for row 12, column 2, appended.
+void AppendCellName(QByteArray& out, int row, int column);
 
 // Raises SheetError for bytes that are no XML; the package's name is for the message.
 std::unique_ptr<XmlPart> ParsePart(const QString& packageName, const QString& partName, const QByteArray& bytes);

@@ -284,6 +284,34 @@ TEST_P(DatabaseTest, RetainingAndAutoCommit) {
   EXPECT_EQ(a.field(0).asInt(), 1);
 }
 
+// A hold keeps an auto-committing transaction for a run of statements, also when the hold
+// begins before the transaction has started, and commits it when it ends.
+TEST_P(DatabaseTest, AHoldKeepsAnAutoCommittingTransactionForARunOfStatements) {
+  db::Transaction r(*db, kRead);
+  r.setAutoCommit(true);
+  db::Statement id(r, QStringLiteral("select current_transaction from rdb$database"));
+  const auto transactionOf = [&] {
+    id.open();
+    EXPECT_TRUE(id.fetch());
+    const qint64 n = id.field(0).asInt64();
+    EXPECT_FALSE(id.fetch());
+    id.close();
+    return n;
+  };
+  const qint64 alone = transactionOf();
+  EXPECT_FALSE(r.active()) << "the cursor's end committed it";
+  EXPECT_NE(transactionOf(), alone) << "each statement alone runs in a transaction of its own";
+  {
+    db::TransactionHold hold(&r);
+    const qint64 held = transactionOf();
+    EXPECT_TRUE(r.active());
+    EXPECT_EQ(transactionOf(), held);
+    EXPECT_EQ(transactionOf(), held);
+  }
+  EXPECT_FALSE(r.active()) << "the hold's end committed it";
+  db::TransactionHold none(nullptr);
+}
+
 TEST_P(DatabaseTest, InfoNamesTheAttachment) {
   const db::DatabaseInfo info = db->info();
   EXPECT_TRUE(info.serverVersion.contains(QStringLiteral("Firebird 3"))) << info.serverVersion.toStdString();

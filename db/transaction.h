@@ -71,11 +71,14 @@ class Transaction {
 
 // Keeps an auto-committing transaction open for a run of statements: each one would commit,
 // and the next start a new transaction, which costs a write of the database's header. The
-// transaction commits when the hold ends (and no cursor is left open).
+// transaction is started here when it is not active (a start counts no cursor, so a hold
+// counted before it would be lost), and commits when the hold ends (and no cursor is left open).
 class TransactionHold {
  public:
   explicit TransactionHold(Transaction* transaction) : transaction_(transaction) {
-    if (transaction_) transaction_->cursorOpened();
+    if (!transaction_) return;
+    transaction_->ensureActive();
+    transaction_->cursorOpened();
   }
   ~TransactionHold() {
     try {

@@ -26,6 +26,7 @@
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "reference/dm_xls.h"
 #include "reference/money/money_service.h"
+#include "reference/progress_pace.h"
 #include "reference/ui/form_progress.h"
 
 QPointer<TDmExpXls> DmExpXls;
@@ -279,25 +280,29 @@ bool TDmExpXls::statementText(TDmXls& x, int row, int col, const char* placehold
   return found;
 }
 
-void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) {
-  if (FormProgress) FormProgress->UpdateElapsed();
+void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, bool shown, double& total) {
+  if (FormProgress && shown) FormProgress->UpdateElapsed();
   const data::Query& q = QrRepAccBO;
-  const auto has = [&](const char* name) { return q.FindField(QLatin1String(name)) != nullptr; };
   const auto text = [&](const char* name) { return fieldText(q, name); };
-  if (has("DATEBANK")) statementText(x, p, 1, "$DATEBANK", text("DATEBANK"));
-  if (has("DOCNUMBER")) {
+  // Each field looked up once: a placeholder is written only when its field exists.
+  const auto put = [&](const char* name, int col, const char* placeholder) {
+    if (const data::Field* f = q.FindField(QLatin1String(name))) statementText(x, p, col, placeholder, f->AsString());
+  };
+  put("DATEBANK", 1, "$DATEBANK");
+  if (const data::Field* f = q.FindField(QStringLiteral("DOCNUMBER"))) {
     const QString number = text("VIEWOPERATION").trimmed() == u"01"
-                               ? text("TKNUMBER") + u'(' + text("DOCNUMBERTK") + QStringLiteral(", ") + text("DOCNUMBER") + u')'
-                               : text("DOCNUMBER");
+                               ? text("TKNUMBER") + u'(' + text("DOCNUMBERTK") + QStringLiteral(", ") + f->AsString() + u')'
+                               : f->AsString();
     statementText(x, p, 12, "$DOCNUMBER", number);
   }
-  if (has("VIEWOPERATION")) statementText(x, p, 30, "$VO", text("VIEWOPERATION"));
-  if (has("BANKCODE")) statementText(x, p, 35, "$BANKCODE", text("BANKCODE"));
-  if (has("ACCOUNT")) statementText(x, p, 46, "$ACCOUNT", text("ACCOUNT"));
-  if (has("UNNPAYER")) statementText(x, p, 77, "$UNNPAYER", text("UNNPAYER"));
+  put("VIEWOPERATION", 30, "$VO");
+  put("BANKCODE", 35, "$BANKCODE");
+  put("ACCOUNT", 46, "$ACCOUNT");
+  put("UNNPAYER", 77, "$UNNPAYER");
   const auto amount = [&](const char* field, const char* placeholder) {
-    if (!has(field)) return;
-    QString value = text(field);
+    const data::Field* f = q.FindField(QLatin1String(field));
+    if (!f) return;
+    QString value = f->AsString();
     if (IsDecimalNumber(value))
       total += numberOf(value);
     else
@@ -305,9 +310,9 @@ void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) 
     statementText(x, p, 105, placeholder, moneyText(value));
   };
   if (debit) {
-    if (has("UNN2")) statementText(x, p, 88, "$UNN2", text("UNN2"));
+    put("UNN2", 88, "$UNN2");
     amount("DEBITM", "$DEBITM");
-    if (has("ASSIGNMENTSYMBOL")) statementText(x, p, 99, "$ASSIGNMENTSYMBOL", text("ASSIGNMENTSYMBOL"));
+    put("ASSIGNMENTSYMBOL", 99, "$ASSIGNMENTSYMBOL");
   } else {
     statementText(x, p, 88, "$UNN3", QString());
     amount("CREDITM", "$CREDITM");
@@ -315,14 +320,14 @@ void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, double& total) 
   }
 }
 
-void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c) {
+void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, ProgressPace& pace, int& c) {
   data::Query& d = QrClassDetail;
   if (!d.Active() || d.IsEmpty()) return;
   d.First();
   const char* amountField = debit ? "DEBIT" : "KREDIT";
   // The rows with an amount.
   while (!d.Eof()) {
-    QApplication::processEvents();
+    if (pace.Due()) QApplication::processEvents();
     const data::Field* amount = d.FindField(QLatin1String(amountField));
     if (!amount) return;
     if (amount->IsNull()) break;
@@ -347,14 +352,14 @@ void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c
     if (statementText(x, r, 3, placeholder, name))
       x.SetRowHeight(r, name.size() <= 124 ? upTo124 : name.size() <= 230 ? upTo230 : longer);
   };
-  QApplication::processEvents();
+  if (pace.Due()) QApplication::processEvents();
   if (cancelled()) return;
   if (debit) {
     block(t + 2, "$BENEFNAME", 4.5, 5.5, 8.1);
     d.Next();
     if (d.Eof()) return;
   }
-  QApplication::processEvents();
+  if (pace.Due()) QApplication::processEvents();
   if (cancelled()) return;
   block(t + 5, "$NAZN", 4.4, 10.3, 12.5);
 }
@@ -402,12 +407,38 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
     statementText(x, 30, 24, "$OUTOSTATOK", moneyText(IsDecimalNumber(rest) ? plainNumber(numberOf(rest)) : rest));
   }
 
-  // One walk over the statement rows for each side.
+  // One walk over the statement rows for each side. The window shows the count, the elapsed
+  // time and the pending events at the pace's steps and at the last row, not at every row.
+  ProgressPace pace(progress.GetClock());
+  // The breakdown's parameters that its text names, with where each takes its value from: the
+  // data module, the current line, or the statement's own parameter; found once per walk.
+  struct Bound {
+    data::Param* param;
+    const data::Field* field;
+    const data::Param* from;
+    QVariant value;
+  };
+  std::vector<Bound> bound;
+  const auto bindBreakdown = [&] {
+    bound.clear();
+    const auto add = [&](const char* name, const data::Field* field, const data::Param* from, const QVariant& value) {
+      if (data::Param* param = QrClassDetail.GetParams().FindParam(QLatin1String(name))) bound.push_back({param, field, from, value});
+    };
+    add("SETID", nullptr, nullptr, DM ? DM->SetId : 0);
+    add("FINID", nullptr, nullptr, DM ? DM->FinId : 0);
+    add("OWNERID", nullptr, nullptr, DM ? DM->GetOwnerId() : 0);
+    for (const char* name : {"DOCNUMBER", "VIEWOPERATION", "CHAPTER", "ORGANIZATION"})
+      if (const data::Field* f = q.FindField(QLatin1String(name))) add(name, f, nullptr, {});
+    if (const data::Param* mode = q.GetParams().FindParam(QStringLiteral("MODE"))) add("MODE", nullptr, mode, {});
+  };
   const auto walk = [&](int& p, int t, bool debit, double& total) {
+    if (withClassDetail) bindBreakdown();
     int n = 0;
+    const int rows = q.Active() ? q.RecordCount() : 0;
     for (q.First(); !q.Eof(); q.Next()) {
       ++n;
-      if (debit) {
+      const bool shown = pace.Due() || n == rows;
+      if (debit && shown) {
         progress.LbInfo->setText(QStringLiteral("Обработано записей: %1 из %2").arg(n).arg(progress.PrBr->maximum()));
         QApplication::processEvents();
       }
@@ -420,22 +451,21 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
       x.SetRange(QStringLiteral("A") + QString::number(p), QString());
       x.PasteRows(p);
       if (cancelled()) break;
-      writeStatementLine(x, p, debit, total);
+      writeStatementLine(x, p, debit, shown, total);
       if (cancelled()) break;
       int c = 0;
       if (withClassDetail) {
         QrClassDetail.Close();
-        const auto set = [&](const char* name, const QVariant& value) {
-          if (data::Param* param = QrClassDetail.GetParams().FindParam(QLatin1String(name))) param->SetValue(value);
-        };
-        set("SETID", DM ? DM->SetId : 0);
-        set("FINID", DM ? DM->FinId : 0);
-        set("OWNERID", DM ? DM->GetOwnerId() : 0);
-        for (const char* name : {"DOCNUMBER", "VIEWOPERATION", "CHAPTER", "ORGANIZATION"})
-          if (const data::Field* f = q.FindField(QLatin1String(name))) set(name, f->Value());
-        if (data::Param* mode = q.GetParams().FindParam(QStringLiteral("MODE"))) set("MODE", mode->Value);
+        for (const Bound& b : bound) {
+          if (b.field)
+            b.param->SetValue(b.field->Value());
+          else if (b.from)
+            b.param->SetValue(b.from->Value);
+          else
+            b.param->SetValue(b.value);
+        }
         QrClassDetail.Open();
-        writeClassDetailRows(x, p, t, debit, c);
+        writeClassDetailRows(x, p, t, debit, pace, c);
       }
       p = p + c + 1;
     }

@@ -8,6 +8,7 @@
 
 #include "data/query.h"
 
+class ProgressPace;
 class QWidget;
 class TDmXls;
 
@@ -53,8 +54,8 @@ class TDmExpXls : public QObject {
 
  private:
   bool statementText(TDmXls& x, int row, int col, const char* placeholder, const QString& value);
-  void writeStatementLine(TDmXls& x, int row, bool debit, double& total);
-  void writeClassDetailRows(TDmXls& x, int p, int t, bool debit, int& c);
+  void writeStatementLine(TDmXls& x, int row, bool debit, bool shown, double& total);
+  void writeClassDetailRows(TDmXls& x, int p, int t, bool debit, ProgressPace& pace, int& c);
   bool cancelled() const;
 };
 

@@ -4,8 +4,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "common/sheet_editor.h"
+#include "common/zip_package.h"
 #include "core/secret.h"
 #include "reference/dm_xls.h"
 #include "tools/testsupport/testsupport.h"
@@ -85,6 +87,26 @@ TEST(XlsxTemplates, TheStatementHoldsItsHeaderAndBothBlocksWhereTheWalkLooks) {
       {"$BUDGETCODE", 63, 99},   {"$STRCLASSIF", 64, 3},      {"$SUMCREDIT", 64, 105}, {"$NAZN", 68, 3},
       {"$ALLSUMCREDIT", 75, 88}, {"$ISXOST", 77, 26},
   });
+}
+
+// The statement's rows are copied once or several times per line: a merged range without a
+// border keeps a format in its first cell alone, while a framed one keeps it in every cell, whose
+// borders show.
+TEST(XlsxTemplates, TheStatementFormatsOnlyTheCellsThatShow) {
+  const QString shb = testsupport::BinDir() + QStringLiteral("/ShablonDoc/RepAccBO.shb");
+  QBuffer decoded;
+  ASSERT_TRUE(SecDecodeFile(shb, decoded));
+  const QString xml = QString::fromUtf8(ZipPackage::FromBytes(decoded.data()).ReadPart(QStringLiteral("xl/worksheets/sheet1.xml")));
+  const auto cellsOf = [&](int row) {
+    const QRegularExpression element(QStringLiteral("<row r=\"%1\"[^>]*(/>|>(.*?)</row>)").arg(row));
+    const QRegularExpressionMatch m = element.match(xml);
+    return m.hasMatch() ? int(m.captured(2).count(QStringLiteral("<c "))) : 0;
+  };
+  EXPECT_EQ(cellsOf(40), 10 + 17 + 4 + 10 + 30 + 10 + 10 + 5 + 6) << "the framed line row";
+  EXPECT_EQ(cellsOf(41), 2) << "the breakdown row: its name and its amount";
+  EXPECT_EQ(cellsOf(42), 1) << "the beneficiary";
+  EXPECT_EQ(cellsOf(43), 0);
+  EXPECT_EQ(cellsOf(45), 1) << "the purpose";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class TFormProgress : public QWidget {
   explicit TFormProgress(QWidget* parent = nullptr, const Clock& clock = SystemClock::instance());
 
   void SetClock(const Clock& clock) { clock_ = &clock; }
+  const Clock& GetClock() const { return *clock_; }
 
   // Set when the user confirms the cancel; cleared by every ShowProgress.
   bool Cancelled = false;

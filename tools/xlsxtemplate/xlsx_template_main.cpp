@@ -6,7 +6,8 @@
 //   cols FIRST LAST WIDTH           column widths in characters
 //   row ROW HEIGHT                  a row's height in points
 //   cell ROW COL STYLE TEXT         a text in one cell
-//   merge ROW COL ROW2 COL2 STYLE TEXT   a text over a merged range
+//   merge ROW COL ROW2 COL2 STYLE TEXT   a text over a merged range (every cell of it takes the
+//                                   style when the style draws a border, else the first alone)
 // STYLE is "-" or letters: b bold, i italic, s small, l large, f framed (thin border all
 // round), u underlined below, c centred, r right, w wrapped, t top-aligned.
 #include <xlsxwriter.h>
@@ -37,6 +38,8 @@ struct Builder {
   QString fontName = QStringLiteral("Arial");
   double fontSize = 8;
   QHash<QString, lxw_format*> formats;
+
+  static bool DrawsBorder(const QString& style) { return style.contains(u'f') || style.contains(u'u'); }
 
   lxw_format* format(const QString& style) {
     if (formats.contains(style)) return formats[style];
@@ -112,8 +115,18 @@ int main(int argc, char** argv) {
       else
         worksheet_write_string(b.sheet, lxw_row_t(number(1) - 1), lxw_col_t(number(2) - 1), text.toUtf8().constData(), f);
     } else if (op == u"merge" && words.size() >= 6) {
-      worksheet_merge_range(b.sheet, lxw_row_t(number(1) - 1), lxw_col_t(number(2) - 1), lxw_row_t(number(3) - 1),
-                            lxw_col_t(number(4) - 1), rest(6).toUtf8().constData(), b.format(words[5]));
+      const lxw_row_t row = lxw_row_t(number(1) - 1);
+      const lxw_col_t col = lxw_col_t(number(2) - 1);
+      const QByteArray text = rest(6).toUtf8();
+      if (Builder::DrawsBorder(words[5])) {
+        worksheet_merge_range(b.sheet, row, col, lxw_row_t(number(3) - 1), lxw_col_t(number(4) - 1), text.constData(),
+                              b.format(words[5]));
+      } else {
+        // Only the borders of the covered cells show; without them the first cell alone keeps a
+        // format, and a statement's rows copied thousands of times stay small.
+        worksheet_merge_range(b.sheet, row, col, lxw_row_t(number(3) - 1), lxw_col_t(number(4) - 1), text.constData(), nullptr);
+        worksheet_write_string(b.sheet, row, col, text.constData(), b.format(words[5]));
+      }
     } else {
       return bad();
     }
