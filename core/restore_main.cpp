@@ -14,10 +14,10 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "db/embedded.h"
 #include "db/error.h"
 #include "db/service.h"
 
@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     status = 1;
   }
   service.detach();
-  db::ShutdownEmbedded();
-  return status;
+  // The service has closed the database it made. The engine's own shutdown at the end of a
+  // process that restored sometimes brings the process down after all went well, so the
+  // process ends without it.
+  std::fflush(stdout);
+  std::_Exit(status);
 }
