@@ -557,6 +557,14 @@ void LoadRunner::RunOnce(int stations, int seconds, bool faults) {
       Kill(s);
     }
   }
+  // A station ends when it is told to, and never of its own: the last lines it wrote say why.
+  for (const StationProcess& s : ws) {
+    if (s.process->exitStatus() == QProcess::NormalExit && s.process->exitCode() == 0) continue;
+    QFile out(s.folder + QStringLiteral("/stdout"));
+    out.open(QIODevice::ReadOnly);
+    const QList<QByteArray> lines = out.readAll().trimmed().split('\n');
+    ADD_FAILURE() << s.name.toStdString() << " ended by itself: " << lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join('\n').toStdString();
+  }
   Check(stations);
   // A failed run's folders stay for a look when asked.
   const QString keep = qEnvironmentVariable("ORVANE_LOAD_KEEP");
