@@ -160,6 +160,52 @@ bool ProcessLayer::endProcess(qint64 pid, bool group, int graceMs) {
   return true;
 }
 
+ProcessResult ProcessLayer::runAndReadLines(const QString& program, const QStringList& arguments, const QByteArray& input,
+                                            const std::function<bool(const QByteArray& line)>& onLine) {
+  ProcessResult r;
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(arguments);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start();
+  if (!p.waitForStarted(-1)) {
+    r.error = startErrorOf(program);
+    return r;
+  }
+  r.started = true;
+  p.write(input);
+  p.closeWriteChannel();
+  bool reading = true;
+  const auto takeLines = [&] {
+    while (reading && p.canReadLine()) {
+      QByteArray line = p.readLine();
+      line.chop(line.endsWith('\n') ? 1 : 0);
+      if (!onLine(line)) reading = false;
+    }
+  };
+  while (reading && p.state() != QProcess::NotRunning) {
+    p.waitForReadyRead(100);
+    takeLines();
+  }
+  if (reading) {
+    p.waitForFinished(-1);
+    takeLines();
+    // A last line without its line end.
+    const QByteArray rest = p.readAll();
+    if (reading && !rest.isEmpty()) onLine(rest);
+  } else {
+    endProcess(p.processId(), false);
+    p.waitForFinished(-1);
+  }
+  if (p.exitStatus() == QProcess::CrashExit) {
+    r.crashed = true;
+    r.exitCode = -1;
+  } else {
+    r.exitCode = p.exitCode();
+  }
+  return r;
+}
+
 ProcessLayer& Processes() { return current ? *current : systemLayer(); }
 
 ProcessLayer* SetProcessLayer(ProcessLayer* layer) {

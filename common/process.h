@@ -2,6 +2,7 @@
 // The one layer through which the program starts and watches other programs. Programs always
 // get an argument vector; a command line given as one text is split by SplitCommandLine and
 // never handed to a shell. Tests install RecordingProcessLayer (common/process_fake.h).
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,12 @@ class ProcessLayer {
   // False when nothing was there to end; ids below 2 are never signalled. The default is the
   // system's.
   virtual bool endProcess(qint64 pid, bool group, int graceMs = 2000);
+  // Starts the program with input on its standard input and waits for its end, handing each
+  // line of its standard output (without the line end) to onLine as it comes; its errors go
+  // where ours go. When onLine returns false the program is ended (endProcess) and its end
+  // waited for. The default is the system's.
+  virtual ProcessResult runAndReadLines(const QString& program, const QStringList& arguments, const QByteArray& input,
+                                        const std::function<bool(const QByteArray& line)>& onLine);
   // Starts the program and does not wait; false and errno in error when it cannot start. The
   // new process's id goes to pid when asked for.
   virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,

@@ -61,6 +61,34 @@ TEST(ProcessLayer, ArgumentsWithBlanksAndQuotesArriveUnchanged) {
   EXPECT_TRUE(self);
 }
 
+TEST(ProcessLayer, ReadsTheLinesAsTheyComeAndEndsTheProgramWhenTheReaderHasEnough) {
+  // The input arrives; each line of the output comes without its end, the last one too.
+  QList<QByteArray> lines;
+  const ProcessResult echoed = Processes().runAndReadLines(
+      "/bin/sh", {"-c", "read secret; printf 'L %s\\nE two words\\nlast' \"$secret\"; exit 3"}, "pw 1\n",
+      [&](const QByteArray& line) {
+        lines << line;
+        return true;
+      });
+  ASSERT_TRUE(echoed.started);
+  EXPECT_EQ(echoed.exitCode, 3);
+  EXPECT_FALSE(echoed.crashed);
+  EXPECT_EQ(lines, (QList<QByteArray>{"L pw 1", "E two words", "last"}));
+
+  // A program that would write for ever is ended once the reader says so.
+  int read = 0;
+  const ProcessResult ended = Processes().runAndReadLines("/usr/bin/yes", {}, {}, [&](const QByteArray&) { return ++read < 3; });
+  ASSERT_TRUE(ended.started);
+  EXPECT_TRUE(ended.crashed) << "ended by a signal";
+  EXPECT_EQ(read, 3);
+
+  // A program that dies by a signal of its own is told as crashed.
+  const ProcessResult died = Processes().runAndReadLines("/bin/sh", {"-c", "kill -SEGV $$"}, {}, [](const QByteArray&) { return true; });
+  EXPECT_TRUE(died.crashed);
+
+  EXPECT_FALSE(Processes().runAndReadLines("/no/such/program", {}, {}, [](const QByteArray&) { return true; }).started);
+}
+
 // Whether the process has ended (gone, or a zombie that its new parent has not yet reaped).
 bool ended(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

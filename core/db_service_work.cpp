@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 
@@ -11,6 +12,8 @@
 #include "core/log_thread.h"
 #include "core/winapierror.h"
 #include "core/wizard_progress.h"
+#include "common/process.h"
+#include "common/program_folder.h"
 #include "db/error.h"
 #include "db/service.h"
 
@@ -18,6 +21,26 @@ namespace {
 
 // Thrown from a service line to stop reading when the user cancelled.
 struct Cancelled {};
+// The restoring process ended without telling how the restore went: the engine went down on
+// the backup.
+struct EngineDown {};
+
+const QLatin1String kRestoreClosingLine("gbak:finishing, closing, and going home");
+
+QString unescapeHelperLine(const QByteArray& raw) {
+  const QString text = QString::fromUtf8(raw.mid(2));
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size()) {
+      ++i;
+      out += text[i] == u'n' ? QChar(u'\n') : text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -97,14 +120,9 @@ bool TDbServiceWork::runService(TWizardProgress& progress, int total, QLatin1Str
   failure_.clear();
   progress.SetProgress(0);
   progress.SetStartTime(QDateTime::currentDateTime());
-  db::Service service;
-  service.setServer(ServiceServer);
-  service.setUser(DbUserName);
-  service.setPassword(DbPassword);
   progress.SetTotal(total);
   try {
-    service.attach();
-    job(service, [&](const QString& line) {
+    job([&](const QString& line) {
       serviceLine(line);
       if (line.contains(closingLine)) success = true;
       if (progress.Cancelled()) throw Cancelled{};
@@ -114,14 +132,87 @@ bool TDbServiceWork::runService(TWizardProgress& progress, int total, QLatin1Str
   } catch (const Cancelled&) {
     success = false;
     failure_ = QStringLiteral("операция прервана пользователем");
+  } catch (const EngineDown&) {
+    success = false;
+    failure_ = QStringLiteral("копия БД повреждена, восстановление из нее прервано аварийно");
+    serverRefused(failure_);
   } catch (const db::Error& e) {
     // The server's refusal is what the administrator needs to read.
     serverRefused(e.text());
     success = false;
     failure_ = QStringLiteral("сообщение сервера: ") + e.text().trimmed();
   }
-  service.detach();
   return success;
+}
+
+void TDbServiceWork::withService(const std::function<void(db::Service& service)>& action) {
+  db::Service service;
+  service.setServer(ServiceServer);
+  service.setUser(DbUserName);
+  service.setPassword(DbPassword);
+  service.attach();
+  try {
+    action(service);
+  } catch (...) {
+    service.detach();
+    throw;
+  }
+  service.detach();
+}
+
+bool TDbServiceWork::restoreApart(const QString& file, const QString& database,
+                                  const db::RestoreOptions& options, const db::ProgressLine& onLine, bool noEngineIsNoFailure) {
+  QStringList args{QStringLiteral("-user"), DbUserName};
+  if (options.replace) args << QStringLiteral("-replace");
+  if (options.useAllSpace) args << QStringLiteral("-use_all_space");
+  if (options.pageSize > 0) args << QStringLiteral("-page_size") << QString::number(options.pageSize);
+  args << file << database;
+  const QString program = RestoreProgram.isEmpty() ? ProgramFolder() + QStringLiteral("/orvane-restore") : RestoreProgram;
+  QString refusal;
+  bool refused = false;
+  std::exception_ptr stopped;
+  const ProcessResult r =
+      Processes().runAndReadLines(program, args, DbPassword.toUtf8() + '\n', [&](const QByteArray& raw) {
+        if (raw.startsWith("E ")) {
+          refused = true;
+          refusal = unescapeHelperLine(raw);
+        } else if (raw.startsWith("L ")) {
+          try {
+            onLine(unescapeHelperLine(raw));
+          } catch (...) {
+            stopped = std::current_exception();
+            return false;
+          }
+        }
+        return true;
+      });
+  if (stopped) std::rethrow_exception(stopped);
+  if (!r.started)
+    throw db::Error(QStringLiteral("Не удалось запустить программу восстановления \"%1\": %2").arg(program, SysErrorMessage(r.error)));
+  if (r.crashed || (r.exitCode != 0 && r.exitCode != 2 && !refused)) throw EngineDown{};
+  if (r.exitCode == 3 && noEngineIsNoFailure) return false;
+  if (r.exitCode == 2) throw db::Error(QStringLiteral("Программа восстановления \"%1\" не приняла аргументы").arg(program));
+  if (refused) throw db::Error(refusal);
+  return true;
+}
+
+bool TDbServiceWork::proveBackup(const QString& file, TWizardProgress& progress) {
+  // A backup on the server's own disk, out of this computer's reach, goes to the server as it is.
+  if (!QFileInfo(file).isReadable()) return true;
+  QTemporaryDir dir;
+  if (!dir.isValid()) return true;
+  db::RestoreOptions options;
+  options.useAllSpace = true;
+  bool engineHere = true;
+  const bool whole = runService(progress, 4096, kRestoreClosingLine, [&](const db::ProgressLine& line) {
+    engineHere = restoreApart(file, dir.filePath(QStringLiteral("proof.fdb")), options, line, true);
+  });
+  if (!engineHere) {
+    // No engine of its own on this computer: the server's restore is the only proof there is.
+    failure_.clear();
+    return true;
+  }
+  return whole;
 }
 
 void TDbServiceWork::addFailure(QStringList& result, const QString& headline) const {
@@ -134,8 +225,8 @@ bool TDbServiceWork::DoBackup(const QString& file, TWizardProgress& progress, QS
   db::BackupOptions options;
   options.noGarbageCollection = true;
   const bool success = runService(progress, 4096, QLatin1String("gbak:closing file, committing, and finishing."),
-                                  [&](db::Service& service, const db::ProgressLine& line) {
-                                    service.backup(ServiceDatabase, file, line, options);
+                                  [&](const db::ProgressLine& line) {
+                                    withService([&](db::Service& service) { service.backup(ServiceDatabase, file, line, options); });
                                   });
   if (success) {
     // "Фaйл" with a Latin "a", as the program has always written it.
@@ -159,8 +250,10 @@ bool TDbServiceWork::restoreInto(const QString& file, const QString& database, b
   options.replace = replace;
   options.useAllSpace = true;
   options.pageSize = 4096;
-  return runService(progress, options.pageSize, QLatin1String("gbak:finishing, closing, and going home"),
-                    [&](db::Service& service, const db::ProgressLine& line) { service.restore(file, database, line, options); });
+  return runService(progress, options.pageSize, kRestoreClosingLine, [&](const db::ProgressLine& line) {
+    if (ServiceServer.isEmpty()) restoreApart(file, database, options, line, false);
+    else withService([&](db::Service& service) { service.restore(file, database, line, options); });
+  });
 }
 
 void TDbServiceWork::removeRestoredCopy(const QString& copy) {
@@ -194,6 +287,11 @@ bool TDbServiceWork::DoRestore(const QString& file, TWizardProgress& progress, Q
   const bool haveInfo = ReadDbInfo();
   if (haveInfo && DbInfoValue(QStringLiteral("UserNames")).contains(u',')) {
     result << QStringLiteral("Восстановление не возможно!") << QStringLiteral("Есть активные соединения с БД!");
+    return false;
+  }
+  if (!ServiceServer.isEmpty() && !proveBackup(file, progress)) {
+    addFailure(result, QStringLiteral("Ошибка восстановления БД!"));
+    result << QStringLiteral("База данных оставлена без изменений.");
     return false;
   }
   // The live database stays as it is until a restore has proven the backup whole: the backup

@@ -11,12 +11,10 @@
 #include <functional>
 
 #include "db/database.h"
+#include "db/service.h"
 
 class TDM;
 class TWizardProgress;
-namespace db {
-class Service;
-}
 
 // The wizard's mode: 0 copy, 1 restore; the last one chosen, 0 at the start.
 extern int DBServiceMode;
@@ -70,6 +68,12 @@ class TDbServiceWork {
   // named without its folder.
   static QString RestoredCopyName(const QString& database);
   std::function<bool(const QString& path)> FileReachable = [](const QString& path) { return QFileInfo::exists(path); };
+  // The program that restores in a process of its own (orvane-restore beside the program): a
+  // damaged backup that brings the engine down takes that process only. With the embedded
+  // engine it does the restore itself; before a server's restore it proves a backup this
+  // computer can read by restoring it into a temporary folder, so that the server never gets
+  // a backup that would bring it down with every attachment on it.
+  QString RestoreProgram;
 
   std::function<void(const QString& line)> OnServiceLine;
   std::function<void(const QString& line)> OnErrorLine;
@@ -80,8 +84,17 @@ class TDbServiceWork {
   // One job of the services (a backup or a restore) on its own attachment: each line of the
   // service to OnServiceLine and a step of the progress, a stop when the user cancels, a
   // refusal of the server told. True when the job's closing line came.
-  using ServiceJob = std::function<void(db::Service& service, const std::function<void(const QString& line)>& onLine)>;
+  using ServiceJob = std::function<void(const db::ProgressLine& onLine)>;
   bool runService(TWizardProgress& progress, int total, QLatin1String closingLine, const ServiceJob& job);
+  // The action on an attached service of this process.
+  void withService(const std::function<void(db::Service& service)>& action);
+  // The restore run by RestoreProgram with the embedded engine, its refusal thrown as the service's own. With
+  // noEngineIsNoFailure, false when no engine answered there at all (for the embedded engine:
+  // none on this computer).
+  bool restoreApart(const QString& file, const QString& database, const db::RestoreOptions& options,
+                    const db::ProgressLine& onLine, bool noEngineIsNoFailure);
+  // False with the reason in failure_ when the backup would not restore.
+  bool proveBackup(const QString& file, TWizardProgress& progress);
   // The headline of a failure and, when known, its reason.
   void addFailure(QStringList& result, const QString& headline) const;
   bool restoreInto(const QString& file, const QString& database, bool replace, TWizardProgress& progress);

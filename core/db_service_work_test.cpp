@@ -136,16 +136,26 @@ TEST_P(DbServiceWorkTest, WithoutTheDatabaseFileTheRestoreRunsWithoutTheTest) {
 struct DamagedBackup {
   const char* name;
   std::function<QByteArray(const QByteArray& good)> damage;
+  bool engineGoesDown = false;  // the engine's restore ends its process on it
 };
+
+QByteArray flipped(QByteArray b, qsizetype from, qsizetype length) {
+  for (qsizetype i = from; i < std::min<qsizetype>(b.size(), from + length); ++i) b[i] = char(~b[i]);
+  return b;
+}
 
 const DamagedBackup kDamagedBackups[] = {
     {"cut to half", [](const QByteArray& good) { return good.left(good.size() / 2); }},
-    {"4 KB flipped in the middle",
+    {"4 KB flipped in the middle", [](const QByteArray& good) { return flipped(good, good.size() / 2, 4096); }},
+    // From the end of a view's text over its fields' records: the engine's restore overruns a
+    // buffer of its own there and dies.
+    {"a view's fields flipped",
      [](const QByteArray& good) {
-       QByteArray b = good;
-       for (qsizetype i = b.size() / 2; i < std::min<qsizetype>(b.size(), b.size() / 2 + 4096); ++i) b[i] = char(~b[i]);
-       return b;
-     }},
+       const QByteArray viewEnd("LEFT JOIN EDOCTODOC L ON L.EDOCID = E.ID");
+       const qsizetype at = good.indexOf(viewEnd);
+       return at < 0 ? QByteArray() : flipped(good, at + viewEnd.size(), 600);
+     },
+     true},
     {"empty", [](const QByteArray&) { return QByteArray(); }},
     {"junk", [](const QByteArray&) { return QByteArray("this is no backup of a database\n").repeated(300); }},
 };
@@ -182,6 +192,10 @@ TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
       EXPECT_EQ(result[1], QStringLiteral("Ошибка восстановления БД!"));
       EXPECT_TRUE(result[2].startsWith(QStringLiteral("Причина: "))) << result[2].toStdString();
       EXPECT_GT(result[2].size(), 12) << "the reason itself";
+      if (c.engineGoesDown) {
+        ASSERT_FALSE(c.damage(bytes).isEmpty()) << "the view's text is in the backup";
+        EXPECT_EQ(result[2], QStringLiteral("Причина: копия БД повреждена, восстановление из нее прервано аварийно"));
+      }
       EXPECT_EQ(result[3], QStringLiteral("База данных оставлена без изменений."));
       EXPECT_EQ(marks(), before) << "the live database opens with its rows";
       EXPECT_EQ(dmtest::Scalar(*attach(), QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt(), 0)
@@ -197,7 +211,7 @@ TEST_P(DbServiceWorkTest, ADamagedBackupLeavesTheLiveDatabaseOpenWithItsRows) {
     QStringList lines;
     work.OnServiceLine = [&](const QString& line) { lines << line; };
     result.clear();
-    EXPECT_TRUE(work.DoRestore(good, progress, result)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(work.DoRestore(good, progress, result)) << result.join(u'\n').toStdString();
     EXPECT_EQ(result.last(), QStringLiteral("БД восстановлена успешно..."));
     EXPECT_EQ(marks(), before.mid(0, before.size() - 1));
     // (The server's own restore over the database makes the file anew, with its mode.)

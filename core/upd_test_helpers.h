@@ -31,6 +31,8 @@ class Setting {
   explicit Setting(testsupport::DbMode mode) : tdb(mode, /*demo=*/true) {
     SetProgramBaseName(QStringLiteral("orvane"));
     SetProgramFolder(dir.path());
+    // The restore helper lies beside the program, as an installation has it.
+    QFile::link(testsupport::BinDir() + QStringLiteral("/orvane-restore"), dir.file(QStringLiteral("orvane-restore")));
     SetProgramPaths();
     AppDir = ExeDir;
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));

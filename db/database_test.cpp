@@ -410,6 +410,34 @@ TEST(Database, AnAttachmentTheServerEndedNoLongerAnswers) {
   EXPECT_FALSE(other->answers());
 }
 
+// A statement that goes away with its cursor open, in an auto-commit transaction, after the
+// server ended the attachment: the commit that closing the cursor brings fails, and neither the
+// statement's end nor the attachment's may throw it.
+TEST(Database, AStatementEndsQuietlyWhenItsAutoCommitCannotReachTheServer) {
+  ORVANE_REQUIRE_SERVER();
+  testsupport::TestDatabase tdb(DbMode::Server);
+  auto other = tdb.newAttachment();
+  other->open();
+  for (const bool viaDatabase : {false, true}) {
+    SCOPED_TRACE(viaDatabase ? "the attachment goes first" : "the statement goes first");
+    if (!other->connected()) other->open();
+    db::Transaction t(*other);
+    t.setAutoCommit(true);
+    t.start();
+    auto s = std::make_unique<db::Statement>(t, QStringLiteral("select RDB$RELATION_ID from RDB$RELATIONS"));
+    s->open();
+    ASSERT_TRUE(s->fetch());
+    tdb.database().executeImmediate(
+        QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(other->info().attachmentId));
+    if (viaDatabase) {
+      other->close();
+      EXPECT_FALSE(s->prepared());
+    }
+    s.reset();
+    other->close();
+  }
+}
+
 TEST(Database, ObjectsOutlivingTheirDatabaseFailCleanly) {
   testsupport::TestDatabase tdb;
   auto d = tdb.newAttachment();

@@ -595,7 +595,7 @@ Statement::Statement(Transaction& transaction) : transaction_(&transaction), dat
 Statement::Statement(Transaction& transaction, const QString& sql) : Statement(transaction) { prepare(sql); }
 
 Statement::~Statement() {
-  unprepare();
+  unprepareQuietly();
   if (transaction_) transaction_->remove(this);
   if (database_) database_->remove(this);
 }
@@ -606,7 +606,7 @@ void Statement::detachFromTransaction() {
 }
 
 void Statement::detachFromDatabase() {
-  unprepare();
+  unprepareQuietly();
   database_ = nullptr;
 }
 
@@ -630,13 +630,23 @@ void Statement::releaseHandles() {
 void Statement::unprepare() {
   const bool hadCursor = cursor_ != nullptr;
   releaseHandles();
-  if (hadCursor && transaction_) transaction_->cursorClosed();
   slots_.clear();
   fields_.clear();
   paramNames_.clear();
   upperParamNames_.clear();
   hasRow_ = eof_ = false;
   type_ = StatementType::Unknown;
+  // Last: the auto-commit that closing the cursor brings may fail.
+  if (hadCursor && transaction_) transaction_->cursorClosed();
+}
+
+void Statement::unprepareQuietly() noexcept {
+  try {
+    unprepare();
+  } catch (const std::exception&) {
+    // A statement that goes away (or whose attachment does) cannot report the auto-commit
+    // that failed with it, the attachment lost; the transaction's own end rolls back.
+  }
 }
 
 void Statement::transactionEnding() {

@@ -176,6 +176,8 @@ class Statement {
   void forParam(int index, F&& f);
   QByteArray readBlob(const unsigned char* quad) const;
   void releaseHandles();
+  // unprepare on the way out: an auto-commit that fails is not thrown.
+  void unprepareQuietly() noexcept;
 
   Transaction* transaction_;
   Database* database_;

@@ -4,13 +4,18 @@
 // run's own, over one mail folder tree, while the test's treasury office answers every packet it
 // finds. Faults meet them on the way: a station killed between a save's header and its rows,
 // one killed while forming a packet (written, not yet committed; committed, not yet in place),
-// the server stopped and started again, two stations editing one document, two forming and two
-// taking in at the same moment. Afterwards the database, the folders, the office's record and
-// the stations' journals must agree. ORVANE_LOAD_STATIONS (a list: one run each) and
+// one killed at a random moment inside whatever step it runs, the server stopped and started
+// again, two stations editing one document, two forming and two taking in at the same moment.
+// Twice a second the run reads the server's monitoring tables: the record-lock waits and update
+// conflicts of the stations' attachments, and the statements running, so that a deadlock is
+// reported with both statements. Afterwards the database, the folders, the office's record and
+// the stations' journals must agree. The figures tell where the time goes: the stations' CPU
+// and run-queue time against their steps' wall time, the server's against the run's. ORVANE_LOAD_STATIONS (a list: one run each) and
 // ORVANE_LOAD_SECONDS choose the long form; ORVANE_LOAD_FIGURES names the figures' JSON file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,8 +25,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -31,6 +38,7 @@
 #include "common/vossel.h"
 #include "core/dm_test_helpers.h"
 #include "db/database.h"
+#include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "tools/loadstation/journal.h"
@@ -56,6 +64,33 @@ bool Listening(quint16 port) {
   return s.waitForConnected(200);
 }
 
+// The CPU time (user and system) a process has used so far, in ms; 0 when it is gone.
+qint64 ProcessCpuMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  // "pid (comm) state ...": utime and stime are the 12th and 13th fields after the name.
+  const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (f.size() < 13) return 0;
+  return (f[11].toLongLong() + f[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+// How long the threads of a process have waited for a processor while they could run, in ms.
+qint64 ProcessQueuedMs(qint64 pid) {
+  qint64 ns = 0;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(tasks + u'/' + t + QStringLiteral("/schedstat"));
+    if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(1).toLongLong();
+  }
+  return ns / 1000000;
+}
+
+double LoadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
 // The run's own Firebird server (./dev fb-server), which the run stops and starts again
 // without touching the server the other tests share.
 class FbServer {
@@ -75,6 +110,8 @@ class FbServer {
   }
   void Stop() {
     if (process_.state() == QProcess::NotRunning) return;
+    cpuBefore_ += runningCpuMs();
+    queuedBefore_ += ProcessQueuedMs(process_.processId());
     testsupport::SignalProcess(process_, SIGTERM);
     if (!process_.waitForFinished(20000)) {
       testsupport::SignalProcess(process_, SIGKILL);
@@ -82,12 +119,21 @@ class FbServer {
     }
   }
   QString Name() const { return QStringLiteral("localhost/%1").arg(port_); }
+  // The CPU time the server has used, over its starts.
+  qint64 CpuMs() const { return cpuBefore_ + runningCpuMs(); }
+  // The time its threads waited for a processor (the threads that have ended not counted).
+  qint64 QueuedMs() const { return queuedBefore_ + (process_.state() == QProcess::NotRunning ? 0 : ProcessQueuedMs(process_.processId())); }
 
  private:
+  qint64 runningCpuMs() const {
+    if (process_.state() == QProcess::NotRunning) return 0;
+    return ProcessCpuMs(process_.processId());
+  }
   QString dir_;
   quint16 port_;
   QString password_;
   QProcess process_;
+  qint64 cpuBefore_ = 0, queuedBefore_ = 0;
 };
 
 struct StationProcess {
@@ -115,6 +161,14 @@ struct Figures {
   qint64 p99 = 0, slowest = 0;
   int lockRefusals = 0, slowSteps = 0;
   std::map<QString, int> faults;
+  // Where a station's time goes: the CPU of its own process against the wall time of its
+  // steps, and the server's CPU against the run's wall time.
+  qint64 stationCpuMs = 0, stationQueuedMs = 0, stepMs = 0, serverCpuMs = 0, serverQueuedMs = 0;
+  std::map<QString, std::pair<qint64, int>> stepKinds;  // step -> (ms, count) of those done
+  double loadBefore = 0, loadAfter = 0;
+  // What the server says of its record locks (MON$RECORD_STATS of the stations' attachments).
+  qint64 recordWaits = 0, recordConflicts = 0;
+  int statementsSeenWaiting = 0;
 };
 
 class LoadRunner {
@@ -290,8 +344,92 @@ class LoadRunner {
         }
         s.journalSeen = lines.size();
       }
+      Sample();
       testsupport::WaitFor([] { return false; }, 100);
     }
+  }
+
+  // ---- what the server says of its record locks, twice a second: the record waits and update
+  // conflicts of the stations' attachments (cumulative per attachment), the statements seen
+  // waiting, and what each transaction and each station ran last, to name both sides of a
+  // deadlock.
+  struct Seen {
+    qint64 at = 0;
+    QString user, sql;
+  };
+  void Sample() {
+    if (!admin || (sampled.isValid() && sampled.elapsed() < 500)) return;
+    sampled.start();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    try {
+      db::Transaction t(*admin, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+      db::Statement a(t, QStringLiteral("select A.MON$ATTACHMENT_ID, R.MON$RECORD_WAITS, R.MON$RECORD_CONFLICTS from MON$ATTACHMENTS A "
+                                        "join MON$RECORD_STATS R on R.MON$STAT_ID = A.MON$STAT_ID where A.MON$USER starting with 'LOAD'"));
+      a.open();
+      while (a.fetch()) {
+        auto& [waits, conflicts] = attachmentLocks[a.field(0).asInt64()];
+        waits = std::max(waits, a.field(1).asInt64());
+        conflicts = std::max(conflicts, a.field(2).asInt64());
+      }
+      a.close();
+      db::Statement st(t, QStringLiteral("select S.MON$TRANSACTION_ID, trim(A.MON$USER), S.MON$STATE, S.MON$SQL_TEXT, R.MON$RECORD_WAITS, "
+                                         "R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS from MON$STATEMENTS S join MON$ATTACHMENTS A on A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+                                         "join MON$RECORD_STATS R on R.MON$STAT_ID = S.MON$STAT_ID "
+                                         "where A.MON$USER starting with 'LOAD' and S.MON$TRANSACTION_ID is not null"));
+      st.open();
+      while (st.fetch()) {
+        const Seen seen{now, st.field(1).asString(), st.field(3).asString().simplified().left(300)};
+        transactionStatement[st.field(0).asInt64()] = seen;
+        qint64& reads = statementReads[seen.sql.left(120)];
+        reads = std::max(reads, st.field(5).asInt64());
+        if (st.field(2).asInt() == 1) {
+          auto& history = userStatements[seen.user];
+          history.push_back(seen);
+          if (history.size() > 20) history.erase(history.begin());
+          if (st.field(4).asInt64() > 0) waitingStatements[seen.sql.left(120)] = std::max(waitingStatements[seen.sql.left(120)], st.field(4).asInt64());
+        }
+      }
+      st.close();
+      t.commit();
+    } catch (const db::Error&) {
+      // The server is going down or coming back.
+    }
+  }
+  // The statement a station was seen running last at or before the moment.
+  QString StatementOf(const QString& user, qint64 at) const {
+    const auto it = userStatements.find(user);
+    if (it == userStatements.end()) return QStringLiteral("(none seen)");
+    QString last = QStringLiteral("(none seen)");
+    for (const Seen& s : it->second)
+      if (s.at <= at + 500) last = s.sql;
+    return last;
+  }
+
+  // Kills a station at a random moment inside whatever step it is running: once its "current"
+  // file names a step, after a random delay of up to 400 ms, if the same step still runs.
+  void KillInsideAStep(StationProcess& s) {
+    const auto current = [&] {
+      QFile f(s.folder + QStringLiteral("/current"));
+      return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+    };
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && Running(s)) {
+      const QString step = current();
+      if (step.isEmpty() || step.startsWith(QLatin1String("idle"))) {
+        QThread::msleep(5);
+        continue;
+      }
+      QThread::msleep(QRandomGenerator::global()->bounded(400));
+      if (current() != step) continue;
+      Kill(s);
+      const QString name = step.section(u' ', 0, 0);
+      ++figures.faults[QStringLiteral("killed at random inside ") + name];
+      killedAt.push_back({s.name, QStringLiteral("random ") + name, step.section(u' ', 1).toInt(), QDateTime::currentMSecsSinceEpoch()});
+      Launch(s, int(std::max<qint64>(5, (deadline - QDateTime::currentMSecsSinceEpoch()) / 1000)));
+      return;
+    }
+    ADD_FAILURE() << s.name.toStdString() << " was never seen inside a step";
   }
   // ---- one run
   void RunOnce(int stations, int seconds, bool faults);
@@ -315,6 +453,12 @@ class LoadRunner {
     qint64 at;
   };
   std::vector<Killed> killedAt;
+  std::map<qint64, std::pair<qint64, qint64>> attachmentLocks;  // attachment -> (record waits, conflicts)
+  std::map<qint64, Seen> transactionStatement;
+  std::map<QString, std::vector<Seen>> userStatements;  // the last statements seen active, per user
+  std::map<QString, qint64> waitingStatements;          // statement -> the most record waits seen
+  std::map<QString, qint64> statementReads;             // statement -> the most records one execution read
+  QElapsedTimer sampled;
   int takeOver = 0, sharedDoc = 0, firstDoc = 0;
   qint64 deadline = 0, restartAt = 0, mainEnd = 0, mainStart = 0;
   Figures figures;
@@ -325,6 +469,7 @@ void LoadRunner::RunOnce(int stations, int seconds, bool faults) {
   if (::testing::Test::HasFatalFailure()) return;
   mainStart = QDateTime::currentMSecsSinceEpoch();
   deadline = mainStart + qint64(seconds) * 1000;
+  figures.loadBefore = LoadAverage();
   for (StationProcess& s : ws) Launch(s, seconds);
   const qint64 step = qint64(seconds) * 1000 / 20;
   auto at = [&](int twentieths) { Work(mainStart + step * twentieths - QDateTime::currentMSecsSinceEpoch()); };
@@ -362,6 +507,8 @@ void LoadRunner::RunOnce(int stations, int seconds, bool faults) {
       }
       QFile(ws[0].folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
     }
+    at(11);
+    KillInsideAStep(ws[stations - 1]);
     at(13);
     restartAt = QDateTime::currentMSecsSinceEpoch();
     admin.reset();
@@ -381,6 +528,9 @@ void LoadRunner::RunOnce(int stations, int seconds, bool faults) {
   }
   Work(deadline - QDateTime::currentMSecsSinceEpoch());
   mainEnd = QDateTime::currentMSecsSinceEpoch();
+  figures.loadAfter = LoadAverage();
+  figures.serverCpuMs = server->CpuMs();
+  figures.serverQueuedMs = server->QueuedMs();
   // The end of the day: the others stop, the first sends what is left and takes in the answers.
   for (size_t i = 1; i < ws.size(); ++i) Command(ws[i], QStringLiteral("stop"));
   Command(ws[0], QStringLiteral("drain"));
@@ -407,6 +557,14 @@ void LoadRunner::RunOnce(int stations, int seconds, bool faults) {
       Kill(s);
     }
   }
+  // A station ends when it is told to, and never of its own: the last lines it wrote say why.
+  for (const StationProcess& s : ws) {
+    if (s.process->exitStatus() == QProcess::NormalExit && s.process->exitCode() == 0) continue;
+    QFile out(s.folder + QStringLiteral("/stdout"));
+    out.open(QIODevice::ReadOnly);
+    const QList<QByteArray> lines = out.readAll().trimmed().split('\n');
+    ADD_FAILURE() << s.name.toStdString() << " ended by itself: " << lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join('\n').toStdString();
+  }
   Check(stations);
   // A failed run's folders stay for a look when asked.
   const QString keep = qEnvironmentVariable("ORVANE_LOAD_KEEP");
@@ -418,6 +576,11 @@ void LoadRunner::Check(int stations) {
   QList<JournalLine> all;
   for (const StationProcess& s : ws) all << Journal(s);
   std::sort(all.begin(), all.end(), [](const JournalLine& a, const JournalLine& b) { return a.at < b.at; });
+  const auto userOf = [&](const QString& station) {
+    for (const StationProcess& s : ws)
+      if (s.name == station) return s.user;
+    return QString();
+  };
   std::map<int, const JournalLine*> lastSave;
   std::set<int> ours, included;
   std::vector<qint64> durations;
@@ -436,11 +599,42 @@ void LoadRunner::Check(int stations) {
                        l.step != QLatin1String("holding") && l.doc != sharedDoc;
     if (!timed) continue;
     durations.push_back(l.ms);
+    figures.stationCpuMs += l.Value(QStringLiteral("cpu")).toLongLong();
+    figures.stationQueuedMs += l.Value(QStringLiteral("queued")).toLongLong();
+    figures.stepMs += l.ms;
+    if (l.result == QLatin1String("done")) {
+      auto& [ms, count] = figures.stepKinds[l.step];
+      ms += l.ms;
+      ++count;
+    }
+    // A deadlock is a failure, with both sides' statements as the server showed them.
+    static const QRegularExpression conflict(QStringLiteral("deadlock|update conflicts|lock conflict"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (l.result == QLatin1String("failed") && conflict.match(l.detail).hasMatch()) {
+      const QRegularExpressionMatch other = QRegularExpression(QStringLiteral("concurrent transaction number is (\\d+)")).match(l.detail);
+      const QString user = userOf(l.station);
+      const auto theirs = other.hasMatch() ? transactionStatement.find(other.captured(1).toLongLong()) : transactionStatement.end();
+      ADD_FAILURE() << "deadlock: " << l.station.toStdString() << " " << l.step.toStdString() << " " << l.doc << ": "
+                    << l.detail.toStdString() << "\n  its statement: " << StatementOf(user, l.at).toStdString()
+                    << "\n  the other's: "
+                    << (theirs == transactionStatement.end() ? std::string("(not seen)")
+                                                              : (theirs->second.user + QStringLiteral(": ") + theirs->second.sql).toStdString());
+    }
     if (l.ms > 5000) ++figures.slowSteps;
     // No one waits on a lock or a transaction for ever.
     EXPECT_LT(l.ms, 30000) << l.station.toStdString() << " " << l.step.toStdString() << " " << l.doc << " waited "
-                           << l.ms << " ms: " << l.detail.toStdString();
+                           << l.ms << " ms: " << l.detail.toStdString()
+                           << "\n  its statement: " << StatementOf(userOf(l.station), l.at).toStdString();
   }
+  // A save killed at a random moment may or may not have been committed: the stored document
+  // is checked for being whole, not for being the last save journalled.
+  for (const Killed& k : killedAt)
+    if (k.point.startsWith(QLatin1String("random")) && k.doc > 0) lastSave.erase(k.doc);
+  for (const auto& [attachment, locks] : attachmentLocks) {
+    figures.recordWaits += locks.first;
+    figures.recordConflicts += locks.second;
+  }
+  figures.statementsSeenWaiting = int(waitingStatements.size());
   std::sort(durations.begin(), durations.end());
   if (!durations.empty()) {
     figures.p99 = durations[std::min(durations.size() - 1, size_t(double(durations.size()) * 0.99))];
@@ -589,6 +783,15 @@ QJsonObject LoadRunner::FiguresJson() const {
   const double s = figures.seconds > 0 ? figures.seconds : 1;
   QJsonObject faults;
   for (const auto& [name, count] : figures.faults) faults.insert(name, count);
+  QJsonObject kinds;
+  for (const auto& [step, v] : figures.stepKinds) kinds.insert(step, v.second > 0 ? double(v.first) / v.second : 0.0);
+  QJsonArray waiting;
+  for (const auto& [sql, waits] : waitingStatements) waiting.append(QStringLiteral("%1 waits: %2").arg(waits).arg(sql));
+  std::vector<std::pair<qint64, QString>> heavy;
+  for (const auto& [sql, reads] : statementReads) heavy.push_back({reads, sql});
+  std::sort(heavy.rbegin(), heavy.rend());
+  QJsonArray reading;
+  for (size_t i = 0; i < std::min<size_t>(heavy.size(), 5); ++i) reading.append(QStringLiteral("%1 reads: %2").arg(heavy[i].first).arg(heavy[i].second));
   return QJsonObject{{QStringLiteral("stations"), figures.stations},
                      {QStringLiteral("seconds"), figures.seconds},
                      {QStringLiteral("saved_per_s"), figures.saved / s},
@@ -603,7 +806,18 @@ QJsonObject LoadRunner::FiguresJson() const {
                      {QStringLiteral("slowest_step_ms"), double(figures.slowest)},
                      {QStringLiteral("lock_refusals"), figures.lockRefusals},
                      {QStringLiteral("steps_over_5s"), figures.slowSteps},
-                     {QStringLiteral("faults_met_and_survived"), faults}};
+                     {QStringLiteral("faults_met_and_survived"), faults},
+                     {QStringLiteral("step_mean_ms"), kinds},
+                     {QStringLiteral("station_cpu_share_of_steps"), figures.stepMs > 0 ? double(figures.stationCpuMs) / double(figures.stepMs) : 0.0},
+                     {QStringLiteral("station_queued_share_of_steps"), figures.stepMs > 0 ? double(figures.stationQueuedMs) / double(figures.stepMs) : 0.0},
+                     {QStringLiteral("server_cpu_share_of_run"), double(figures.serverCpuMs) / (s * 1000)},
+                     {QStringLiteral("server_queued_share_of_run"), double(figures.serverQueuedMs) / (s * 1000)},
+                     {QStringLiteral("load_average_before"), figures.loadBefore},
+                     {QStringLiteral("load_average_after"), figures.loadAfter},
+                     {QStringLiteral("server_record_waits"), double(figures.recordWaits)},
+                     {QStringLiteral("server_update_conflicts"), double(figures.recordConflicts)},
+                     {QStringLiteral("statements_seen_waiting"), waiting},
+                     {QStringLiteral("statements_reading_most"), reading}};
 }
 
 QList<int> StationCounts() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <ctime>
 #include <functional>
 
 #include "common/logsink.h"
@@ -63,6 +64,22 @@ void Events(int ms) {
 // A dialog that OK did not close (nothing to take) is cancelled, as the operator would.
 void CloseIfOpen(QWidget* shown) {
   if (auto* dialog = qobject_cast<QDialog*>(shown); dialog && dialog->isVisible()) dialog->reject();
+}
+
+// The CPU time this process has used, in ms: a step's share of its wall time tells whether the
+// station itself or what it waits for (the server, the crypto service) takes the time.
+qint64 CpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long this thread has waited for a processor while it could run, in ms (the scheduler's
+// run-queue time): on a busy machine a step's wall time holds that too.
+qint64 QueuedMs() {
+  QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  return f.readAll().split(' ').value(1).toLongLong() / 1000000;
 }
 
 QString ErrorText(const std::exception& e) {
@@ -190,8 +207,10 @@ void Station::Step(const QString& step, int doc, const std::function<QString(Ste
   StepLog log;
   current_ = &log;
   clock_.set(QDateTime::currentDateTime().addSecs(3600));
+  Current(step, doc);
   QElapsedTimer t;
   t.start();
+  const qint64 cpuStart = CpuMs(), queuedStart = QueuedMs();
   QString detail;
   QString result = QStringLiteral("done");
   try {
@@ -208,6 +227,8 @@ void Station::Step(const QString& step, int doc, const std::function<QString(Ste
   }
   current_ = nullptr;
   if (result == QLatin1String("failed") && log.failed()) detail = (detail + u' ' + log.text()).trimmed();
+  detail = QStringLiteral("cpu=%1 queued=%2 ").arg(CpuMs() - cpuStart).arg(QueuedMs() - queuedStart) + detail;
+  Current(QStringLiteral("idle"), 0);
   if (doc == 0) doc = log.doc;
   // A step that failed may have met a lost attachment: the user reads it and logs in again.
   if (result != QLatin1String("done") && !dm_->IBDB.answers()) {
@@ -216,6 +237,16 @@ void Station::Step(const QString& step, int doc, const std::function<QString(Ste
     return;
   }
   journal_.Write(step, doc, result, t.elapsed(), detail);
+}
+
+void Station::Current(const QString& step, int doc) {
+  if (!currentFile_) {
+    currentFile_ = std::make_unique<QFile>(o_.folder + QStringLiteral("/current"));
+    currentFile_->open(QIODevice::WriteOnly | QIODevice::Truncate);
+  }
+  currentFile_->seek(0);
+  currentFile_->write(QStringLiteral("%1 %2").arg(step).arg(doc).leftJustified(24).toUtf8());
+  currentFile_->flush();
 }
 
 void Station::Hold(int doc, int ms) {
@@ -297,6 +328,7 @@ QString Station::Enter(StepLog& log, int holdMs) {
   const int id = w->Model().FDocId;
   if (id <= 0) return QStringLiteral("!failed no document registered");
   log.doc = id;
+  Current(QStringLiteral("enter"), id);
   Type(w->dbePersonalNumber, QString::number(100 + random_.bounded(800)));
   {
     testsupport::ModalAnswerer modal;

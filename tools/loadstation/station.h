@@ -12,6 +12,7 @@
 // afterwards); "edit ID HOLDMS" opens the document for editing, holds it and saves; "form",
 // "receive" run that step at once; "drain" forms and takes in until nothing is left; "stop" ends.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
@@ -61,6 +62,10 @@ class Station {
   void Step(const QString& step, int doc, const std::function<QString(StepLog&)>& work);
   void Commands();
   void Pause(const QString& point, int doc);
+  // Tells the run, through the file "current" in the folder, which step runs now and on which
+  // document ("idle 0" between steps), so that it can kill the station at a moment of its
+  // choosing inside one.
+  void Current(const QString& step, int doc);
   // Keeps the open document until the run puts a "release" file into the folder, at most ms.
   void Hold(int doc, int ms);
   QList<int> KnownDocuments();
@@ -82,6 +87,7 @@ class Station {
   std::unique_ptr<TDMMnuGrdEh> grids_;
   std::unique_ptr<TMailData> mail_;
   StepLog* current_ = nullptr;
+  std::unique_ptr<QFile> currentFile_;
   QSet<QString> armed_;       // pause points of the next steps
   qint64 commandsRead_ = 0;   // bytes of the commands file read
   QList<int> entered_;        // this station's saved documents
