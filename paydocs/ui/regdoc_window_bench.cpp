@@ -29,6 +29,7 @@
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "paydocs/ui/regdoc_vbs1_window.h"
 #include "paydocs/ui/regdoc_vbs2_window.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -39,18 +40,13 @@ constexpr int kDocId = 3001;
 constexpr int kVbs1DocId = 3002;
 constexpr int kVbs2DocId = 3003;
 
-struct Setup {
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
+struct Setup : benchsession::DemoSession {
   std::unique_ptr<TDMContractsAddInfo> contracts;
   std::unique_ptr<TDMMnuGrdEh> grids;
 
   Setup() {
-    SetProgramFolder(dir.path());
     SetProgramBaseName(QStringLiteral("orvane"));
     SetProgramPaths();
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     {
       db::Database& d = tdb.database();
       db::Transaction t(d);
@@ -101,19 +97,7 @@ struct Setup {
       }
       t.commit();
     }
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    dm->CurrencyActive = true;
-    SecurityMgr.Rights = 0xFFFF;
+    AttachForPayments();
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
     DMContractsAddInfo = contracts.get();
     grids = std::make_unique<TDMMnuGrdEh>();
@@ -125,9 +109,6 @@ struct Setup {
     grids.reset();
     DMContractsAddInfo = nullptr;
     contracts.reset();
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
   }
 };
 
