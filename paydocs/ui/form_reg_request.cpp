@@ -32,19 +32,11 @@ void TfrmRegRequest::SetUpMain(const QStringList& select, const QString& modify,
   ibqMain.Provider = &ibqMainSel;
   ibqMain.ModifySQL = modify;
   ibqMain.DeleteSQL = remove;
-  data::Field* stateName =
-      ibqMain.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  stateName->KeyFields = stateName->LookupKeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupResultField = QStringLiteral("NAME");
-  data::Field* org = ibqMain.AddField(orgName, data::FieldType::String, 255, data::FieldKind::Lookup);
-  org->KeyFields = QStringLiteral("FINID;") + orgKey;
-  org->LookupKeyFields = QStringLiteral("FINID;ORGANIZATION");
-  org->LookupResultField = QStringLiteral("NAME");
+  AddStateNameLookup(ibqMain);
+  AddOrgNameLookup(ibqMain, orgName, orgKey);
   if (DM) {
     ibqMainSel.Database = &DM->IBDB;
     ibqMainSel.Transaction = &DM->IBTransactRead;
-    stateName->LookupDataSet = &DM->ibqFStatesDoc;
-    org->LookupDataSet = &DM->ibqOrganization;
   }
 }
 
