@@ -88,22 +88,9 @@ void BM_CheckPaymentDoc(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDocs);
 }
 
-const char* const kRowColumns[] = {"CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH",
-                                   "PROGRAM", "SUBPROGRAM", "ARTICLE", "SUBARTICLE", "ITEM"};
-using RowCodes = std::array<int, 10>;
-
-int fetchAll(db::Statement& s, std::vector<RowCodes>* codes = nullptr) {
-  int n = 0;
-  for (s.open(); s.fetch(); ++n) {
-    for (int c = 0; c < s.fieldCount(); ++c) benchmark::DoNotOptimize(s.field(c).value());
-    if (!codes) continue;
-    RowCodes row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = s.field(QLatin1String(kRowColumns[c])).asInt();
-    codes->push_back(row);
-  }
-  s.close();
-  return n;
-}
+using benchsession::fetchAll;
+using benchsession::kRowColumns;
+using benchsession::RowCodes;
 
 // The statements of one check, issued bare: the mask, the tax flag, the sum, the lock, the
 // read, the rows' remainders after the read and again before the store, the stores of the

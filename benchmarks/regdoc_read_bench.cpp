@@ -96,23 +96,9 @@ void BM_ModelRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-const char* const kRowColumns[] = {"CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH",
-                                   "PROGRAM", "SUBPROGRAM", "ARTICLE", "SUBARTICLE", "ITEM"};
-using RowCodes = std::array<int, 10>;
-
-// Every value of every row; the rows' classification codes for the remainders.
-int fetchAll(db::Statement& s, std::vector<RowCodes>* codes = nullptr) {
-  int n = 0;
-  for (s.open(); s.fetch(); ++n) {
-    for (int c = 0; c < s.fieldCount(); ++c) benchmark::DoNotOptimize(s.field(c).value());
-    if (!codes) continue;
-    RowCodes row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = s.field(QLatin1String(kRowColumns[c])).asInt();
-    codes->push_back(row);
-  }
-  s.close();
-  return n;
-}
+using benchsession::fetchAll;
+using benchsession::kRowColumns;
+using benchsession::RowCodes;
 
 // The three remainder procedures of every row, with the parameters the main data module gives.
 qint64 remainders(db::Transaction& t, const std::vector<RowCodes>& rows) {

@@ -1,5 +1,7 @@
 #include "tools/benchsession/demo_session.h"
 
+#include <benchmark/benchmark.h>
+
 #include "common/program_folder.h"
 #include "core/app_settings.h"
 #include "core/ini_file.h"
@@ -43,6 +45,22 @@ TDM& DemoSession::AttachForPayments() {
   dm->CurrencyActive = true;
   SecurityMgr.Rights = 0xFFFF;
   return *dm;
+}
+
+const char* const kRowColumns[10] = {"CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH",
+                                     "PROGRAM", "SUBPROGRAM", "ARTICLE", "SUBARTICLE", "ITEM"};
+
+int fetchAll(db::Statement& s, std::vector<RowCodes>* codes) {
+  int n = 0;
+  for (s.open(); s.fetch(); ++n) {
+    for (int c = 0; c < s.fieldCount(); ++c) benchmark::DoNotOptimize(s.field(c).value());
+    if (!codes) continue;
+    RowCodes row{};
+    for (size_t c = 0; c < row.size(); ++c) row[c] = s.field(QLatin1String(kRowColumns[c])).asInt();
+    codes->push_back(row);
+  }
+  s.close();
+  return n;
 }
 
 }  // namespace benchsession

@@ -2,10 +2,14 @@
 // What the benchmarks over the demo database share: the database (embedded) in a temporary
 // program folder with its settings file, and the main data module attached to it as the demo
 // owner in data set 2 and finance body 90100. A benchmark fills its rows through tdb first and
-// attaches the module afterwards, so that the module reads them as the program would.
+// attaches the module afterwards, so that the module reads them as the program would. The
+// bare side of a measurement reads the same rows through db/ alone.
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "core/dm.h"
+#include "db/statement.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -30,5 +34,13 @@ struct DemoSession {
   testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
   std::unique_ptr<TDM> dm;
 };
+
+// The classification codes of a payment document's row, in the order of kRowColumns.
+extern const char* const kRowColumns[10];
+using RowCodes = std::array<int, 10>;
+
+// The bare side of a measurement: opens S and reads every value of every row, the rows'
+// classification codes into CODES when given; the number of rows.
+int fetchAll(db::Statement& s, std::vector<RowCodes>* codes = nullptr);
 
 }  // namespace benchsession
