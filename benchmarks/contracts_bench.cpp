@@ -17,6 +17,7 @@
 #include "db/error.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -27,15 +28,10 @@ constexpr int kContracts = 10000;
 constexpr int kFirstId = 100001;
 constexpr int kCheckedRows = 500;
 
-struct Setup {
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
+struct Setup : benchsession::DemoSession {
   std::unique_ptr<TDMContractsAddInfo> contracts;
 
   Setup() {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     {
       db::Database& d = tdb.database();
       db::Transaction t(d);
@@ -68,25 +64,12 @@ struct Setup {
       }
       t.commit();
     }
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SetId = 2;
-    dm->FinId = 90100;
+    Attach();
     dm->Organization = 1001;
     dm->TreasuryCode = 1300;
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
   }
-  ~Setup() {
-    contracts.reset();
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
-  }
+  ~Setup() { contracts.reset(); }
 };
 
 Setup* setup = nullptr;

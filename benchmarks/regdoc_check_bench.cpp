@@ -23,6 +23,7 @@
 #include "paydocs/paydoc_selects.h"
 #include "paydocs/regdoc_check.h"
 #include "paydocs/regdoc_vbs0_model.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -33,16 +34,11 @@ constexpr int kDocs = 200;
 constexpr int kRows = 10;
 constexpr int kFirstId = 4001;
 
-struct Setup {
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
+struct Setup : benchsession::DemoSession {
   std::unique_ptr<TDMContractsAddInfo> contracts;
   std::unique_ptr<RegDocCheckService> check;
 
   Setup() {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     {
       db::Database& d = tdb.database();
       db::Transaction t(d);
@@ -71,19 +67,7 @@ struct Setup {
       answer.execute();
       t.commit();
     }
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    dm->CurrencyActive = true;
-    SecurityMgr.Rights = 0xFFFF;
+    AttachForPayments();
     WorkDate = QDateTime::currentDateTime();
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
     check = InstallBudgetDocumentCheck(*dm, contracts.get());
@@ -91,9 +75,6 @@ struct Setup {
   ~Setup() {
     check.reset();
     contracts.reset();
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
   }
 };
 
@@ -107,22 +88,9 @@ void BM_CheckPaymentDoc(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDocs);
 }
 
-const char* const kRowColumns[] = {"CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH",
-                                   "PROGRAM", "SUBPROGRAM", "ARTICLE", "SUBARTICLE", "ITEM"};
-using RowCodes = std::array<int, 10>;
-
-int fetchAll(db::Statement& s, std::vector<RowCodes>* codes = nullptr) {
-  int n = 0;
-  for (s.open(); s.fetch(); ++n) {
-    for (int c = 0; c < s.fieldCount(); ++c) benchmark::DoNotOptimize(s.field(c).value());
-    if (!codes) continue;
-    RowCodes row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = s.field(QLatin1String(kRowColumns[c])).asInt();
-    codes->push_back(row);
-  }
-  s.close();
-  return n;
-}
+using benchsession::fetchAll;
+using benchsession::kRowColumns;
+using benchsession::RowCodes;
 
 // The statements of one check, issued bare: the mask, the tax flag, the sum, the lock, the
 // read, the rows' remainders after the read and again before the store, the stores of the

@@ -22,6 +22,7 @@
 #include "db/transaction.h"
 #include "paydocs/paydoc_selects.h"
 #include "paydocs/regdoc_vbs0_model.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -30,15 +31,10 @@ namespace {
 constexpr int kRows = 50;
 constexpr int kDocId = 3001;
 
-struct Setup {
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
+struct Setup : benchsession::DemoSession {
   std::unique_ptr<TDMContractsAddInfo> contracts;
 
   Setup() {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     {
       db::Database& d = tdb.database();
       db::Transaction t(d);
@@ -62,27 +58,10 @@ struct Setup {
       ref.execute();
       t.commit();
     }
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    dm->CurrencyActive = true;
-    SecurityMgr.Rights = 0xFFFF;
+    AttachForPayments();
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
   }
-  ~Setup() {
-    contracts.reset();
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
-  }
+  ~Setup() { contracts.reset(); }
 };
 
 Setup* setup = nullptr;
@@ -117,23 +96,9 @@ void BM_ModelRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-const char* const kRowColumns[] = {"CHAPTER", "SECTION", "SUBSECTION", "DVIEW", "PARAGRAPH",
-                                   "PROGRAM", "SUBPROGRAM", "ARTICLE", "SUBARTICLE", "ITEM"};
-using RowCodes = std::array<int, 10>;
-
-// Every value of every row; the rows' classification codes for the remainders.
-int fetchAll(db::Statement& s, std::vector<RowCodes>* codes = nullptr) {
-  int n = 0;
-  for (s.open(); s.fetch(); ++n) {
-    for (int c = 0; c < s.fieldCount(); ++c) benchmark::DoNotOptimize(s.field(c).value());
-    if (!codes) continue;
-    RowCodes row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = s.field(QLatin1String(kRowColumns[c])).asInt();
-    codes->push_back(row);
-  }
-  s.close();
-  return n;
-}
+using benchsession::fetchAll;
+using benchsession::kRowColumns;
+using benchsession::RowCodes;
 
 // The three remainder procedures of every row, with the parameters the main data module gives.
 qint64 remainders(db::Transaction& t, const std::vector<RowCodes>& rows) {

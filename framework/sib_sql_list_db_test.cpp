@@ -17,55 +17,40 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// A document list over FW_DOC with its lines, as a register window declares it.
-class DataListTest : public ::testing::Test {
+// A fresh database with the two transactions and the work query of a data list, and the
+// statements a test runs beside the list, each in a transaction of its own.
+class ListDatabaseTest : public ::testing::Test {
  protected:
   testsupport::TestDatabase tdb;
   db::Database& dbase = tdb.database();
   db::Transaction listTr{dbase, {"read_committed", "rec_version", "nowait"}};
   db::Transaction workTr{dbase, {"read_committed", "rec_version", "nowait"}};
-  data::Query work, docQuery, lineQuery;
-  data::MemTable docTable, lineTable;
-  TSIBSqlList list;
-  TSIBSQLItem* doc = nullptr;
-  TSIBSQLItem* lines = nullptr;
+  data::Query work;
   QStringList errors;
-  QStringList after;
 
-  void SetUp() override {
+  // The list on those transactions.
+  void attach(TSIBSqlList& list) {
     work.Transaction = &workTr;
-    list.Name = "DocList";
     list.IBTransaction = &listTr;
     list.IBQueryTemp = &work;
-    doc = list.Items.Add();
-    doc->DisplayName = "Doc";
-    doc->SQL << "select ID, NUM, NOTE, D, SUMMA, AMOUNT, STAMP, DOC_GUID, BODY, PIC from FW_DOC order by ID";
-    doc->IBDataSet = &docQuery;
-    doc->TableName = "FW_DOC";
-    doc->KeyName = "ID";
-    doc->GeneratorName = "GEN_FW_DOC_ID";
-    doc->GuidField = "DOC_GUID";
-    doc->SetMemTable(&docTable);
-    lines = doc->Items.Add();
-    lines->DisplayName = "Lines";
-    lines->SQL << "select ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = :DOC_ID order by ID";
-    lines->IBDataSet = &lineQuery;
-    lines->TableName = "FW_DOC_LINE";
-    lines->KeyName = "ID";
-    lines->GeneratorName = "GEN_FW_DOC_LINE_ID";
-    lines->MasterId = "DOC_ID";
-    lines->SetMemTable(&lineTable);
-    lines->OnItemBeforeOpen = [this](TSIBSQLItem& it) {
-      const data::Field* key = docTable.Active() ? docTable.FindField("ID") : nullptr;
-      it.IBDataSet->ParamByName("DOC_ID").SetValue(key && !key->IsNull() ? QVariant(key->AsInteger()) : QVariant(0));
-    };
-    for (TSIBSQLItem* it : {doc, lines}) {
-      it->OnItemError = [this](TSIBSQLItem& i, const QString& m) { errors << i.DisplayName + ": " + m; };
-      it->OnItemAfterInsert = [this](TSIBSQLItem& i) { after << "insert " + i.DisplayName; };
-      it->OnItemAfterUpdate = [this](TSIBSQLItem& i) { after << "update " + i.DisplayName; };
-    }
   }
-
+  // An item of PARENT over TABLE keyed by KEY, read by SQL through QUERY into MEM.
+  static TSIBSQLItem* addItem(TSIBSqlItems& parent, const char* name, const char* sql, data::Query& query, const char* table,
+                              const char* key, data::MemTable& mem) {
+    TSIBSQLItem* it = parent.Add();
+    it->DisplayName = name;
+    it->SQL << sql;
+    it->IBDataSet = &query;
+    it->TableName = table;
+    it->KeyName = key;
+    it->SetMemTable(&mem);
+    return it;
+  }
+  // The items' errors go to errors, each after its item's name.
+  void collectErrors(std::initializer_list<TSIBSQLItem*> items) {
+    for (TSIBSQLItem* it : items)
+      it->OnItemError = [this](TSIBSQLItem& i, const QString& m) { errors << i.DisplayName + ": " + m; };
+  }
   void exec(const QString& sql) {
     db::Transaction t(dbase);
     db::Statement s(t, sql);
@@ -83,6 +68,40 @@ class DataListTest : public ::testing::Test {
     }
     return out;
   }
+};
+
+// A document list over FW_DOC with its lines, as a register window declares it.
+class DataListTest : public ListDatabaseTest {
+ protected:
+  data::Query docQuery, lineQuery;
+  data::MemTable docTable, lineTable;
+  TSIBSqlList list;
+  TSIBSQLItem* doc = nullptr;
+  TSIBSQLItem* lines = nullptr;
+  QStringList after;
+
+  void SetUp() override {
+    list.Name = "DocList";
+    attach(list);
+    doc = addItem(list.Items, "Doc", "select ID, NUM, NOTE, D, SUMMA, AMOUNT, STAMP, DOC_GUID, BODY, PIC from FW_DOC order by ID",
+                  docQuery, "FW_DOC", "ID", docTable);
+    doc->GeneratorName = "GEN_FW_DOC_ID";
+    doc->GuidField = "DOC_GUID";
+    lines = addItem(doc->Items, "Lines", "select ID, DOC_ID, NAME, QTY from FW_DOC_LINE where DOC_ID = :DOC_ID order by ID",
+                    lineQuery, "FW_DOC_LINE", "ID", lineTable);
+    lines->GeneratorName = "GEN_FW_DOC_LINE_ID";
+    lines->MasterId = "DOC_ID";
+    lines->OnItemBeforeOpen = [this](TSIBSQLItem& it) {
+      const data::Field* key = docTable.Active() ? docTable.FindField("ID") : nullptr;
+      it.IBDataSet->ParamByName("DOC_ID").SetValue(key && !key->IsNull() ? QVariant(key->AsInteger()) : QVariant(0));
+    };
+    collectErrors({doc, lines});
+    for (TSIBSQLItem* it : {doc, lines}) {
+      it->OnItemAfterInsert = [this](TSIBSQLItem& i) { after << "insert " + i.DisplayName; };
+      it->OnItemAfterUpdate = [this](TSIBSQLItem& i) { after << "update " + i.DisplayName; };
+    }
+  }
+
   void newDocWithLines(const QString& num) {
     doc->Open();
     doc->Append();
@@ -465,18 +484,13 @@ namespace {
 
 // Classification codes keyed by text, where '007' and '7' are two rows, with lines that name
 // their code.
-class TextKeyTest : public ::testing::Test {
+class TextKeyTest : public ListDatabaseTest {
  protected:
-  testsupport::TestDatabase tdb;
-  db::Database& dbase = tdb.database();
-  db::Transaction listTr{dbase, {"read_committed", "rec_version", "nowait"}};
-  db::Transaction workTr{dbase, {"read_committed", "rec_version", "nowait"}};
-  data::Query work, codeQuery, lineQuery;
+  data::Query codeQuery, lineQuery;
   data::MemTable codeTable, lineTable;
   TSIBSqlList list;
   TSIBSQLItem* code = nullptr;
   TSIBSQLItem* lines = nullptr;
-  QStringList errors;
 
   void SetUp() override {
     exec("create table FW_CODE (CODE varchar(10) not null primary key, NAME varchar(40), PIC blob)");
@@ -487,49 +501,19 @@ class TextKeyTest : public ::testing::Test {
     exec("insert into FW_CODE_LINE (ID, CODE, NAME) values (1, '007', 'line of 007')");
     exec("insert into FW_CODE_LINE (ID, CODE, NAME) values (2, '7', 'line of 7')");
     exec("set generator GEN_FW_CODE_LINE_ID to 10");
-    work.Transaction = &workTr;
-    list.IBTransaction = &listTr;
-    list.IBQueryTemp = &work;
-    code = list.Items.Add();
-    code->DisplayName = "Code";
-    code->SQL << "select CODE, NAME, PIC from FW_CODE order by CODE";
-    code->IBDataSet = &codeQuery;
-    code->TableName = "FW_CODE";
-    code->KeyName = "CODE";
-    code->SetMemTable(&codeTable);
-    lines = code->Items.Add();
-    lines->DisplayName = "Lines";
-    lines->SQL << "select ID, CODE, NAME from FW_CODE_LINE where CODE = :CODE order by ID";
-    lines->IBDataSet = &lineQuery;
-    lines->TableName = "FW_CODE_LINE";
-    lines->KeyName = "ID";
+    attach(list);
+    code = addItem(list.Items, "Code", "select CODE, NAME, PIC from FW_CODE order by CODE", codeQuery, "FW_CODE", "CODE",
+                   codeTable);
+    lines = addItem(code->Items, "Lines", "select ID, CODE, NAME from FW_CODE_LINE where CODE = :CODE order by ID", lineQuery,
+                    "FW_CODE_LINE", "ID", lineTable);
     lines->GeneratorName = "GEN_FW_CODE_LINE_ID";
     lines->MasterId = "CODE";
-    lines->SetMemTable(&lineTable);
     lines->OnItemBeforeOpen = [this](TSIBSQLItem& it) {
       it.IBDataSet->ParamByName("CODE").SetAsString(codeTable.Active() ? codeTable.FieldByName("CODE").AsString() : QString());
     };
-    for (TSIBSQLItem* it : {code, lines})
-      it->OnItemError = [this](TSIBSQLItem& i, const QString& m) { errors << i.DisplayName + ": " + m; };
+    collectErrors({code, lines});
   }
 
-  void exec(const QString& sql) {
-    db::Transaction t(dbase);
-    db::Statement s(t, sql);
-    s.execute();
-    t.commit();
-  }
-  QStringList rows(const QString& sql) {
-    db::Transaction t(dbase);
-    db::Statement s(t, sql);
-    QStringList out;
-    for (s.open(); s.fetch();) {
-      QStringList cells;
-      for (int i = 0; i < s.fieldCount(); ++i) cells << (s.field(i).isNull() ? QStringLiteral("<null>") : s.field(i).asString());
-      out << cells.join('|');
-    }
-    return out;
-  }
   QStringList memory(data::MemTable& t, const QString& columns) {
     QStringList out;
     for (t.First(); !t.Eof(); t.Next()) {

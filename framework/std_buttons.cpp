@@ -17,13 +17,6 @@ QString alignSheet(const char* cls, const ButtonStyle& s) {
   if (s.horz == haDefault) return {};
   return QStringLiteral("%1 { text-align: %2; }").arg(QLatin1String(cls), QLatin1String(names[s.horz]));
 }
-
-template <typename T>
-bool change(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
 }  // namespace
 
 TStdButton::TStdButton(QWidget* parent) : QPushButton(parent) { resize(width(), 23); }
@@ -33,11 +26,6 @@ void TStdButton::recreate() {
   setStyleSheet(alignSheet("TStdButton", style_));
 }
 
-void TStdButton::SetHorzAlignment(THorzAlignment v) { if (change(style_.horz, v)) recreate(); }
-void TStdButton::SetVertAlignment(TVertAlignment v) { if (change(style_.vert, v)) recreate(); }
-void TStdButton::SetMultiline(bool v) { if (change(style_.multiline, v)) recreate(); }
-void TStdButton::SetCtl3D(bool v) { if (change(style_.ctl3D, v)) recreate(); }
-
 TStdCheckBox::TStdCheckBox(QWidget* parent) : QCheckBox(parent) { resize(width(), 16); }
 
 void TStdCheckBox::recreate() {
@@ -45,12 +33,6 @@ void TStdCheckBox::recreate() {
   if (style_.buttonLike) sheet = QStringLiteral("TStdCheckBox::indicator { width: 0; height: 0; } TStdCheckBox { border: 1px outset gray; padding: 2px; } TStdCheckBox:checked { border-style: inset; }");
   setStyleSheet(sheet);
 }
-
-void TStdCheckBox::SetHorzAlignment(THorzAlignment v) { if (change(style_.horz, v)) recreate(); }
-void TStdCheckBox::SetVertAlignment(TVertAlignment v) { if (change(style_.vert, v)) recreate(); }
-void TStdCheckBox::SetMultiline(bool v) { if (change(style_.multiline, v)) recreate(); }
-void TStdCheckBox::SetButtonLike(bool v) { if (change(style_.buttonLike, v)) recreate(); }
-void TStdCheckBox::SetCtl3D(bool v) { if (change(style_.ctl3D, v)) recreate(); }
 
 TStdGroupBox::TStdGroupBox(QWidget* parent) : QGroupBox(parent) { resize(185, 105); }
 
@@ -60,5 +42,3 @@ void TStdGroupBox::recreate() {
   setAlignment(align[style_.horz]);
 }
 
-void TStdGroupBox::SetHorzAlignment(THorzAlignment v) { if (change(style_.horz, v)) recreate(); }
-void TStdGroupBox::SetCtl3D(bool v) { if (change(style_.ctl3D, v)) recreate(); }

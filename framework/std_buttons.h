@@ -21,57 +21,61 @@ struct ButtonStyle {
 // push-like 0x1000; multi-line 0x2000.
 unsigned AddButtonStyles(const ButtonStyle& s);
 
-class TStdButton : public QPushButton {
+// The style properties the three controls share; each shows a changed one in recreate().
+class TStdStyled {
+ public:
+  virtual ~TStdStyled() = default;
+  THorzAlignment HorzAlignment() const { return style_.horz; }
+  void SetHorzAlignment(THorzAlignment v) { set(style_.horz, v); }
+  bool Ctl3D() const { return style_.ctl3D; }
+  void SetCtl3D(bool v) { set(style_.ctl3D, v); }
+  unsigned Styles() const { return AddButtonStyles(style_); }
+
+ protected:
+  template <typename T>
+  void set(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    recreate();
+  }
+  virtual void recreate() = 0;
+  ButtonStyle style_;
+};
+
+// ... and those of the two controls with a text of their own.
+class TStdTextStyled : public TStdStyled {
+ public:
+  TVertAlignment VertAlignment() const { return style_.vert; }
+  void SetVertAlignment(TVertAlignment v) { set(style_.vert, v); }
+  bool Multiline() const { return style_.multiline; }
+  void SetMultiline(bool v) { set(style_.multiline, v); }
+};
+
+class TStdButton : public QPushButton, public TStdTextStyled {
   Q_OBJECT
  public:
   explicit TStdButton(QWidget* parent = nullptr);
-  THorzAlignment HorzAlignment() const { return style_.horz; }
-  void SetHorzAlignment(THorzAlignment v);
-  TVertAlignment VertAlignment() const { return style_.vert; }
-  void SetVertAlignment(TVertAlignment v);
-  bool Multiline() const { return style_.multiline; }
-  void SetMultiline(bool v);
-  bool Ctl3D() const { return style_.ctl3D; }
-  void SetCtl3D(bool v);
-  unsigned Styles() const { return AddButtonStyles(style_); }
 
  private:
-  void recreate();
-  ButtonStyle style_;
+  void recreate() override;
 };
 
-class TStdCheckBox : public QCheckBox {
+class TStdCheckBox : public QCheckBox, public TStdTextStyled {
   Q_OBJECT
  public:
   explicit TStdCheckBox(QWidget* parent = nullptr);
-  THorzAlignment HorzAlignment() const { return style_.horz; }
-  void SetHorzAlignment(THorzAlignment v);
-  TVertAlignment VertAlignment() const { return style_.vert; }
-  void SetVertAlignment(TVertAlignment v);
-  bool Multiline() const { return style_.multiline; }
-  void SetMultiline(bool v);
   bool ButtonLike() const { return style_.buttonLike; }
-  void SetButtonLike(bool v);
-  bool Ctl3D() const { return style_.ctl3D; }
-  void SetCtl3D(bool v);
-  unsigned Styles() const { return AddButtonStyles(style_); }
+  void SetButtonLike(bool v) { set(style_.buttonLike, v); }
 
  private:
-  void recreate();
-  ButtonStyle style_;
+  void recreate() override;
 };
 
-class TStdGroupBox : public QGroupBox {
+class TStdGroupBox : public QGroupBox, public TStdStyled {
   Q_OBJECT
  public:
   explicit TStdGroupBox(QWidget* parent = nullptr);
-  THorzAlignment HorzAlignment() const { return style_.horz; }
-  void SetHorzAlignment(THorzAlignment v);
-  bool Ctl3D() const { return style_.ctl3D; }
-  void SetCtl3D(bool v);
-  unsigned Styles() const { return AddButtonStyles(style_); }
 
  private:
-  void recreate();
-  ButtonStyle style_;
+  void recreate() override;
 };

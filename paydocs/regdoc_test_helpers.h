@@ -4,11 +4,14 @@
 // that records what the model tells it, and the test's own documents.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QHash>
 #include <QMap>
 #include <memory>
 
+#include "common/vossel.h"
 #include "contracts/dm_contracts_add_info.h"
+#include "core/app_settings.h"
 #include "core/security.h"
 #include "paydocs/paydocs_test_helpers.h"
 #include "paydocs/regdoc_vbs0_model.h"
@@ -142,6 +145,114 @@ class ModelTest : public DemoDatabase {
   int rowItem = 0;
   quint16 savedRights = 0;
   std::unique_ptr<RegDocVBS0Model> model;
+};
+
+// What the tests of the two off-budget models share: a model of class M over the adapter
+// library, today's work date, the beneficiary of the test's documents among the providers, a
+// document that passes every rule, rows, and the answers of the procedures of off-budget funds
+// FUNDS (1 or 2).
+template <class M, int Funds>
+class OffBudgetModelTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    savedWorkDate = WorkDate;
+    WorkDate = QDateTime(QDate::currentDate(), QTime(9, 0));
+    ASSERT_TRUE(library.loaded());
+    dm->SetAdapter(&library);
+    model.reset();
+    model = Fresh();
+    m = static_cast<M*>(model.get());
+    // The beneficiary of the test's documents, listed among the providers.
+    Exec(QStringLiteral("insert into PROVIDERS (PROVIDERCODE, NAME, UNNCODE, STATE) values (1901, 'ОАО \"Энергосбыт\"', "
+                        "'100000007', 0)"));
+    Exec(QStringLiteral("insert into PROVIDERSACCOUNT (ID, PROVIDERCODE, BANKCODEPROVIDER, ACCOUNTPROVIDER, ACCOUNTSTATE) "
+                        "values (1901, 1901, '153001749', 'BY19AKBB30120000000000000019', 0)"));
+  }
+  void TearDown() override {
+    m = nullptr;
+    WorkDate = savedWorkDate;
+    ModelTest::TearDown();
+  }
+  // Another model of the variant over the same view.
+  std::unique_ptr<RegDocVBS0Model> Fresh() {
+    auto made = std::make_unique<M>(*dm, contracts.get());
+    made->SetView(&view);
+    made->OnErrorBeep = [] {};
+    return made;
+  }
+  // The variant's own columns of a clean document.
+  virtual QMap<QString, QString> VariantColumns() const = 0;
+  // A document of the variant in state -1 of organisation 1001 that passes every rule,
+  // without rows.
+  void Clean(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {
+        {"STATEDOCCODE", "-1"},
+        {"DOCCODE", "2"},
+        {"ASSIGNMENTSYMBOL", "'01001'"},
+        {"PERSONALNUMBER", "5"},
+        {"ALLSUMM", "0"},
+        {"BENEFICIARYSTATUS", "'INN'"},
+        {"KODPUR", "'OTHR'"},
+        {"KODKNP", "'90104'"},
+        {"BANKCODEPROVIDER", "'153001749'"},
+        {"ACCOUNTPROVIDER", "'BY19AKBB30120000000000000019'"},
+        {"NAMEBANKPROVIDER", "'ДЕМОБАНК'"},
+        {"ASSIGNMENT1", "'Оплата'"},
+        {"CURRENCYCODE", "933"},
+        {"NAMEPROVIDER", "'ОАО \"Энергосбыт\"'"},
+        {"UNPPROVIDER", "'100000007'"},
+        {"ORDERSYMBOL", "'01'"},
+    };
+    const QMap<QString, QString> variant = VariantColumns();
+    for (auto it = variant.cbegin(); it != variant.cend(); ++it) all.insert(it.key(), it.value());
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Document(id, all);
+  }
+  // A row of the funds FS (the variant's by default) whose codes the demo directories know,
+  // unless others are given; codes "0 0 0 0 0 0 0 0 0 0" gives the empty row.
+  void ScoreRow(int docId, const QString& total, const QString& codes = QStringLiteral("10 9 1 1 1 0 0 1 10 3"),
+                int fs = Funds) {
+    const QStringList c = codes.split(QLatin1Char(' '));
+    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, %2, %3, %4, 933)")
+             .arg(docId)
+             .arg(c.join(QStringLiteral(", ")))
+             .arg(fs)
+             .arg(total));
+  }
+  static QString RestProc() { return QStringLiteral("PAYDOC_GETEXTRABUDGET_FS%1").arg(Funds); }
+  static QString ServerProc() { return QStringLiteral("PAYDOC_CHECKANDUPDATE_FS%1_FB").arg(Funds); }
+  void RestIs(const QString& amount) {
+    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = '%1'").arg(RestProc()));
+    Choose(RestProc(), QStringLiteral("OSTATOK"), amount);
+  }
+  void ServerAnswers(int result) {
+    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = '%1'").arg(ServerProc()));
+    Choose(ServerProc(), QStringLiteral("RESULT"), QString::number(result));
+  }
+  qint64 ServerChecks() { return Calls(ServerProc().toLatin1().constData()).size(); }
+  bool SaveDoc(int id, bool interactive) {
+    Read(id);
+    return m->CheckAndSave(interactive, errors);
+  }
+  QVariant Column(int id, const char* column) {
+    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
+  }
+  int State(int id) { return Column(id, "STATEDOCCODE").toInt(); }
+  QString Codes(int id) { return Column(id, "DATEGOODS").toString(); }
+  QString Cell(const char* field) { return m->MtScores.FieldByName(QLatin1String(field)).AsString(); }
+  QString HeaderOf(RegDocVBS0Model& other, const char* field) {
+    return other.MtDoc.FieldByName(QLatin1String(field)).AsString().trimmed();
+  }
+  static bool Has(const QString& codes, int code) {
+    return codes.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QString::number(code));
+  }
+
+  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
+  M* m = nullptr;
+  QString errors;
+  QDateTime savedWorkDate;
 };
 
 }  // namespace paytest

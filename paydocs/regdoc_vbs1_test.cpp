@@ -14,102 +14,15 @@
 
 namespace {
 
-using paytest::ModelTest;
-
 QString Text(int code) {
   QString text;
   DM->ErrCodeText(code, text);
   return text;
 }
 
-class VbsGo : public ModelTest {
+class VbsGo : public paytest::OffBudgetModelTest<RegDocVBS1Model, 1> {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    savedWorkDate = WorkDate;
-    WorkDate = QDateTime(QDate::currentDate(), QTime(9, 0));
-    ASSERT_TRUE(library.loaded());
-    dm->SetAdapter(&library);
-    model.reset();
-    auto made = std::make_unique<RegDocVBS1Model>(*dm, contracts.get());
-    m = made.get();
-    m->SetView(&view);
-    m->OnErrorBeep = [] {};
-    model = std::move(made);
-    // The beneficiary of the test's documents, listed among the providers.
-    Exec(QStringLiteral("insert into PROVIDERS (PROVIDERCODE, NAME, UNNCODE, STATE) values (1901, 'ОАО \"Энергосбыт\"', "
-                        "'100000007', 0)"));
-    Exec(QStringLiteral("insert into PROVIDERSACCOUNT (ID, PROVIDERCODE, BANKCODEPROVIDER, ACCOUNTPROVIDER, ACCOUNTSTATE) "
-                        "values (1901, 1901, '153001749', 'BY19AKBB30120000000000000019', 0)"));
-  }
-  void TearDown() override {
-    m = nullptr;
-    WorkDate = savedWorkDate;
-    ModelTest::TearDown();
-  }
-  // A ВБС ГО document in state -1 of group 1 of organisation 1001 that passes every rule,
-  // without rows.
-  void Clean(int id, const QMap<QString, QString>& columns = {}) {
-    QMap<QString, QString> all = {
-        {"STATEDOCCODE", "-1"},
-        {"DOCCODE", "2"},
-        {"MASKFS", "2"},
-        {"VBSGRP", "1"},
-        {"ASSIGNMENTSYMBOL", "'01001'"},
-        {"PERSONALNUMBER", "5"},
-        {"ALLSUMM", "0"},
-        {"BENEFICIARYSTATUS", "'INN'"},
-        {"KODPUR", "'OTHR'"},
-        {"KODKNP", "'90104'"},
-        {"BANKCODEPROVIDER", "'153001749'"},
-        {"ACCOUNTPROVIDER", "'BY19AKBB30120000000000000019'"},
-        {"NAMEBANKPROVIDER", "'ДЕМОБАНК'"},
-        {"ASSIGNMENT1", "'Оплата'"},
-        {"CURRENCYCODE", "933"},
-        {"NAMEPROVIDER", "'ОАО \"Энергосбыт\"'"},
-        {"UNPPROVIDER", "'100000007'"},
-        {"ORDERSYMBOL", "'01'"},
-    };
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
-    Document(id, all);
-  }
-  // A row of funds 1 whose codes the demo directories know, unless another article is given;
-  // codes "0 0 0 0 0 0 0 0 0 0" gives the empty row.
-  void GoRow(int docId, const QString& total, const QString& codes = QStringLiteral("10 9 1 1 1 0 0 1 10 3"), int fs = 1) {
-    const QStringList c = codes.split(QLatin1Char(' '));
-    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
-                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, %2, %3, %4, 933)")
-             .arg(docId)
-             .arg(c.join(QStringLiteral(", ")))
-             .arg(fs)
-             .arg(total));
-  }
-  void RestIs(const QString& amount) {
-    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = 'PAYDOC_GETEXTRABUDGET_FS1'"));
-    Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS1"), QStringLiteral("OSTATOK"), amount);
-  }
-  void ServerAnswers(int result) {
-    Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS1_FB"), QStringLiteral("RESULT"), QString::number(result));
-  }
-  bool SaveDoc(int id, bool interactive) {
-    Read(id);
-    return m->CheckAndSave(interactive, errors);
-  }
-  QVariant Column(int id, const char* column) {
-    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
-  }
-  int State(int id) { return Column(id, "STATEDOCCODE").toInt(); }
-  QString Codes(int id) { return Column(id, "DATEGOODS").toString(); }
-  qint64 ServerChecks() { return Calls("PAYDOC_CHECKANDUPDATE_FS1_FB").size(); }
-  QString Cell(const char* field) { return m->MtScores.FieldByName(QLatin1String(field)).AsString(); }
-  static bool Has(const QString& codes, int code) {
-    return codes.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QString::number(code));
-  }
-
-  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
-  RegDocVBS1Model* m = nullptr;
-  QString errors;
-  QDateTime savedWorkDate;
+  QMap<QString, QString> VariantColumns() const override { return {{"MASKFS", "2"}, {"VBSGRP", "1"}}; }
 };
 
 // ---- groups
@@ -257,10 +170,10 @@ TEST_F(VbsGo, ANaturalPersonsActualBeneficiary) {
 TEST_F(VbsGo, TheTotalFollowsTheRowsAndTheRemainderTheRestWhileTheDocumentCanBeSaved) {
   RestIs(QStringLiteral("1000"));
   Clean(120);
-  GoRow(120, QStringLiteral("100"));
-  GoRow(120, QStringLiteral("50"), QStringLiteral("10 9 1 1 1 0 0 1 10 4"));
+  ScoreRow(120, QStringLiteral("100"));
+  ScoreRow(120, QStringLiteral("50"), QStringLiteral("10 9 1 1 1 0 0 1 10 4"));
   Clean(121, {{"STATEDOCCODE", "1"}, {"ALLSUMM", "7"}});
-  GoRow(121, QStringLiteral("150"));
+  ScoreRow(121, QStringLiteral("150"));
   for (int id : {120, 121}) {
     SCOPED_TRACE(id);
     Read(id);
@@ -288,7 +201,7 @@ TEST_F(VbsGo, TheTotalFollowsTheRowsAndTheRemainderTheRestWhileTheDocumentCanBeS
 
 TEST_F(VbsGo, RowCommandsKeepOneEmptyRowAndTemplatesFillItFirst) {
   Clean(130);
-  GoRow(130, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
+  ScoreRow(130, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
   Read(130);
   m->Controls.RowsGridEditable = true;
   // The empty row exists: adding goes to it.
@@ -352,7 +265,7 @@ TEST_F(VbsGo, ACopyOpensModifiedAndReadyToBeSaved) {
   RestIs(QStringLiteral("1000"));
   ServerAnswers(1);
   Clean(140, {{"ALLSUMM", "10"}});
-  GoRow(140, QStringLiteral("10"));
+  ScoreRow(140, QStringLiteral("10"));
   Read(140);
   m->FChanged = false;
   m->acCopyExecute();
@@ -372,7 +285,7 @@ TEST_F(VbsGo, TheGroupTheRemainderAndTheDirectoriesGiveTheirCodes) {
   // An empty group, though the remainder is positive.
   RestIs(QStringLiteral("1000"));
   Clean(150, {{"VBSGRP", "null"}, {"ALLSUMM", "10"}});
-  GoRow(150, QStringLiteral("10"));
+  ScoreRow(150, QStringLiteral("10"));
   EXPECT_TRUE(SaveDoc(150, false));
   EXPECT_TRUE(Has(Codes(150), -140)) << Codes(150).toStdString();
   EXPECT_FALSE(Has(Codes(150), -137));
@@ -380,7 +293,7 @@ TEST_F(VbsGo, TheGroupTheRemainderAndTheDirectoriesGiveTheirCodes) {
   // A remainder below 0: interactively the save ends at the rows grid before the server check.
   RestIs(QStringLiteral("100"));
   Clean(151, {{"ALLSUMM", "150"}});
-  GoRow(151, QStringLiteral("150"));
+  ScoreRow(151, QStringLiteral("150"));
   view.focused.clear();
   const qint64 checks = ServerChecks();
   EXPECT_TRUE(SaveDoc(151, true));
@@ -396,14 +309,14 @@ TEST_F(VbsGo, TheGroupTheRemainderAndTheDirectoriesGiveTheirCodes) {
   // The single all-"0" row skips the directories, whatever funds it was stored with.
   RestIs(QStringLiteral("1000"));
   Clean(152);
-  GoRow(152, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"), 0);
+  ScoreRow(152, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"), 0);
   EXPECT_TRUE(SaveDoc(152, false));
   EXPECT_FALSE(Has(Codes(152), -130)) << Codes(152).toStdString();
   EXPECT_EQ(Scalar(QStringLiteral("select FS from PAYMENTDOCSCORES where MASTERID = 152")).toInt(), 1);
 
   // A row whose article the directories lack.
   Clean(153, {{"ALLSUMM", "10"}});
-  GoRow(153, QStringLiteral("10"), QStringLiteral("10 9 1 1 1 0 0 9 10 3"));
+  ScoreRow(153, QStringLiteral("10"), QStringLiteral("10 9 1 1 1 0 0 9 10 3"));
   view.reports.clear();
   EXPECT_TRUE(SaveDoc(153, true));
   EXPECT_EQ(Codes(153), QStringLiteral("-130;"));
@@ -419,7 +332,7 @@ TEST_F(VbsGo, TheServersResultAndTheOverdraft) {
   RestIs(QStringLiteral("100"));
   ServerAnswers(1);
   Clean(160, {{"ALLSUMM", "150.5"}});
-  GoRow(160, QStringLiteral("150.5"));
+  ScoreRow(160, QStringLiteral("150.5"));
   EXPECT_TRUE(SaveDoc(160, false));
   EXPECT_EQ(State(160), -1);
   EXPECT_EQ(Codes(160), QStringLiteral("-137;-124;"));
@@ -446,7 +359,7 @@ TEST_F(VbsGo, TheServersResultAndTheOverdraft) {
     Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = 'PAYDOC_CHECKANDUPDATE_FS1_FB'"));
     ServerAnswers(c.result);
     Clean(++id, {{"ALLSUMM", "10"}, {"DATECOMMIDITY", "CURRENT_DATE"}});
-    GoRow(id, QStringLiteral("10"));
+    ScoreRow(id, QStringLiteral("10"));
     view.reports.clear();
     const int asked = answerer.asked().size();
     EXPECT_TRUE(SaveDoc(id, true));
@@ -489,7 +402,7 @@ TEST_F(VbsGo, TheMainDataModuleChecksFundMask2DocumentsSilently) {
   RestIs(QStringLiteral("1000"));
   ServerAnswers(1);
   Clean(190, {{"STATEDOCCODE", "-2"}, {"ALLSUMM", "99"}});
-  GoRow(190, QStringLiteral("10"));
+  ScoreRow(190, QStringLiteral("10"));
   QString text;
   EXPECT_EQ(dm->CheckPaymentDoc(190, text), 0);
   ASSERT_NE(check->Instance(), nullptr);

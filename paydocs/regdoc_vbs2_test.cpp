@@ -15,8 +15,6 @@
 
 namespace {
 
-using paytest::ModelTest;
-
 QString Text(int code) {
   QString text;
   DM->ErrCodeText(code, text);
@@ -25,59 +23,13 @@ QString Text(int code) {
 
 const char* const kTreasuryAccount = "BY98AKBB36020000000000000060";
 
-class VbsBo : public ModelTest {
+class VbsBo : public paytest::OffBudgetModelTest<RegDocVBS2Model, 2> {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    savedWorkDate = WorkDate;
-    WorkDate = QDateTime(QDate::currentDate(), QTime(9, 0));
-    ASSERT_TRUE(library.loaded());
-    dm->SetAdapter(&library);
-    model.reset();
-    model = Fresh();
-    m = static_cast<RegDocVBS2Model*>(model.get());
-    Exec(QStringLiteral("insert into PROVIDERS (PROVIDERCODE, NAME, UNNCODE, STATE) values (1901, 'ОАО \"Энергосбыт\"', "
-                        "'100000007', 0)"));
-    Exec(QStringLiteral("insert into PROVIDERSACCOUNT (ID, PROVIDERCODE, BANKCODEPROVIDER, ACCOUNTPROVIDER, ACCOUNTSTATE) "
-                        "values (1901, 1901, '153001749', 'BY19AKBB30120000000000000019', 0)"));
+    OffBudgetModelTest::SetUp();
     RestIs(QStringLiteral("1000"));
   }
-  void TearDown() override {
-    m = nullptr;
-    WorkDate = savedWorkDate;
-    ModelTest::TearDown();
-  }
-  std::unique_ptr<RegDocVBS0Model> Fresh() {
-    auto made = std::make_unique<RegDocVBS2Model>(*dm, contracts.get());
-    made->SetView(&view);
-    made->OnErrorBeep = [] {};
-    return made;
-  }
-  // A ВБС БО document in state -1 of organisation 1001 that passes every rule, without rows.
-  void Clean(int id, const QMap<QString, QString>& columns = {}) {
-    QMap<QString, QString> all = {
-        {"STATEDOCCODE", "-1"},
-        {"DOCCODE", "2"},
-        {"MASKFS", "4"},
-        {"NALOGFLAG", "0"},
-        {"ASSIGNMENTSYMBOL", "'01001'"},
-        {"PERSONALNUMBER", "5"},
-        {"ALLSUMM", "0"},
-        {"BENEFICIARYSTATUS", "'INN'"},
-        {"KODPUR", "'OTHR'"},
-        {"KODKNP", "'90104'"},
-        {"BANKCODEPROVIDER", "'153001749'"},
-        {"ACCOUNTPROVIDER", "'BY19AKBB30120000000000000019'"},
-        {"NAMEBANKPROVIDER", "'ДЕМОБАНК'"},
-        {"ASSIGNMENT1", "'Оплата'"},
-        {"CURRENCYCODE", "933"},
-        {"NAMEPROVIDER", "'ОАО \"Энергосбыт\"'"},
-        {"UNPPROVIDER", "'100000007'"},
-        {"ORDERSYMBOL", "'01'"},
-    };
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
-    Document(id, all);
-  }
+  QMap<QString, QString> VariantColumns() const override { return {{"MASKFS", "4"}, {"NALOGFLAG", "0"}}; }
   // Financial help to the open treasury account.
   void Help(int id, const QMap<QString, QString>& columns = {}) {
     QMap<QString, QString> all = {{"NALOGFLAG", "3"},
@@ -87,43 +39,6 @@ class VbsBo : public ModelTest {
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
     Clean(id, all);
   }
-  void BoRow(int docId, const QString& total, const QString& codes = QStringLiteral("10 9 1 1 1 0 0 1 10 3"), int fs = 2) {
-    const QStringList c = codes.split(QLatin1Char(' '));
-    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
-                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, %2, %3, %4, 933)")
-             .arg(docId)
-             .arg(c.join(QStringLiteral(", ")))
-             .arg(fs)
-             .arg(total));
-  }
-  void RestIs(const QString& amount) {
-    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = 'PAYDOC_GETEXTRABUDGET_FS2'"));
-    Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS2"), QStringLiteral("OSTATOK"), amount);
-  }
-  void ServerAnswers(int result) {
-    Exec(QStringLiteral("delete from TEST_PROC_RESULT where PROC_NAME = 'PAYDOC_CHECKANDUPDATE_FS2_FB'"));
-    Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS2_FB"), QStringLiteral("RESULT"), QString::number(result));
-  }
-  bool SaveDoc(int id, bool interactive) {
-    Read(id);
-    return m->CheckAndSave(interactive, errors);
-  }
-  QVariant Column(int id, const char* column) {
-    return Scalar(QStringLiteral("select %1 from PAYMENTDOC where ID = %2").arg(QLatin1String(column)).arg(id));
-  }
-  int State(int id) { return Column(id, "STATEDOCCODE").toInt(); }
-  QString Codes(int id) { return Column(id, "DATEGOODS").toString(); }
-  static bool Has(const QString& codes, int code) {
-    return codes.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QString::number(code));
-  }
-  QString HeaderOf(RegDocVBS0Model& model, const char* field) {
-    return model.MtDoc.FieldByName(QLatin1String(field)).AsString().trimmed();
-  }
-
-  Vossel library{testsupport::BinDir() + QStringLiteral("/libvossel.so")};
-  RegDocVBS2Model* m = nullptr;
-  QString errors;
-  QDateTime savedWorkDate;
 };
 
 // ---- financial help
@@ -213,10 +128,10 @@ TEST_F(VbsBo, ATreasuryAccountInTheBeneficiariesListTakesItsUnp) {
 
 TEST_F(VbsBo, TheTotalFollowsTheRowsAndTheRemainderTheRest) {
   Clean(120);
-  BoRow(120, QStringLiteral("100"));
-  BoRow(120, QStringLiteral("50"), QStringLiteral("10 9 1 1 1 0 0 1 10 4"));
+  ScoreRow(120, QStringLiteral("100"));
+  ScoreRow(120, QStringLiteral("50"), QStringLiteral("10 9 1 1 1 0 0 1 10 4"));
   Clean(121, {{"STATEDOCCODE", "1"}, {"ALLSUMM", "7"}});
-  BoRow(121, QStringLiteral("150"));
+  ScoreRow(121, QStringLiteral("150"));
   for (int id : {120, 121}) {
     SCOPED_TRACE(id);
     Read(id);
@@ -238,8 +153,8 @@ TEST_F(VbsBo, TheTotalFollowsTheRowsAndTheRemainderTheRest) {
 
   // Adding a row while the empty row exists moves to it.
   Clean(122);
-  BoRow(122, QStringLiteral("10"));
-  BoRow(122, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
+  ScoreRow(122, QStringLiteral("10"));
+  ScoreRow(122, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
   Read(122);
   m->Controls.RowsGridEditable = true;
   m->MtScores.First();
@@ -264,7 +179,7 @@ TEST_F(VbsBo, TheFinancialHelpPaymentCodeIsLookedUpInTheOffBudgetBook) {
     SCOPED_TRACE(c.code);
     Help(++id, {{"ASSIGNMENTSYMBOL", QStringLiteral("'%1'").arg(QString::fromUtf8(c.code).replace("'", "''"))},
                 {"ALLSUMM", "10"}});
-    BoRow(id, QStringLiteral("10"), QStringLiteral("10 0 0 0 0 0 0 0 0 0"));
+    ScoreRow(id, QStringLiteral("10"), QStringLiteral("10 0 0 0 0 0 0 0 0 0"));
     EXPECT_NO_THROW(SaveDoc(id, false));
     const QString codes = Codes(id);
     for (int fault : {-83, -84, -157}) EXPECT_EQ(Has(codes, fault), fault == c.expected) << codes.toStdString();
@@ -287,7 +202,7 @@ TEST_F(VbsBo, ChaptersAndTheTreasuryAccountAtSaving) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.chapter);
     Help(++id, {{"ALLSUMM", "10"}});
-    BoRow(id, QStringLiteral("10"), QStringLiteral("%1 0 0 0 0 0 0 0 0 0").arg(QLatin1String(r.chapter)));
+    ScoreRow(id, QStringLiteral("10"), QStringLiteral("%1 0 0 0 0 0 0 0 0 0").arg(QLatin1String(r.chapter)));
     view.reports.clear();
     EXPECT_TRUE(SaveDoc(id, true));
     EXPECT_TRUE(Has(Codes(id), r.code)) << Codes(id).toStdString();
@@ -299,7 +214,7 @@ TEST_F(VbsBo, ChaptersAndTheTreasuryAccountAtSaving) {
   for (const char* account : {"BY71AKBB36020000000000000061", "BY70AKBB3602000000000'0000060"}) {
     SCOPED_TRACE(account);
     Help(++id, {{"ALLSUMM", "10"}, {"ACCOUNTPROVIDER", QStringLiteral("'%1'").arg(QString::fromUtf8(account).replace("'", "''"))}});
-    BoRow(id, QStringLiteral("10"), QStringLiteral("10 0 0 0 0 0 0 0 0 0"));
+    ScoreRow(id, QStringLiteral("10"), QStringLiteral("10 0 0 0 0 0 0 0 0 0"));
     EXPECT_NO_THROW(SaveDoc(id, false));
     EXPECT_TRUE(Has(Codes(id), -156)) << Codes(id).toStdString();
   }
@@ -330,7 +245,7 @@ TEST_F(VbsBo, OtherKindsAreClassifiedByTheirPaymentCode) {
     Clean(++id, {{"ASSIGNMENTSYMBOL", QStringLiteral("'%1'").arg(QLatin1String(c.code))},
                  {"FBENEF_UNN", *c.unp ? QStringLiteral("'%1'").arg(QLatin1String(c.unp)) : QStringLiteral("null")},
                  {"ALLSUMM", "10"}});
-    for (int r = 0; r < c.rows.size(); ++r) BoRow(id, r == c.rows.size() - 1 ? QStringLiteral("10") : QStringLiteral("0"), c.rows[r]);
+    for (int r = 0; r < c.rows.size(); ++r) ScoreRow(id, r == c.rows.size() - 1 ? QStringLiteral("10") : QStringLiteral("0"), c.rows[r]);
     EXPECT_TRUE(SaveDoc(id, false));
     EXPECT_EQ(Has(Codes(id), -130), c.fails) << Codes(id).toStdString();
   }
@@ -341,8 +256,8 @@ TEST_F(VbsBo, SavingDropsSurplusEmptyRowsAndJudgesTheServersResult) {
   // An empty row beside a coded one goes; the coded row is stored with funds 2.
   ServerAnswers(1);
   Clean(500, {{"ALLSUMM", "10"}});
-  BoRow(500, QStringLiteral("10"), QStringLiteral("10 9 1 1 1 0 0 1 10 3"), 0);
-  BoRow(500, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
+  ScoreRow(500, QStringLiteral("10"), QStringLiteral("10 9 1 1 1 0 0 1 10 3"), 0);
+  ScoreRow(500, QStringLiteral("0"), QStringLiteral("0 0 0 0 0 0 0 0 0 0"));
   EXPECT_TRUE(SaveDoc(500, false));
   EXPECT_EQ(m->MtScores.RecordCount(), 1);
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PAYMENTDOCSCORES where MASTERID = 500")).toInt(), 1);
@@ -353,7 +268,7 @@ TEST_F(VbsBo, SavingDropsSurplusEmptyRowsAndJudgesTheServersResult) {
   RestIs(QStringLiteral("100"));
   ServerAnswers(-124);
   Clean(501, {{"ALLSUMM", "150.5"}});
-  BoRow(501, QStringLiteral("150.5"));
+  ScoreRow(501, QStringLiteral("150.5"));
   EXPECT_TRUE(SaveDoc(501, false));
   EXPECT_TRUE(errors.endsWith(QStringLiteral("\r\n") + Text(-124) + QStringLiteral(" 50,5")) ||
               errors == Text(-124) + QStringLiteral(" 50,5"))
@@ -377,7 +292,7 @@ TEST_F(VbsBo, SavingDropsSurplusEmptyRowsAndJudgesTheServersResult) {
     SCOPED_TRACE(c.name);
     ServerAnswers(c.result);
     Clean(++id, {{"ALLSUMM", "10"}, {"DATECOMMIDITY", "CURRENT_DATE"}});
-    BoRow(id, QStringLiteral("10"));
+    ScoreRow(id, QStringLiteral("10"));
     view.reports.clear();
     const int asked = answerer.asked().size();
     EXPECT_TRUE(SaveDoc(id, true));
@@ -429,7 +344,7 @@ TEST_F(VbsBo, TheMainDataModuleChecksFundMask4DocumentsSilently) {
   auto check = InstallVbsBoDocumentCheck(*dm, contracts.get());
   ServerAnswers(1);
   Clean(700, {{"STATEDOCCODE", "-2"}, {"ALLSUMM", "99"}});
-  BoRow(700, QStringLiteral("10"));
+  ScoreRow(700, QStringLiteral("10"));
   QString text;
   EXPECT_EQ(dm->CheckPaymentDoc(700, text), 0);
   ASSERT_NE(check->Instance(), nullptr);

@@ -24,6 +24,7 @@
 #include "db/transaction.h"
 #include "edocs/ui/form_archive_ecp.h"
 #include "framework/ui/dbgrid_eh.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -41,15 +42,8 @@ QString& WorkFolder() {
 // One database for the run, with the e-documents stored once.
 struct Register {
   Register() {
-    dm = std::make_unique<TDM>();
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SetId = 2;
+    dm = benchsession::AttachDemoDm(tdb);
     dm->Budget = 1;
-    dm->FinId = 90100;
     db::Transaction t(dm->IBDB);
     // Purchase statements, every hundredth a treasury answer whose refusal test reads its envelope.
     db::Statement fill(t, QStringLiteral(

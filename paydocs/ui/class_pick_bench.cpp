@@ -15,6 +15,7 @@
 #include "db/error.h"
 #include "db/statement.h"
 #include "paydocs/ui/form_class.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -34,10 +35,8 @@ const char* const kSelect =
 
 // The demo database with 5,000 plan lines of an organisation of its own and a ready document
 // of 50 rows over 50 of them, the main data module connected as the program would be.
-struct Session {
+struct Session : benchsession::DemoSession {
   Session() {
-    SetProgramFolder(dir.path());
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     db::Database& d = tdb.database();
     d.executeImmediate(QStringLiteral(
         "execute block as declare k integer = 0; begin "
@@ -56,16 +55,7 @@ struct Session {
         "ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM) values (5001, 10, 9, 1, 1, 1, 0, 0, mod(:k * 97, 50) + 1, :k * 2, 1, 0, 1); "
         "k = k + 1; end end"));
     d.close();
-    dm = std::make_unique<TDM>();
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
+    Attach(1);
     // The document's rows as a register window holds them.
     data::Query q;
     q.Database = &dm->IBDB;
@@ -75,14 +65,6 @@ struct Session {
     rows.LoadFromDataSet(q);
     q.Close();
   }
-  ~Session() {
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
-  }
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
   data::MemTable rows;
 };
 

@@ -48,23 +48,14 @@ TfrmRegContrStat::TfrmRegContrStat(QWidget* owner) : TfrmRegData(owner) {
   ibqMain.Provider = &ibqMainSel;
   ibqMain.ModifySQL = kHeaderModify;
   ibqMain.DeleteSQL = kHeaderDelete;
-  data::Field* stateName =
-      ibqMain.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  stateName->KeyFields = stateName->LookupKeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupResultField = QStringLiteral("NAME");
-  data::Field* orgName =
-      ibqMain.AddField(QStringLiteral("ORGANIZATIONNAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  orgName->KeyFields = QStringLiteral("FINID;ORGANIZATION");
-  orgName->LookupKeyFields = QStringLiteral("FINID;ORGANIZATION");
-  orgName->LookupResultField = QStringLiteral("NAME");
+  AddStateNameLookup(ibqMain);
+  AddOrgNameLookup(ibqMain, QStringLiteral("ORGANIZATIONNAME"), QStringLiteral("ORGANIZATION"));
   ibqListAuto.Name = QStringLiteral("ibqListAuto");
   if (DM) {
     for (data::Query* q : {&ibqMainSel, &ibqListAuto}) {
       q->Database = &DM->IBDB;
       q->Transaction = &DM->IBTransactRead;
     }
-    stateName->LookupDataSet = &DM->ibqFStatesDoc;
-    orgName->LookupDataSet = &DM->ibqOrganization;
   }
 
   QWidget* client = this;

@@ -35,6 +35,23 @@ QLabel* TfrmRegData::Label(QWidget* parent, const char* name, const QString& tex
   return l;
 }
 
+data::Field* TfrmRegData::AddStateNameLookup(data::DataSet& ds) {
+  data::Field* f = ds.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
+  f->KeyFields = f->LookupKeyFields = QStringLiteral("STATEDOCCODE");
+  f->LookupResultField = QStringLiteral("NAME");
+  if (DM) f->LookupDataSet = &DM->ibqFStatesDoc;
+  return f;
+}
+
+data::Field* TfrmRegData::AddOrgNameLookup(data::DataSet& ds, const QString& name, const QString& orgKey) {
+  data::Field* f = ds.AddField(name, data::FieldType::String, 255, data::FieldKind::Lookup);
+  f->KeyFields = QStringLiteral("FINID;") + orgKey;
+  f->LookupKeyFields = QStringLiteral("FINID;ORGANIZATION");
+  f->LookupResultField = QStringLiteral("NAME");
+  if (DM) f->LookupDataSet = &DM->ibqOrganization;
+  return f;
+}
+
 bool TfrmRegData::EmptyDateText(const QString& text) {
   return text == QLatin1String(DateEditBase::kEmptyMask) || text.trimmed().isEmpty();
 }

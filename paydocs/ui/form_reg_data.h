@@ -167,6 +167,11 @@ class TfrmRegData : public TOrvaneForm {
     e->setProperty("tag", tag);
     return e;
   }
+  // The names a register window's row shows beside its codes: the state's, STATEDOCCODENAME by
+  // STATEDOCCODE, and the organisation's under NAME by FINID and the row's column ORGKEY; looked
+  // up in the main data module's lists when there is one.
+  static data::Field* AddStateNameLookup(data::DataSet& ds);
+  static data::Field* AddOrgNameLookup(data::DataSet& ds, const QString& name, const QString& orgKey);
   // A date editor's text without a date: blank or the bare mask.
   static bool EmptyDateText(const QString& text);
   // Rolls the transaction back quietly; the error that led there is the one to report.

@@ -86,11 +86,7 @@ TfrmRegNotice::TfrmRegNotice(QWidget* owner) : TfrmRegData(owner) {
   ibqNotice.Provider = &ibqNoticeSel;
   ibqNotice.ModifySQL = kHeaderModify;
   ibqNotice.DeleteSQL = kHeaderDelete;
-  data::Field* stateName = ibqNotice.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255,
-                                              data::FieldKind::Lookup);
-  stateName->KeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupKeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupResultField = QStringLiteral("NAME");
+  AddStateNameLookup(ibqNotice);
   ibqNotice.AfterOpen = [this](data::DataSet&) { ibqNoticeAfterOpen(); };
 
   ibqItems.Name = QStringLiteral("ibqItems");
@@ -113,7 +109,6 @@ TfrmRegNotice::TfrmRegNotice(QWidget* owner) : TfrmRegData(owner) {
       q->Database = &DM->IBDB;
       q->Transaction = &DM->IBTransactRead;
     }
-    stateName->LookupDataSet = &DM->ibqFStatesDoc;
   }
   dsMain.SetDataSet(&ibqNotice);
   dsItems.SetDataSet(&cdsItems);

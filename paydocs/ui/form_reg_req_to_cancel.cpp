@@ -1,17 +1,13 @@
 #include "paydocs/ui/form_reg_req_to_cancel.h"
 
-#include <QBuffer>
 #include <QGridLayout>
 #include <tuple>
 
 #include "common/encodable.h"
-#include "common/vossel.h"
 #include "core/app_settings.h"
 #include "core/db_facts.h"
 #include "core/dm.h"
 #include "core/shared_sql.h"
-#include "db/statement.h"
-#include "db/transaction.h"
 #include "edocs/card_line.h"
 #include "edocs/orvane_bodies.h"
 
@@ -37,7 +33,6 @@ const QString kUidSql = QStringLiteral(
 
 // The outer number of a request saved without one.
 const QString kNoNumber = QStringLiteral("б\\н");
-constexpr int kMemoLimit = 3000;
 
 int LockType() { return TDM::EDocCodeOfKind(10); }
 
@@ -64,23 +59,8 @@ int longestDocNum() {
 
 }  // namespace
 
-TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
-  spRegNewDoc = QStringLiteral("SP_REGISTREDOC");
-
-  ibqMainSel.Name = QStringLiteral("ibqMainSel");
-  ibqMainSel.SetSQL(kMainSql);
-  ibqMain.Name = QStringLiteral("ibqMain");
-  ibqMain.Provider = &ibqMainSel;
-  ibqMain.ModifySQL = kMainModify;
-  ibqMain.DeleteSQL = kMainDelete;
-  data::Field* stateName =
-      ibqMain.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  stateName->KeyFields = stateName->LookupKeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupResultField = QStringLiteral("NAME");
-  data::Field* orgName = ibqMain.AddField(QStringLiteral("LORGNAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  orgName->KeyFields = QStringLiteral("FINID;LORGANIZATION");
-  orgName->LookupKeyFields = QStringLiteral("FINID;ORGANIZATION");
-  orgName->LookupResultField = QStringLiteral("NAME");
+TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegRequest(owner) {
+  SetUpMain(kMainSql, kMainModify, kMainDelete, QStringLiteral("LORGNAME"), QStringLiteral("LORGANIZATION"));
   ibqMain.AfterOpen = [this](data::DataSet&) { ibqMainAfterOpen(); };
   ibqMain.BeforePost = [](data::DataSet& ds) {
     data::Field& number = ds.FieldByName(QStringLiteral("DOCNUM"));
@@ -89,12 +69,8 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
   ibqUID.Name = QStringLiteral("ibqUID");
   ibqUID.SetSQL(kUidSql);
   if (DM) {
-    for (data::Query* q : {&ibqMainSel, &ibqUID}) {
-      q->Database = &DM->IBDB;
-      q->Transaction = &DM->IBTransactRead;
-    }
-    stateName->LookupDataSet = &DM->ibqFStatesDoc;
-    orgName->LookupDataSet = &DM->ibqOrganization;
+    ibqUID.Database = &DM->IBDB;
+    ibqUID.Transaction = &DM->IBTransactRead;
   }
 
   QWidget* client = this;
@@ -120,31 +96,11 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
   lblOperDate = Label(client, "lblOperDate", QStringLiteral("Да&та заявки:"));
   deOperDate = Editor<TSDBDateEdit>(client, "deOperDate", &dsMain, "LDOCDATE", 1);
   deOperDate->setReadOnly(true);
-  lblAssignment = Label(client, "lblAssignment", QStringLiteral("Текст обращения:"));
-  mmASSIGNMENT = new QPlainTextEdit(client);
-  mmASSIGNMENT->setObjectName(QStringLiteral("mmASSIGNMENT"));
-  mmASSIGNMENT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(mmASSIGNMENT, &QPlainTextEdit::textChanged, this, [this] {
-    const QString text = mmASSIGNMENT->toPlainText();
-    if (text.size() > kMemoLimit) {
-      QTextCursor cursor = mmASSIGNMENT->textCursor();
-      mmASSIGNMENT->setPlainText(text.left(kMemoLimit));
-      cursor.setPosition(kMemoLimit);
-      mmASSIGNMENT->setTextCursor(cursor);
-    }
-    UpdateActions();
-  });
+  BuildAssignment(client);
   lblDocNum->setBuddy(dbeDocNum);
   lblDocDate->setBuddy(dbdeDocDate);
   lblOperDate->setBuddy(deOperDate);
-  lblAssignment->setBuddy(mmASSIGNMENT);
-
-  zBall = new TzAPIBalloon(this);
-  zBall->setObjectName(QStringLiteral("zBall"));
-  zBall->SetTitle(QStringLiteral("Ошибка !!!"));
-  zBall->BalloonIcon = TBalloonIconType::bError;
-  zBall->AutoCloseMode = TAutoCloseMode::acTimeOut;
-  zBall->TimeOut = 2000;
+  BuildBalloon();
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblNumber, 0, 0);
@@ -169,22 +125,18 @@ TfrmRegReqToCancel::TfrmRegReqToCancel(QWidget* owner) : TfrmRegData(owner) {
   resize(560, 380);
 }
 
-TfrmRegReqToCancel::~TfrmRegReqToCancel() { dsMain.SetDataSet(nullptr); }
+TfrmRegReqToCancel::~TfrmRegReqToCancel() = default;
 
 void TfrmRegReqToCancel::FormCreate() {
-  TfrmRegData::FormCreate();
+  TfrmRegRequest::FormCreate();
   ExistingEDocId = 0;
   DocCaption = QStringLiteral("Обращение на аннулирование заявки");
   EDocCode = 83;
   ReqDocCancel = std::make_unique<TOrvaneReqDocCancel>(*DM);
-  if (DM) {
-    if (!DM->ibqFStatesDoc.Active()) DM->ibqFStatesDoc.Open();
-    if (!DM->ibqOrganization.Active()) DM->ibqOrganization.Open();
-  }
 }
 
 void TfrmRegReqToCancel::FormShow() {
-  TfrmRegData::FormShow();
+  TfrmRegRequest::FormShow();
   dbeDocNum->setFocus();
 }
 
@@ -275,66 +227,25 @@ int TfrmRegReqToCancel::GetExistingEDocId() {
 
 int TfrmRegReqToCancel::RegisterNewDocument() {
   if (ReqToCancelDocId <= 0) throw std::runtime_error("Не указана заявка, которую нужно аннулировать!");
-  db::Transaction& tr = *ibTransactMain;
-  int id = -1;
-  try {
-    tr.ensureActive();
-    db::Statement sp(tr, QStringLiteral("EXECUTE PROCEDURE %1(:SETID, :FINID, :OWNERID, :DOCID, :DOCTYPE, :EDOCCODE, :ECP)")
-                             .arg(spRegNewDoc));
-    sp.param(QStringLiteral("SETID")).setInt(DM->SetId);
-    sp.param(QStringLiteral("FINID")).setInt(DM->FinId);
-    sp.param(QStringLiteral("OWNERID")).setInt(DM->GetOwnerId());
-    sp.param(QStringLiteral("DOCID")).setInt(ReqToCancelDocId);
-    sp.param(QStringLiteral("DOCTYPE")).setString(QStringLiteral("FREE"));
-    sp.param(QStringLiteral("EDOCCODE")).setInt(EDocCode);
-    sp.param(QStringLiteral("ECP")).setNull();
-    sp.execute();
-    id = sp.field(QStringLiteral("EDOCID")).asInt();
-    CommitIfActive(tr);
-    tr.ensureActive();
-    db::Statement blank(tr, QStringLiteral("UPDATE EDocData SET StateDocCode = -1, DOCNUM = :DOCNUM WHERE ID = :EDocId"));
-    blank.param(QStringLiteral("DOCNUM")).setString(QString());
-    blank.param(QStringLiteral("EDocId")).setInt(id);
-    blank.execute();
-    CommitIfActive(tr);
-  } catch (...) {
-    RollbackQuietly(tr);
-    throw;
-  }
+  const int id = RegisterFreeEDoc(ReqToCancelDocId);
+  MakeBlank(id);
   mmASSIGNMENT->clear();
   return id;
 }
 
 void TfrmRegReqToCancel::LoadDocument(int id) {
-  TfrmRegData::LoadDocument(id);
+  TfrmRegRequest::LoadDocument(id);
   if (ibqMain.Active() && !ibqMain.IsEmpty()) ReqToCancelDocId = ibqMain.FieldByName(QStringLiteral("DOCID")).AsInteger();
-  fillMemoFromBody();
+  FillAssignment(ReqDocCancel->Assignment);
   UpdateActions();
 }
 
 void TfrmRegReqToCancel::ibqMainAfterOpen() {
   ReqDocCancel = std::make_unique<TOrvaneReqDocCancel>(*DM);
-  if (ibqMain.IsEmpty()) return;
-  const data::Field& ecp = ibqMain.FieldByName(QStringLiteral("ECP"));
-  if (ecp.IsNull()) return;
-  QBuffer source;
-  source.open(QIODevice::ReadWrite);
-  TDM::BlobToStream(&ecp, &source);
-  QBuffer data;
-  data.open(QIODevice::ReadWrite);
-  DM->Adapter().CSExtractDataFromXMLEDoc(source, data);
-  ReqDocCancel->LoadFromStream(data.data());
+  LoadBody(*ReqDocCancel);
 }
 
-void TfrmRegReqToCancel::fillMemoFromBody() {
-  const QSignalBlocker quiet(mmASSIGNMENT);
-  mmASSIGNMENT->clear();
-  const QString text = ReqDocCancel->Assignment.trimmed();
-  if (!text.isEmpty()) mmASSIGNMENT->setPlainText(ReqDocCancel->Assignment);
-  mmASSIGNMENT->document()->setModified(false);
-}
-
-void TfrmRegReqToCancel::showCheck(const QString& message, QWidget* control) {
+void TfrmRegReqToCancel::ShowBalloon(const QString& message, QWidget* control) {
   zBall->SetPrompt({message});
   BalloonControl = control;
   if (isVisible()) zBall->ShowAt(control);
@@ -342,19 +253,10 @@ void TfrmRegReqToCancel::showCheck(const QString& message, QWidget* control) {
 }
 
 bool TfrmRegReqToCancel::ValidateDocument() {
-  const QString dateText = dbdeDocDate->displayText();
-  if (EmptyDateText(dateText)) {
-    showCheck(QStringLiteral("Не указана дата"), dbdeDocDate);
-    return false;
-  }
-  QDate date;
-  if (!dbdeDocDate->CheckDate(dateText, false, date)) {
-    showCheck(QStringLiteral("Неверно указана дата"), dbdeDocDate);
-    return false;
-  }
+  if (!CheckDate(dbdeDocDate)) return false;
   const data::Field* number = MainField(QStringLiteral("DOCNUM"));
   if (number && !CardLineHoldsDocNum(number->AsString().trimmed())) {
-    showCheck(QStringLiteral("Внешний номер длиннее %1 символов: такой номер не поместится в карточку электронного "
+    ShowBalloon(QStringLiteral("Внешний номер длиннее %1 символов: такой номер не поместится в карточку электронного "
                              "документа").arg(longestDocNum()),
               dbeDocNum);
     return false;
@@ -364,26 +266,26 @@ bool TfrmRegReqToCancel::ValidateDocument() {
         {QStringLiteral("Текст обращения"), mmASSIGNMENT->toPlainText(), mmASSIGNMENT}}) {
     const QString message = win1251::unencodableMessage(caption, text);
     if (message.isEmpty()) continue;
-    showCheck(message, control);
+    ShowBalloon(message, control);
     return false;
   }
   if (GetStateDocCode() != 0) SetStateDocCode(0);
   if (ibqMain.Editing()) ibqMain.Post();
   if (mmASSIGNMENT->toPlainText().trimmed().isEmpty()) {
-    showCheck(QStringLiteral("Не заполнено основание!"), mmASSIGNMENT);
+    ShowBalloon(QStringLiteral("Не заполнено основание!"), mmASSIGNMENT);
     return false;
   }
-  return TfrmRegData::ValidateDocument();
+  return TfrmRegRequest::ValidateDocument();
 }
 
 void TfrmRegReqToCancel::LockForm() {
-  TfrmRegData::LockForm();
+  TfrmRegRequest::LockForm();
   LockTextEditor(mmASSIGNMENT, true);
   ReadOnly = true;
 }
 
 void TfrmRegReqToCancel::UnlockForm() {
-  TfrmRegData::UnlockForm();
+  TfrmRegRequest::UnlockForm();
   LockTextEditor(mmASSIGNMENT, false);
   ReadOnly = false;
 }
@@ -410,21 +312,9 @@ void TfrmRegReqToCancel::BuildEDoc() {
   body.Organization = field("LORGANIZATION").AsInteger();
   body.OrgName = field("LORGNAME").AsString();
   body.Assignment = mmASSIGNMENT->toPlainText().trimmed();
-
-  QString card;
-  body.GetCardXML(card);
-  const QString fileName = body.className() + QStringLiteral("-%1.xml").arg(body.DocNumberOstrel);
-  QBuffer data;
-  data.setData(body.SendableStream());
-  data.open(QIODevice::ReadOnly);
-  QBuffer envelope;
-  envelope.open(QIODevice::ReadWrite);
-  DM->Adapter().CSCreateXMLEDoc(card, fileName, data, envelope);
-  envelope.seek(0);
   // Stored under the request's payment order, whose tie the registration made: the request's
   // own id would tie it to whatever payment order bears that number.
-  if (DM->StoreEDoc(envelope, field("DOCID").AsInteger(), field("EDOCID").AsInteger(), QString()) < 0)
-    throw ECSException(QStringLiteral("библиотека Vossel не построила электронный документ обращения"));
+  StoreBody(body, body.DocNumberOstrel, field("DOCID").AsInteger(), field("EDOCID").AsInteger());
   // Only a stored text counts as saved: a refused store keeps the memo's edit pending.
   mmASSIGNMENT->document()->setModified(false);
 }
@@ -460,46 +350,21 @@ void TfrmRegReqToCancel::LinkToPaymentEDoc() {
 
 void TfrmRegReqToCancel::acSaveExecute() {
   if (!ValidateDocument()) return;
-  TfrmRegData::acSaveExecute();
+  TfrmRegRequest::acSaveExecute();
   if (GetStateDocCode() == -1) SetStateDocCode(0);
 }
 
 void TfrmRegReqToCancel::acDelExecute() {
   const int id = GetDocId();
-  TfrmRegData::acDelExecute();
+  TfrmRegRequest::acDelExecute();
   if (id > 0 && GetDocId() <= 0) DM->UnlockDoc(id, LockType());
 }
 
-void TfrmRegReqToCancel::acUnOnSignExecute() {
-  DM->RemoveEDocSigns(GetDocId());
-  LoadDocument(GetDocId());
-}
-
-void TfrmRegReqToCancel::acPrintExecute() {
-  if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
-  QBuffer stream;
-  stream.open(QIODevice::ReadWrite);
-  TDM::BlobToStream(&ibqMain.FieldByName(QStringLiteral("ECP")), &stream);
-  DM->ShowEDocCopy(&stream);
-}
-
 bool TfrmRegReqToCancel::FormCloseQuery() {
-  if (!TfrmRegData::FormCloseQuery()) return false;
+  if (!TfrmRegRequest::FormCloseQuery()) return false;
   // A request that was never saved goes again.
-  if (ibqMain.Active() && !ibqMain.IsEmpty() && GetStateDocCode() == -1 && ReqDocCancel->Assignment.trimmed().isEmpty()) {
-    if (ibqMain.Editing()) ibqMain.Cancel();
-    db::Transaction& tr = *ibTransactMain;
-    ibqMain.Delete();
-    try {
-      tr.ensureActive();
-      ibqMain.WriteUpdates(tr);
-      CommitIfActive(tr);
-    } catch (...) {
-      RollbackQuietly(tr);
-      throw;
-    }
-    ibqMain.CommitUpdates();
-  }
+  if (ibqMain.Active() && !ibqMain.IsEmpty() && GetStateDocCode() == -1 && ReqDocCancel->Assignment.trimmed().isEmpty())
+    DeleteBlank();
   return true;
 }
 

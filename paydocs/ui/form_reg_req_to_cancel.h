@@ -5,18 +5,15 @@
 // e-document the window builds and stores at every save, linked to the payment order's own
 // e-document.
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <memory>
 
-#include "data/cached_updates.h"
 #include "framework/db_date_edit.h"
 #include "framework/db_edit.h"
-#include "framework/ui/balloon.h"
-#include "paydocs/ui/form_reg_data.h"
+#include "paydocs/ui/form_reg_request.h"
 
 class TOrvaneReqDocCancel;
 
-class TfrmRegReqToCancel : public TfrmRegData {
+class TfrmRegReqToCancel : public TfrmRegRequest {
   Q_OBJECT
  public:
   explicit TfrmRegReqToCancel(QWidget* owner = nullptr);
@@ -31,9 +28,6 @@ class TfrmRegReqToCancel : public TfrmRegData {
   // The newest request e-document of the payment order; -1 when it has none.
   static int FindCancelEDocId(int docId);
 
-  // The request (provider ibqMainSel) with its changes held until the save.
-  data::Query ibqMainSel;
-  data::CachedDataSet ibqMain;
   // The UIDs of the request's e-document (CHILD_UID) and of its payment order's (PARENT_UID).
   data::Query ibqUID;
 
@@ -50,9 +44,6 @@ class TfrmRegReqToCancel : public TfrmRegData {
   TDBEdit* dbeFinId;
   QLabel* lblOperDate;
   TSDBDateEdit* deOperDate;
-  QLabel* lblAssignment;
-  QPlainTextEdit* mmASSIGNMENT;
-  TzAPIBalloon* zBall;
 
   // The request's body; read from the stored e-document at every load.
   std::unique_ptr<TOrvaneReqDocCancel> ReqDocCancel;
@@ -62,8 +53,6 @@ class TfrmRegReqToCancel : public TfrmRegData {
   int ReqToCancelDocId = -1;
   bool LockedByOther = false;
   bool ReadOnly = true;
-  // Where the last check message was shown (tests read it).
-  QWidget* BalloonControl = nullptr;
 
   // The request e-document of ReqToCancelDocId, cached; -1 when it has none.
   int GetExistingEDocId();
@@ -76,8 +65,6 @@ class TfrmRegReqToCancel : public TfrmRegData {
   void SaveEDocument(int id) override;
   void acSaveExecute() override;
   void acDelExecute() override;
-  void acUnOnSignExecute() override;
-  void acPrintExecute() override;
   bool FormCloseQuery() override;
 
   // Fills the body from the current row and the memo and stores its e-document.
@@ -93,14 +80,14 @@ class TfrmRegReqToCancel : public TfrmRegData {
   void acDelUpdate() override {}
   void acOnSignUpdate() override {}
   void acUnOnSignUpdate() override {}
+  // Shown only while the window is.
+  void ShowBalloon(const QString& message, QWidget* control) override;
 
  private:
   friend bool ShowReqToCancel(int docId);
   // Opens request Id (-1: a new one for ReqToCancelDocId) in a window without a lock.
   static bool showUnlocked(int id, int docId);
-  void fillMemoFromBody();
   void ibqMainAfterOpen();
-  void showCheck(const QString& message, QWidget* control);
 };
 
 // Opens the cancellation request of payment order DocId with its document lock; a payment

@@ -1,21 +1,16 @@
 #include "paydocs/ui/form_req_cash_edit.h"
 
-#include <QBuffer>
 #include <QGridLayout>
 
-#include "common/vossel.h"
 #include "core/app_settings.h"
 #include "core/db_facts.h"
 #include "core/dm.h"
-#include "db/statement.h"
-#include "db/transaction.h"
 #include "edocs/orvane_bodies.h"
 
 namespace {
 
 // The outer number of a request saved without one.
 const QString kNoNumber = QStringLiteral("б\\н");
-constexpr int kMemoLimit = 3000;
 const QString kNoReason = QStringLiteral("Не заполнено основание!");
 
 const QString kMainModify = QStringLiteral(
@@ -48,35 +43,20 @@ ReqCashActions ReqCashActionRules(const ReqCashFacts& f) {
 
 int TfrmReqCashEdit::LockType() { return TDM::EDocCodeOfKind(11); }
 
-TfrmReqCashEdit::TfrmReqCashEdit(QWidget* owner, const Clock& clock) : TfrmRegData(owner) {
+TfrmReqCashEdit::TfrmReqCashEdit(QWidget* owner, const Clock& clock) : TfrmRegRequest(owner) {
   setWindowTitle(QStringLiteral("Обращение на корректировку кассовых расходов"));
   setObjectName(QStringLiteral("frmReqCashEdit"));
-  spRegNewDoc = QStringLiteral("SP_REGISTREDOC");
 
-  ibqMainSel.Name = QStringLiteral("ibqMainSel");
-  ibqMainSel.SetSQL(kMainSQL);
-  ibqMain.Name = QStringLiteral("ibqMain");
-  ibqMain.Provider = &ibqMainSel;
-  ibqMain.ModifySQL = kMainModify;
-  ibqMain.DeleteSQL = kMainDelete;
-  data::Field* stateName =
-      ibqMain.AddField(QStringLiteral("STATEDOCCODENAME"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  stateName->KeyFields = stateName->LookupKeyFields = QStringLiteral("STATEDOCCODE");
-  stateName->LookupResultField = QStringLiteral("NAME");
-  data::Field* orgName = ibqMain.AddField(QStringLiteral("NAMEORG"), data::FieldType::String, 255, data::FieldKind::Lookup);
-  orgName->KeyFields = QStringLiteral("FINID;ORGANIZATION");
-  orgName->LookupKeyFields = QStringLiteral("FINID;ORGANIZATION");
-  orgName->LookupResultField = QStringLiteral("NAME");
-  ibqMain.AfterOpen = [this](data::DataSet&) { ibqMainAfterOpen(); };
+  SetUpMain({kMainSQL}, kMainModify, kMainDelete, QStringLiteral("NAMEORG"), QStringLiteral("ORGANIZATION"));
+  ibqMain.AfterOpen = [this](data::DataSet&) {
+    ReqCashEdit = std::make_unique<TOrvaneReqCashEdit>(*DM);
+    LoadBody(*ReqCashEdit);
+  };
   ibqEDocFind.Name = QStringLiteral("ibqEDocFind");
   ibqEDocFind.SetSQL(kFindSQL);
   if (DM) {
-    for (data::Query* q : {&ibqMainSel, &ibqEDocFind}) {
-      q->Database = &DM->IBDB;
-      q->Transaction = &DM->IBTransactRead;
-    }
-    stateName->LookupDataSet = &DM->ibqFStatesDoc;
-    orgName->LookupDataSet = &DM->ibqOrganization;
+    ibqEDocFind.Database = &DM->IBDB;
+    ibqEDocFind.Transaction = &DM->IBTransactRead;
   }
 
   QWidget* client = this;
@@ -95,33 +75,12 @@ TfrmReqCashEdit::TfrmReqCashEdit(QWidget* owner, const Clock& clock) : TfrmRegDa
   lblOrgName = Label(client, "lblOrgName", QString());
   lblDocNum = Label(client, "lblDocNum", QStringLiteral("Внеш. номер:"));
   dbeDocNum = Editor<TDBEdit>(client, "dbeDocNum", &dsMain, "DOCNUM");
-  lblAssignment = Label(client, "lblAssignment", QStringLiteral("Текст обращения:"));
-  mmASSIGNMENT = new QPlainTextEdit(client);
-  mmASSIGNMENT->setObjectName(QStringLiteral("mmASSIGNMENT"));
-  mmASSIGNMENT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(mmASSIGNMENT, &QPlainTextEdit::textChanged, this, [this] {
-    const QString text = mmASSIGNMENT->toPlainText();
-    if (text.size() > kMemoLimit) {
-      QTextCursor cursor = mmASSIGNMENT->textCursor();
-      mmASSIGNMENT->setPlainText(text.left(kMemoLimit));
-      cursor.setPosition(kMemoLimit);
-      mmASSIGNMENT->setTextCursor(cursor);
-    }
-    MemoChanged = true;
-    UpdateActions();
-  });
+  BuildAssignment(client);
   connect(dbeDocNum, &QLineEdit::textEdited, this, [this] { UpdateActions(); });
   lblDocDate->setBuddy(dbdeDocDate);
   lblDocNum->setBuddy(dbeDocNum);
-  lblAssignment->setBuddy(mmASSIGNMENT);
   miUnPrepare->setText(QStringLiteral("Снять подпись"));
-
-  zBall = new TzAPIBalloon(this, clock);
-  zBall->setObjectName(QStringLiteral("zBall"));
-  zBall->SetTitle(QStringLiteral("Ошибка !!!"));
-  zBall->BalloonIcon = TBalloonIconType::bError;
-  zBall->AutoCloseMode = TAutoCloseMode::acTimeOut;
-  zBall->TimeOut = 2000;
+  BuildBalloon(clock);
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblNumber, 0, 0);
@@ -145,21 +104,22 @@ TfrmReqCashEdit::TfrmReqCashEdit(QWidget* owner, const Clock& clock) : TfrmRegDa
   resize(520, 360);
 }
 
-TfrmReqCashEdit::~TfrmReqCashEdit() { dsMain.SetDataSet(nullptr); }
+TfrmReqCashEdit::~TfrmReqCashEdit() = default;
 
 void TfrmReqCashEdit::FormCreate() {
-  TfrmRegData::FormCreate();
+  TfrmRegRequest::FormCreate();
   DocCaption = windowTitle();
   EDocCode = 84;
   ReqCashEdit = std::make_unique<TOrvaneReqCashEdit>(*DM);
-  if (DM) {
-    if (!DM->ibqFStatesDoc.Active()) DM->ibqFStatesDoc.Open();
-    if (!DM->ibqOrganization.Active()) DM->ibqOrganization.Open();
-  }
+}
+
+void TfrmReqCashEdit::AssignmentChanged() {
+  MemoChanged = true;
+  UpdateActions();
 }
 
 void TfrmReqCashEdit::FormShow() {
-  TfrmRegData::FormShow();
+  TfrmRegRequest::FormShow();
   mmASSIGNMENT->setFocus();
 }
 
@@ -224,33 +184,10 @@ int TfrmReqCashEdit::RegisterNewDocument() {
   }
   ibqEDocFind.Close();
   if (id == -1) {
-    db::Transaction& tr = *ibTransactMain;
-    try {
-      tr.ensureActive();
-      db::Statement sp(tr, QStringLiteral("EXECUTE PROCEDURE %1(:SETID, :FINID, :OWNERID, :DOCID, :DOCTYPE, :EDOCCODE, :ECP)")
-                               .arg(spRegNewDoc));
-      sp.param(QStringLiteral("SETID")).setInt(DM->SetId);
-      sp.param(QStringLiteral("FINID")).setInt(DM->FinId);
-      sp.param(QStringLiteral("OWNERID")).setInt(DM->GetOwnerId());
-      sp.param(QStringLiteral("DOCID")).setInt(-1);
-      sp.param(QStringLiteral("DOCTYPE")).setString(QStringLiteral("FREE"));
-      sp.param(QStringLiteral("EDOCCODE")).setInt(EDocCode);
-      sp.param(QStringLiteral("ECP")).setNull();
-      sp.execute();
-      id = sp.field(QStringLiteral("EDOCID")).asInt();
-      CommitIfActive(tr);
-      DM->LockDoc(id, type);
-      tr.ensureActive();
-      DM->LogStatement(kBlankSQL);
-      db::Statement blank(tr, QStringLiteral("UPDATE EDocData SET StateDocCode = -1, DOCNUM = :DOCNUM WHERE ID = :EDocId"));
-      blank.param(QStringLiteral("DOCNUM")).setString(QString());
-      blank.param(QStringLiteral("EDocId")).setInt(id);
-      blank.execute();
-      CommitIfActive(tr);
-    } catch (...) {
-      RollbackQuietly(tr);
-      throw;
-    }
+    id = RegisterFreeEDoc(-1);
+    DM->LockDoc(id, type);
+    DM->LogStatement(kBlankSQL);
+    MakeBlank(id);
   }
   {
     const QSignalBlocker quiet(mmASSIGNMENT);
@@ -262,7 +199,7 @@ int TfrmReqCashEdit::RegisterNewDocument() {
 
 void TfrmReqCashEdit::LoadDocument(int id) {
   if (data::Param* p = ibqMainSel.GetParams().FindParam(QStringLiteral("Organization"))) p->SetAsInteger(DM->Organization);
-  TfrmRegData::LoadDocument(id);
+  TfrmRegRequest::LoadDocument(id);
   fillMemoFromBody();
   const bool editable = !LockedByOther && id > 0 && DM->IsDocLockedByMe(id, LockType()) && ibqMain.Active() &&
                         !ibqMain.IsEmpty() && GetStateDocCode() <= 0 &&
@@ -274,33 +211,9 @@ void TfrmReqCashEdit::LoadDocument(int id) {
   UpdateActions();
 }
 
-void TfrmReqCashEdit::ibqMainAfterOpen() {
-  ReqCashEdit = std::make_unique<TOrvaneReqCashEdit>(*DM);
-  if (ibqMain.IsEmpty()) return;
-  const data::Field& ecp = ibqMain.FieldByName(QStringLiteral("ECP"));
-  if (ecp.IsNull()) return;
-  QBuffer source;
-  source.open(QIODevice::ReadWrite);
-  TDM::BlobToStream(&ecp, &source);
-  source.seek(0);
-  QBuffer data;
-  data.open(QIODevice::ReadWrite);
-  DM->Adapter().CSExtractDataFromXMLEDoc(source, data);
-  ReqCashEdit->LoadFromStream(data.data());
-}
-
 void TfrmReqCashEdit::fillMemoFromBody() {
-  const QSignalBlocker quiet(mmASSIGNMENT);
-  mmASSIGNMENT->clear();
-  if (!ReqCashEdit->Assignment.trimmed().isEmpty()) mmASSIGNMENT->setPlainText(ReqCashEdit->Assignment);
+  FillAssignment(ReqCashEdit->Assignment);
   MemoChanged = false;
-}
-
-void TfrmReqCashEdit::showBalloon(const QString& message, QWidget* control) {
-  zBall->SetPrompt({message});
-  BalloonControl = control;
-  zBall->ShowAt(control);
-  if (control->isEnabled() && control->isVisible()) control->setFocus();
 }
 
 bool TfrmReqCashEdit::ValidateDocument() {
@@ -316,17 +229,17 @@ bool TfrmReqCashEdit::ValidateDocument() {
   const bool filled = !mmASSIGNMENT->toPlainText().trimmed().isEmpty();
   UpdateError(kNoReason, filled);
   if (!filled) mmASSIGNMENT->setFocus();
-  return TfrmRegData::ValidateDocument();
+  return TfrmRegRequest::ValidateDocument();
 }
 
 void TfrmReqCashEdit::LockForm() {
-  TfrmRegData::LockForm();
+  TfrmRegRequest::LockForm();
   LockTextEditor(mmASSIGNMENT, true);
   FormLocked = true;
 }
 
 void TfrmReqCashEdit::UnlockForm() {
-  TfrmRegData::UnlockForm();
+  TfrmRegRequest::UnlockForm();
   LockTextEditor(mmASSIGNMENT, false);
   FormLocked = false;
 }
@@ -345,36 +258,15 @@ void TfrmReqCashEdit::SaveEDocument(int id) {
   body.Organization = field("ORGANIZATION").AsInteger();
   body.OrgName = field("NAMEORG").AsString();
   body.Assignment = mmASSIGNMENT->toPlainText().trimmed();
-
-  QString card;
-  body.GetCardXML(card);
-  const QString fileName = body.className() + QStringLiteral("-%1.xml").arg(body.ReqNumber);
-  QBuffer data;
-  data.setData(body.SendableStream());
-  data.open(QIODevice::ReadOnly);
-  QBuffer envelope;
-  envelope.open(QIODevice::ReadWrite);
-  DM->Adapter().CSCreateXMLEDoc(card, fileName, data, envelope);
-  envelope.seek(0);
-  if (DM->StoreEDoc(envelope, id, id, QString()) < 0)
-    throw ECSException(QStringLiteral("библиотека Vossel не построила электронный документ обращения"));
+  StoreBody(body, body.ReqNumber, id, id);
   MemoChanged = false;
 }
 
 // ---------------------------------------------------------------- actions
 
 void TfrmReqCashEdit::acSaveExecute() {
-  const QString dateText = dbdeDocDate->displayText();
-  if (EmptyDateText(dateText)) {
-    showBalloon(QStringLiteral("Не указана дата"), dbdeDocDate);
-    return;
-  }
-  QDate date;
-  if (!dbdeDocDate->CheckDate(dateText, false, date)) {
-    showBalloon(QStringLiteral("Неверно указана дата"), dbdeDocDate);
-    return;
-  }
-  TfrmRegData::acSaveExecute();
+  if (!CheckDate(dbdeDocDate)) return;
+  TfrmRegRequest::acSaveExecute();
 }
 
 void TfrmReqCashEdit::acNewExecute() {
@@ -388,7 +280,7 @@ void TfrmReqCashEdit::acNewExecute() {
 
 void TfrmReqCashEdit::acDelExecute() {
   const int id = GetDocId();
-  TfrmRegData::acDelExecute();
+  TfrmRegRequest::acDelExecute();
   if (id > 0 && GetDocId() <= 0 && DM->IsDocLockedByMe(id, LockType())) DM->UnlockDoc(id, LockType());
 }
 
@@ -397,43 +289,17 @@ void TfrmReqCashEdit::acOnSignExecute() {
     acSaveExecute();
     if (ibqMain.Editing()) return;
   }
-  TfrmRegData::acOnSignExecute();
-}
-
-void TfrmReqCashEdit::acUnOnSignExecute() {
-  DM->RemoveEDocSigns(GetDocId());
-  LoadDocument(GetDocId());
-}
-
-void TfrmReqCashEdit::acPrintExecute() {
-  if (!ibqMain.Active() || ibqMain.IsEmpty()) return;
-  QBuffer stream;
-  stream.open(QIODevice::ReadWrite);
-  TDM::BlobToStream(&ibqMain.FieldByName(QStringLiteral("ECP")), &stream);
-  stream.seek(0);
-  DM->ShowEDocCopy(&stream);
+  TfrmRegRequest::acOnSignExecute();
 }
 
 bool TfrmReqCashEdit::FormCloseQuery() {
-  if (!TfrmRegData::FormCloseQuery()) return false;
+  if (!TfrmRegRequest::FormCloseQuery()) return false;
   // A blank left untouched goes, but only one this window holds: a blank that another user's
   // window fills in stays theirs.
   const int id = GetDocId();
   if (ibqMain.Active() && !ibqMain.IsEmpty() && GetStateDocCode() == -1 && ReqCashEdit->Assignment.trimmed().isEmpty() &&
-      !LockedByOther && DM->IsDocLockedByMe(id, LockType())) {
-    if (ibqMain.Editing()) ibqMain.Cancel();
-    db::Transaction& tr = *ibTransactMain;
-    ibqMain.Delete();
-    try {
-      tr.ensureActive();
-      ibqMain.WriteUpdates(tr);
-      CommitIfActive(tr);
-    } catch (...) {
-      RollbackQuietly(tr);
-      throw;
-    }
-    ibqMain.CommitUpdates();
-  }
+      !LockedByOther && DM->IsDocLockedByMe(id, LockType()))
+    DeleteBlank();
   return true;
 }
 

@@ -7,14 +7,11 @@
 //   ShowReqCashEdit(id);                  // an existing request, under its lock
 //   TfrmReqCashEdit::ShowDocument(-1);    // a new one
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <memory>
 
-#include "data/cached_updates.h"
 #include "framework/db_date_edit.h"
 #include "framework/db_edit.h"
-#include "framework/ui/balloon.h"
-#include "paydocs/ui/form_reg_data.h"
+#include "paydocs/ui/form_reg_request.h"
 
 class TOrvaneReqCashEdit;
 
@@ -38,7 +35,7 @@ struct ReqCashActions {
 };
 ReqCashActions ReqCashActionRules(const ReqCashFacts& facts);
 
-class TfrmReqCashEdit : public TfrmRegData {
+class TfrmReqCashEdit : public TfrmRegRequest {
   Q_OBJECT
  public:
   explicit TfrmReqCashEdit(QWidget* owner = nullptr, const Clock& clock = SystemClock::instance());
@@ -49,8 +46,6 @@ class TfrmReqCashEdit : public TfrmRegData {
   // A new request (-1 only): registered, locked, shown modally, released; true.
   static bool ShowDocument(int id);
 
-  data::Query ibqMainSel;
-  data::CachedDataSet ibqMain;
   // The blank request of the data set, finance body and owner (state -1, no envelope).
   data::Query ibqEDocFind;
   static const QString kMainSQL;
@@ -68,9 +63,6 @@ class TfrmReqCashEdit : public TfrmRegData {
   QLabel* lblOrgName;
   QLabel* lblDocNum;
   TDBEdit* dbeDocNum;
-  QLabel* lblAssignment;
-  QPlainTextEdit* mmASSIGNMENT;
-  TzAPIBalloon* zBall;
 
   std::unique_ptr<TOrvaneReqCashEdit> ReqCashEdit;
   // Read-only because another user holds the request's lock.
@@ -78,8 +70,6 @@ class TfrmReqCashEdit : public TfrmRegData {
   bool FormLocked = true;
   // The memo's text differs from the stored body's (typed, or emptied for a new request).
   bool MemoChanged = false;
-  // Where the last balloon was shown (tests read it).
-  QWidget* BalloonControl = nullptr;
 
   int RegisterNewDocument() override;
   bool ValidateDocument() override;
@@ -91,8 +81,6 @@ class TfrmReqCashEdit : public TfrmRegData {
   void acSaveExecute() override;
   void acDelExecute() override;
   void acOnSignExecute() override;
-  void acUnOnSignExecute() override;
-  void acPrintExecute() override;
   bool FormCloseQuery() override;
 
   // Takes the request's lock, or after the warning opens it read-only; unlocks the form when
@@ -109,11 +97,10 @@ class TfrmReqCashEdit : public TfrmRegData {
   void acDelUpdate() override {}
   void acOnSignUpdate() override {}
   void acUnOnSignUpdate() override {}
+  void AssignmentChanged() override;
 
  private:
   void fillMemoFromBody();
-  void ibqMainAfterOpen();
-  void showBalloon(const QString& message, QWidget* control);
   ReqCashFacts facts();
 };
 

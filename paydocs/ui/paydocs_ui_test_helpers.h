@@ -4,7 +4,9 @@
 // with the grid services and the forms settings file in the test's folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QPointer>
@@ -37,6 +39,50 @@ class WindowTest : public paytest::ModelTest {
   data::MemTable& Header() { return model->MtDoc; }
 
   std::unique_ptr<TDMMnuGrdEh> grids;
+};
+
+// What the tests of the two off-budget register windows of class W share: the contracts
+// module in place, no saved window settings, the variant's document with one known row of
+// funds FUNDS, and the window shown over it.
+template <class W, int Funds>
+class OffBudgetWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QFile::remove(FormsIniPath);
+    DMContractsAddInfo = contracts.get();
+    model.reset();
+  }
+  void TearDown() override {
+    W::FreeShared();
+    window.reset();
+    DMContractsAddInfo = nullptr;
+    WindowTest::TearDown();
+  }
+  // The variant's own columns of its document.
+  virtual QMap<QString, QString> VariantColumns() const = 0;
+  // A document of the variant of organisation 1001 with one known row.
+  void OffBudgetDocument(int id, const QMap<QString, QString>& columns = {}) {
+    QMap<QString, QString> all = {{"ASSIGNMENTSYMBOL", "'01001'"}, {"STATEDOCCODE", "-1"}, {"ALLSUMM", "10"},
+                                  {"PERSONALNUMBER", "5"}, {"ASSIGNMENT1", "'Оплата'"}};
+    const QMap<QString, QString> variant = VariantColumns();
+    for (auto it = variant.cbegin(); it != variant.cend(); ++it) all.insert(it.key(), it.value());
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
+    Document(id, all);
+    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
+                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, 0, "
+                        "1, 10, 3, %2, 10, 933)")
+             .arg(id)
+             .arg(Funds));
+  }
+  W& Show(int id) {
+    window = W::Make();
+    window->LocateById(id);
+    window->show();
+    QApplication::processEvents();
+    return *window;
+  }
+  TFormPtr<W> window;
 };
 
 // Queues the answer to the next modal window, which must be of the class W.

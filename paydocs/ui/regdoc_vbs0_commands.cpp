@@ -13,6 +13,7 @@
 #include "core/dm.h"
 #include "core/form_services.h"
 #include "core/window_openers.h"
+#include "paydocs/ui/regdoc_window_entries.h"
 #include "data/dataset_routines.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "framework/ui/frm_mess.h"
@@ -371,31 +372,6 @@ void TfrmRegDocVBS0::OpenDocumentByNumber(const QString& numberText, int id) {
 }
 
 void TfrmRegDocVBS0::RegisterOpeners() {
-  // Other windows open one stored document by its id (the outgoing mail, for one).
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0.EditDocument"), [](const QVariantList& args) -> QVariant {
-    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
-  });
-  // The document browser shows one in the variant's shared register window.
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0.OpenDocument"), [](const QVariantList& args) -> QVariant {
-    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
-    return QVariant();
-  });
-  // The main window's registration commands: (ViewOperation, Source, kind, kept).
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS0"), [](const QVariantList& args) -> QVariant {
-    const QString viewOperation = args.value(0).toString();
-    const int source = args.value(1).toInt();
-    const auto kind = TTypePayDoc(args.value(2).toInt());
-    const bool kept = args.value(3).toBool();
-    auto open = [&](TfrmRegDocVBS0* w) {
-      w->SetViewOperation(viewOperation);
-      w->SetSource(source);
-      w->ceDocNumber->clear();
-      w->SetTypePayDoc(kind);
-      w->exec();
-      return QVariant(w->FChanged());
-    };
-    if (kept) return open(Shared());
-    auto w = Make();
-    return open(w.get());
-  });
+  RegDocWindowEntries<TfrmRegDocVBS0>::RegisterOpeners(QStringLiteral("TfrmRegDocVBS0"),
+                                                       [](const QString& asked) { return asked; });
 }

@@ -191,31 +191,9 @@ void TfrmRegDocVBS1::OpenDocument(int id) { Entries::OpenDocument(id); }
 void TfrmRegDocVBS1::OpenDocumentByNumber(const QString& numberText, int) { Entries::OpenDocumentByNumber(numberText); }
 
 void TfrmRegDocVBS1::RegisterOpeners() {
-  // Other windows open one stored document by its id (the outgoing mail, for one).
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1.EditDocument"), [](const QVariantList& args) -> QVariant {
-    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
-  });
-  // The document browser shows one in the variant's shared register window.
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1.OpenDocument"), [](const QVariantList& args) -> QVariant {
-    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
-    return QVariant();
-  });
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS1"), [](const QVariantList& args) -> QVariant {
-    const QString viewOperation = args.value(0).toString();
-    const int source = args.value(1).toInt();
-    const auto kind = TTypePayDoc(args.value(2).toInt());
-    const bool kept = args.value(3).toBool();
-    auto open = [&](TfrmRegDocVBS1* w) {
-      w->SetViewOperation(viewOperation.isEmpty() ? QStringLiteral("01") : viewOperation);
-      w->SetSource(source);
-      w->ceDocNumber->clear();
-      w->SetTypePayDoc(kind);
-      w->exec();
-      return QVariant(w->FChanged());
-    };
-    if (kept) return open(Shared());
-    auto w = Make();
-    return open(w.get());
+  // A command without an operation registers an ordinary payment.
+  Entries::RegisterOpeners(QStringLiteral("TfrmRegDocVBS1"), [](const QString& asked) -> QString {
+    return asked.isEmpty() ? QStringLiteral("01") : asked;
   });
 }
 

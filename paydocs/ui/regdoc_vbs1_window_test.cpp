@@ -20,48 +20,18 @@ namespace {
 
 using payuitest::Then;
 
-class Vbs1WindowTest : public payuitest::WindowTest {
+class Vbs1WindowTest : public payuitest::OffBudgetWindowTest<TfrmRegDocVBS1, 1> {
  protected:
-  void SetUp() override {
-    payuitest::WindowTest::SetUp();
-    QFile::remove(FormsIniPath);
-    DMContractsAddInfo = contracts.get();
-    model.reset();
-  }
-  void TearDown() override {
-    TfrmRegDocVBS1::FreeShared();
-    window.reset();
-    DMContractsAddInfo = nullptr;
-    payuitest::WindowTest::TearDown();
-  }
-  // A ВБС ГО document of group 1 of organisation 1001 with one known row.
-  void GoDocument(int id, const QMap<QString, QString>& columns = {}) {
-    QMap<QString, QString> all = {{"MASKFS", "2"}, {"VBSGRP", "1"}, {"ASSIGNMENTSYMBOL", "'01001'"}, {"STATEDOCCODE", "-1"},
-                                  {"ALLSUMM", "10"}, {"PERSONALNUMBER", "5"}, {"ASSIGNMENT1", "'Оплата'"}};
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
-    Document(id, all);
-    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
-                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, 0, "
-                        "1, 10, 3, 1, 10, 933)")
-             .arg(id));
-  }
-  TfrmRegDocVBS1& Show(int id) {
-    window = TfrmRegDocVBS1::Make();
-    window->LocateById(id);
-    window->show();
-    QApplication::processEvents();
-    return *window;
-  }
+  QMap<QString, QString> VariantColumns() const override { return {{"MASKFS", "2"}, {"VBSGRP", "1"}}; }
   static bool Key(QWidget* to, int key, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     return static_cast<TfrmRegDocVBS1*>(to->window())->PreviewKey(&press);
   }
-  TFormPtr<TfrmRegDocVBS1> window;
 };
 
 TEST_F(Vbs1WindowTest, TheWindowShowsTheGroupTheRemainderAndItsOwnTexts) {
   Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS1"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
-  GoDocument(9201);
+  OffBudgetDocument(9201);
   TfrmRegDocVBS1& w = Show(9201);
   EXPECT_EQ(w.objectName(), QStringLiteral("frmRegDocVBS1"));
   EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Регистрация расчетных документов (ВБС ГО):  "))) << w.windowTitle().toStdString();
@@ -102,7 +72,7 @@ TEST_F(Vbs1WindowTest, TheWindowShowsTheGroupTheRemainderAndItsOwnTexts) {
 TEST_F(Vbs1WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
   Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS1"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
   Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS1_FB"), QStringLiteral("RESULT"), QStringLiteral("1"));
-  GoDocument(9211);
+  OffBudgetDocument(9211);
   testsupport::MessageBoxAnswerer boxes(mb::IDYES);
   TfrmRegDocVBS1& w = Show(9211);
   w.Model().MtDoc.Edit();
@@ -133,7 +103,7 @@ TEST_F(Vbs1WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
 }
 
 TEST_F(Vbs1WindowTest, ASignedDocumentPastReadyTakesNoTyping) {
-  GoDocument(9221, {{"STATEDOCCODE", "1"}});
+  OffBudgetDocument(9221, {{"STATEDOCCODE", "1"}});
   EDoc(9221, 1);
   TfrmRegDocVBS1& w = Show(9221);
   EXPECT_TRUE(Key(w.dbePersonalNumber, Qt::Key_A, QStringLiteral("a")));
@@ -142,7 +112,7 @@ TEST_F(Vbs1WindowTest, ASignedDocumentPastReadyTakesNoTyping) {
   QApplication::processEvents();
   EXPECT_TRUE(Key(w.dbePersonalNumber, Qt::Key_Return, QStringLiteral("\r")));  // moved on by the base window
   // An unsigned document takes typing.
-  GoDocument(9222, {{"STATEDOCCODE", "1"}});
+  OffBudgetDocument(9222, {{"STATEDOCCODE", "1"}});
   TfrmRegDocVBS1& u = Show(9222);
   EXPECT_FALSE(Key(u.dbePersonalNumber, Qt::Key_A, QStringLiteral("a")));
 }
@@ -172,7 +142,7 @@ TEST_F(Vbs1WindowTest, TheMainWindowsItemsAndTheBrowserOpenIt) {
   EXPECT_EQ(shown[0]->Model().MtDoc.FieldByName(QStringLiteral("MASKFS")).AsInteger(), 2);
 
   // An off-system order of the browser opens with the kind tpdVsys.
-  GoDocument(9231, {{"VIEWOPERATION", "'99'"}, {"MASKFS", "1"}, {"DOCCODE", "3"}});
+  OffBudgetDocument(9231, {{"VIEWOPERATION", "'99'"}, {"MASKFS", "1"}, {"DOCCODE", "3"}});
   Then<TfrmRegDocVBS1>(modal, [&](TfrmRegDocVBS1& w) {
     kinds << w.TypePayDoc();
     w.reject();
@@ -189,7 +159,7 @@ namespace {
 // (the current cell excepted), locked editors in the window's colour, and a placement that
 // keeps no scroll mode.
 TEST_F(Vbs1WindowTest, ItsColoursTintsAndPlacement) {
-  GoDocument(9231);
+  OffBudgetDocument(9231);
   Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
                       "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (9231, 10, 9, 1, 1, 1, 0, 0, "
                       "1, 10, 4, 1, 20, 933)"));
@@ -242,7 +212,7 @@ TEST_F(Vbs1WindowTest, ItsColoursTintsAndPlacement) {
 // Leaving the beneficiary's UNP refreshes the bank's name; leaving the organisation editor
 // reads the groups of the organisation typed there.
 TEST_F(Vbs1WindowTest, LeavingTheUnpAndTheOrganisationEditors) {
-  GoDocument(9241, {{"BANKCODEPROVIDER", "'153001749'"}, {"NAMEBANKPROVIDER", "'Не тот банк'"}});
+  OffBudgetDocument(9241, {{"BANKCODEPROVIDER", "'153001749'"}, {"NAMEBANKPROVIDER", "'Не тот банк'"}});
   TfrmRegDocVBS1& w = Show(9241);
   QString bank;
   DM->GetBankName(QStringLiteral("153001749"), bank);
@@ -261,7 +231,7 @@ TEST_F(Vbs1WindowTest, LeavingTheUnpAndTheOrganisationEditors) {
 }
 
 TEST_F(Vbs1WindowTest, TheHeaderEditorsTakeWhatTheirFieldsHold) {
-  GoDocument(9291);
+  OffBudgetDocument(9291);
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
   payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(Show(9291));
   EXPECT_TRUE(boxes.asked().isEmpty());

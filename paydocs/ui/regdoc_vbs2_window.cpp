@@ -196,31 +196,8 @@ void TfrmRegDocVBS2::OpenDocument(int id) { Entries::OpenDocument(id); }
 void TfrmRegDocVBS2::OpenDocumentByNumber(const QString& numberText, int) { Entries::OpenDocumentByNumber(numberText); }
 
 void TfrmRegDocVBS2::RegisterOpeners() {
-  // Other windows open one stored document by its id (the outgoing mail, for one).
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2.EditDocument"), [](const QVariantList& args) -> QVariant {
-    return QVariant(EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
-  });
-  // The document browser shows one in the variant's shared register window.
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2.OpenDocument"), [](const QVariantList& args) -> QVariant {
-    OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
-    return QVariant();
-  });
-  TWindowOpeners::Instance().Register(QStringLiteral("TfrmRegDocVBS2"), [](const QVariantList& args) -> QVariant {
-    const int source = args.value(1).toInt();
-    const auto kind = TTypePayDoc(args.value(2).toInt());
-    const bool kept = args.value(3).toBool();
-    auto open = [&](TfrmRegDocVBS2* w) {
-      w->SetViewOperation(QStringLiteral("01"));
-      w->SetSource(source);
-      w->ceDocNumber->clear();
-      w->SetTypePayDoc(kind);
-      w->exec();
-      return QVariant(w->FChanged());
-    };
-    if (kept) return open(Shared());
-    auto w = Make();
-    return open(w.get());
-  });
+  // Whatever the command asks, the window registers an ordinary payment.
+  Entries::RegisterOpeners(QStringLiteral("TfrmRegDocVBS2"), [](const QString&) -> QString { return QStringLiteral("01"); });
 }
 
 // ---- the view

@@ -23,44 +23,17 @@ namespace {
 
 using payuitest::Then;
 
-class Vbs2WindowTest : public payuitest::WindowTest {
+class Vbs2WindowTest : public payuitest::OffBudgetWindowTest<TfrmRegDocVBS2, 2> {
  protected:
   void SetUp() override {
-    payuitest::WindowTest::SetUp();
-    QFile::remove(FormsIniPath);
-    DMContractsAddInfo = contracts.get();
-    model.reset();
+    OffBudgetWindowTest::SetUp();
     Choose(QStringLiteral("PAYDOC_GETEXTRABUDGET_FS2"), QStringLiteral("OSTATOK"), QStringLiteral("1000"));
   }
-  void TearDown() override {
-    TfrmRegDocVBS2::FreeShared();
-    window.reset();
-    DMContractsAddInfo = nullptr;
-    payuitest::WindowTest::TearDown();
-  }
-  // A ВБС БО document of organisation 1001 with one known row.
-  void BoDocument(int id, const QMap<QString, QString>& columns = {}) {
-    QMap<QString, QString> all = {{"MASKFS", "4"}, {"NALOGFLAG", "0"}, {"ASSIGNMENTSYMBOL", "'01001'"}, {"STATEDOCCODE", "-1"},
-                                  {"ALLSUMM", "10"}, {"PERSONALNUMBER", "5"}, {"ASSIGNMENT1", "'Оплата'"}};
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) all.insert(it.key(), it.value());
-    Document(id, all);
-    Exec(QStringLiteral("insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, PROGRAM, "
-                        "SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, 9, 1, 1, 1, 0, 0, "
-                        "1, 10, 3, 2, 10, 933)")
-             .arg(id));
-  }
-  TfrmRegDocVBS2& Show(int id) {
-    window = TfrmRegDocVBS2::Make();
-    window->LocateById(id);
-    window->show();
-    QApplication::processEvents();
-    return *window;
-  }
-  TFormPtr<TfrmRegDocVBS2> window;
+  QMap<QString, QString> VariantColumns() const override { return {{"MASKFS", "4"}, {"NALOGFLAG", "0"}}; }
 };
 
 TEST_F(Vbs2WindowTest, TheWindowShowsTheRemainderAndItsOwnTexts) {
-  BoDocument(9301);
+  OffBudgetDocument(9301);
   TfrmRegDocVBS2& w = Show(9301);
   EXPECT_EQ(w.objectName(), QStringLiteral("frmRegDocVBS2"));
   EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Регистрация расчетных документов (ВБС БО):  "))) << w.windowTitle().toStdString();
@@ -133,7 +106,7 @@ TEST_F(Vbs2WindowTest, FinancialHelpPicksTheChapterFromTheOrganisationsChapters)
 
 TEST_F(Vbs2WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
   Choose(QStringLiteral("PAYDOC_CHECKANDUPDATE_FS2_FB"), QStringLiteral("RESULT"), QStringLiteral("1"));
-  BoDocument(9311);
+  OffBudgetDocument(9311);
   testsupport::MessageBoxAnswerer boxes(mb::IDYES);
   TfrmRegDocVBS2& w = Show(9311);
   w.Model().MtDoc.Edit();
@@ -154,7 +127,7 @@ TEST_F(Vbs2WindowTest, YesToTheClosingQuestionSavesAndKeepsTheWindowOpen) {
 }
 
 TEST_F(Vbs2WindowTest, ADocumentDeletedInItsOwnWindowCountsAsChanged) {
-  BoDocument(9321);
+  OffBudgetDocument(9321);
   testsupport::MessageBoxAnswerer boxes(mb::IDYES);
   testsupport::ModalAnswerer modal;
   Then<TfrmRegDocVBS2>(modal, [&](TfrmRegDocVBS2& w) {
@@ -177,7 +150,7 @@ namespace {
 // Locked, the editors take the window's colour and the rows grid is disabled; unlocked, the
 // actual beneficiary's editors open by kind and the grids are white.
 TEST_F(Vbs2WindowTest, LockAndUnlockColourTheEditorsByKind) {
-  BoDocument(9311);
+  OffBudgetDocument(9311);
   TfrmRegDocVBS2& w = Show(9311);
   const QColor white = QGuiApplication::palette().color(QPalette::Base);
   const QColor face = QGuiApplication::palette().color(QPalette::Button);
@@ -234,7 +207,7 @@ namespace {
 // the bold signer on the window's colour, the sign button without a hint and the reference
 // grid's odd records tinted while the frame's colour (the page's) is not the window's.
 TEST_F(Vbs2WindowTest, ItsColoursScrollRangeHintsAndReferenceTint) {
-  BoDocument(9321);
+  OffBudgetDocument(9321);
   for (const char* number : {"'1'", "'2'"})
     Exec(QStringLiteral("insert into PAYMENTDOC_REF (MASTER_ID, TYPE_DOC_REF, DATA_DOC_REF, NUMBER_DOC_REF) values (9321, 1, "
                         "CURRENT_DATE, %1)")
@@ -283,7 +256,7 @@ namespace {
 // The kind box follows the header only when the whole record changes while it is browsing:
 // a document code typed into the header's edit shows once the header is posted.
 TEST_F(Vbs2WindowTest, TheKindBoxFollowsTheBrowsedHeader) {
-  BoDocument(9331);
+  OffBudgetDocument(9331);
   TfrmRegDocVBS2& w = Show(9331);
   ASSERT_GE(w.cbDocCode->count(), 2);
   data::MemTable& header = w.Model().MtDoc;
@@ -305,7 +278,7 @@ namespace {
 // A reference added through the frame is stored only by the document's save, so the window
 // counts as changed: the save is offered and closing asks.
 TEST_F(Vbs2WindowTest, AnAddedReferenceKeepsTheDocumentChanged) {
-  BoDocument(9341);
+  OffBudgetDocument(9341);
   TfrmRegDocVBS2& w = Show(9341);
   w.Model().Controls.PurposeModified = false;
   w.Model().FRowsModified = false;
@@ -320,7 +293,7 @@ TEST_F(Vbs2WindowTest, AnAddedReferenceKeepsTheDocumentChanged) {
 }
 
 TEST_F(Vbs2WindowTest, TheHeaderEditorsTakeWhatTheirFieldsHold) {
-  BoDocument(9291);
+  OffBudgetDocument(9291);
   testsupport::MessageBoxAnswerer boxes(mb::IDNO);
   payuitest::ExpectHeaderEditorsTakeWhatTheirFieldsHold(Show(9291));
   EXPECT_TRUE(boxes.asked().isEmpty());

@@ -29,6 +29,7 @@
 #include "paydocs/ui/regdoc_vbs0_window.h"
 #include "paydocs/ui/regdoc_vbs1_window.h"
 #include "paydocs/ui/regdoc_vbs2_window.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -39,81 +40,50 @@ constexpr int kDocId = 3001;
 constexpr int kVbs1DocId = 3002;
 constexpr int kVbs2DocId = 3003;
 
-struct Setup {
-  testsupport::TempDir dir;
-  testsupport::TestDatabase tdb{testsupport::DbMode::Embedded, /*demo=*/true};
-  std::unique_ptr<TDM> dm;
+struct Setup : benchsession::DemoSession {
   std::unique_ptr<TDMContractsAddInfo> contracts;
   std::unique_ptr<TDMMnuGrdEh> grids;
 
   Setup() {
-    SetProgramFolder(dir.path());
     SetProgramBaseName(QStringLiteral("orvane"));
     SetProgramPaths();
-    AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
     {
       db::Database& d = tdb.database();
       db::Transaction t(d);
-      db::Statement doc(t, QStringLiteral(
-                               "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
-                               "ALLSUMM, MASKFS, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, USERNAME, ASSIGNMENT1) "
-                               "values (3001, 2, 90100, 190000001, 1001, 3001, CURRENT_DATE, 1, 5000, 1, '01', 0, 0, 0, "
-                               "'SYSDBA', 'Оплата по договору')"));
-      doc.execute();
-      db::Statement row(t, QStringLiteral(
-                               "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
-                               "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3001, 10, 9, "
-                               "1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 0, 100, 933)"));
-      for (int i = 0; i < kRows; ++i) {
-        row.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
-        row.param(QStringLiteral("ITEM")).setInt(i);
-        row.execute();
-      }
-      db::Statement vbs(t, QStringLiteral(
-                               "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
-                               "ALLSUMM, MASKFS, VBSGRP, ASSIGNMENTSYMBOL, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, "
-                               "USERNAME, ASSIGNMENT1) values (3002, 2, 90100, 190000001, 1001, 3002, CURRENT_DATE, 2, 5000, 2, 1, "
-                               "'01001', '01', 0, 0, 0, 'SYSDBA', 'Оплата по договору')"));
-      vbs.execute();
-      db::Statement vbsRow(t, QStringLiteral(
-                                  "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
-                                  "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3002, 10, "
-                                  "9, 1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 1, 100, 933)"));
-      for (int i = 0; i < kRows; ++i) {
-        vbsRow.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
-        vbsRow.param(QStringLiteral("ITEM")).setInt(i);
-        vbsRow.execute();
-      }
-      db::Statement bo(t, QStringLiteral(
-                              "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, DOCCODE, "
-                              "ALLSUMM, MASKFS, ASSIGNMENTSYMBOL, VIEWOPERATION, SOURCE, NALOGFLAG, STATEDOCCODE, USERNAME, "
-                              "ASSIGNMENT1) values (3003, 2, 90100, 190000001, 1001, 3003, CURRENT_DATE, 2, 5000, 4, '01001', "
-                              "'01', 0, 0, 0, 'SYSDBA', 'Оплата по договору')"));
-      bo.execute();
-      db::Statement boRow(t, QStringLiteral(
+      // The document of each variant (its kind, fund mask, group and payment code) with its rows.
+      struct Variant {
+        int id, docCode, mask;
+        const char* group;
+        const char* symbol;
+        int fs;
+      };
+      for (const Variant& v : {Variant{kDocId, 1, 1, nullptr, nullptr, 0}, Variant{kVbs1DocId, 2, 2, "1", "'01001'", 1},
+                               Variant{kVbs2DocId, 2, 4, nullptr, "'01001'", 2}}) {
+        db::Statement doc(t, QStringLiteral(
+                                 "insert into PAYMENTDOC (ID, SETID, FINID, OWNERID, ORGANIZATION, DOCNUMBER, DOCDATE, "
+                                 "DOCCODE, ALLSUMM, MASKFS, VBSGRP, ASSIGNMENTSYMBOL, VIEWOPERATION, SOURCE, NALOGFLAG, "
+                                 "STATEDOCCODE, USERNAME, ASSIGNMENT1) values (%1, 2, 90100, 190000001, 1001, %1, "
+                                 "CURRENT_DATE, %2, 5000, %3, %4, %5, '01', 0, 0, 0, 'SYSDBA', 'Оплата по договору')")
+                                 .arg(v.id)
+                                 .arg(v.docCode)
+                                 .arg(v.mask)
+                                 .arg(QLatin1String(v.group ? v.group : "null"), QLatin1String(v.symbol ? v.symbol : "null")));
+        doc.execute();
+        db::Statement row(t, QStringLiteral(
                                  "insert into PAYMENTDOCSCORES (MASTERID, CHAPTER, SECTION, SUBSECTION, DVIEW, PARAGRAPH, "
-                                 "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (3003, 10, "
-                                 "9, 1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, 2, 100, 933)"));
-      for (int i = 0; i < kRows; ++i) {
-        boRow.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
-        boRow.param(QStringLiteral("ITEM")).setInt(i);
-        boRow.execute();
+                                 "PROGRAM, SUBPROGRAM, ARTICLE, SUBARTICLE, ITEM, FS, TOTALSUM, CURRENCYCODE) values (%1, 10, "
+                                 "9, 1, 1, 1, 0, 0, :ARTICLE, 10, :ITEM, %2, 100, 933)")
+                                 .arg(v.id)
+                                 .arg(v.fs));
+        for (int i = 0; i < kRows; ++i) {
+          row.param(QStringLiteral("ARTICLE")).setInt(1 + i % 90);
+          row.param(QStringLiteral("ITEM")).setInt(i);
+          row.execute();
+        }
       }
       t.commit();
     }
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
-    dm->Organization = 1001;
-    dm->CurrencyActive = true;
-    SecurityMgr.Rights = 0xFFFF;
+    AttachForPayments();
     contracts = std::make_unique<TDMContractsAddInfo>(*dm);
     DMContractsAddInfo = contracts.get();
     grids = std::make_unique<TDMMnuGrdEh>();
@@ -125,9 +95,6 @@ struct Setup {
     grids.reset();
     DMContractsAddInfo = nullptr;
     contracts.reset();
-    dm.reset();
-    DM = nullptr;
-    AppIni.reset();
   }
 };
 
@@ -167,65 +134,36 @@ void BM_WindowFirstOpening(benchmark::State& state) {
   }
 }
 
-void BM_WindowKeptOpening(benchmark::State& state) {
-  TfrmRegDocVBS0::Shared();
-  openShownIdle();  // the kept window's first showing
+// The kept window of the variant opening the document again and again, after its first showing.
+template <class Window>
+void KeptOpening(benchmark::State& state, int docId) {
+  Window::Shared();
+  openShownIdle<Window>(docId);  // the kept window's first showing
   for (auto _ : state) {
-    const double ms = openShownIdle();
+    const double ms = openShownIdle<Window>(docId);
     if (ms < 0) state.SkipWithError("the document was not shown with its rows");
     state.SetIterationTime(ms / 1000);
   }
 }
 
-void BM_ModelRead(benchmark::State& state) {
-  RegDocVBS0Model model(*setup->dm, setup->contracts.get());
+// The variant's model alone reading the document again and again.
+template <class Model>
+void ModelRead(benchmark::State& state, int docId) {
+  Model model(*setup->dm, setup->contracts.get());
   for (auto _ : state) {
-    model.LocateById(kDocId);
+    model.LocateById(docId);
     model.ReloadDocument();
     if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
   }
   model.Close();
 }
 
-void BM_Vbs1WindowKeptOpening(benchmark::State& state) {
-  TfrmRegDocVBS1::Shared();
-  openShownIdle<TfrmRegDocVBS1>(kVbs1DocId);
-  for (auto _ : state) {
-    const double ms = openShownIdle<TfrmRegDocVBS1>(kVbs1DocId);
-    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
-    state.SetIterationTime(ms / 1000);
-  }
-}
-
-void BM_Vbs1ModelRead(benchmark::State& state) {
-  RegDocVBS1Model model(*setup->dm, setup->contracts.get());
-  for (auto _ : state) {
-    model.LocateById(kVbs1DocId);
-    model.ReloadDocument();
-    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
-  }
-  model.Close();
-}
-
-void BM_Vbs2WindowKeptOpening(benchmark::State& state) {
-  TfrmRegDocVBS2::Shared();
-  openShownIdle<TfrmRegDocVBS2>(kVbs2DocId);
-  for (auto _ : state) {
-    const double ms = openShownIdle<TfrmRegDocVBS2>(kVbs2DocId);
-    if (ms < 0) state.SkipWithError("the document was not shown with its rows");
-    state.SetIterationTime(ms / 1000);
-  }
-}
-
-void BM_Vbs2ModelRead(benchmark::State& state) {
-  RegDocVBS2Model model(*setup->dm, setup->contracts.get());
-  for (auto _ : state) {
-    model.LocateById(kVbs2DocId);
-    model.ReloadDocument();
-    if (model.MtScores.RecordCount() != kRows) state.SkipWithError("the document was not read");
-  }
-  model.Close();
-}
+void BM_WindowKeptOpening(benchmark::State& state) { KeptOpening<TfrmRegDocVBS0>(state, kDocId); }
+void BM_ModelRead(benchmark::State& state) { ModelRead<RegDocVBS0Model>(state, kDocId); }
+void BM_Vbs1WindowKeptOpening(benchmark::State& state) { KeptOpening<TfrmRegDocVBS1>(state, kVbs1DocId); }
+void BM_Vbs1ModelRead(benchmark::State& state) { ModelRead<RegDocVBS1Model>(state, kVbs1DocId); }
+void BM_Vbs2WindowKeptOpening(benchmark::State& state) { KeptOpening<TfrmRegDocVBS2>(state, kVbs2DocId); }
+void BM_Vbs2ModelRead(benchmark::State& state) { ModelRead<RegDocVBS2Model>(state, kVbs2DocId); }
 
 // The model's share of an opening of the kept window: the document read, its lock taken, and
 // released again as closing the window does.

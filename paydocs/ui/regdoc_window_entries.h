@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <stdexcept>
 
 #include "common/wait_cursor.h"
 #include "core/dm.h"
+#include "core/window_openers.h"
+#include "framework/ui/orvane_form.h"
 
 template <typename W>
 struct RegDocWindowEntries {
@@ -70,5 +73,38 @@ struct RegDocWindowEntries {
     w->LocateByNumber(number, DM->FinId);
     w->ceDocNumber->setText(numberText);
     w->exec();
+  }
+
+  // The window's openers under its class name NAME, over W's own entry points: NAME.EditDocument
+  // and NAME.OpenDocument take a stored document's id; NAME itself is the main window's
+  // registration command (ViewOperation, Source, kind, kept), opened with the operation that
+  // VIEWOPERATION makes of the one asked for.
+  static void RegisterOpeners(const QString& name, QString (*viewOperation)(const QString& asked)) {
+    // Other windows open one stored document by its id (the outgoing mail, for one).
+    TWindowOpeners::Instance().Register(name + QStringLiteral(".EditDocument"), [](const QVariantList& args) -> QVariant {
+      return QVariant(W::EditDocument(args.isEmpty() ? -1 : args.first().toInt()));
+    });
+    // The document browser shows one in the variant's shared register window.
+    TWindowOpeners::Instance().Register(name + QStringLiteral(".OpenDocument"), [](const QVariantList& args) -> QVariant {
+      W::OpenDocument(args.isEmpty() ? -1 : args.first().toInt());
+      return QVariant();
+    });
+    TWindowOpeners::Instance().Register(name, [viewOperation](const QVariantList& args) -> QVariant {
+      const QString operation = viewOperation(args.value(0).toString());
+      const int source = args.value(1).toInt();
+      const auto kind = TTypePayDoc(args.value(2).toInt());
+      const bool kept = args.value(3).toBool();
+      auto open = [&](W* w) {
+        w->SetViewOperation(operation);
+        w->SetSource(source);
+        w->ceDocNumber->clear();
+        w->SetTypePayDoc(kind);
+        w->exec();
+        return QVariant(w->FChanged());
+      };
+      if (kept) return open(W::Shared());
+      auto w = W::Make();
+      return open(w.get());
+    });
   }
 };
