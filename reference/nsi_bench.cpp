@@ -20,6 +20,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "reference/nsi.h"
+#include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 
@@ -119,32 +120,15 @@ void BM_BareFetch(benchmark::State& state) {
 BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 BENCHMARK(BM_BanksTab)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
-class QuietLog : public LogSink {
- public:
-  void writeLine(const QString&) override {}
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  WorkFolder() = benchsupport::TempPath("nsi");
-  QDir().mkpath(WorkFolder());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetProgramFolder(WorkFolder());
-  SetProgramBaseName(QStringLiteral("orvane"));
-  SetProgramPaths();
-  AppIni = std::make_unique<IniFile>(WorkFolder() + QStringLiteral("/orvane.ini"));
-  benchmark::Initialize(&argc, argv);
-  QuietLog quiet;
-  LogSink* previous = SetLogSink(&quiet);
-  benchsupport::FigureReporter reporter("min");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  SetLogSink(previous);
-  if (const double ratio = reporter.ratio("BM_BanksTab", "BM_BareFetch"); ratio > 0)
-    std::printf("reference directories' banks tab / bare fetch: %.2f (target <= 1.5)\n", ratio);
-  Stored().reset();
-  AppIni.reset();
-  QDir(WorkFolder()).removeRecursively();
-  return 0;
+  return benchsession::RunWindowBenchmarks(
+      argc, argv, "nsi", WorkFolder(),
+      [](const benchsupport::FigureReporter& reporter) {
+        if (const double ratio = reporter.ratio("BM_BanksTab", "BM_BareFetch"); ratio > 0)
+          std::printf("reference directories' banks tab / bare fetch: %.2f (target <= 1.5)\n", ratio);
+      },
+      [] { Stored().reset(); });
 }

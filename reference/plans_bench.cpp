@@ -20,6 +20,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "framework/ui/dm_mnu_grd_eh.h"
 #include "reference/plans.h"
+#include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 
@@ -133,32 +134,15 @@ void BM_BareFetch(benchmark::State& state) {
 BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 BENCHMARK(BM_PlanTab)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
-class QuietLog : public LogSink {
- public:
-  void writeLine(const QString&) override {}
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  WorkFolder() = benchsupport::TempPath("plans");
-  QDir().mkpath(WorkFolder());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetProgramFolder(WorkFolder());
-  SetProgramBaseName(QStringLiteral("orvane"));
-  SetProgramPaths();
-  AppIni = std::make_unique<IniFile>(WorkFolder() + QStringLiteral("/orvane.ini"));
-  benchmark::Initialize(&argc, argv);
-  QuietLog quiet;
-  LogSink* previous = SetLogSink(&quiet);
-  benchsupport::FigureReporter reporter("min");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  SetLogSink(previous);
-  if (const double ratio = reporter.ratio("BM_PlanTab", "BM_BareFetch"); ratio > 0)
-    std::printf("plans window's plan tab / bare fetch: %.2f (target <= 2)\n", ratio);
-  Stored().reset();
-  AppIni.reset();
-  QDir(WorkFolder()).removeRecursively();
-  return 0;
+  return benchsession::RunWindowBenchmarks(
+      argc, argv, "plans", WorkFolder(),
+      [](const benchsupport::FigureReporter& reporter) {
+        if (const double ratio = reporter.ratio("BM_PlanTab", "BM_BareFetch"); ratio > 0)
+          std::printf("plans window's plan tab / bare fetch: %.2f (target <= 2)\n", ratio);
+      },
+      [] { Stored().reset(); });
 }

@@ -21,6 +21,7 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "framework/ui/dbgrid_eh.h"
+#include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 
@@ -128,34 +129,17 @@ BENCHMARK(BM_FirstPaintColoured)->Unit(benchmark::kMillisecond)->Iterations(10)-
 BENCHMARK(BM_ScrollPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 BENCHMARK(BM_ScrollColoured)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
-class QuietLog : public LogSink {
- public:
-  void writeLine(const QString&) override {}
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  WorkFolder() = benchsupport::TempPath("contract_register");
-  QDir().mkpath(WorkFolder());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetProgramFolder(WorkFolder());
-  SetProgramBaseName(QStringLiteral("orvane"));
-  SetProgramPaths();
-  AppIni = std::make_unique<IniFile>(WorkFolder() + QStringLiteral("/orvane.ini"));
-  benchmark::Initialize(&argc, argv);
-  QuietLog quiet;
-  LogSink* previous = SetLogSink(&quiet);
-  benchsupport::FigureReporter reporter("min");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  SetLogSink(previous);
-  if (const double ratio = reporter.ratio("BM_FirstPaintColoured", "BM_FirstPaintPlain"); ratio > 0)
-    std::printf("contract list's first paint with the state colours / without: %.2f (target <= 1.3)\n", ratio);
-  if (const double ratio = reporter.ratio("BM_ScrollColoured", "BM_ScrollPlain"); ratio > 0)
-    std::printf("scrolling the contract list with the state colours / without: %.2f (target <= 1.3)\n", ratio);
-  Stored().reset();
-  AppIni.reset();
-  QDir(WorkFolder()).removeRecursively();
-  return 0;
+  return benchsession::RunWindowBenchmarks(
+      argc, argv, "contract_register", WorkFolder(),
+      [](const benchsupport::FigureReporter& reporter) {
+        if (const double ratio = reporter.ratio("BM_FirstPaintColoured", "BM_FirstPaintPlain"); ratio > 0)
+          std::printf("contract list's first paint with the state colours / without: %.2f (target <= 1.3)\n", ratio);
+        if (const double ratio = reporter.ratio("BM_ScrollColoured", "BM_ScrollPlain"); ratio > 0)
+          std::printf("scrolling the contract list with the state colours / without: %.2f (target <= 1.3)\n", ratio);
+      },
+      [] { Stored().reset(); });
 }

@@ -25,6 +25,7 @@
 #include "edocs/ui/form_archive_ecp.h"
 #include "framework/ui/dbgrid_eh.h"
 #include "tools/benchsession/demo_session.h"
+#include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
@@ -159,35 +160,18 @@ BENCHMARK(BM_RegisterFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(1)-
 BENCHMARK(BM_ScrollPlainGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 BENCHMARK(BM_ScrollWithRowDisplay)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", benchsupport::Fastest);
 
-class QuietLog : public LogSink {
- public:
-  void writeLine(const QString&) override {}
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  WorkFolder() = benchsupport::TempPath("archive");
-  QDir().mkpath(WorkFolder());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetProgramFolder(WorkFolder());
-  SetProgramBaseName(QStringLiteral("orvane"));
-  SetProgramPaths();
-  AppIni = std::make_unique<IniFile>(WorkFolder() + QStringLiteral("/orvane.ini"));
-  benchmark::Initialize(&argc, argv);
-  QuietLog quiet;
-  LogSink* previous = SetLogSink(&quiet);
-  benchsupport::FigureReporter reporter("min");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  SetLogSink(previous);
-  if (const double ratio = reporter.ratio("BM_RegisterFirstScreen", "BM_SelectDirectly"); ratio > 0)
-    std::printf("register's first screen / SEL_EDOC directly: %.2f (target <= 2); peak %.0f MB for %d MB of envelopes\n",
-                ratio, benchsupport::PeakResidentMB(), kEDocs * kEnvelopeBytes / (1024 * 1024));
-  if (const double ratio = reporter.ratio("BM_ScrollWithRowDisplay", "BM_ScrollPlainGrid"); ratio > 0)
-    std::printf("scrolling with the row display / without: %.2f (target <= 1.5)\n", ratio);
-  Stored().reset();
-  AppIni.reset();
-  QDir(WorkFolder()).removeRecursively();
-  return 0;
+  return benchsession::RunWindowBenchmarks(
+      argc, argv, "archive", WorkFolder(),
+      [](const benchsupport::FigureReporter& reporter) {
+        if (const double ratio = reporter.ratio("BM_RegisterFirstScreen", "BM_SelectDirectly"); ratio > 0)
+          std::printf("register's first screen / SEL_EDOC directly: %.2f (target <= 2); peak %.0f MB for %d MB of envelopes\n",
+                      ratio, benchsupport::PeakResidentMB(), kEDocs * kEnvelopeBytes / (1024 * 1024));
+        if (const double ratio = reporter.ratio("BM_ScrollWithRowDisplay", "BM_ScrollPlainGrid"); ratio > 0)
+          std::printf("scrolling with the row display / without: %.2f (target <= 1.5)\n", ratio);
+      },
+      [] { Stored().reset(); });
 }
