@@ -22,6 +22,7 @@
 #include "reference/plans.h"
 #include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 
 namespace {
@@ -54,14 +55,7 @@ const char* const kRowsProcedure =
 
 struct Plans {
   Plans() {
-    dm = std::make_unique<TDM>();
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
+    dm = benchsession::AttachDemoDm(tdb, 1);
     dm->IBDB.executeImmediate(QString::fromLatin1(kRowsProcedure).arg(kRows));
     grids = std::make_unique<TDMMnuGrdEh>();
     // A layout of the tab kept in the columns file, as a user's window has one.

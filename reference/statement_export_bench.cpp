@@ -28,6 +28,7 @@
 #include "reference/dm_xls.h"
 #include "reference/ui/form_progress.h"
 #include "tools/benchsupport/benchsupport.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -60,16 +61,7 @@ struct Setup {
     QDir().mkpath(GetTemplateFolder());
     QFile::copy(testsupport::BinDir() + QStringLiteral("/ShablonDoc/RepAccBO.shb"),
                 GetTemplateFolder() + QStringLiteral("RepAccBO.shb"));
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
+    dm = benchsession::AttachDemoDm(tdb, 1);
     dm->Organization = kOrganization;
     fill();
     prepare();

@@ -19,6 +19,7 @@
 #include "framework/qr_printer.h"
 #include "reference/rep_acc_bo.h"
 #include "tools/benchsupport/benchsupport.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -35,16 +36,7 @@ struct Setup {
   Setup() {
     SetProgramFolder(dir.path());
     AppIni = std::make_unique<IniFile>(dir.file(QStringLiteral("orvane.ini")));
-    dm = std::make_unique<TDM>(nullptr);
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.setPassword(tdb.password());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SelectBudget(1);
-    dm->SetId = 2;
-    dm->FinId = 90100;
+    dm = benchsession::AttachDemoDm(tdb, 1);
     dm->CurrencyCode = 933;
     db::Transaction t(tdb.database());
     db::Statement line(t, QStringLiteral(

@@ -23,6 +23,7 @@
 #include "framework/ui/dbgrid_eh.h"
 #include "tools/benchsession/window_bench_main.h"
 #include "tools/benchsupport/benchsupport.h"
+#include "tools/benchsession/demo_session.h"
 #include "tools/testsupport/test_database.h"
 
 namespace {
@@ -36,14 +37,7 @@ QString& WorkFolder() {
 
 struct Register {
   Register() {
-    dm = std::make_unique<TDM>();
-    DM = dm.get();
-    dm->IBDB.setDatabaseName(tdb.connectionString());
-    dm->IBDB.setUser(tdb.user());
-    dm->IBDB.open();
-    dm->OwnerUnp = QStringLiteral("190000001");
-    dm->SetId = 2;
-    dm->FinId = 90100;
+    dm = benchsession::AttachDemoDm(tdb);
     dm->Organization = 1001;
     db::Transaction t(dm->IBDB);
     // Every state, every fifth provider non-resident.
