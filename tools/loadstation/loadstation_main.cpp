@@ -2,15 +2,17 @@
 //   loadstation --name N --folder DIR --run DIR --database HOST/PORT:PATH --user U --password P
 //               --dba-user U --dba-password P --stub-port PORT --key-password P --seconds S --seed N
 //               --commands-from BYTES (the commands before are a predecessor's)
-#include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 
+#include "common/app_guard.h"
 #include "tools/loadstation/station.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // The program's own guard around the event loop: a failure no window caught becomes the
+  // program's error box (answered and logged by the station), as on a user's workstation.
+  TGuardedApplication app(argc, argv);
   QCommandLineParser p;
   const char* names[] = {"name", "folder", "run", "database", "user", "password", "dba-user", "dba-password",
                          "stub-port", "key-password", "seconds", "seed", "commands-from"};
