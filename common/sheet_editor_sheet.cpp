@@ -569,8 +569,9 @@ void Sheet::beforeSave() {
   const QByteArray prefix = sheetData_->ns && sheetData_->ns->prefix
                                 ? QByteArray(reinterpret_cast<const char*>(sheetData_->ns->prefix)) + ':'
                                 : QByteArray();
-  AppendRowsXml(out, rows_, prefix);
-  out.append(xml.constData() + at + markText.size(), xml.size() - at - markText.size());
+  const qsizetype tail = xml.size() - at - markText.size();
+  AppendRowsXml(out, rows_, prefix, tail);
+  out.append(xml.constData() + at + markText.size(), tail);
   xml = QByteArray();
   book_.package_.WritePart(partName_, out);
   part_->dirty = false;

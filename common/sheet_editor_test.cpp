@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QXmlStreamReader>
 
@@ -84,6 +85,50 @@ TEST(Package, ReplacesAddsAndRemovesPartsAndKeepsTheRest) {
   EXPECT_THROW(ZipPackage(dir.file(QStringLiteral("missing.xlsx"))), PackageError);
   EXPECT_THROW(saved.ReadPart(QStringLiteral("no/such.xml")), PackageError);
   EXPECT_EQ(dir.read(QStringLiteral("bad.xlsx")), "no zip at all");
+}
+
+// Large parts are deflated apart from libzip, in pieces: the archive must still read back whole,
+// with its CRCs, in our reader and in Python's, at piece boundaries and between them.
+TEST(Package, LargePartsReadBackWholeInEveryReader) {
+  testsupport::TempDir dir;
+  const QString path = dir.file(QStringLiteral("p.xlsx"));
+  ASSERT_TRUE(xlsx_test::WriteWorkbook(path, [](lxw_workbook* book) { xlsx_test::AddSheet(book, QStringLiteral("A")); }));
+  const auto rows = [](qsizetype size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; bytes.size() < size; ++i) bytes += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i * 7919 % 100003) + "\"/></row>";
+    bytes.truncate(size);
+    return bytes;
+  };
+  const qsizetype mib = qsizetype(1) << 20;
+  const struct {
+    const char* name;
+    qsizetype size;
+  } cases[] = {{"just over one piece", mib + 1}, {"two whole pieces", 2 * mib}, {"three and a bit", 3 * mib + 12345}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray replaced = rows(c.size), added = rows(c.size + 77);
+    ZipPackage edited(path);
+    edited.WritePart(QStringLiteral("xl/worksheets/sheet1.xml"), replaced);
+    edited.WritePart(QStringLiteral("xl/extra.xml"), added);
+    const QString out = dir.file(QStringLiteral("large.xlsx"));
+    edited.SaveAs(out);
+
+    ZipPackage saved(out);
+    EXPECT_EQ(saved.ReadPart(QStringLiteral("xl/worksheets/sheet1.xml")), replaced);
+    EXPECT_EQ(saved.ReadPart(QStringLiteral("xl/extra.xml")), added);
+    EXPECT_LT(QFileInfo(out).size(), c.size) << "the parts are compressed";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "z = zipfile.ZipFile(sys.argv[1])\n"
+                                 "print(z.testzip(), len(z.read('xl/worksheets/sheet1.xml')), len(z.read('xl/extra.xml')))"),
+                  out});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(),
+              "None " + QByteArray::number(c.size) + ' ' + QByteArray::number(c.size + 77));
+  }
 }
 
 TEST_F(SheetEditor, EditsCellsRowsAndPagesInPlace) {

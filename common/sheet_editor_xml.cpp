@@ -4,7 +4,9 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace xlsx {
 
@@ -422,94 +424,145 @@ qsizetype RowsXmlSize(const std::vector<SheetRow>& rows) {
   return size;
 }
 
-void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix) {
-  xmlBufferPtr buffer = xmlBufferCreate();
-  QByteArray name;
-  for (SheetRow& row : rows) {
+namespace {
+
+// One row's XML; a raw cell or element goes through libxml2 with the buffer given.
+void appendRowXml(QByteArray& out, SheetRow& row, const QByteArray& prefix, xmlBufferPtr& buffer, QByteArray& name) {
+  out += '<';
+  out += prefix;
+  out += "row r=\"";
+  appendNumber(out, row.number);
+  out += '"';
+  for (const auto& [n, v] : row.attributes) {
+    out += ' ';
+    out += n;
+    out += "=\"";
+    appendEscaped(out, v.constData(), v.size(), true);
+    out += '"';
+  }
+  if (row.cells.empty() && row.rest.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  for (const SheetCell& c : row.cells) {
+    const CellValue* value = c.value >= 0 ? &row.values[std::size_t(c.value)] : nullptr;
+    if (value && value->kind == CellValue::Raw) {
+      if (!buffer) buffer = xmlBufferCreate();
+      name.clear();
+      appendCellName(name, row.number, c.column);
+      xmlSetProp(value->raw.get(), BAD_CAST "r", reinterpret_cast<const xmlChar*>(name.constData()));
+      xmlBufferEmpty(buffer);
+      xmlNodeDump(buffer, value->raw.get()->doc, value->raw.get(), 0, 0);
+      out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+      continue;
+    }
+    if (!value && prefix.isEmpty()) {
+      appendFormatCell(out, row.number, c.column, c.style);
+      continue;
+    }
     out += '<';
     out += prefix;
-    out += "row r=\"";
-    appendNumber(out, row.number);
+    out += "c r=\"";
+    appendCellName(out, row.number, c.column);
     out += '"';
-    for (const auto& [n, v] : row.attributes) {
-      out += ' ';
-      out += n;
-      out += "=\"";
-      appendEscaped(out, v.constData(), v.size(), true);
+    if (c.style >= 0) {
+      out += " s=\"";
+      appendNumber(out, c.style);
       out += '"';
     }
-    if (row.cells.empty() && row.rest.empty()) {
+    if (!value) {
       out += "/>";
       continue;
     }
-    out += '>';
-    for (const SheetCell& c : row.cells) {
-      const CellValue* value = c.value >= 0 ? &row.values[std::size_t(c.value)] : nullptr;
-      if (value && value->kind == CellValue::Raw) {
-        name.clear();
-        appendCellName(name, row.number, c.column);
-        xmlSetProp(value->raw.get(), BAD_CAST "r", reinterpret_cast<const xmlChar*>(name.constData()));
-        xmlBufferEmpty(buffer);
-        xmlNodeDump(buffer, value->raw.get()->doc, value->raw.get(), 0, 0);
-        out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-        continue;
+    const QByteArray text = value->text.toUtf8();
+    // Each piece straight into the output: no texts of their own for the tags.
+    const auto tag = [&](const char* open, const char* name) {
+      out.append(open);
+      out.append(prefix);
+      out.append(name);
+    };
+    if (value->kind == CellValue::Typed) {
+      if (!value->type.isEmpty()) {
+        out.append(" t=\"");
+        appendEscaped(out, value->type.constData(), value->type.size(), true);
+        out.append('"');
       }
-      if (!value && prefix.isEmpty()) {
-        appendFormatCell(out, row.number, c.column, c.style);
-        continue;
-      }
-      out += '<';
-      out += prefix;
-      out += "c r=\"";
-      appendCellName(out, row.number, c.column);
-      out += '"';
-      if (c.style >= 0) {
-        out += " s=\"";
-        appendNumber(out, c.style);
-        out += '"';
-      }
-      if (!value) {
-        out += "/>";
-        continue;
-      }
-      const QByteArray text = value->text.toUtf8();
-      // Each piece straight into the output: no texts of their own for the tags.
-      const auto tag = [&](const char* open, const char* name) {
-        out.append(open);
-        out.append(prefix);
-        out.append(name);
-      };
-      if (value->kind == CellValue::Typed) {
-        if (!value->type.isEmpty()) {
-          out.append(" t=\"");
-          appendEscaped(out, value->type.constData(), value->type.size(), true);
-          out.append('"');
-        }
-        tag("><", "v>");
-        appendEscaped(out, text.constData(), text.size(), false);
-        tag("</", "v>");
-        tag("</", "c>");
-      } else {
-        out.append(" t=\"inlineStr\"");
-        tag("><", "is>");
-        tag("<", "t");
-        if (!value->text.isEmpty() && (value->text.front().isSpace() || value->text.back().isSpace()))
-          out.append(" xml:space=\"preserve\"");
-        out.append('>');
-        appendEscaped(out, text.constData(), text.size(), false);
-        tag("</", "t>");
-        tag("</", "is>");
-        tag("</", "c>");
-      }
+      tag("><", "v>");
+      appendEscaped(out, text.constData(), text.size(), false);
+      tag("</", "v>");
+      tag("</", "c>");
+    } else {
+      out.append(" t=\"inlineStr\"");
+      tag("><", "is>");
+      tag("<", "t");
+      if (!value->text.isEmpty() && (value->text.front().isSpace() || value->text.back().isSpace()))
+        out.append(" xml:space=\"preserve\"");
+      out.append('>');
+      appendEscaped(out, text.constData(), text.size(), false);
+      tag("</", "t>");
+      tag("</", "is>");
+      tag("</", "c>");
     }
-    for (const OwnedNode& n : row.rest) {
-      xmlBufferEmpty(buffer);
-      xmlNodeDump(buffer, n.get()->doc, n.get(), 0, 0);
-      out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    }
-    out += "</" + prefix + "row>";
   }
-  xmlBufferFree(buffer);
+  for (const OwnedNode& n : row.rest) {
+    if (!buffer) buffer = xmlBufferCreate();
+    xmlBufferEmpty(buffer);
+    xmlNodeDump(buffer, n.get()->doc, n.get(), 0, 0);
+    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  }
+  out += "</" + prefix + "row>";
+}
+
+bool hasRawParts(const SheetRow& row) {
+  if (!row.rest.empty()) return true;
+  for (const CellValue& v : row.values)
+    if (v.kind == CellValue::Raw) return true;
+  return false;
+}
+
+}  // namespace
+
+void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix, qsizetype after) {
+  // A large sheet is written in runs of rows side by side, each into a buffer of its own, then
+  // joined in order. Rows holding elements kept as libxml2 nodes are written here alone.
+  constexpr size_t kRun = 4096;
+  const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  const bool apart = rows.size() >= 2 * kRun && cores > 1 &&
+                     std::none_of(rows.begin(), rows.end(), [](const SheetRow& r) { return hasRawParts(r); });
+  if (!apart) {
+    xmlBufferPtr buffer = nullptr;
+    QByteArray name;
+    for (SheetRow& row : rows) appendRowXml(out, row, prefix, buffer, name);
+    if (buffer) xmlBufferFree(buffer);
+    return;
+  }
+  const size_t runs = (rows.size() + kRun - 1) / kRun;
+  std::vector<QByteArray> parts(runs);
+  const qsizetype perRow = std::max<qsizetype>(out.capacity() - out.size(), 0) / qsizetype(rows.size()) + 1;
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    xmlBufferPtr buffer = nullptr;
+    QByteArray name;
+    for (size_t i = next++; i < runs; i = next++) {
+      const size_t from = i * kRun, to = std::min(rows.size(), from + kRun);
+      QByteArray& part = parts[i];
+      part.reserve(qsizetype(to - from) * perRow);
+      for (size_t r = from; r < to; ++r) appendRowXml(part, rows[r], prefix, buffer, name);
+    }
+    if (buffer) xmlBufferFree(buffer);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < std::min<size_t>(cores, runs); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  qsizetype total = out.size() + after;
+  for (const QByteArray& part : parts) total += part.size();
+  out.reserve(total);
+  for (QByteArray& part : parts) {
+    out += part;
+    part = QByteArray();
+  }
 }
 
 // ---- Cell formats -------------------------------------------------------------------------

@@ -93,7 +93,8 @@ struct SheetRow {
 // The rows of a sheetData element, which loses them, appended to rows; previous is the number of
 // the row before them. And the rows' XML, the element's prefix given.
 void TakeRows(xmlNodePtr sheetData, std::vector<SheetRow>& rows, int& previous);
-void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix);
+// after: the bytes that will follow them, reserved with them.
+void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArray& prefix, qsizetype after = 0);
 // About the size of the rows' XML, to reserve for it.
 qsizetype RowsXmlSize(const std::vector<SheetRow>& rows);
 // "B12" for row 12, column 2, appended.

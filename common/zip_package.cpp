@@ -1,11 +1,19 @@
 #include "common/zip_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +32,120 @@ class ZipError {
  private:
   zip_error_t error_;
 };
+
+// A large part is deflated here, in pieces side by side, and handed to libzip as compressed
+// data, which it copies as it is. Each piece is a deflate stream of its own that ends on a
+// byte boundary without closing the stream (the last piece closes it), so that the pieces one
+// after another are one stream; their CRCs are combined.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+struct Deflated {
+  QByteArray data;
+  zip_uint64_t size = 0;
+  uLong crc = 0;
+  time_t mtime = 0;
+  zip_error_t error;
+};
+
+bool deflatePiece(const char* bytes, qsizetype size, bool last, int level, QByteArray& out) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  // Room for the worst case and the closing marker of a piece.
+  out.resize(qsizetype(deflateBound(&z, uLong(size))) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+  z.avail_in = uInt(size);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+  out.resize(qsizetype(z.total_out));
+  deflateEnd(&z);
+  return ok;
+}
+
+// Null when zlib failed; libzip then deflates the part itself.
+std::unique_ptr<Deflated> deflateInPieces(const QByteArray& bytes, int level) {
+  const qsizetype count = (bytes.size() + kPiece - 1) / kPiece;
+  std::vector<QByteArray> pieces(static_cast<size_t>(count));
+  std::vector<uLong> crcs(static_cast<size_t>(count));
+  std::atomic<qsizetype> next{0};
+  std::atomic<bool> failed{false};
+  const auto work = [&] {
+    for (qsizetype i = next++; i < count; i = next++) {
+      const qsizetype from = i * kPiece, size = std::min(kPiece, bytes.size() - from);
+      const char* at = bytes.constData() + from;
+      crcs[size_t(i)] = crc32(0, reinterpret_cast<const Bytef*>(at), uInt(size));
+      if (!deflatePiece(at, size, i == count - 1, level, pieces[size_t(i)])) failed = true;
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (qsizetype i = 1; i < std::min<qsizetype>(count, std::min(cores, 8u)); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  if (failed) return nullptr;
+
+  auto out = std::make_unique<Deflated>();
+  qsizetype total = 0;
+  for (const QByteArray& p : pieces) total += p.size();
+  out->data.reserve(total);
+  out->crc = crc32(0, nullptr, 0);
+  for (qsizetype i = 0; i < count; ++i) {
+    out->data += pieces[size_t(i)];
+    pieces[size_t(i)] = QByteArray();
+    out->crc = crc32_combine(out->crc, crcs[size_t(i)], z_off_t(std::min(kPiece, bytes.size() - i * kPiece)));
+  }
+  out->size = zip_uint64_t(bytes.size());
+  out->mtime = time(nullptr);
+  zip_error_init(&out->error);
+  return out;
+}
+
+// The libzip source of a part deflated here; the part outlives the archive's closing.
+struct DeflatedSource {
+  const Deflated* part;
+  zip_uint64_t offset = 0;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* source = static_cast<DeflatedSource*>(state);
+  const Deflated& part = *source->part;
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t size = zip_uint64_t(part.data.size());
+      const zip_uint64_t n = std::min(length, size - std::min(size, source->offset));
+      std::memcpy(data, part.data.constData() + source->offset, size_t(n));
+      source->offset += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = part.size;
+      st->comp_size = zip_uint64_t(part.data.size());
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = zip_uint32_t(part.crc);
+      st->mtime = part.mtime;
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(const_cast<zip_error_t*>(&part.error), data, length);
+    case ZIP_SOURCE_FREE:
+      delete source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
 
 }  // namespace
 
@@ -167,8 +289,18 @@ QByteArray ZipPackage::ToBytes() const {
   };
   for (const QString& name : removed_)
     if (zip_delete(archive, zip_uint64_t(indexOf(name))) != 0) fail();
+  std::vector<std::unique_ptr<Deflated>> deflated;
   for (auto it = written_.cbegin(); it != written_.cend(); ++it) {
-    zip_source_t* part = zip_source_buffer(archive, it->constData(), zip_uint64_t(it->size()), 0);
+    if (it->size() > kPiece) deflated.push_back(deflateInPieces(*it, level_));
+    const Deflated* ready = it->size() > kPiece ? deflated.back().get() : nullptr;
+    zip_source_t* part = nullptr;
+    if (ready) {
+      auto state = std::make_unique<DeflatedSource>(DeflatedSource{ready});
+      part = zip_source_function(archive, deflatedSource, state.get());
+      if (part) state.release();  // freed with the source
+    } else {
+      part = zip_source_buffer(archive, it->constData(), zip_uint64_t(it->size()), 0);
+    }
     if (!part) fail();
     const qint64 existing = indexOf(it.key());
     zip_int64_t index = existing;
@@ -184,6 +316,7 @@ QByteArray ZipPackage::ToBytes() const {
         fail();
       }
     }
+    if (ready) continue;  // copied as it is
     // libzip drops the level when the method is the part's own, and then deflates at its
     // slowest: a replaced part asks for the default method, which is deflate too.
     const zip_int32_t method = existing >= 0 ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;

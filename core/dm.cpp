@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QThread>
 #include <QToolButton>
 #include <optional>
 
@@ -106,8 +107,13 @@ TDM::TDM(QObject* parent, const Clock* clock)
   SlogFile.OnGetLogName = [this](TSlogFile*, QString& name) {
     name = LogDirName() + clock_->now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
   };
+  // The day log is written on the module's thread; a worker's statement is handed over to it.
   IBDB.setTraceHook([this](const QString& sql) {
-    if (sqlMonitor_) SlogFile.AddNoTime(sql);
+    if (!sqlMonitor_) return;
+    if (QThread::currentThread() == thread())
+      SlogFile.AddNoTime(sql);
+    else
+      QMetaObject::invokeMethod(this, [this, sql] { SlogFile.AddNoTime(sql); }, Qt::QueuedConnection);
   });
   IBDB.setUser(QStringLiteral("SYSDBA"));
   if (SoundDeviceExists()) {

@@ -428,7 +428,7 @@ class TDM : public QObject, public WorkingContext, public IEDocCardContext {
   TriState adminMode_;
   TriState useSound_;
   bool noSoundDeviceTold_ = false;
-  bool sqlMonitor_ = false;
+  std::atomic<bool> sqlMonitor_{false};  // read by the trace of worker threads
   WorkstationIdentity pendingWorkstation_;
   void LoadOptions();
 

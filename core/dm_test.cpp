@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <thread>
 #include "tools/testsupport/test_database.h"
 #include "tools/testsupport/testsupport.h"
 
@@ -544,10 +545,23 @@ TEST_F(DMTest, TheSqlMonitorWritesStatementsToTheDayLog) {
   Connect();
   dm->SetSqlMonitorEnabled(true);
   dm->ReadServerDate();
+  // A statement of a worker thread reaches the log on the module's thread.
+  {
+    db::Transaction t(dm->IBDB);
+    db::Statement s(t, QStringLiteral("select 'from a worker' from RDB$DATABASE"));
+    std::thread([&] {
+      s.open();
+      s.fetch();
+      s.close();
+    }).join();
+    EXPECT_FALSE(win1251::toUnicode(dir.read(QStringLiteral("20260305.log"))).contains(QLatin1String("from a worker")));
+    QCoreApplication::processEvents();
+  }
   dm->SetSqlMonitorEnabled(false);
   dm->ReadVersionBase();
   const QString log = win1251::toUnicode(dir.read(QStringLiteral("20260305.log")));
   EXPECT_TRUE(log.contains(QLatin1String("CURRENT_DATE as date"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QLatin1String("from a worker")));
   EXPECT_FALSE(log.contains(QLatin1String("VERSIONBASE")));
 }
 

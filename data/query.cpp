@@ -95,8 +95,11 @@ void Query::bindParams(db::Statement& st) {
 
 void Query::Prepare() {
   checkTransaction();
-  db::Statement st(*Transaction);
-  st.prepare(Text());
+  auto st = std::make_unique<db::Statement>(*Transaction);
+  st->prepare(Text());
+  if (!KeepPrepared || Active()) return;
+  cursor_ = std::move(st);
+  preparedText_ = Text();
 }
 
 void Query::ExecSQL() {

@@ -88,7 +88,8 @@ class Query : public DataSet {
 
   Params& GetParams() { return params_; }
   Param& ParamByName(const QString& name) { return params_.ParamByName(name); }
-  void Prepare();  // checks the statement with the server
+  // Checks the statement with the server; with KeepPrepared a closed query keeps it for Open.
+  void Prepare();
   void ExecSQL();  // runs a statement that returns no rows
   int RowsAffected() const { return rowsAffected_; }
   // Closes and opens again, back on the row of the same number.

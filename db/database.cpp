@@ -67,6 +67,16 @@ Database::Database() : status_(std::make_unique<fb::Status>()) {}
 
 Database::Database(const QString& connectionString) : Database() { databaseName_ = connectionString; }
 
+fb::Status& Database::status() const {
+  if (std::this_thread::get_id() == owner_) return *status_;
+  thread_local fb::Status own;
+  return own;
+}
+
+void Database::trace(const QString& maskedSql) const {
+  if (trace_) trace_(maskedSql);
+}
+
 Database::~Database() {
   close();
   for (Transaction* t : transactions_) t->detachFromDatabase();

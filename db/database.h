@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace Firebird {
 class IAttachment;
@@ -38,7 +39,8 @@ struct DatabaseInfo {
   QStringList userNames;  // the user of each current attachment the server shows us
 };
 
-// Sees the text of every statement executed, with passwords masked.
+// Sees the text of every statement executed, with passwords masked, on the thread that
+// executes it: a statement of a worker thread is heard on that thread.
 using TraceHook = std::function<void(const QString& sql)>;
 
 class Database {
@@ -87,10 +89,10 @@ class Database {
 
   // Internal to db/.
   Firebird::IAttachment* attachment() const;
-  fb::Status& status() const { return *status_; }
-  void trace(const QString& maskedSql) const {
-    if (trace_) trace_(maskedSql);
-  }
+  // The status of the calling thread's calls: the attachment may be used from a worker thread
+  // while its own thread goes on with it, and each call reads back its own outcome.
+  fb::Status& status() const;
+  void trace(const QString& maskedSql) const;
   void add(Transaction* t) { transactions_.append(t); }
   void remove(Transaction* t) { transactions_.removeOne(t); }
   void add(Statement* s) { statements_.append(s); }
@@ -109,6 +111,7 @@ class Database {
   std::function<void(Database&)> afterConnect_;
   TraceHook trace_;
   std::unique_ptr<fb::Status> status_;
+  std::thread::id owner_ = std::this_thread::get_id();
   Firebird::IAttachment* attachment_ = nullptr;
   QList<Transaction*> transactions_;
   QList<Statement*> statements_;

@@ -19,7 +19,7 @@
 #include "core/log_thread.h"
 #include "core/secret.h"
 #include "data/memtable.h"
-#include "db/transaction.h"
+#include "data/query_prefetch.h"
 #include "framework/db_glue.h"
 #include "framework/sib_sql_list.h"
 #include "paydocs/regdoc_vbs0_model.h"
@@ -85,7 +85,7 @@ double rowHeight(const QString& text, double longer, double otherwise) { return 
 
 }  // namespace
 
-// The breakdown is opened again for every line of a statement.
+// The breakdown is opened again for every line of a statement (on copies that keep this).
 TDmExpXls::TDmExpXls(QObject* parent) : QObject(parent) { QrClassDetail.KeepPrepared = true; }
 
 void TDmExpXls::DeleteOldCopies() { ::DeleteOldCopies(); }
@@ -320,8 +320,7 @@ void TDmExpXls::writeStatementLine(TDmXls& x, int p, bool debit, bool shown, dou
   }
 }
 
-void TDmExpXls::writeClassDetailRows(TDmXls& x, int p, int t, bool debit, ProgressPace& pace, int& c) {
-  data::Query& d = QrClassDetail;
+void TDmExpXls::writeClassDetailRows(TDmXls& x, data::Query& d, int p, int t, bool debit, ProgressPace& pace, int& c) {
   if (!d.Active() || d.IsEmpty()) return;
   d.First();
   const char* amountField = debit ? "DEBIT" : "KREDIT";
@@ -411,18 +410,17 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
   // time and the pending events at the pace's steps and at the last row, not at every row.
   ProgressPace pace(progress.GetClock());
   // The breakdown's parameters that its text names, with where each takes its value from: the
-  // data module, the current line, or the statement's own parameter; found once per walk.
+  // data module, the current line, or the statement's own parameter.
   struct Bound {
-    data::Param* param;
+    QString name;
     const data::Field* field;
     const data::Param* from;
     QVariant value;
   };
   std::vector<Bound> bound;
-  const auto bindBreakdown = [&] {
-    bound.clear();
+  if (withClassDetail) {
     const auto add = [&](const char* name, const data::Field* field, const data::Param* from, const QVariant& value) {
-      if (data::Param* param = QrClassDetail.GetParams().FindParam(QLatin1String(name))) bound.push_back({param, field, from, value});
+      if (QrClassDetail.GetParams().FindParam(QLatin1String(name))) bound.push_back({QLatin1String(name), field, from, value});
     };
     add("SETID", nullptr, nullptr, DM ? DM->SetId : 0);
     add("FINID", nullptr, nullptr, DM ? DM->FinId : 0);
@@ -430,10 +428,30 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
     for (const char* name : {"DOCNUMBER", "VIEWOPERATION", "CHAPTER", "ORGANIZATION"})
       if (const data::Field* f = q.FindField(QLatin1String(name))) add(name, f, nullptr, {});
     if (const data::Param* mode = q.GetParams().FindParam(QStringLiteral("MODE"))) add("MODE", nullptr, mode, {});
+  }
+  // A line is written when its side's amount is above 0.001.
+  const auto written = [&](bool debit) {
+    const QString value = fieldText(q, debit ? "DEBITM" : "CREDITM");
+    return IsDecimalNumber(value) && numberOf(value) > 0.001;
+  };
+  // The breakdowns of one side's written lines, read ahead of the walk.
+  const auto breakdowns = [&](bool debit) -> std::unique_ptr<data::QueryPrefetch> {
+    if (!withClassDetail || !q.Active()) return nullptr;
+    QStringList names;
+    for (const Bound& b : bound) names << b.name;
+    std::vector<std::vector<QVariant>> runs;
+    for (q.First(); !q.Eof(); q.Next()) {
+      if (!written(debit)) continue;
+      std::vector<QVariant> values;
+      values.reserve(bound.size());
+      for (const Bound& b : bound) values.push_back(b.field ? b.field->Value() : b.from ? b.from->Value : b.value);
+      runs.push_back(std::move(values));
+    }
+    return std::make_unique<data::QueryPrefetch>(QrClassDetail, names, std::move(runs));
   };
   const auto walk = [&](int& p, int t, bool debit, double& total) {
-    if (withClassDetail) bindBreakdown();
-    int n = 0;
+    const std::unique_ptr<data::QueryPrefetch> details = breakdowns(debit);
+    int n = 0, line = 0;
     const int rows = q.Active() ? q.RecordCount() : 0;
     for (q.First(); !q.Eof(); q.Next()) {
       ++n;
@@ -443,8 +461,7 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
         QApplication::processEvents();
       }
       if (cancelled()) break;
-      const QString value = fieldText(q, debit ? "DEBITM" : "CREDITM");
-      if (!IsDecimalNumber(value) || numberOf(value) <= 0.001) continue;
+      if (!written(debit)) continue;
       progress.PrBr->setValue(std::min(progress.PrBr->value() + 1, progress.PrBr->maximum()));
       x.InsertRow(p);
       x.CopyRows(t, t);
@@ -454,19 +471,7 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
       writeStatementLine(x, p, debit, shown, total);
       if (cancelled()) break;
       int c = 0;
-      if (withClassDetail) {
-        QrClassDetail.Close();
-        for (const Bound& b : bound) {
-          if (b.field)
-            b.param->SetValue(b.field->Value());
-          else if (b.from)
-            b.param->SetValue(b.from->Value);
-          else
-            b.param->SetValue(b.value);
-        }
-        QrClassDetail.Open();
-        writeClassDetailRows(x, p, t, debit, pace, c);
-      }
+      if (details) writeClassDetailRows(x, details->Take(line++), p, t, debit, pace, c);
       p = p + c + 1;
     }
   };
@@ -480,8 +485,6 @@ void TDmExpXls::ExportStatement(StatementDialog& dialog, bool withClassDetail) {
     ++p;
   };
 
-  // The breakdown is asked for once per line: one transaction for all of them.
-  db::TransactionHold held(withClassDetail ? QrClassDetail.Transaction : nullptr);
   int p = 49;
   double debitTotal = 0;
   walk(p, 40, true, debitTotal);

@@ -38,8 +38,10 @@ class TDmExpXls : public QObject {
   // under the progress window; a cancelled run deletes its copy and opens nothing.
   void ExportStatement(StatementDialog& dialog, bool withClassDetail);
   // The statement lines (the caller sets the text, the parameters and the transaction) and
-  // the breakdown of the current line (SetId, FinId, OwnerId, DocNumber, ViewOperation,
-  // Chapter, Organization and Mode are set here when the text names them).
+  // the breakdown of a line (SetId, FinId, OwnerId, DocNumber, ViewOperation, Chapter,
+  // Organization and Mode are set when the text names them). The export opens the breakdown's
+  // text for each line on copies of it, a few lines ahead of the sheet, in a transaction of its
+  // own with the parameters of the breakdown's.
   data::Query QrRepAccBO;
   data::Query QrClassDetail;
 
@@ -55,7 +57,7 @@ class TDmExpXls : public QObject {
  private:
   bool statementText(TDmXls& x, int row, int col, const char* placeholder, const QString& value);
   void writeStatementLine(TDmXls& x, int row, bool debit, bool shown, double& total);
-  void writeClassDetailRows(TDmXls& x, int p, int t, bool debit, ProgressPace& pace, int& c);
+  void writeClassDetailRows(TDmXls& x, data::Query& d, int p, int t, bool debit, ProgressPace& pace, int& c);
   bool cancelled() const;
 };
 

@@ -260,6 +260,52 @@ TEST_F(StatementTest, TheBreakdownFromTheStatementProceduresGivesEachLineItsRows
   EXPECT_EQ(processes.calls.size(), 1);
 }
 
+// Two lines of one number and kind: the classification rows of both come first, each line's in
+// its order, then each line's beneficiary and purpose; rows of another kind and of another kind
+// of operation are left out, and a classification row without a name is named by its codes.
+TEST_F(StatementTest, TheBreakdownOfANumberGivesTheClassificationOfAllItsLinesFirst) {
+  const QString owner = QString::number(dm->GetOwnerId());
+  const auto lineOf = [&](const char* vo, const char* debit, const char* credit) {
+    Exec(QStringLiteral("insert into STATEMENTLINE (SETID, FINID, OWNERID, ORGANIZATION, BANKDATE, VIEWOPERATION, "
+                        "DOCNUMBER, CHAPTER, DEBITM, CREDITM) values (2, 90100, %1, 7702, '2026-03-05', '%2', 31, 10, %3, %4)")
+             .arg(owner, QLatin1String(vo), QLatin1String(debit), QLatin1String(credit)));
+  };
+  const auto detail = [&](int kind, const QString& name, const char* amount, const char* article = "null") {
+    Exec(QStringLiteral("insert into STATEMENTLINEDETAIL (LINEID, KIND, ARTICLE, NAME, AMOUNT) select max(ID), %1, %2, %3, %4 "
+                        "from STATEMENTLINE where ORGANIZATION = 7702")
+             .arg(kind)
+             .arg(QLatin1String(article), name.isEmpty() ? QStringLiteral("null") : u'\'' + name + u'\'', QLatin1String(amount)));
+  };
+  lineOf("02", "30", "0");
+  detail(2, QStringLiteral("назначение 1"), "null");
+  detail(1, QStringLiteral("получатель 1"), "null");
+  detail(0, QStringLiteral("класс 1а"), "10");
+  detail(0, QString(), "20", "7");
+  detail(3, QStringLiteral("другой вид"), "null");
+  lineOf("02", "5", "0");
+  detail(0, QStringLiteral("класс 2"), "5");
+  detail(2, QStringLiteral("назначение 2"), "null");
+  lineOf("06", "0", "9");
+  detail(0, QStringLiteral("другая операция"), "9");
+
+  data::Query& d = exports.QrClassDetail;
+  d.Transaction = &dm->IBTransactRead;
+  d.SetSQL(QStringLiteral(
+      "select * from SP_CLASSWR (:SETID, :FINID, :OWNERID, :DOCNUMBER, :VIEWOPERATION, :CHAPTER, :ORGANIZATION, :MODE)"));
+  const QVariant values[] = {2, 90100, dm->GetOwnerId(), 31, QStringLiteral("02"), 10, 7702, 1};
+  const char* names[] = {"SETID", "FINID", "OWNERID", "DOCNUMBER", "VIEWOPERATION", "CHAPTER", "ORGANIZATION", "MODE"};
+  for (int i = 0; i < 8; ++i) d.ParamByName(QLatin1String(names[i])).SetValue(values[i]);
+  d.Open();
+  QStringList rows;
+  for (d.First(); !d.Eof(); d.Next())
+    rows << d.FieldByName(QStringLiteral("NAME")).AsString() + u'/' + d.FieldByName(QStringLiteral("DEBIT")).AsString() + u'/' +
+                d.FieldByName(QStringLiteral("KREDIT")).AsString();
+  d.Close();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("класс 1а/10/"), QStringLiteral(".......7../20/"), QStringLiteral("класс 2/5/"),
+                               QStringLiteral("получатель 1//"), QStringLiteral("назначение 1//"),
+                               QStringLiteral("назначение 2//")}));
+}
+
 // A template whose "$VO" was taken out: every line written tells it in red in the log pane, and
 // the run goes on to the opened copy.
 TEST_F(StatementTest, ATemplateWithoutAPlaceholderLogsItPerLineAndGoesOn) {

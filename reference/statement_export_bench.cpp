@@ -155,6 +155,18 @@ void BM_ClassDetailQuery(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// The statement query alone, opened and read to its end as the export reads it.
+void BM_StatementQuery(benchmark::State& state) {
+  data::Query& q = setup->exports.QrRepAccBO;
+  for (auto _ : state) {
+    q.Close();
+    q.Open();
+    q.FetchAll();
+  }
+  state.counters["rows"] = q.RecordCount();
+  q.Close();
+}
+
 // The cells of the last export, row by row, for the plain writer.
 struct Cell {
   int row, column;
@@ -233,6 +245,8 @@ void BM_PlainWriter(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ClassDetailQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)
+    ->ComputeStatistics("min", benchsupport::Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ComputeStatistics("min", benchsupport::Fastest)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportStatement)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ComputeStatistics("min", benchsupport::Fastest)->ReportAggregatesOnly(true);
