@@ -31,7 +31,7 @@ class QueryPrefetch {
  public:
   // The model's text, with the named parameters set to each row of values in turn. Raises
   // as Prepare does when the text does not prepare.
-  QueryPrefetch(const Query& model, const QStringList& names, std::vector<std::vector<QVariant>> runs, int ahead = 4);
+  QueryPrefetch(const Query& model, const QStringList& names, std::vector<std::vector<QVariant>> runs, int ahead = 32);
   // Stops the runs not taken yet.
   ~QueryPrefetch();
   QueryPrefetch(const QueryPrefetch&) = delete;
