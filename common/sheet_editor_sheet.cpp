@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "common/sheet_editor.h"
 #include "common/sheet_editor_xml.h"
@@ -553,25 +554,91 @@ void Sheet::beforeSave() {
     }
   }
   extent_ = {};  // read again from the XML by the next row operation
-  writeMergeRefs();
-  // The rows are written straight into the place of a mark in the sheet's XML.
+  // Merged ranges that row operations moved are written from their index, like the rows, in
+  // the order of their elements: their references in the tree stay as they were until the
+  // tree itself is read again. The elements are taken out while the tree is serialised.
+  xmlNodePtr mergeList = mergesIndexed_ && mergeRefsStale_ ? child("mergeCells", false) : nullptr;
+  std::vector<xmlNodePtr> mergeNodes;
+  if (mergeList) {
+    if (mergeCountStale_) {
+      mergeCountStale_ = false;
+      SetAttr(mergeList, "count", QString::number(merges_.size()));
+    }
+    for (xmlNodePtr n = mergeList->children; n;) {
+      xmlNodePtr next = n->next;
+      xmlUnlinkNode(n);
+      mergeNodes.push_back(n);
+      n = next;
+    }
+  } else {
+    writeMergeRefs();
+  }
+  // The rows (and those ranges) are written straight into the place of marks in the sheet's XML.
   static const char kMark[] = "orvane rows 7f3c9e1a";
+  static const char kMergeMark[] = "orvane merges 7f3c9e1a";
   xmlNodePtr mark = xmlNewDocComment(part_->doc, BAD_CAST kMark);
   xmlAddChild(sheetData_, mark);
-  QByteArray xml = SerializePart(*part_);
+  xmlNodePtr mergeMark = mergeList ? xmlAddChild(mergeList, xmlNewDocComment(part_->doc, BAD_CAST kMergeMark)) : nullptr;
+  QByteArray xml;
+  try {
+    xml = SerializePart(*part_);
+  } catch (...) {
+    RemoveNode(mark);
+    if (mergeMark) RemoveNode(mergeMark);
+    for (xmlNodePtr n : mergeNodes) xmlAddChild(mergeList, n);
+    throw;
+  }
   RemoveNode(mark);
+  QByteArray merges;
+  if (mergeList) {
+    RemoveNode(mergeMark);
+    std::unordered_map<xmlNodePtr, const Merge*> indexed;
+    indexed.reserve(merges_.size());
+    for (const Merge& m : merges_) indexed.emplace(m.node, &m);
+    const QByteArray prefix = mergeList->ns && mergeList->ns->prefix
+                                  ? QByteArray(reinterpret_cast<const char*>(mergeList->ns->prefix)) + ':'
+                                  : QByteArray();
+    merges.reserve(qsizetype(mergeNodes.size()) * (32 + prefix.size()));
+    xmlBufferPtr buffer = nullptr;
+    for (xmlNodePtr n : mergeNodes) {
+      const auto m = indexed.find(n);
+      if (m != indexed.end()) {
+        merges += '<' + prefix + "mergeCell ref=\"";
+        AppendCellName(merges, m->second->firstRow, m->second->firstColumn);
+        merges += ':';
+        AppendCellName(merges, m->second->lastRow, m->second->lastColumn);
+        merges += "\"/>";
+      } else {
+        if (!buffer) buffer = xmlBufferCreate();
+        xmlBufferEmpty(buffer);
+        xmlNodeDump(buffer, part_->doc, n, 0, 0);
+        merges.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+      }
+      xmlAddChild(mergeList, n);
+    }
+    if (buffer) xmlBufferFree(buffer);
+  }
   const QByteArray markText = QByteArrayLiteral("<!--") + kMark + QByteArrayLiteral("-->");
+  const QByteArray mergeMarkText = QByteArrayLiteral("<!--") + kMergeMark + QByteArrayLiteral("-->");
   const qsizetype at = xml.indexOf(markText);
-  if (at < 0) throw SheetError(QStringLiteral("Лист \"%1\" не записывается.").arg(Name()));
+  const qsizetype mergesAt = mergeList ? xml.indexOf(mergeMarkText, at < 0 ? 0 : at) : -1;
+  if (at < 0 || (mergeList && mergesAt < 0)) throw SheetError(QStringLiteral("Лист \"%1\" не записывается.").arg(Name()));
   QByteArray out;
-  out.reserve(xml.size() + RowsXmlSize(rows_));
+  out.reserve(xml.size() + RowsXmlSize(rows_) + merges.size());
   out.append(xml.constData(), at);
   const QByteArray prefix = sheetData_->ns && sheetData_->ns->prefix
                                 ? QByteArray(reinterpret_cast<const char*>(sheetData_->ns->prefix)) + ':'
                                 : QByteArray();
-  const qsizetype tail = xml.size() - at - markText.size();
+  const qsizetype from = at + markText.size();
+  const qsizetype tail = xml.size() - from + merges.size();
   AppendRowsXml(out, rows_, prefix, tail);
-  out.append(xml.constData() + at + markText.size(), tail);
+  if (mergeList) {
+    out.append(xml.constData() + from, mergesAt - from);
+    out += merges;
+    out.append(xml.constData() + mergesAt + mergeMarkText.size(), xml.size() - mergesAt - mergeMarkText.size());
+  } else {
+    out.append(xml.constData() + from, xml.size() - from);
+  }
   xml = QByteArray();
   book_.package_.WritePart(partName_, out);
   part_->dirty = false;
