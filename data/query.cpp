@@ -1,6 +1,7 @@
 #include "data/query.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/codec.h"
 #include "data/row_layout.h"
@@ -10,11 +11,13 @@
 
 namespace data {
 
-Param* Params::FindParam(const QString& name) {
-  for (Param& p : items_)
+const Param* Params::FindParam(const QString& name) const {
+  for (const Param& p : items_)
     if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
   return nullptr;
 }
+
+Param* Params::FindParam(const QString& name) { return const_cast<Param*>(std::as_const(*this).FindParam(name)); }
 
 Param& Params::ParamByName(const QString& name) {
   if (Param* p = FindParam(name)) return *p;

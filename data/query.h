@@ -42,6 +42,7 @@ class Params {
   Param& operator[](int i) { return items_[size_t(i)]; }
   const Param& operator[](int i) const { return items_[size_t(i)]; }
   Param* FindParam(const QString& name);
+  const Param* FindParam(const QString& name) const;
   Param& ParamByName(const QString& name);  // raises when missing
   void clear() { items_.clear(); }
   void add(const QString& name) { items_.push_back(Param{name, {}, false, FieldType::Unknown}); }
@@ -87,6 +88,7 @@ class Query : public DataSet {
   void AddSQL(const QString& line) { SetSQL(sql_ + QStringList{line}); }
 
   Params& GetParams() { return params_; }
+  const Params& GetParams() const { return params_; }
   Param& ParamByName(const QString& name) { return params_.ParamByName(name); }
   // Checks the statement with the server; with KeepPrepared a closed query keeps it for Open.
   void Prepare();

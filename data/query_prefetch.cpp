@@ -26,8 +26,8 @@ void waitUntil(std::mutex& mutex, std::condition_variable& changed, Condition co
 QueryPrefetch::QueryPrefetch(const Query& model, const QStringList& names, std::vector<std::vector<QVariant>> runs,
                              int ahead)
     : runs_(std::move(runs)), names_(names) {
-  if (!model.Transaction) throw DataError(QStringLiteral("Query: the query has no transaction"));
   if (runs_.empty()) return;
+  if (!model.Transaction) throw DataError(QStringLiteral("Query: the query has no transaction"));
   transaction_ = std::make_unique<db::Transaction>(model.Transaction->database(), model.Transaction->params());
   transaction_->start();
   const int count = std::clamp(ahead, 1, int(runs_.size()));
@@ -39,12 +39,9 @@ QueryPrefetch::QueryPrefetch(const Query& model, const QStringList& names, std::
     q.Transaction = transaction_.get();
     q.KeepPrepared = true;
     q.SetSQL(model.SQL());
-    Query& from = const_cast<Query&>(model);
+    // The model's values stay for the parameters the runs do not set.
     for (int p = 0; p < q.GetParams().Count(); ++p)
-      if (const Param* own = from.GetParams().FindParam(q.GetParams()[p].Name)) {
-        q.GetParams()[p].DataType = own->DataType;
-        q.GetParams()[p].IsBlob = own->IsBlob;
-      }
+      if (const Param* own = model.GetParams().FindParam(q.GetParams()[p].Name)) q.GetParams()[p] = *own;
     for (const QString& name : names_) q.ParamByName(name);  // raises for a name the text lacks
     q.Prepare();
     slots_.push_back(std::move(slot));

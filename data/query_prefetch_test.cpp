@@ -88,6 +88,13 @@ TEST_F(QueryPrefetchTest, AFailedRunRaisesWhereItIsTakenAndStoppingEarlyIsClean)
     QueryPrefetch prefetch(model, {QStringLiteral("DOC"), QStringLiteral("LEAST")}, many);
     EXPECT_EQ(names(prefetch.Take(0)), QStringLiteral("one,two"));
   }
+  {
+    // A parameter the runs leave alone keeps the model's value.
+    model.ParamByName(QStringLiteral("LEAST")).SetValue(2);
+    QueryPrefetch prefetch(model, {QStringLiteral("DOC")}, {{1}, {2}});
+    EXPECT_EQ(names(prefetch.Take(0)), QStringLiteral("two"));
+    EXPECT_EQ(names(prefetch.Take(1)), QStringLiteral("three"));
+  }
   exec("insert into FW_DOC_LINE (ID, DOC_ID, NAME, QTY) values (4, 2, 'four', 4)");
   model.GetParams().ParamByName(QStringLiteral("DOC")).SetValue(2);
   model.GetParams().ParamByName(QStringLiteral("LEAST")).SetValue(0);
