@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace xlsx {
@@ -553,7 +554,11 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
     if (buffer) xmlBufferFree(buffer);
   };
   std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < std::min<size_t>(cores, runs); ++i) helpers.emplace_back(work);
+  try {
+    for (unsigned i = 1; i < std::min<size_t>(cores, runs); ++i) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: the threads there are do all of it.
+  }
   work();
   for (std::thread& t : helpers) t.join();
   qsizetype total = out.size() + after;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -80,7 +81,11 @@ std::unique_ptr<Deflated> deflateInPieces(const QByteArray& bytes, int level) {
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> helpers;
-  for (qsizetype i = 1; i < std::min<qsizetype>(count, std::min(cores, 8u)); ++i) helpers.emplace_back(work);
+  try {
+    for (qsizetype i = 1; i < std::min<qsizetype>(count, std::min(cores, 8u)); ++i) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: the threads there are do all of it.
+  }
   work();
   for (std::thread& t : helpers) t.join();
   if (failed) return nullptr;
