@@ -4,10 +4,10 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
+
+#include "common/side_by_side.h"
 
 namespace xlsx {
 
@@ -528,8 +528,7 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
   // A large sheet is written in runs of rows side by side, each into a buffer of its own, then
   // joined in order. Rows holding elements kept as libxml2 nodes are written here alone.
   constexpr size_t kRun = 4096;
-  const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-  const bool apart = rows.size() >= 2 * kRun && cores > 1 &&
+  const bool apart = rows.size() >= 2 * kRun && std::thread::hardware_concurrency() > 1 &&
                      std::none_of(rows.begin(), rows.end(), [](const SheetRow& r) { return hasRawParts(r); });
   if (!apart) {
     xmlBufferPtr buffer = nullptr;
@@ -541,26 +540,14 @@ void AppendRowsXml(QByteArray& out, std::vector<SheetRow>& rows, const QByteArra
   const size_t runs = (rows.size() + kRun - 1) / kRun;
   std::vector<QByteArray> parts(runs);
   const qsizetype perRow = std::max<qsizetype>(out.capacity() - out.size(), 0) / qsizetype(rows.size()) + 1;
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    xmlBufferPtr buffer = nullptr;
+  ForEachSideBySide(qsizetype(runs), 8, [&](qsizetype i) {
+    const size_t from = size_t(i) * kRun, to = std::min(rows.size(), from + kRun);
+    QByteArray& part = parts[size_t(i)];
+    part.reserve(qsizetype(to - from) * perRow);
+    xmlBufferPtr buffer = nullptr;  // stays unused: no row of these holds a libxml2 node
     QByteArray name;
-    for (size_t i = next++; i < runs; i = next++) {
-      const size_t from = i * kRun, to = std::min(rows.size(), from + kRun);
-      QByteArray& part = parts[i];
-      part.reserve(qsizetype(to - from) * perRow);
-      for (size_t r = from; r < to; ++r) appendRowXml(part, rows[r], prefix, buffer, name);
-    }
-    if (buffer) xmlBufferFree(buffer);
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < std::min<size_t>(cores, runs); ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No thread to spare: the threads there are do all of it.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+    for (size_t r = from; r < to; ++r) appendRowXml(part, rows[r], prefix, buffer, name);
+  });
   qsizetype total = out.size() + after;
   for (const QByteArray& part : parts) total += part.size();
   out.reserve(total);

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "common/side_by_side.h"
 
 namespace {
 
@@ -69,25 +69,13 @@ std::unique_ptr<Deflated> deflateInPieces(const QByteArray& bytes, int level) {
   const qsizetype count = (bytes.size() + kPiece - 1) / kPiece;
   std::vector<QByteArray> pieces(static_cast<size_t>(count));
   std::vector<uLong> crcs(static_cast<size_t>(count));
-  std::atomic<qsizetype> next{0};
   std::atomic<bool> failed{false};
-  const auto work = [&] {
-    for (qsizetype i = next++; i < count; i = next++) {
-      const qsizetype from = i * kPiece, size = std::min(kPiece, bytes.size() - from);
-      const char* at = bytes.constData() + from;
-      crcs[size_t(i)] = crc32(0, reinterpret_cast<const Bytef*>(at), uInt(size));
-      if (!deflatePiece(at, size, i == count - 1, level, pieces[size_t(i)])) failed = true;
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> helpers;
-  try {
-    for (qsizetype i = 1; i < std::min<qsizetype>(count, std::min(cores, 8u)); ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No thread to spare: the threads there are do all of it.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  ForEachSideBySide(count, 8, [&](qsizetype i) {
+    const qsizetype from = i * kPiece, size = std::min(kPiece, bytes.size() - from);
+    const char* at = bytes.constData() + from;
+    crcs[size_t(i)] = crc32(0, reinterpret_cast<const Bytef*>(at), uInt(size));
+    if (!deflatePiece(at, size, i == count - 1, level, pieces[size_t(i)])) failed = true;
+  });
   if (failed) return nullptr;
 
   auto out = std::make_unique<Deflated>();

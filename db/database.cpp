@@ -73,10 +73,6 @@ fb::Status& Database::status() const {
   return own;
 }
 
-void Database::trace(const QString& maskedSql) const {
-  if (trace_) trace_(maskedSql);
-}
-
 Database::~Database() {
   close();
   for (Transaction* t : transactions_) t->detachFromDatabase();

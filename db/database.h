@@ -92,7 +92,9 @@ class Database {
   // The status of the calling thread's calls: the attachment may be used from a worker thread
   // while its own thread goes on with it, and each call reads back its own outcome.
   fb::Status& status() const;
-  void trace(const QString& maskedSql) const;
+  void trace(const QString& maskedSql) const {
+    if (trace_) trace_(maskedSql);
+  }
   void add(Transaction* t) { transactions_.append(t); }
   void remove(Transaction* t) { transactions_.removeOne(t); }
   void add(Statement* s) { statements_.append(s); }

@@ -86,6 +86,18 @@ void HandleFormException(QObject* sender, const std::exception& e) {
   if (!DispatchAppException(sender, e)) MsgBox(QString::fromUtf8(e.what()), QString(), mb::OK | mb::ICONERROR);
 }
 
+void AcceptAfter(QDialog* dialog, QAbstractButton* ok, std::function<void()> work) {
+  QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog, work = std::move(work)] {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      HandleFormException(dialog, e);
+      return;
+    }
+    dialog->accept();
+  });
+}
+
 void BindButtonToAction(QAbstractButton* button, QAction* action) {
   auto sync = [button, action] {
     button->setText(action->text());

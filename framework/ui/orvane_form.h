@@ -78,6 +78,10 @@ TFormPtr<T> CreateForm(Args&&... args) {
 // the program installed one, otherwise a message box with its text; EAbort says nothing.
 void HandleFormException(QObject* sender, const std::exception& e);
 
+// A click on the dialog's OK button runs the work and accepts the dialog; a failure of the work
+// goes to HandleFormException and the dialog stays open.
+void AcceptAfter(QDialog* dialog, QAbstractButton* ok, std::function<void()> work);
+
 // A push button that stands for an action: its caption, hint, enabled state and visibility
 // follow the action, and a click executes it.
 void BindButtonToAction(QAbstractButton* button, QAction* action);

@@ -59,14 +59,8 @@ TfrmProviderFind::TfrmProviderFind(QWidget* owner) : TOrvaneForm(owner) {
   btnOK->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnOK, &QPushButton::clicked, this, [this] {
-    try {
-      if (WriteOnOk) btnOKClick();
-    } catch (const std::exception& e) {
-      HandleFormException(this, e);
-      return;
-    }
-    accept();
+  AcceptAfter(this, btnOK, [this] {
+    if (WriteOnOk) btnOKClick();
   });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   acShowView = new QAction(this);

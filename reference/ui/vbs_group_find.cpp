@@ -36,15 +36,7 @@ TfrmVbsGroupFind::TfrmVbsGroupFind(QWidget* owner) : TOrvaneForm(owner) {
   btnOK->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnOK, &QPushButton::clicked, this, [this] {
-    try {
-      btnOKClick();
-    } catch (const std::exception& e) {
-      HandleFormException(this, e);
-      return;
-    }
-    accept();
-  });
+  AcceptAfter(this, btnOK, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
